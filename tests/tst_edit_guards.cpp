@@ -309,7 +309,7 @@ void TstEditGuards::categoryNames() {
   QVERIFY(rig.start());
   bj::object settings = jsonObject(R"({"categories":{"energy":{"100":{"is_enabled":true,"name":"Office","points":[]}}}})");
   RefreshHolder pageRefresh;
-  auto* list = rig.show(new CreateEnergyCategoryList(settings, {}, pageRefresh));
+  auto* list = rig.show(new CreateEnergyCategoryList(rig.conn, settings, {}, pageRefresh));
   launch(edit ? list->editCategory(QStringLiteral("100")) : list->addCategory());
   QTRY_VERIFY(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
   type(rig.root.get(), "categoryName", name);

@@ -143,7 +143,7 @@ void TstEquipE2e::runScene() {
   QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
-  auto* screen = new SceneScreen(refresh);
+  auto* screen = new SceneScreen(rsys().currentShared(), refresh);
   root->setScreen(screen);
   settle();
   QVERIFY(!screen->tileIds().isEmpty());

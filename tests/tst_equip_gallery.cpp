@@ -233,7 +233,7 @@ void TstEquipGallery::listsAndPages() {
     ZELMO_VERIFY_ACCESSIBLE(root);
 
     RefreshHolder refresh;
-    root->setScreen(new SceneScreen(refresh));
+    root->setScreen(new SceneScreen(rsys().currentShared(), refresh));
     settle();
     QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/equip_scene_list_" + tag + ".png"));
     ZELMO_VERIFY_ACCESSIBLE(root);

@@ -410,7 +410,7 @@ void TstEquipPages::scenesRunAndRefresh() {
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
-  auto* screen = new SceneScreen(refresh, true);
+  auto* screen = new SceneScreen(rsys().currentShared(), refresh, true);
   root->setScreen(screen);
   settle();
   QCOMPARE(screen->tileIds(), (QStringList{"s2", "s1"}));

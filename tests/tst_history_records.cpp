@@ -188,7 +188,7 @@ void TstHistoryRecords::valueWordsInEachLanguage() {
   const auto restore = qScopeGuard([] { test::await(rsys().setLang(QStringLiteral("EN"))); });
   const auto parsed = json::parse(std::string_view(R"(["202612140804","op","","ac1",{"fanstep":"H","mode":"H"},"Admin"])"));
   QVERIFY(parsed && parsed->is_array());
-  QCOMPARE(HistoryRecord(parsed->get_array()).text().detail, detail);
+  QCOMPARE(HistoryRecord(m_rig->conn.get(), parsed->get_array()).text().detail, detail);
 }
 
 void TstHistoryRecords::texts() {
@@ -201,7 +201,7 @@ void TstHistoryRecords::texts() {
   test::await(rsys().setTempUnit(unit));
   const auto parsed = json::parse(record);
   QVERIFY(parsed && parsed->is_array());
-  const HistoryRowText t = HistoryRecord(parsed->get_array()).text();
+  const HistoryRowText t = HistoryRecord(m_rig->conn.get(), parsed->get_array()).text();
   QCOMPARE(t.time, time);
   QCOMPARE(t.title, words(title));
   QCOMPARE(t.detail, words(detail));
@@ -248,7 +248,7 @@ void TstHistoryRecords::filters() {
   QVERIFY(day && day->is_array());
   HistoryFilters f;
   f.type = types;
-  f.target = targetFilterOf(targetLabels);
+  f.target = targetFilterOf(m_rig->conn.get(), targetLabels);
   f.operators = operators;
   QStringList times;
   for (const auto& r : f.kept(day->get_array(), false)) times << HistoryRecord::element(r, 0);
@@ -269,7 +269,7 @@ void TstHistoryRecords::longTextsScrollSideways() {
   QFETCH(int, width);
   QWidget window;
   window.resize(width, 300);
-  auto* view = new HistoryListView(&window);
+  auto* view = new HistoryListView(m_rig->conn, &window);
   view->setGeometry(window.rect());
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -195,7 +195,7 @@ void TstKeyboard::sceneRunsByKeysAndScreenReader() {
   QVERIFY(s.logIn());
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
-  auto* screen = new SceneScreen(refresh);
+  auto* screen = new SceneScreen(rsys().currentShared(), refresh);
   root->setScreen(screen);
   settle();
   root->activateWindow();
@@ -761,7 +761,7 @@ void TstKeyboard::sceneMessageGivesFocusBack() {
   QVERIFY(s.logIn());
   auto root = test::shownRoot({1000, 700});
   RefreshHolder refresh;
-  auto* screen = new SceneScreen(refresh);
+  auto* screen = new SceneScreen(rsys().currentShared(), refresh);
   root->setScreen(screen);
   settle();
   root->activateWindow();

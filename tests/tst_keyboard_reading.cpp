@@ -476,7 +476,7 @@ void TstKeyboardReading::navigationItemsAreTabs() {
   auto* host = new QWidget;
   auto* col = new QVBoxLayout(host);
   col->addStretch(1);
-  auto* bar = new ZelmoNavigationBar(tab, items, view, nullptr);
+  auto* bar = new ZelmoNavigationBar(rsys().currentShared(), tab, items, view, nullptr);
   col->addWidget(bar);
   root->setScreen(host);
   settle();

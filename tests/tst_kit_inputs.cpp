@@ -348,7 +348,8 @@ void TstKitInputs::namesReadOutInTheLanguage() {
   Observable<QString> view{QStringLiteral("home")};
   std::unique_ptr<QWidget> w;
   if (control == "slider") w = std::make_unique<RangeSlider>(0, 10, 1, std::vector<double>{5}, SliderTheme{});
-  else if (control == "navigation") w = std::make_unique<ZelmoNavigationBar>(tab, QList<NavItem>{}, view, nullptr);
+  else if (control == "navigation")
+    w = std::make_unique<ZelmoNavigationBar>(rsys().currentShared(), tab, QList<NavItem>{}, view, nullptr);
   else if (control == "qr") w = std::make_unique<QrCodeView>(QByteArray("site"));
   else if (control == "csv") w.reset(chartpages::csvAction({}));
   else w = std::make_unique<QorTimeBar>();

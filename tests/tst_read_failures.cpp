@@ -245,7 +245,7 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
   QVERIFY(rig.conn->model().sceneIdList().isEmpty());
   QVERIFY(rig.conn->model().scenesUnread());
   RefreshHolder refresh;
-  auto* sceneScreen = new SceneScreen(refresh, false);
+  auto* sceneScreen = new SceneScreen(rsys().currentShared(), refresh, false);
   rig.root->setScreen(sceneScreen);
   QTRY_VERIFY(shows(sceneScreen, "readFailed"));
   QVERIFY(!showsEmpty(sceneScreen));

@@ -459,7 +459,8 @@ void TstScenesEditors::sceneActionRows() {
   QVERIFY(rig.loggedIn);
   test::await(rsys().setTempUnit(unit));
   bj::object e = jsonObject(json::toStd(entry).c_str());
-  SceneAction row(point, e, [] {}, [] {});
+  SceneAction row(
+      rsys().current(), point, e, [] {}, [] {});
   QStringList shown, expected;
   for (const SceneAction::Line& l : row.lines()) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
   for (const QString& l : lines) {

@@ -315,7 +315,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       });
       auto* col = new QVBoxLayout(head);
       col->setContentsMargins(0, 0, 0, 0);
-      auto* gauge = new SetpointHead(*holder, m_id, m_account.allowSpOp);
+      auto* gauge = new SetpointHead(m_controller, *holder, m_id, m_account.allowSpOp);
       col->addWidget(gauge);
       // The gauge edits the set point of the mode the unit runs in now: when the live actual
       // mode names another set point, the gauge takes it with the controller's value.
@@ -339,7 +339,7 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       return head;
     }
     case Control::Icon:
-      return new PointIconView(m_id, 230);
+      return new PointIconView(m_controller, m_id, 230);
     case Control::Stat:
     case Control::Lock: {
       const bool lock = control.control == Control::Lock;

@@ -77,7 +77,7 @@ void GuestRoomPage::layOut() {
       t.rooms.emplace_back(id, guest::roomIconAsset(empty ? guest::kDefaultIcon : guest::storedIcon(document, id)));
     sections.push_back(std::move(t));
   }
-  m_tiles->setSections(sections);
+  m_tiles->setSections(c, sections);
 }
 
 QCoro::Task<void> GuestRoomPage::rent(QString unit) {

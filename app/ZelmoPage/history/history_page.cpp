@@ -80,7 +80,7 @@ HistoryPage::HistoryPage(QWidget* parent)
   connect(&reverseOrder, &ObservableBase::changed, this, [this] { m_filterVersion.set(m_filterVersion.value() + 1); });
 }
 
-QString HistoryPage::checkPointName(const QString& id) { return HistoryRecord::checkPointName(id); }
+QString HistoryPage::checkPointName(const QString& id) { return HistoryRecord::checkPointName(rsys().current(), id); }
 
 QWidget* HistoryPage::build() {
   ZelmoPage::build();
@@ -191,7 +191,7 @@ void HistoryPage::listArea(KeyedRegion& r) {
   }
   // One list view for the page's life; a refilter only gives it other rows.
   auto* list = r.child(QStringLiteral("list"), [this] {
-    if (!m_list) m_list = new HistoryListView;
+    if (!m_list) m_list = new HistoryListView(rsys().currentShared());
     return m_list.data();
   });
   list->setRecords(std::move(kept), lastDateProvider.value() != dateProvider.value());
@@ -242,7 +242,7 @@ CsvRows HistoryPage::csvRows() const {
   CsvRows rows;
   rows.push_back({word("time"), word("type"), word("action"), word("hist_detail"), word("target"), word("operator")});
   for (const bj::array& record : filters.kept(historyData, reverseOrder.value())) {
-    const HistoryRowText text = HistoryRecord(record).text(false);
+    const HistoryRowText text = HistoryRecord(rsys().current(), record).text(false);
     const QString stamp = HistoryRecord::element(record, 0);
     const QDateTime at = QDateTime::fromString(stamp.left(12), QStringLiteral("yyyyMMddHHmm"));
     const QString target = HistoryRecord::element(record, 3);
@@ -317,7 +317,7 @@ void HistoryPage::onActionSelection(const SelectionMap& selection) {
 
 void HistoryPage::onTargetSelection(const SelectionMap& selection) {
   targetGroup.selection = selection;
-  filters.target = targetFilterOf(tickedValues(targetGroup.options, selection));
+  filters.target = targetFilterOf(rsys().current(), tickedValues(targetGroup.options, selection));
   m_filterVersion.set(m_filterVersion.value() + 1);
 }
 

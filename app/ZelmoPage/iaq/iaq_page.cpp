@@ -49,7 +49,8 @@ QWidget* IaqPage::build() {
     ZelmoController* c = rsys().current();
     // The room document could not be read: nothing of it can be shown.
     if (!c || !c->sites().roomIaqReadable()) {
-      r.child(QStringLiteral("failed"), [this] { return pageparts::roomsUnread(this, [this] { refreshPage(); }); });
+      r.child(QStringLiteral("failed"),
+              [this] { return pageparts::roomsUnread(rsys().currentShared(), this, [this] { refreshPage(); }); });
       return;
     }
     QStringList rooms;
@@ -72,7 +73,7 @@ QWidget* IaqPage::build() {
       auto* flow = new IaqTileFlow;
       QList<QWidget*> tiles;
       for (const QString& id : rooms) {
-        auto* tile = new IaqTile(id);
+        auto* tile = new IaqTile(rsys().currentShared(), id);
         connect(tile, &IaqTile::tapped, this, [this](const QString& room) { openRoom(room); });
         tiles << tile;
       }
@@ -119,8 +120,9 @@ void IaqPage::openRoom(const QString& roomId) {
     const auto point = c->model().pointData(id);
     const iaq::Device d = iaq::deviceOf(point ? *point : bj::object{});
     // The same reading of the device as the tile: its kind decides the thresholds' meaning.
-    auto* entry = d.thresholds == iaq::ThresholdKind::Bounds ? new IaqExpandInfo(id, first, second)
-                                                              : new IaqExpandInfo(id, first, second, first, second);
+    auto* entry = d.thresholds == iaq::ThresholdKind::Bounds
+                      ? new IaqExpandInfo(rsys().currentShared(), id, first, second)
+                      : new IaqExpandInfo(rsys().currentShared(), id, first, second, first, second);
     col->addWidget(entry);
     col->addWidget(shortDivider());
   }

@@ -111,7 +111,7 @@ QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
     ZelmoController* c = rsys().current();
     if (!readable()) {
       r.child(QStringLiteral("failed"), [this] {
-        return pageparts::roomsUnread(this, [this] {
+        return pageparts::roomsUnread(rsys().currentShared(), this, [this] {
           if (m_add) {
             m_add->setEnabled(readable());
             m_add->setVisible(readable());

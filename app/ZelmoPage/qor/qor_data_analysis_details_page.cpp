@@ -70,7 +70,8 @@ QWidget* QorDataAnalysisDetailsPage::build() {
   nameLabel->setObjectName(QStringLiteral("pointName"));
   col->addWidget(nameLabel);
 
-  m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100), {.isDataAnalysisDetail = m_kind == 1});
+  m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100),
+                         {.isDataAnalysisDetail = m_kind == 1, .controller = rsys().currentShared()});
   m_chart->setObjectName(QStringLiteral("detailChart"));
   m_strip = scrollArea(QStringLiteral("chartStrip"), Qt::Horizontal);
   m_strip->setWidgetResizable(false);

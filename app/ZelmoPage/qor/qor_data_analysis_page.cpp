@@ -192,7 +192,8 @@ QWidget* QorDataAnalysisPage::selectorRow() {
 }
 
 QWidget* QorDataAnalysisPage::resultArea() {
-  m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100), {.isDataAnalysis = true});
+  m_chart = new ChartBar({}, QStringLiteral("kWh"), QSize(100, 100),
+                         {.isDataAnalysis = true, .controller = rsys().currentShared()});
   m_chart->setObjectName(QStringLiteral("analysisChart"));
   m_strip = scrollArea(QStringLiteral("chartStrip"), Qt::Horizontal);
   m_strip->setWidgetResizable(false);

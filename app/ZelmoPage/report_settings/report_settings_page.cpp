@@ -88,8 +88,9 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
   setBackButton();
   if (ZelmoController* c = rsys().current()) {
     const QStringList ids = c->model().pointIdList();
-    m_energyMeters = rs::metersOf(ids, rs::pointInfo, QStringLiteral("emeter"));
-    m_waterMeters = rs::metersOf(ids, rs::pointInfo, QStringLiteral("wmeter"));
+    const rs::PointInfo info = [c](const QString& id) { return rs::pointInfo(c, id); };
+    m_energyMeters = rs::metersOf(ids, info, QStringLiteral("emeter"));
+    m_waterMeters = rs::metersOf(ids, info, QStringLiteral("wmeter"));
   }
   m_settings = rs::defaultSettings();
   startDay.listen(this, [this](const QString&, const QString& d) { m_settings["start_day"] = json::fromQ(d); });
@@ -368,7 +369,7 @@ QWidget* ReportSettingsPage::categorySection() {
   col->addWidget(sectionHeading(QStringLiteral("energy_meter_cat")));
   auto* innerBox = new QWidget;
   auto* inner = new QVBoxLayout(innerBox);
-  auto* list = new CreateEnergyCategoryList(m_settings, m_energyMeters, m_structure);
+  auto* list = new CreateEnergyCategoryList(rsys().currentShared(), m_settings, m_energyMeters, m_structure);
   auto* tile = new ExpandSwitchTile(QStringLiteral("show_cat"), list, showCategories);
   tile->setObjectName(QStringLiteral("showCatTile"));
   inner->addWidget(tile);
@@ -380,7 +381,7 @@ QWidget* ReportSettingsPage::categorySection() {
     const auto* energy = cats ? json::getObject(*cats, "energy") : nullptr;
     const QStringList taken = energy ? rs::categoryPoints(*energy) : QStringList();
     r.child(QStringLiteral("generator\n") + taken.join(QLatin1Char('\n')), [this] {
-      auto* gen = new CreateEnergyGeneratorList(m_settings, m_energyMeters);
+      auto* gen = new CreateEnergyGeneratorList(rsys().currentShared(), m_settings, m_energyMeters);
       auto* genTile = new ExpandSwitchTile(QStringLiteral("energy_gen"), gen, energyGenerator);
       genTile->setObjectName(QStringLiteral("energyGenTile"));
       // The new tile stays open when the one it replaces was.
@@ -402,8 +403,8 @@ QWidget* ReportSettingsPage::waterSection() {
   col->addWidget(sectionHeading(QStringLiteral("water_man")));
   auto* innerBox = new QWidget;
   auto* inner = new QVBoxLayout(innerBox);
-  auto* consumption = new CreateWaterComsumptionList(m_settings, m_waterMeters);
-  auto* recycle = new CreateWaterRecycleList(m_settings, m_waterMeters);
+  auto* consumption = new CreateWaterComsumptionList(rsys().currentShared(), m_settings, m_waterMeters);
+  auto* recycle = new CreateWaterRecycleList(rsys().currentShared(), m_settings, m_waterMeters);
   consumption->pairWith(recycle);
   recycle->pairWith(consumption);
   auto* t1 = new ExpandSwitchTile(QStringLiteral("water_consumption"), consumption, waterConsumption);
@@ -505,8 +506,8 @@ QList<QWidget*> ReportSettingsPage::createTenantList() {
 bj::object ReportSettingsPage::tenantChoices() const {
   QStringList known;
   for (const QString& id : m_qorPoints)
-    if (!rs::pointInfo(id).empty()) known << id;
-  return rs::choiceRows(known, tenantSelection.value());
+    if (!rs::pointInfo(rsys().current(), id).empty()) known << id;
+  return rs::choiceRows(rsys().current(), known, tenantSelection.value());
 }
 
 QWidget* ReportSettingsPage::addEditTenantInfo(const QString& name, const QStringList& points) {
@@ -544,7 +545,7 @@ QWidget* ReportSettingsPage::addEditTenantInfo(const QString& name, const QStrin
 }
 
 QWidget* ReportSettingsPage::unbilledRow(const QString& id) {
-  const bj::object info = rs::pointInfo(id);
+  const bj::object info = rs::pointInfo(rsys().current(), id);
   const QString name = json::stringOr(info, "name");
   const QString label = name.isEmpty() ? id : name;
   auto* row = new QWidget;

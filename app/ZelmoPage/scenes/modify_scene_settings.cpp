@@ -213,7 +213,7 @@ QWidget* ModifySceneSettingsPage::build() {
       if (!entry || !points.contains(pid)) continue;
       auto* row = r.child(pid + QChar('#') + QString::number(m_generation), [&] {
         return new Frame({new SceneAction(
-                             pid, *entry,
+                             rsys().current(), pid, *entry,
                              [this, pid] {
                                actionMap().stable_erase(json::toStd(pid));
                                actionsChanged();

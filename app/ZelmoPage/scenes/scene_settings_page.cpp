@@ -143,7 +143,7 @@ QWidget* ScenePage::build() {
   col->setContentsMargins(10, 0, 10, 0);
   col->setSpacing(ZelmoMetrics::gapSmall);
   col->addWidget(new TabTitle(QStringLiteral("assets/icons/tab_scene_default.svg"), rsys().getWord(title)));
-  col->addWidget(new SceneScreen(sceneRefresh), 1);
+  col->addWidget(new SceneScreen(rsys().currentShared(), sceneRefresh), 1);
   return box;
 }
 

@@ -81,7 +81,7 @@ ModifyActionDayPage::ModifyActionDayPage(RefreshHolder& patternRefresh, std::sha
       m_refresh(&patternRefresh),
       m_actions(std::move(actions)),
       m_openedAt(std::move(timeKey)),
-      m_spRange(TimedKey::spRange(TimedKey::siteHasChiller())) {
+      m_spRange(TimedKey::spRange(TimedKey::siteHasChiller(rsys().current()))) {
   setObjectName(QStringLiteral("ModifyActionDayPage"));
   // Known to screen readers by the heading of the sheet that holds it.
   setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));

@@ -134,7 +134,7 @@ QCoro::Task<void> AlertSheetContent::readActed() {
   int shown = 0;
   for (const bj::array& r : records) {
     if (!actsOnPoints(r) || HistoryRecord::element(r, 0) < from) continue;
-    const HistoryRowText text = HistoryRecord(r).text();
+    const HistoryRowText text = HistoryRecord(c.get(), r).text();
     auto* row = ZelmoStyle::text(text.time + QStringLiteral("  ") + text.title + QStringLiteral(": ") + text.detail,
                                  ZelmoStyle::std);
     row->setObjectName(QStringLiteral("alertActed"));

@@ -135,7 +135,7 @@ QWidget* MainPage::build() {
     QList<NavItem> items;
     for (const Tab& t : list) items << t.item;
     r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
-      auto* bar = new ZelmoNavigationBar(m_tabIndex, items, m_homeView, m_provs.get());
+      auto* bar = new ZelmoNavigationBar(rsys().currentShared(), m_tabIndex, items, m_homeView, m_provs.get());
       bar->showAlertCount(QStringLiteral("home"), m_alerts->count());
       // On the next turn: the bar that asks goes with this page.
       bar->setLeaveSite([this] { QMetaObject::invokeMethod(this, [this] { leaveSite(this); }, Qt::QueuedConnection); });

@@ -44,9 +44,9 @@ namespace {
 // The scene list runs a scene and then asks its opener's refresh holder for a new list; an
 // opener without one gets a holder that lives as long as the screen.
 QWidget* sceneScreen(const PageArgs& a) {
-  if (a.refresh) return new SceneScreen(*a.refresh, a.favorite);
+  if (a.refresh) return new SceneScreen(rsys().currentShared(), *a.refresh, a.favorite);
   auto* own = new RefreshHolder;
-  auto* screen = new SceneScreen(*own, a.favorite);
+  auto* screen = new SceneScreen(rsys().currentShared(), *own, a.favorite);
   own->setParent(screen);
   return screen;
 }

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
@@ -167,7 +166,7 @@ bool ChartBarPainter::labelShown(int column) const {
 
 QString ChartBarPainter::labelText(const QString& label) const {
   if (m_options.isDataAnalysis || m_options.isDataAnalysisDetail) {
-    if (const ZelmoController* c = Session::current()) {
+    if (const std::shared_ptr<const ZelmoController> c = m_options.controller.lock()) {
       const auto info = c->model().pointData(label);
       if (info) {
         if (auto name = json::getString(*info, "name")) return *name;

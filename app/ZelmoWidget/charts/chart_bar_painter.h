@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@
 class QPainter;
 
 namespace zelmo {
+
+class ZelmoController;
 
 // The analysed period handed to the detail page: key 0 -> the day (a QDate), or key 1 ->
 // {"start": QDate, "end": QDate} of a billing month.
@@ -36,6 +39,9 @@ struct ChartBarOptions {
   bool isDataAnalysisDetail = false;
   QString rightLabel = {};
   std::optional<QPointF> scOffset = std::nullopt;
+  // The connection whose point names label the columns of the analysis charts (the labels
+  // are point identifiers); none or gone: the labels are shown as words.
+  std::weak_ptr<const ZelmoController> controller = {};
 };
 
 class ZELMO_KIT_EXPORT ChartBarPainter : public QObject {

@@ -10,7 +10,6 @@
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/screen_number.h"
@@ -54,9 +53,10 @@ void SceneTilePainter::paint(QPainter& p, const QRectF& face, const QString& nam
   tilepaint::icon(p, exec.adjusted(4, 4, -4, -4), QStringLiteral("assets/icons/execute.svg"), ZelmoColors::active);
 }
 
-SceneTileSource::SceneTileSource(QStringList ids, RefreshHolder& refresh, QObject* parent)
-    : TileSource(parent), m_ids(std::move(ids)), m_refresh(refresh) {
-  ZelmoController* c = Session::current();
+SceneTileSource::SceneTileSource(std::weak_ptr<ZelmoController> controller, QStringList ids, RefreshHolder& refresh,
+                                 QObject* parent)
+    : TileSource(parent), m_controller(std::move(controller)), m_ids(std::move(ids)), m_refresh(refresh) {
+  const std::shared_ptr<ZelmoController> c = m_controller.lock();
   for (const QString& id : m_ids) {
     const bj::object scene = c ? c->model().sceneData(id) : bj::object{};
     m_names << json::stringOr(scene, "name");
@@ -77,7 +77,7 @@ void SceneTileSource::tap(int row, QPointF pos, QWidget* view) {
   auto* list = qobject_cast<TileListView*>(view);
   const QRectF real = list ? QRectF(QPointF(0, 0), QSizeF(list->faceRect(row).size())) : face;
   if (!SceneTilePainter::executeRect(real).contains(pos)) return;
-  execute(m_ids[row], view, &m_refresh);
+  execute(m_controller.lock(), m_ids[row], view, &m_refresh);
 }
 
 QList<TileButton> SceneTileSource::buttons(int, QSizeF face) {
@@ -85,9 +85,10 @@ QList<TileButton> SceneTileSource::buttons(int, QSizeF face) {
       {displayLocale().getWord(QStringLiteral("exec")), SceneTilePainter::executeRect(QRectF(QPointF(0, 0), face))}};
 }
 
-void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh) {
-  launch([](QString id, QPointer<QWidget> ctx, QPointer<RefreshHolder> refresh) -> QCoro::Task<void> {
-    std::shared_ptr<ZelmoController> c = Session::currentShared();
+void SceneTileSource::execute(std::shared_ptr<ZelmoController> c, const QString& sceneId, QWidget* context,
+                              RefreshHolder* refresh) {
+  launch([](std::shared_ptr<ZelmoController> c, QString id, QPointer<QWidget> ctx,
+            QPointer<RefreshHolder> refresh) -> QCoro::Task<void> {
     if (!c) co_return;
     const Sent sent = co_await c->equipment().executeScene(id);
     // No answer: the link drops the connection, and the scene may have run; the points
@@ -106,7 +107,7 @@ void SceneTileSource::execute(const QString& sceneId, QWidget* context, RefreshH
         co_await ZelmoDialog::error(ctx, "scene_fail");
     }(ctx, ok, unanswered));
     if (refresh) refresh->bump();
-  }(sceneId, context, refresh));
+  }(std::move(c), sceneId, context, refresh));
 }
 
 QStringList SceneScreen::tilesFor(ZelmoController* c, bool favorite) {
@@ -119,8 +120,9 @@ QStringList SceneScreen::tilesFor(ZelmoController* c, bool favorite) {
   return out;
 }
 
-SceneScreen::SceneScreen(RefreshHolder& refresh, bool favorite, QWidget* parent)
-    : QWidget(parent), m_refresh(refresh), m_favorite(favorite) {
+SceneScreen::SceneScreen(std::weak_ptr<ZelmoController> controller, RefreshHolder& refresh, bool favorite,
+                         QWidget* parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_refresh(refresh), m_favorite(favorite) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   connect(&m_refresh, &ObservableBase::changed, this, [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); });
@@ -128,8 +130,8 @@ SceneScreen::SceneScreen(RefreshHolder& refresh, bool favorite, QWidget* parent)
 }
 
 void SceneScreen::rebuild() {
-  ZelmoController* c = Session::current();
-  m_ids = tilesFor(c, m_favorite);
+  const std::shared_ptr<ZelmoController> c = m_controller.lock();
+  m_ids = tilesFor(c.get(), m_favorite);
   if (m_content) m_content->deleteLater();
   if (m_ids.isEmpty() && c && c->model().scenesUnread()) {
     // The scenes could not be read: that is no sign that there are none.
@@ -145,7 +147,7 @@ void SceneScreen::rebuild() {
     m_list = nullptr;
     return;
   }
-  m_list = new TileListView(new SceneTileSource(m_ids, m_refresh));
+  m_list = new TileListView(new SceneTileSource(m_controller, m_ids, m_refresh));
   m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("scene")));  // the list is named by what it lists
   m_list->setObjectName(QStringLiteral("sceneList"));
   m_content = m_list;
@@ -155,14 +157,13 @@ void SceneScreen::rebuild() {
 void SceneScreen::retry() {
   if (m_retrying) return;
   m_retrying = true;
-  launch([](QPointer<SceneScreen> self) -> QCoro::Task<void> {
-    std::shared_ptr<ZelmoController> c = Session::currentShared();
+  launch([](QPointer<SceneScreen> self, std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     // Still unread after a failed read: the screen says so again.
     if (c) co_await c->model().updateScene();
     if (!self) co_return;
     self->m_retrying = false;
     self->rebuild();
-  }(this));
+  }(this, m_controller.lock()));
 }
 
 // ---- action rows ----
@@ -229,12 +230,11 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
   return line;
 }
 
-SceneAction::SceneAction(QString pointId, bj::object& entry, std::function<void()> onDelete,
+SceneAction::SceneAction(const ZelmoController* c, QString pointId, bj::object& entry, std::function<void()> onDelete,
                          std::function<void()> onEdit, QWidget* parent)
     : QWidget(parent), m_onEdit(std::move(onEdit)) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 14, 20, 14);
-  ZelmoController* c = Session::current();
   const auto info = c ? c->model().pointData(pointId) : std::make_shared<const bj::object>();
   if (info->empty()) return;
   auto* header = new QHBoxLayout;

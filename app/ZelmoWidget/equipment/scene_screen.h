@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <boost/json.hpp>
 #include <functional>
+#include <memory>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/equipment/tile_list.h"
@@ -27,7 +28,9 @@ struct ZELMO_KIT_EXPORT SceneTilePainter {
 class ZELMO_KIT_EXPORT SceneTileSource : public TileSource {
   Q_OBJECT
  public:
-  SceneTileSource(QStringList ids, RefreshHolder& refresh, QObject* parent = nullptr);
+  // The scenes of `controller`, which runs them while it lives.
+  SceneTileSource(std::weak_ptr<ZelmoController> controller, QStringList ids, RefreshHolder& refresh,
+                  QObject* parent = nullptr);
   int count() const override { return int(m_ids.size()); }
   QSize wideTileSize() const override { return {SceneTilePainter::kWideWidth, SceneTilePainter::kHeight}; }
   void paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) override;
@@ -37,10 +40,12 @@ class ZELMO_KIT_EXPORT SceneTileSource : public TileSource {
   void tap(int row, QPointF pos, QWidget* view) override;
   QString accessibleText(int row) override { return m_names.value(row); }
   QList<TileButton> buttons(int row, QSizeF face) override;
-  // Runs the scene and tells the outcome; then the list is built again.
-  static void execute(const QString& sceneId, QWidget* context, RefreshHolder* refresh);
+  // Runs the scene on `c` (none: nothing) and tells the outcome; then the list is built again.
+  static void execute(std::shared_ptr<ZelmoController> c, const QString& sceneId, QWidget* context,
+                      RefreshHolder* refresh);
 
  private:
+  std::weak_ptr<ZelmoController> m_controller;
   QStringList m_ids;
   QStringList m_names;
   QStringList m_icons;
@@ -51,7 +56,9 @@ class ZELMO_KIT_EXPORT SceneTileSource : public TileSource {
 class ZELMO_KIT_EXPORT SceneScreen : public QWidget {
   Q_OBJECT
  public:
-  SceneScreen(RefreshHolder& refresh, bool favorite = false, QWidget* parent = nullptr);
+  // The scenes of `controller` while it lives (gone: none).
+  SceneScreen(std::weak_ptr<ZelmoController> controller, RefreshHolder& refresh, bool favorite = false,
+              QWidget* parent = nullptr);
   const QStringList& tileIds() const { return m_ids; }
   TileListView* list() const { return m_list; }
   static QStringList tilesFor(ZelmoController* c, bool favorite);
@@ -61,6 +68,7 @@ class ZELMO_KIT_EXPORT SceneScreen : public QWidget {
  private:
   void rebuild();
 
+  std::weak_ptr<ZelmoController> m_controller;
   RefreshHolder& m_refresh;
   bool m_favorite;
   QStringList m_ids;
@@ -75,8 +83,9 @@ class ZELMO_KIT_EXPORT SceneScreen : public QWidget {
 class ZELMO_KIT_EXPORT SceneAction : public QWidget {
   Q_OBJECT
  public:
-  SceneAction(QString pointId, boost::json::object& entry, std::function<void()> onDelete,
-              std::function<void()> onEdit, QWidget* parent = nullptr);
+  // The point's name and data are read from `controller` (none: an empty row).
+  SceneAction(const ZelmoController* controller, QString pointId, boost::json::object& entry,
+              std::function<void()> onDelete, std::function<void()> onEdit, QWidget* parent = nullptr);
   // The line of one key: label text, value text (empty when an icon is shown), icon, colour.
   struct Line {
     QString label;

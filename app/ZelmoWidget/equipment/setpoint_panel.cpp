@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -64,8 +63,7 @@ class StepButton : public QAbstractButton {
   QString m_sign;
 };
 
-std::shared_ptr<const bj::object> infoOf(const QString& id) {
-  ZelmoController* c = Session::current();
+std::shared_ptr<const bj::object> infoOf(const ZelmoController* c, const QString& id) {
   return c ? c->model().pointData(id) : std::make_shared<const bj::object>();
 }
 
@@ -73,8 +71,8 @@ std::shared_ptr<const bj::object> infoOf(const QString& id) {
 QString shortest(double v) { return screenNumber(QString::fromStdString(doubleText(v))); }
 }  // namespace
 
-SetpointPanel::SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent)
-    : QWidget(parent), m_holder(holder), m_id(std::move(pointId)) {
+SetpointPanel::SetpointPanel(ZelmoController* controller, Observable<double>& holder, QString pointId, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_holder(holder), m_id(std::move(pointId)) {
   // Read as a label: the Linux bridge passes no indicator role or value text on to screen
   // readers, so the name carries the value ("Set point: 24.0°C").
   setAccessibleRole(this, QAccessible::StaticText);
@@ -101,7 +99,7 @@ void SetpointPanel::setEditable(bool editable) {
 }
 
 void SetpointPanel::readPoint() {
-  const auto info = infoOf(m_id);
+  const auto info = infoOf(m_controller, m_id);
   m_type = equip::typeOf(*info);
   m_gauge = equip::readGauge(m_type, *info);
   const bool shown = m_gauge.mode != equip::GaugeMode::None;
@@ -210,11 +208,12 @@ void SetpointPanel::paintEvent(QPaintEvent*) {
 
 // ---- SetpointHead ----
 
-SetpointHead::SetpointHead(Observable<double>& holder, QString pointId, bool allowSpOp, QWidget* parent)
-    : QWidget(parent), m_holder(holder), m_id(std::move(pointId)), m_allowSpOp(allowSpOp) {
+SetpointHead::SetpointHead(ZelmoController* controller, Observable<double>& holder, QString pointId, bool allowSpOp,
+                           QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_holder(holder), m_id(std::move(pointId)), m_allowSpOp(allowSpOp) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  ZelmoController* c = Session::current();
+  ZelmoController* c = m_controller;
   if (!c) {
     apply(std::make_shared<const bj::object>());
     return;
@@ -225,13 +224,13 @@ SetpointHead::SetpointHead(Observable<double>& holder, QString pointId, bool all
 }
 
 void SetpointHead::apply(const StateMap& live) {
-  const auto info = infoOf(m_id);
+  const auto info = infoOf(m_controller, m_id);
   // An account that may not change set points still sees the room and the set point, on a
   // gauge that cannot be changed.
   const bool panel = equip::showsSetpointPanel(equip::typeOf(*info), *info, *live, true);
   auto* col = static_cast<QVBoxLayout*>(layout());
   if (panel && !m_panel) {
-    m_panel = new SetpointPanel(m_holder, m_id);
+    m_panel = new SetpointPanel(m_controller, m_holder, m_id);
     m_panel->setEditable(m_editable && m_allowSpOp);
     col->addWidget(m_panel, 0, Qt::AlignHCenter);
     if (!m_allowSpOp) {
@@ -245,7 +244,7 @@ void SetpointHead::apply(const StateMap& live) {
     }
   }
   if (!panel && !m_icon) {
-    m_icon = new PointIconView(m_id, 230);
+    m_icon = new PointIconView(m_controller, m_id, 230);
     col->addWidget(m_icon, 0, Qt::AlignHCenter);
   }
   // The gauge is kept (with a held button) while it is hidden; it follows the live mode.
@@ -264,23 +263,27 @@ void SetpointHead::setEditable(bool editable) {
 
 // ---- PointIconView ----
 
-PointIconView::PointIconView(QString pointId, int height, QWidget* parent)
-    : QWidget(parent), m_id(std::move(pointId)), m_color(ZelmoColors::inactive), m_height(height) {
+PointIconView::PointIconView(ZelmoController* controller, QString pointId, int height, QWidget* parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_id(std::move(pointId)),
+      m_color(ZelmoColors::inactive),
+      m_height(height) {
   setMinimumSize(230, height);
   // The icon tells whether the point is on; read as a label whose name says it
   // ("On/Off: On"), the one role of the two the Linux bridge passes on.
   setAccessibleRole(this, QAccessible::StaticText);
   setAccessibleName(displayLocale().getWord(QStringLiteral("stat")));
-  const auto info = infoOf(m_id);
+  const auto info = infoOf(m_controller, m_id);
   m_asset = ZelmoIcons::pointIconMap()
                 .value(json::stringOr(*info, "icon"))
                 .value_or(QStringLiteral("assets/icons/question.svg"));
-  ZelmoController* c = Session::current();
+  ZelmoController* c = m_controller;
   if (!c) return;
   bindReloaded(
       c, &ZelmoController::listsReloaded, [c, id = m_id] { return c->model().getPointStatusProvider(id); }, this,
       [this](const StateMap& s) {
-        const auto info = infoOf(m_id);
+        const auto info = infoOf(m_controller, m_id);
         const bool level = equip::typeOf(*info) == QLatin1String("Level");
         const bool lit = json::stringOr(*s, "stat") == QLatin1String("on") ||
                          (level && json::getNumber(*s, "av").value_or(0) > 0);

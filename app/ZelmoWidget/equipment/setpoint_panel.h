@@ -25,7 +25,8 @@ class ZELMO_KIT_EXPORT SetpointPanel : public QWidget {
  public:
   static constexpr int kRepeatMs = 64;
 
-  SetpointPanel(Observable<double>& holder, QString pointId, QWidget* parent = nullptr);
+  // The point's data is read from `controller` (none: an empty point).
+  SetpointPanel(ZelmoController* controller, Observable<double>& holder, QString pointId, QWidget* parent = nullptr);
 
   // One step up or down; the result is written into the holder.
   void tapPlus();
@@ -51,6 +52,7 @@ class ZELMO_KIT_EXPORT SetpointPanel : public QWidget {
   void readPoint();
   void write(double shown);
 
+  QPointer<ZelmoController> m_controller;
   Observable<double>& m_holder;
   QString m_id;
   QString m_type;
@@ -65,7 +67,8 @@ class ZELMO_KIT_EXPORT SetpointPanel : public QWidget {
 class ZELMO_KIT_EXPORT SetpointHead : public QWidget {
   Q_OBJECT
  public:
-  SetpointHead(Observable<double>& holder, QString pointId, bool allowSpOp, QWidget* parent = nullptr);
+  SetpointHead(ZelmoController* controller, Observable<double>& holder, QString pointId, bool allowSpOp,
+               QWidget* parent = nullptr);
   SetpointPanel* panel() const { return m_panel; }
   QWidget* icon() const { return m_icon; }
   // Passed on to the gauge, the one shown now and one made later.
@@ -74,6 +77,7 @@ class ZELMO_KIT_EXPORT SetpointHead : public QWidget {
  private:
   void apply(const StateMap& live);
 
+  QPointer<ZelmoController> m_controller;
   Observable<double>& m_holder;
   QString m_id;
   bool m_allowSpOp;
@@ -88,7 +92,7 @@ class ZELMO_KIT_EXPORT SetpointHead : public QWidget {
 class ZELMO_KIT_EXPORT PointIconView : public QWidget {
   Q_OBJECT
  public:
-  explicit PointIconView(QString pointId, int height = 230, QWidget* parent = nullptr);
+  PointIconView(ZelmoController* controller, QString pointId, int height = 230, QWidget* parent = nullptr);
   const QColor& color() const { return m_color; }
   QSize sizeHint() const override { return {230, m_height}; }
 
@@ -96,6 +100,7 @@ class ZELMO_KIT_EXPORT PointIconView : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  QPointer<ZelmoController> m_controller;
   QString m_id;
   QString m_asset;
   QColor m_color;

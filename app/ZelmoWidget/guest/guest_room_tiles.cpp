@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"
@@ -362,7 +361,7 @@ QString roomIconAsset(const QString& storedName) {
 
 GuestRoomTileModel::GuestRoomTileModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void GuestRoomTileModel::setSections(const std::vector<TileSection>& sections) {
+void GuestRoomTileModel::setSections(ZelmoController* c, const std::vector<TileSection>& sections) {
   beginResetModel();
   for (auto& item : m_items)
     if (item.status) item.status->disconnect(this);
@@ -370,7 +369,6 @@ void GuestRoomTileModel::setSections(const std::vector<TileSection>& sections) {
   std::size_t rows = 0;
   for (const auto& section : sections) rows += section.rooms.size() + (section.heading ? 2 : 0);
   m_items.reserve(rows);
-  ZelmoController* c = Session::current();
   for (const auto& section : sections) {
     if (section.heading) m_items.push_back({Kind::Heading, *section.heading, {}, nullptr});
     for (const auto& [unit, icon] : section.rooms) {
@@ -467,7 +465,9 @@ bool GuestRoomTileView::wide() const {
   return ZelmoMetrics::isWide(w ? w->width() : width());
 }
 
-void GuestRoomTileView::setSections(const std::vector<TileSection>& sections) { m_model->setSections(sections); }
+void GuestRoomTileView::setSections(ZelmoController* controller, const std::vector<TileSection>& sections) {
+  m_model->setSections(controller, sections);
+}
 
 QRect GuestRoomTileView::tileRect(const QString& unit) const {
   const int row = m_model->rowOf(unit);

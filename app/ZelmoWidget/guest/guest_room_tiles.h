@@ -28,6 +28,7 @@
 namespace zelmo {
 
 class UnitStatus;
+class ZelmoController;
 
 namespace guest {
 
@@ -55,7 +56,9 @@ class ZELMO_KIT_EXPORT GuestRoomTileModel : public QAbstractListModel {
   enum Role { KindRole = Qt::UserRole + 1, UnitRole, IconRole, StateRole };
 
   explicit GuestRoomTileModel(QObject* parent = nullptr);
-  void setSections(const std::vector<TileSection>& sections);
+  // The tiles of the sections; each follows its unit's status as `controller` gives it (none:
+  // no status).
+  void setSections(ZelmoController* controller, const std::vector<TileSection>& sections);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -85,7 +88,7 @@ class ZELMO_KIT_EXPORT GuestRoomTileView : public QListView {
 
   explicit GuestRoomTileView(QWidget* parent = nullptr);
   GuestRoomTileModel* tileModel() const { return m_model; }
-  void setSections(const std::vector<TileSection>& sections);
+  void setSections(ZelmoController* controller, const std::vector<TileSection>& sections);
   // In viewport coordinates; empty for a unit without a tile.
   QRect tileRect(const QString& unit) const;
   QRect buttonRect(const QString& unit) const;

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <memory>
 
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -57,17 +57,18 @@ inline QLabel* failedWord() {
 }
 
 // In place of the air-quality rooms when their document could not be read: the read-failed
-// screen, whose button reads the document again and then runs `then` (while `owner` lives).
-inline QWidget* roomsUnread(QObject* owner, std::function<void()> then) {
+// screen, whose button reads the document again from `controller` (while it lives) and then
+// runs `then` (while `owner` lives).
+inline QWidget* roomsUnread(std::weak_ptr<ZelmoController> controller, QObject* owner, std::function<void()> then) {
   QPointer<QObject> guard(owner);
   return ReadFailedScreen::placed(
-      [guard, then = std::move(then)] {
-        launch([](QPointer<QObject> guard, std::function<void()> then) -> QCoro::Task<void> {
-          std::shared_ptr<ZelmoController> c = Session::currentShared();
+      [controller = std::move(controller), guard, then = std::move(then)] {
+        launch([](std::shared_ptr<ZelmoController> c, QPointer<QObject> guard,
+                  std::function<void()> then) -> QCoro::Task<void> {
           // Still unread: the screen says so again.
           if (c) co_await c->sites().loadRoomIaqData();
           if (guard) then();
-        }(guard, then));
+        }(controller.lock(), guard, then));
       },
       120);
 }

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/history/history_record.h"
@@ -61,8 +60,7 @@ QStringList tickedValues(const bj::object& options, const SelectionMap& selectio
   return out;
 }
 
-QStringList targetFilterOf(const QStringList& labels) {
-  ZelmoController* c = Session::current();
+QStringList targetFilterOf(const ZelmoController* c, const QStringList& labels) {
   const QStringList ids = c ? c->model().pointIdList() : QStringList();
   QStringList out;
   for (const QString& label : labels) {

@@ -20,6 +20,7 @@ class QLabel;
 namespace zelmo {
 
 class MultiSelection;
+class ZelmoController;
 
 struct ZELMO_KIT_EXPORT HistoryFilters {
   QStringList type;
@@ -43,9 +44,9 @@ ZELMO_KIT_EXPORT boost::json::array historyRecordOf(const boost::json::value& en
 ZELMO_KIT_EXPORT QStringList tickedValues(const boost::json::object& options, const SelectionMap& selection);
 
 // The target filter of ticked target labels: for each label the identifiers of every point
-// of the current controller bearing that name, in point-list order, or the label itself
-// when no point bears it.
-ZELMO_KIT_EXPORT QStringList targetFilterOf(const QStringList& labels);
+// of the controller `c` bearing that name, in point-list order, or the label itself when no
+// point bears it (or there is no controller).
+ZELMO_KIT_EXPORT QStringList targetFilterOf(const ZelmoController* c, const QStringList& labels);
 
 // A raised panel titled by a word, with a one-line summary under the title and a
 // multiple-choice list that a tap on the head shows or hides. The summary follows `summary`

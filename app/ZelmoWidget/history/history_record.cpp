@@ -17,7 +17,6 @@
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
@@ -60,8 +59,7 @@ bool isTrueFlag(const bj::value& v) {
 }
 
 // The point's data; an empty map for a point the controller does not have.
-bj::object pointData(const QString& id) {
-  ZelmoController* c = Session::current();
+bj::object pointData(const ZelmoController* c, const QString& id) {
   const auto data = c ? c->model().pointData(id) : nullptr;
   return data ? *data : bj::object{};
 }
@@ -84,8 +82,8 @@ const HistoryKeySets& HistoryKeySets::standard() {
   return sets;
 }
 
-HistoryRecord::HistoryRecord(bj::array record, const HistoryKeySets& keys)
-    : m_record(std::move(record)), m_keys(keys) {}
+HistoryRecord::HistoryRecord(const ZelmoController* controller, bj::array record, const HistoryKeySets& keys)
+    : m_controller(controller), m_record(std::move(record)), m_keys(keys) {}
 
 QString HistoryRecord::element(const bj::array& record, std::size_t i) {
   const bj::value* v = json::at(record, i);
@@ -94,8 +92,8 @@ QString HistoryRecord::element(const bj::array& record, std::size_t i) {
   return valueText(*v);
 }
 
-QString HistoryRecord::checkPointName(const QString& id) {
-  const auto name = json::getString(pointData(id), "name");
+QString HistoryRecord::checkPointName(const ZelmoController* controller, const QString& id) {
+  const auto name = json::getString(pointData(controller, id), "name");
   return name ? *name : id;
 }
 
@@ -117,7 +115,7 @@ QString HistoryRecord::attributeList(const bj::object& detail, const QString& ta
       text = QString::fromStdString(doubleText(displayLocale().spConvert(*number)));
       unit = QStringLiteral("DEG");
     } else if (m_keys.avKeys.contains(key) && number) {
-      const bj::object point = pointData(target);
+      const bj::object point = pointData(m_controller, target);
       const double shown =
           json::stringOr(point, "usage") == QLatin1String("temp") ? displayLocale().tempConvert(*number) : *number;
       text = QString::fromStdString(doubleText(shown));
@@ -159,11 +157,13 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
         needsMap([](const bj::object& m) { return word(member(m, "result")); });
     } else if (action == QLatin1String("find")) {
       needsMap([&](const bj::object& m) {
-        return word(member(m, "dev")) + QStringLiteral(" (") + checkPointName(target) + kJoin + word(member(m, "key")) +
-               QLatin1Char(')');
+        return word(member(m, "dev")) + QStringLiteral(" (") + checkPointName(m_controller, target) + kJoin +
+               word(member(m, "key")) + QLatin1Char(')');
       });
     } else if (action == QLatin1String("connect") || action == QLatin1String("disconnect")) {
-      needsMap([&](const bj::object& m) { return word(member(m, "dev")) + QStringLiteral(": ") + checkPointName(target); });
+      needsMap([&](const bj::object& m) {
+        return word(member(m, "dev")) + QStringLiteral(": ") + checkPointName(m_controller, target);
+      });
     } else if (action == QLatin1String("sys_start")) {
       needsMap([](const bj::object& m) { return word(member(m, "model")) + QLatin1Char(' ') + member(m, "ver"); });
     } else if (action == QLatin1String("not_registered")) {
@@ -190,7 +190,7 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
       row.detail = d ? plain : word(plain);
     }
   } else if (type == QLatin1String("error") || type == QLatin1String("alert")) {
-    row.title = checkPointName(target);
+    row.title = checkPointName(m_controller, target);
     const bj::object* flags = d ? json::getObject(*d, json::toStd(type)) : nullptr;
     if (!flags) {
       row.detail = plain;
@@ -208,7 +208,7 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
       }
     }
   } else if (type == QLatin1String("cos") || type == QLatin1String("op")) {
-    row.title = checkPointName(target);
+    row.title = checkPointName(m_controller, target);
     if (!d) {
       row.detail = plain;
     } else {
@@ -224,6 +224,9 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
 }
 
 // ---- list ----------------------------------------------------------------------------------
+
+HistoryListModel::HistoryListModel(std::weak_ptr<const ZelmoController> controller, QObject* parent)
+    : QAbstractListModel(parent), m_controller(std::move(controller)) {}
 
 void HistoryListModel::setRecords(std::vector<bj::array> records, bool withDate) {
   beginResetModel();
@@ -242,7 +245,7 @@ const HistoryRowText& HistoryListModel::rowText(int row) const {
   auto& slot = m_texts[std::size_t(row)];
   if (!slot) {
     const bj::array& record = m_records[std::size_t(row)];
-    slot = HistoryRecord(record).text();
+    slot = HistoryRecord(m_controller.lock().get(), record).text();
     if (m_withDate) {
       const QDate day = QDate::fromString(HistoryRecord::element(record, 0).left(8), QStringLiteral("yyyyMMdd"));
       if (day.isValid()) slot->time = getMonthStringFormat(day) + slot->time;
@@ -376,7 +379,8 @@ class HistoryDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-HistoryListView::HistoryListView(QWidget* parent) : QListView(parent), m_model(new HistoryListModel(this)) {
+HistoryListView::HistoryListView(std::weak_ptr<const ZelmoController> controller, QWidget* parent)
+    : QListView(parent), m_model(new HistoryListModel(std::move(controller), this)) {
   setObjectName(QStringLiteral("historyList"));
   setModel(m_model);
   enableDragScroll(this);

@@ -8,12 +8,15 @@
 #include <QString>
 #include <QStyledItemDelegate>
 #include <boost/json.hpp>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app_export.h"
 
 namespace zelmo {
+
+class ZelmoController;
 
 // The attribute keys the detail of a change of state or an operation treats apart.
 struct ZELMO_KIT_EXPORT HistoryKeySets {
@@ -33,16 +36,18 @@ struct HistoryRowText {
 
 class ZELMO_KIT_EXPORT HistoryRecord {
  public:
-  explicit HistoryRecord(boost::json::array record, const HistoryKeySets& keys = HistoryKeySets::standard());
+  // `controller`: the connection whose point data names the targets (none: identifiers).
+  HistoryRecord(const ZelmoController* controller, boost::json::array record,
+                const HistoryKeySets& keys = HistoryKeySets::standard());
 
-  // The texts of the row, read from the word table, the display unit and the current
-  // controller's point data now. A detail of another form than its rule reads shows as
+  // The texts of the row, read from the word table, the display unit and the controller's
+  // point data now. A detail of another form than its rule reads shows as
   // plain text; a record is never dropped. Numbers are written in the screen's form, or with
   // the point where `screenNumbers` is false (the CSV file).
   HistoryRowText text(bool screenNumbers = true) const;
 
-  // The point's name, or the identifier when the point list has none.
-  static QString checkPointName(const QString& id);
+  // The point's name, or the identifier when the point list of `controller` has none.
+  static QString checkPointName(const ZelmoController* controller, const QString& id);
   // Element `i` of a record as text: absent or null "", a number in decimal digits.
   static QString element(const boost::json::array& record, std::size_t i);
 
@@ -51,6 +56,7 @@ class ZELMO_KIT_EXPORT HistoryRecord {
  private:
   QString attributeList(const boost::json::object& detail, const QString& target, bool screenNumbers) const;
 
+  const ZelmoController* m_controller;
   boost::json::array m_record;
   const HistoryKeySets& m_keys;
 };
@@ -59,7 +65,8 @@ class ZELMO_KIT_EXPORT HistoryRecord {
 class ZELMO_KIT_EXPORT HistoryListModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  using QAbstractListModel::QAbstractListModel;
+  // The rows name their targets from the point data of `controller` while it lives.
+  explicit HistoryListModel(std::weak_ptr<const ZelmoController> controller, QObject* parent = nullptr);
   enum Role { TimeRole = Qt::UserRole + 1, TitleRole, DetailRole, TypeRole };
 
   // `withDate`: the records span several days, and each row's time begins with its day
@@ -72,6 +79,7 @@ class ZELMO_KIT_EXPORT HistoryListModel : public QAbstractListModel {
   int madeRows() const { return m_made; }
 
  private:
+  std::weak_ptr<const ZelmoController> m_controller;
   std::vector<boost::json::array> m_records;
   mutable std::vector<std::optional<HistoryRowText>> m_texts;
   mutable int m_made = 0;
@@ -85,7 +93,7 @@ class ZELMO_KIT_EXPORT HistoryListModel : public QAbstractListModel {
 class ZELMO_KIT_EXPORT HistoryListView : public QListView {
   Q_OBJECT
  public:
-  explicit HistoryListView(QWidget* parent = nullptr);
+  explicit HistoryListView(std::weak_ptr<const ZelmoController> controller, QWidget* parent = nullptr);
   HistoryListModel* historyModel() const { return m_model; }
   void setRecords(std::vector<boost::json::array> records, bool withDate = false);
   bool isWide() const;

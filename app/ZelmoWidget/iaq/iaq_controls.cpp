@@ -13,7 +13,6 @@
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -60,8 +59,7 @@ std::pair<double, double> pairOf(const bj::value& v) {
   return {at(0), at(1)};
 }
 
-bj::object pointOf(const QString& id) {
-  ZelmoController* c = Session::current();
+bj::object pointOf(const ZelmoController* c, const QString& id) {
   const auto p = c ? c->model().pointData(id) : nullptr;
   return p ? *p : bj::object{};
 }
@@ -118,7 +116,8 @@ void IaqInfo::paintEvent(QPaintEvent*) {
 
 // ---- IaqTile ----------------------------------------------------------------------------
 
-IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(std::move(roomId)) {
+IaqTile::IaqTile(std::weak_ptr<ZelmoController> controller, QString roomId, QWidget* parent)
+    : QWidget(parent), m_controller(std::move(controller)), m_roomId(std::move(roomId)) {
   setAccessibleRole(this, QAccessible::ListItem);
   setFixedSize(360, kTileHeight);
   setObjectName(QStringLiteral("iaqTile:") + m_roomId);
@@ -142,7 +141,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
   m_cellBox->setObjectName(QStringLiteral("iaqCells"));
   m_cellBox->setAutoFillBackground(false);
   m_scroll->setWidget(m_cellBox);
-  ZelmoController* c = Session::current();
+  const std::shared_ptr<ZelmoController> c = m_controller.lock();
   const bj::object* room = c ? c->sites().roomIaqData(m_roomId) : nullptr;
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
   if (data && c)
@@ -169,7 +168,7 @@ IaqTile::IaqTile(QString roomId, QWidget* parent) : QWidget(parent), m_roomId(st
 }
 
 void IaqTile::refresh() {
-  ZelmoController* c = Session::current();
+  const std::shared_ptr<ZelmoController> c = m_controller.lock();
   const bj::object* room = c ? c->sites().roomIaqData(m_roomId) : nullptr;
   m_name = room ? json::stringOr(*room, "name") : QString();
   const bj::object* data = room ? json::getObject(*room, "data") : nullptr;
@@ -179,7 +178,7 @@ void IaqTile::refresh() {
   if (data)
     for (const auto& [pid, pair] : *data) {
       if (i >= m_cells.size()) break;
-      const bj::object point = pointOf(json::toQ(pid));
+      const bj::object point = pointOf(c.get(), json::toQ(pid));
       const iaq::Device d = iaq::deviceOf(point);
       const auto [first, second] = pairOf(pair);
       const std::optional<double> value =
@@ -269,9 +268,10 @@ std::function<QDateTime()>& IaqExpandInfo::clock() {
   return now;
 }
 
-IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::optional<double> caution,
-                             std::optional<double> warning, QWidget* parent)
+IaqExpandInfo::IaqExpandInfo(std::weak_ptr<ZelmoController> controller, QString pointId, double first, double second,
+                             std::optional<double> caution, std::optional<double> warning, QWidget* parent)
     : QWidget(parent),
+      m_controller(std::move(controller)),
       m_pointId(std::move(pointId)),
       m_first(first),
       m_second(second),
@@ -281,7 +281,8 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
   setAccessibleExpanded(this, false);
   setObjectName(QStringLiteral("iaqEntry:") + m_pointId);
   setFocusPolicy(Qt::StrongFocus);
-  const bj::object point = pointOf(m_pointId);
+  const std::shared_ptr<ZelmoController> c = m_controller.lock();
+  const bj::object point = pointOf(c.get(), m_pointId);
   m_device = iaq::deviceOf(point);
   m_name = json::getString(point, "name").value_or(QStringLiteral("Device Name"));
   auto* col = new QVBoxLayout(this);
@@ -309,7 +310,7 @@ IaqExpandInfo::IaqExpandInfo(QString pointId, double first, double second, std::
   areaCol->addWidget(m_spinner, 0, Qt::AlignCenter);
   m_area->hide();
   col->addWidget(m_area);
-  if (ZelmoController* c = Session::current()) {
+  if (c) {
     m_holder = c->model().getPointStatusProvider(m_pointId);
     connect(m_holder.get(), &ObservableBase::changed, this, [this] { refreshHeader(); });
   }
@@ -369,11 +370,11 @@ void IaqExpandInfo::load() {
   if (m_chart) m_chart->hide();
   m_spinner->show();
   const iaq::DayWindow window = iaq::dayWindow(clock()());
-  ZelmoController* c = Session::current();
+  std::shared_ptr<ZelmoController> c = m_controller.lock();
   if (!c) return;
   bj::array points;
   points.emplace_back(bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)});
-  launch([](QPointer<IaqExpandInfo> self, ZelmoController* c, iaq::DayWindow w, bj::array points,
+  launch([](QPointer<IaqExpandInfo> self, std::shared_ptr<ZelmoController> c, iaq::DayWindow w, bj::array points,
             int generation) -> QCoro::Task<void> {
     Outcome<bj::object> read =
         co_await c->data().getTrendData(QDateTime(w.from.date(), QTime(0, 0)), w.to, std::move(points));
@@ -385,7 +386,7 @@ void IaqExpandInfo::load() {
     ChartSeries series;
     QDateTime first, last;
     const bool f = fahrenheit();
-    const bj::object point = pointOf(self->m_pointId);
+    const bj::object point = pointOf(c.get(), self->m_pointId);
     for (const auto& [pid, attrs] : data) {
       const auto* byAttr = attrs.if_object();
       if (!byAttr) continue;
@@ -430,7 +431,7 @@ void IaqExpandInfo::load() {
     self->m_chart->setObjectName(QStringLiteral("iaqChart"));
     self->m_area->layout()->addWidget(self->m_chart);
     self->m_spinner->hide();
-  }(this, c, window, std::move(points), generation));
+  }(this, std::move(c), window, std::move(points), generation));
 }
 
 // ---- IaqTileFlow ------------------------------------------------------------------------

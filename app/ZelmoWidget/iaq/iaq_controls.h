@@ -19,6 +19,7 @@
 namespace zelmo {
 
 class PointStatus;
+class ZelmoController;
 }  // namespace zelmo
 class QScrollArea;
 namespace zelmo {
@@ -65,7 +66,8 @@ class ZELMO_KIT_EXPORT IaqInfo : public QWidget {
 class ZELMO_KIT_EXPORT IaqTile : public QWidget {
   Q_OBJECT
  public:
-  explicit IaqTile(QString roomId, QWidget* parent = nullptr);
+  // The room of `controller`, read while it lives.
+  IaqTile(std::weak_ptr<ZelmoController> controller, QString roomId, QWidget* parent = nullptr);
   const QString& roomId() const { return m_roomId; }
   int level() const { return m_level; }
   QList<IaqInfo*> cells() const { return m_cells; }
@@ -90,6 +92,7 @@ class ZELMO_KIT_EXPORT IaqTile : public QWidget {
   void placeCells();
   QScrollArea* m_scroll;
   QWidget* m_cellBox;
+  std::weak_ptr<ZelmoController> m_controller;
   QString m_roomId;
   QString m_name;
   int m_level = 0;
@@ -107,8 +110,10 @@ class ZELMO_KIT_EXPORT IaqExpandInfo : public QWidget {
   // The trend graph's clock: the moment the day window is taken from.
   static std::function<QDateTime()>& clock();
 
-  IaqExpandInfo(QString pointId, double first, double second, std::optional<double> caution = std::nullopt,
-                std::optional<double> warning = std::nullopt, QWidget* parent = nullptr);
+  // The point of `controller`, read while it lives.
+  IaqExpandInfo(std::weak_ptr<ZelmoController> controller, QString pointId, double first, double second,
+                std::optional<double> caution = std::nullopt, std::optional<double> warning = std::nullopt,
+                QWidget* parent = nullptr);
   const QString& pointId() const { return m_pointId; }
   const iaq::Device& device() const { return m_device; }
   bool expanded() const { return m_expanded; }
@@ -130,6 +135,7 @@ class ZELMO_KIT_EXPORT IaqExpandInfo : public QWidget {
  private:
   void refreshHeader();
   void load();
+  std::weak_ptr<ZelmoController> m_controller;
   QString m_pointId;
   double m_first, m_second;
   std::optional<double> m_caution, m_warning;

@@ -1,6 +1,7 @@
 #pragma once
 // What the kit needs of the application and cannot be handed by a widget's creator: the
-// connection of the logged-in controller, for the page frame and the controls only it reaches.
+// connection of the logged-in controller, for the page frame (every other part of the kit is
+// handed its connection by its creator).
 // The kit declares it and the pages layer installs its one implementation at start, so that
 // nothing in the kit reaches above itself.
 #include <memory>

@@ -31,9 +31,14 @@ namespace zelmo {
 namespace bj = boost::json;
 namespace rs = report_settings;
 
-CreateEnergyCategoryList::CreateEnergyCategoryList(bj::object& settings, QStringList energyMeters,
+CreateEnergyCategoryList::CreateEnergyCategoryList(std::weak_ptr<const ZelmoController> controller,
+                                                   bj::object& settings, QStringList energyMeters,
                                                    RefreshHolder& pageRefresh, QWidget* parent)
-    : ZelmoWidget(parent), m_settings(settings), m_energyMeters(std::move(energyMeters)), m_pageRefresh(&pageRefresh) {
+    : ZelmoWidget(parent),
+      m_controller(std::move(controller)),
+      m_settings(settings),
+      m_energyMeters(std::move(energyMeters)),
+      m_pageRefresh(&pageRefresh) {
   setObjectName(QStringLiteral("energyCategoryList"));
 }
 
@@ -108,8 +113,9 @@ QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName,
   SelectionMap sel;
   Editor& editor = *m_editor;
   editor.keys.clear();
+  const std::shared_ptr<const ZelmoController> c = m_controller.lock();
   for (const QString& id : m_energyMeters) {
-    if (json::stringOr(rs::pointInfo(id), "usage") != QLatin1String("emeter")) continue;
+    if (json::stringOr(rs::pointInfo(c.get(), id), "usage") != QLatin1String("emeter")) continue;
     sel.insert(id, own.contains(id));
     if (!taken.contains(id)) editor.keys << id;
   }
@@ -125,7 +131,7 @@ QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName,
   line->setFrameShape(QFrame::HLine);
   col->addWidget(line);
   col->addWidget(ZelmoStyle::text(displayLocale().getWord(QStringLiteral("select_devices")), ZelmoStyle::tileTitle));
-  auto* list = new MultiSelection(editor.selection, rs::choiceRows(editor.keys, sel));
+  auto* list = new MultiSelection(editor.selection, rs::choiceRows(c.get(), editor.keys, sel));
   list->setObjectName(QStringLiteral("categoryMeters"));
   col->addWidget(list, 1);
   // The sheet's controls write into the editor: it stays while they do.

@@ -22,11 +22,14 @@
 
 namespace zelmo {
 
+class ZelmoController;
+
 class ZELMO_KIT_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
   Q_OBJECT
  public:
-  CreateEnergyCategoryList(boost::json::object& settings, QStringList energyMeters, RefreshHolder& pageRefresh,
-                           QWidget* parent = nullptr);
+  // The meters are named and told apart by the point data of `controller`.
+  CreateEnergyCategoryList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                           QStringList energyMeters, RefreshHolder& pageRefresh, QWidget* parent = nullptr);
 
   // The editor's state: the name being typed, the meters chosen and the meters it offers.
   struct Editor {
@@ -59,6 +62,7 @@ class ZELMO_KIT_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
   // The names of the categories of `map`, the one of key `except` left out.
   static QStringList namesOf(const boost::json::object& map, const QString& except);
 
+  std::weak_ptr<const ZelmoController> m_controller;
   boost::json::object& m_settings;
   QStringList m_energyMeters;
   QPointer<RefreshHolder> m_pageRefresh;

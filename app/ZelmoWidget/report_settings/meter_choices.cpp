@@ -1,7 +1,6 @@
 #include "ZelmoWidget/report_settings/meter_choices.h"
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
@@ -9,17 +8,16 @@ namespace zelmo::report_settings {
 
 namespace bj = boost::json;
 
-bj::object pointInfo(const QString& id) {
-  ZelmoController* c = Session::current();
+bj::object pointInfo(const ZelmoController* c, const QString& id) {
   if (!c) return {};
   const auto info = c->model().pointData(id);
   return info ? *info : bj::object{};
 }
 
-bj::object choiceRows(const QStringList& keys, const SelectionMap& selection) {
+bj::object choiceRows(const ZelmoController* c, const QStringList& keys, const SelectionMap& selection) {
   bj::object rows;
   for (const QString& id : keys) {
-    const bj::object p = pointInfo(id);
+    const bj::object p = pointInfo(c, id);
     const QString asset = ZelmoIcons::pointIconMap()
                               .value(json::stringOr(p, "icon"))
                               .value_or(QStringLiteral("assets/icons/question.svg"));

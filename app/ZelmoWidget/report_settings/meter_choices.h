@@ -9,10 +9,15 @@
 #include "ZelmoLib/selection_map.h"
 #include "app_export.h"
 
+namespace zelmo {
+class ZelmoController;
+}
+
 namespace zelmo::report_settings {
 
-// The point information of the current controller's point list ({} when unknown).
-ZELMO_KIT_EXPORT boost::json::object pointInfo(const QString& id);
-ZELMO_KIT_EXPORT boost::json::object choiceRows(const QStringList& keys, const SelectionMap& selection);
+// The point information of the point list of `c` ({} when unknown or there is no controller).
+ZELMO_KIT_EXPORT boost::json::object pointInfo(const ZelmoController* c, const QString& id);
+ZELMO_KIT_EXPORT boost::json::object choiceRows(const ZelmoController* c, const QStringList& keys,
+                                                const SelectionMap& selection);
 
 }  // namespace zelmo::report_settings

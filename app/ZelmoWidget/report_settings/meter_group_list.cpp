@@ -33,15 +33,18 @@ QStringList excludedFor(const char* group, const bj::object& cats) {
 
 }  // namespace
 
-MeterGroupList::MeterGroupList(const char* group, bj::object& settings, QStringList meters, QWidget* parent)
-    : ZelmoWidget(parent), m_group(group), m_settings(settings) {
+MeterGroupList::MeterGroupList(std::weak_ptr<const ZelmoController> controller, const char* group, bj::object& settings,
+                               QStringList meters, QWidget* parent)
+    : ZelmoWidget(parent), m_controller(std::move(controller)), m_group(group), m_settings(settings) {
   setObjectName(QLatin1String(group) + QStringLiteral("List"));
   markSpansRow(this);  // its check list spans the tile
   const bj::object& cats = categoriesOf(m_settings);
   const QStringList own = rs::pointsOf(json::member(cats, group));
-  const rs::Offer all = rs::offerFor(meters, {}, own, rs::pointInfo);
+  const std::shared_ptr<const ZelmoController> c = m_controller.lock();
+  const rs::PointInfo info = [&c](const QString& id) { return rs::pointInfo(c.get(), id); };
+  const rs::Offer all = rs::offerFor(meters, {}, own, info);
   m_meterKeys = all.keys;
-  const rs::Offer offer = rs::offerFor(meters, excludedFor(group, cats), own, rs::pointInfo);
+  const rs::Offer offer = rs::offerFor(meters, excludedFor(group, cats), own, info);
   m_shown = offer.keys;
   m_quiet = true;
   m_selection.set(offer.selection);
@@ -82,20 +85,24 @@ QWidget* MeterGroupList::build() {
   return new KeyedRegion([this](KeyedRegion& r) {
     r.watch(refreshProvider);
     r.child(m_shown.join(QLatin1Char('\n')), [this] {
-      auto* list = new MultiSelection(m_selection, rs::choiceRows(m_shown, m_selection.value()));
+      auto* list =
+          new MultiSelection(m_selection, rs::choiceRows(m_controller.lock().get(), m_shown, m_selection.value()));
       list->setObjectName(objectName() + QStringLiteral("Choices"));
       return list;
     });
   });
 }
 
-CreateEnergyGeneratorList::CreateEnergyGeneratorList(bj::object& settings, QStringList energyMeters, QWidget* parent)
-    : MeterGroupList("energy_generator", settings, std::move(energyMeters), parent) {}
+CreateEnergyGeneratorList::CreateEnergyGeneratorList(std::weak_ptr<const ZelmoController> controller,
+                                                     bj::object& settings, QStringList energyMeters, QWidget* parent)
+    : MeterGroupList(std::move(controller), "energy_generator", settings, std::move(energyMeters), parent) {}
 
-CreateWaterComsumptionList::CreateWaterComsumptionList(bj::object& settings, QStringList waterMeters, QWidget* parent)
-    : MeterGroupList("water_consumption", settings, std::move(waterMeters), parent) {}
+CreateWaterComsumptionList::CreateWaterComsumptionList(std::weak_ptr<const ZelmoController> controller,
+                                                       bj::object& settings, QStringList waterMeters, QWidget* parent)
+    : MeterGroupList(std::move(controller), "water_consumption", settings, std::move(waterMeters), parent) {}
 
-CreateWaterRecycleList::CreateWaterRecycleList(bj::object& settings, QStringList waterMeters, QWidget* parent)
-    : MeterGroupList("recycled_water", settings, std::move(waterMeters), parent) {}
+CreateWaterRecycleList::CreateWaterRecycleList(std::weak_ptr<const ZelmoController> controller, bj::object& settings,
+                                               QStringList waterMeters, QWidget* parent)
+    : MeterGroupList(std::move(controller), "recycled_water", settings, std::move(waterMeters), parent) {}
 
 }  // namespace zelmo

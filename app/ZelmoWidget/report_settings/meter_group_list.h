@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <memory>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/selection_map.h"
@@ -16,11 +17,15 @@
 
 namespace zelmo {
 
+class ZelmoController;
+
 class ZELMO_KIT_EXPORT MeterGroupList : public ZelmoWidget {
   Q_OBJECT
  public:
-  // `group`: "energy_generator", "water_consumption" or "recycled_water".
-  MeterGroupList(const char* group, boost::json::object& settings, QStringList meters, QWidget* parent = nullptr);
+  // `group`: "energy_generator", "water_consumption" or "recycled_water"; the meters are
+  // named and told apart by the point data of `controller`.
+  MeterGroupList(std::weak_ptr<const ZelmoController> controller, const char* group, boost::json::object& settings,
+                 QStringList meters, QWidget* parent = nullptr);
 
   // The water list that excludes this one's choice and whose choice this one excludes.
   void pairWith(MeterGroupList* other);
@@ -35,6 +40,7 @@ class ZELMO_KIT_EXPORT MeterGroupList : public ZelmoWidget {
   void chosenByUser(const SelectionMap& map);
   void partnerChose(const SelectionMap& partnerMap);
 
+  std::weak_ptr<const ZelmoController> m_controller;
   const char* m_group;
   boost::json::object& m_settings;
   Observable<SelectionMap> m_selection;
@@ -48,19 +54,22 @@ class ZELMO_KIT_EXPORT MeterGroupList : public ZelmoWidget {
 class ZELMO_KIT_EXPORT CreateEnergyGeneratorList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateEnergyGeneratorList(boost::json::object& settings, QStringList energyMeters, QWidget* parent = nullptr);
+  CreateEnergyGeneratorList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                            QStringList energyMeters, QWidget* parent = nullptr);
 };
 
 class ZELMO_KIT_EXPORT CreateWaterComsumptionList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateWaterComsumptionList(boost::json::object& settings, QStringList waterMeters, QWidget* parent = nullptr);
+  CreateWaterComsumptionList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                             QStringList waterMeters, QWidget* parent = nullptr);
 };
 
 class ZELMO_KIT_EXPORT CreateWaterRecycleList : public MeterGroupList {
   Q_OBJECT
  public:
-  CreateWaterRecycleList(boost::json::object& settings, QStringList waterMeters, QWidget* parent = nullptr);
+  CreateWaterRecycleList(std::weak_ptr<const ZelmoController> controller, boost::json::object& settings,
+                         QStringList waterMeters, QWidget* parent = nullptr);
 };
 
 }  // namespace zelmo

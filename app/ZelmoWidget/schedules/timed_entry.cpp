@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoLib/json_util.h"
 
 namespace zelmo {
@@ -63,8 +62,7 @@ const TimedKey* TimedKey::find(const QString& key) {
 
 std::pair<double, double> TimedKey::spRange(bool chiller) { return chiller ? std::pair{-10.0, 65.0} : std::pair{16.0, 32.0}; }
 
-bool TimedKey::siteHasChiller() {
-  ZelmoController* c = Session::current();
+bool TimedKey::siteHasChiller(const ZelmoController* c) {
   if (!c) return false;
   for (const QString& id : c->model().pointIdList())
     if (const auto info = c->model().pointData(id); info && json::stringOr(*info, "type") == QLatin1String("Chiller"))

@@ -17,6 +17,8 @@
 
 namespace zelmo {
 
+class ZelmoController;
+
 struct ZELMO_KIT_EXPORT TimedKey {
   enum class Form {
     OnOff,    // "on" / "off"
@@ -43,8 +45,8 @@ struct ZELMO_KIT_EXPORT TimedKey {
   static const TimedKey* find(const QString& key);
   // The "sp" range: -10 to 65 when the controller has a "Chiller" point, else 16 to 32.
   static std::pair<double, double> spRange(bool chiller);
-  // Whether any point of the current connection's point list has the type "Chiller".
-  static bool siteHasChiller();
+  // Whether any point of the connection's point list has the type "Chiller" (none: false).
+  static bool siteHasChiller(const ZelmoController* c);
 };
 
 class ZELMO_KIT_EXPORT TimedEntry {

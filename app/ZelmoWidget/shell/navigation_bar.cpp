@@ -7,7 +7,6 @@
 
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
-#include "ZelmoWidget/kit/session.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
@@ -121,9 +120,10 @@ void NavItemButton::paintEvent(QPaintEvent*) {
   p.drawText(labelRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
 }
 
-ZelmoNavigationBar::ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem> items, Observable<QString>& homeView,
+ZelmoNavigationBar::ZelmoNavigationBar(std::weak_ptr<ZelmoController> controller, Observable<int>& tabIndex,
+                                       QList<NavItem> items, Observable<QString>& homeView,
                                        ErrorReportMsmPageProvs* provs, QWidget* parent)
-    : QWidget(parent), m_tabIndex(tabIndex), m_homeView(homeView), m_provs(provs) {
+    : QWidget(parent), m_tabIndex(tabIndex), m_homeView(homeView), m_provs(provs), m_controller(std::move(controller)) {
   setObjectName(QStringLiteral("navigationBar"));
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAccessibleRole(this, QAccessible::PageTabList);
@@ -165,9 +165,8 @@ void ZelmoNavigationBar::paintEvent(QPaintEvent*) {
 
 QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
   const int serial = ++m_taps;
-  ZelmoController* ctrl = Session::current();
   if (m_provs && m_provs->loading.value()) {
-    if (ctrl) ctrl->endSiteCommandMode();
+    if (const std::shared_ptr<ZelmoController> ctrl = m_controller.lock()) ctrl->endSiteCommandMode();
     m_provs->loading.set(false);
   }
   // A tab, or the way back from the site, leaves every editor open in the window: one with
@@ -184,10 +183,9 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
   m_homeView.set(QStringLiteral("favorite"));
   ZelmoPageWithSideMenu::pageStack().clearPages();
   if (index == m_tabIndex.value()) co_return;
-  if (index == 0 && ctrl) {
+  if (std::shared_ptr<ZelmoController> keep = index == 0 ? m_controller.lock() : nullptr) {
     // The home page shows the favourites it finds when it is made: read them first.
     QPointer<ZelmoNavigationBar> self(this);
-    std::shared_ptr<ZelmoController> keep = Session::currentShared();
     const Sent read = co_await keep->accounts().updateFavorite();
     if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
     // Gone with its page, or another tap came meanwhile: that one decides.

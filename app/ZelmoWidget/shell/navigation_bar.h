@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -18,6 +19,8 @@
 #include "app_export.h"
 
 namespace zelmo {
+
+class ZelmoController;
 
 struct ErrorReportMsmPageProvs;
 
@@ -59,8 +62,10 @@ class ZELMO_KIT_EXPORT ZelmoNavigationBar : public QWidget {
  public:
   static constexpr int kHeight = 64;
 
-  ZelmoNavigationBar(Observable<int>& tabIndex, QList<NavItem> items, Observable<QString>& homeView,
-                     ErrorReportMsmPageProvs* provs, QWidget* parent = nullptr);
+  // `controller`: the connection whose site mode a tap ends and whose favourites the home
+  // tab reads again, while it lives.
+  ZelmoNavigationBar(std::weak_ptr<ZelmoController> controller, Observable<int>& tabIndex, QList<NavItem> items,
+                     Observable<QString>& homeView, ErrorReportMsmPageProvs* provs, QWidget* parent = nullptr);
 
   // The items as bar buttons.
   static std::vector<NavItemButton*> createMenuItems(const QList<NavItem>& items);
@@ -87,6 +92,7 @@ class ZELMO_KIT_EXPORT ZelmoNavigationBar : public QWidget {
   Observable<int>& m_tabIndex;
   Observable<QString>& m_homeView;
   ErrorReportMsmPageProvs* m_provs;
+  std::weak_ptr<ZelmoController> m_controller;
   std::vector<NavItemButton*> m_buttons;
   int m_siteIndex = -1;
   int m_current = -1;
