@@ -3,16 +3,12 @@
 #include <QHash>
 #include <charconv>
 
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/number_text.h"
 
 namespace zelmo {
 
 namespace {
-
-QString& currentLanguage() {
-  static QString language = QStringLiteral("EN");
-  return language;
-}
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -70,9 +66,7 @@ QLocale languageLocale(const QString& code) {
   return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QString screenLanguage() { return currentLanguage(); }
-
-void setScreenLanguage(const QString& code) { currentLanguage() = code; }
+QString screenLanguage() { return displayLocale().stringTable.language(); }
 
 QChar decimalSeparator(const QString& code) {
   // The locale's own separator, read once per language.

@@ -15,9 +15,8 @@ namespace zelmo {
 // The locale of a language code of the word table (EN, BR, ES, VN, THAI, BAH, CH, TW, HK, JP);
 // English for any other code.
 ZELMO_CORE_EXPORT QLocale languageLocale(const QString& code);
-// The language that screen numbers follow: the word table's language, which sets it.
+// The language that screen numbers follow: that of the display locale's word table.
 ZELMO_CORE_EXPORT QString screenLanguage();
-ZELMO_CORE_EXPORT void setScreenLanguage(const QString& code);
 // The decimal separator of a language: ',' for BR, ES, VN and BAH, '.' otherwise.
 ZELMO_CORE_EXPORT QChar decimalSeparator(const QString& code);
 

@@ -4,7 +4,6 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
-#include "ZelmoLib/words/screen_number.h"
 
 namespace zelmo {
 
@@ -72,7 +71,6 @@ QString StringTable::normaliseLanguage(const std::optional<QString>& code) {
 
 QString StringTable::setLang(const std::optional<QString>& code) {
   m_language = normaliseLanguage(code);
-  setScreenLanguage(m_language);
   return m_language;
 }
 
