@@ -1,0 +1,59 @@
+# moc for our own targets, in place of AUTOMOC.
+#
+# moc reads each file with our own source folders on its include path and not Qt's: it needs our
+# headers to know which pointer arguments of signals are QObjects, and Qt's headers change nothing
+# in its output here, yet AUTOMOC had it read them for every header (most of a clean build's
+# first minute, and each layer's moc step waited for the layer below). A queued signal that
+# carries a pointer to a Qt class needs qRegisterMetaType for it.
+set(ZELMO_MOC_INCLUDES
+  "-I${PROJECT_SOURCE_DIR}/app" "-I${PROJECT_SOURCE_DIR}/tools" "-I${PROJECT_SOURCE_DIR}/tests")
+
+# zelmo_moc(<target>): runs moc on those sources of the target that declare a QObject, a gadget
+# or a namespace's meta-object. The output of a header is compiled in the target's one moc file
+# (<target>_moc/mocs.cpp); that of a source, "<name>.moc", is included by the source itself.
+# The file names and the moc file's includes are relative, so that the compile of another
+# checkout comes from the same cache entries.
+function(zelmo_moc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+  set(header_lines)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.(h|cpp)$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+    if(NOT EXISTS "${path}")
+      continue()
+    endif()
+    file(STRINGS "${path}" declared REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)")
+    if(NOT declared)
+      continue()
+    endif()
+    get_filename_component(name "${path}" NAME_WE)
+    if(path MATCHES "\\.h$")
+      file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+      get_filename_component(relative_dir "${relative}" DIRECTORY)
+      set(out_name "${relative_dir}/moc_${name}.cpp")
+      list(APPEND header_lines "#include \"${out_name}\"")
+    else()
+      set(out_name "${name}.moc")
+    endif()
+    set(out "${out_dir}/${out_name}")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND Qt6::moc ${ZELMO_MOC_INCLUDES} --output-dep-file --dep-file-path "${out}.d"
+        "${path}" -o "${out}"
+      DEPENDS "${path}" Qt6::moc
+      DEPFILE "${out}.d"
+      COMMENT "Generating ${out_name}"
+      VERBATIM)
+    target_sources(${target} PRIVATE "${out}")
+    set_source_files_properties("${out}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  endforeach()
+  target_include_directories(${target} PRIVATE "${out_dir}")
+  if(header_lines)
+    list(JOIN header_lines "\n" text)
+    file(CONFIGURE OUTPUT "${out_dir}/mocs.cpp" CONTENT "${text}\n")
+    target_sources(${target} PRIVATE "${out_dir}/mocs.cpp")
+  endif()
+endfunction()
