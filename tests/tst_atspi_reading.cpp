@@ -3,6 +3,7 @@
 // the accessibility registry of a D-Bus session of the test's own (tests/atspi). Roles are
 // the names the bridge gives them after its mapping; Qt maps some roles (an indicator) to
 // "unknown", and passes no value text on, only the number of a value interface.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,8 @@
 #include "frame_support.h"
 #include "support/test_key.h"
 #include "support/test_paths.h"
+
+namespace tst_atspi_reading {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -223,5 +226,8 @@ void TstAtspiReading::groupSlider() {
            qPrintable(said(tree)));
 }
 
-QTEST_MAIN(TstAtspiReading)
+ZELMO_TEST_MAIN(TstAtspiReading)
+
+}  // namespace tst_atspi_reading
+
 #include "tst_atspi_reading.moc"

@@ -1,5 +1,6 @@
 // Gallery of the bill pages, wide and narrow: the issue bill page, the owner sheet and the
 // preview of a bill, grabbed to PNG under gallery/ for a look by eye.
+#include "support/test_main.h"
 #include <QDir>
 #include <QPdfDocument>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
+
+namespace tst_bill_gallery {
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -86,5 +89,8 @@ class TstBillGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstBillGallery)
+ZELMO_TEST_MAIN(TstBillGallery)
+
+}  // namespace tst_bill_gallery
+
 #include "tst_bill_gallery.moc"

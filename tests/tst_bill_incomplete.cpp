@@ -3,6 +3,7 @@
 // controller gives no figures for, and "Pantry lights" without readings. The preview, the
 // printed document and the CSV file say it in words, and both saves report an incomplete bill
 // rather than plain success. The tariff sheet shows the uncovered hours before anything is saved.
+#include "support/test_main.h"
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_bill_incomplete {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -197,5 +200,8 @@ void TstBillIncomplete::tariffSheetShowsUncoveredHours() {
   QVERIFY(m_session->root->grab().toImage().save(gallery + QStringLiteral("/tariff_uncovered_hours.png")));
 }
 
-QTEST_MAIN(TstBillIncomplete)
+ZELMO_TEST_MAIN(TstBillIncomplete)
+
+}  // namespace tst_bill_incomplete
+
 #include "tst_bill_incomplete.moc"

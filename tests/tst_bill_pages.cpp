@@ -2,6 +2,7 @@
 // tenant and for all, the preview's pages, the CSV save (one file per tenant, one dialog),
 // a tenant named "All", a refused and a silent request, dates changed after "show", the
 // owner sheet, and the owner in the bill.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QBuffer>
 #include <QDir>
@@ -32,6 +33,8 @@
 #include "support/loopback.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_bill_pages {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -530,7 +533,7 @@ void TstBillPages::silentRequestTimesOut() {
   QCOMPARE(page->table(), before);
 }
 
-QTEST_MAIN(TstBillPages)
+ZELMO_TEST_MAIN(TstBillPages)
 void TstBillPages::printedHeaderHasNoFrame() {
   if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
     QSKIP("poppler-utils (pdftoppm) is not installed");
@@ -582,5 +585,7 @@ void TstBillPages::printedHeaderHasNoFrame() {
     }
   QVERIFY2(dark.isEmpty(), qPrintable(dark.mid(0, 12).join(u' ')));
 }
+
+}  // namespace tst_bill_pages
 
 #include "tst_bill_pages.moc"

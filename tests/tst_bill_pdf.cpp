@@ -4,6 +4,7 @@
 // header image only when it is usable; header words that stay whole; and, with the system's
 // fonts present, documents set in the fonts that ship with the module (pdffonts). The
 // documents are kept under gallery/bills.
+#include "support/test_main.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_bill_pdf {
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -121,7 +124,9 @@ QString baseLetters(const QString& s) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(BillShape)
+}  // namespace tst_bill_pdf
+Q_DECLARE_METATYPE(tst_bill_pdf::BillShape)
+namespace tst_bill_pdf {
 
 class TstBillPdf : public QObject {
   Q_OBJECT
@@ -296,7 +301,7 @@ void TstBillPdf::headerImage() {
   QCOMPARE(headerImageFromData(data).has_value(), usable);
 }
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TstBillPdf) {
   QGuiApplication app(argc, argv);
   TstBillPdf test;
   QTEST_SET_MAIN_SOURCE_PATH
@@ -431,5 +436,7 @@ void TstBillPdf::shippedFontsEmbedded() {
   QVERIFY(text);
   QVERIFY2(baseLetters(QString::fromUtf8(*text)).contains(baseLetters(name)), qPrintable(QString::fromUtf8(*text)));
 }
+
+}  // namespace tst_bill_pdf
 
 #include "tst_bill_pdf.moc"

@@ -5,6 +5,7 @@
 // request; a saved owner in the printed bill; the header image missing, broken, oversized.
 // The documents the pages make are read back with pdftotext and rendered with pdftoppm
 // (skipped when poppler-utils is missing).
+#include "support/test_main.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
@@ -30,6 +31,8 @@
 #include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
+
+namespace tst_bill_sim {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -327,5 +330,8 @@ void TstBillSim::manyTenantsListed() {
   QVERIFY(last && last->size() == 20);
 }
 
-QTEST_MAIN(TstBillSim)
+ZELMO_TEST_MAIN(TstBillSim)
+
+}  // namespace tst_bill_sim
+
 #include "tst_bill_sim.moc"

@@ -1,5 +1,6 @@
 // The bill table from controller replies and the tariff, and the bill CSV built from it: every
 // kWh under its own tenant, zone and period, numbers in the form they came in.
+#include "support/test_main.h"
 #include <QScopeGuard>
 #include <QTest>
 #include <QThreadPool>
@@ -10,6 +11,8 @@
 #include "ZelmoLib/json_util.h"
 #include "support/test_json.h"
 #include "support/test_support.h"
+
+namespace tst_bill_table {
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -552,5 +555,8 @@ void TstBillTable::exportsFinishOnAOneThreadPool() {
   QTRY_VERIFY_WITH_TIMEOUT(later.isFinished(), 30000);
 }
 
-QTEST_GUILESS_MAIN(TstBillTable)
+ZELMO_TEST_GUILESS_MAIN(TstBillTable)
+
+}  // namespace tst_bill_table
+
 #include "tst_bill_table.moc"

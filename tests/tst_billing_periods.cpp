@@ -1,5 +1,6 @@
 // Billing months and fiscal years: ranges, labels and preselection, today injected, one row
 // per case.
+#include "support/test_main.h"
 #include <QTest>
 #include <ctime>
 
@@ -7,6 +8,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "support/test_support.h"
+
+namespace tst_billing_periods {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -178,7 +181,7 @@ void TstBillingPeriods::monthLabels() {
   QFETCH(QString, labels);
   // Opened after those years: every month of them is offered.
   const BillingPeriods p(settings(startDay), at(2029, 6, 15), lang);
-  QCOMPARE(::labels(p.monthList(year, QStringLiteral("3"))), labels);
+  QCOMPARE(tst_billing_periods::labels(p.monthList(year, QStringLiteral("3"))), labels);
   // The list follows the year: another year, other February labels, same selected key.
   const auto list = p.monthList(year, QStringLiteral("3"));
   QVERIFY(list[3].selected);
@@ -249,7 +252,7 @@ void TstBillingPeriods::monthHoldingTodaySaysToDate() {
   QFETCH(QString, labels);
   const BillingPeriods p(settings(startDay), today, lang);
   const auto list = p.monthList(2026, p.preselectedMonth());
-  QCOMPARE(::labels({list.end() - 3, list.end()}), labels);
+  QCOMPARE(tst_billing_periods::labels({list.end() - 3, list.end()}), labels);
 }
 
 void TstBillingPeriods::fiscalYears_data() {
@@ -291,7 +294,7 @@ void TstBillingPeriods::fiscalYears() {
   QFETCH(QString, selected);
   QFETCH(QString, range1);
   const BillingPeriods p(settings(startDay, startMonth), today, lang);
-  QCOMPARE(::labels(p.fiscalYearList()), labels);
+  QCOMPARE(tst_billing_periods::labels(p.fiscalYearList()), labels);
   QCOMPARE(p.preselectedFiscalYear(), selected);
   for (const auto& e : p.fiscalYearList()) QCOMPARE(e.selected, e.key == selected);
   QCOMPARE(rangeText(p.fiscalYearRange(QStringLiteral("1"))), range1);
@@ -320,5 +323,8 @@ void TstBillingPeriods::settingsForms() {
   QCOMPARE(p.startMonth(), startMonth);
 }
 
-QTEST_GUILESS_MAIN(TstBillingPeriods)
+ZELMO_TEST_GUILESS_MAIN(TstBillingPeriods)
+
+}  // namespace tst_billing_periods
+
 #include "tst_billing_periods.moc"

@@ -1,6 +1,7 @@
 // A gallery of the charts, grabbed to PNG for a look by eye: the trend line chart at every
 // span, the air-quality chart with both threshold styles, read-outs, the bar chart in its
 // modes with tooltip and highlight, and the legend.
+#include "support/test_main.h"
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "chart_support.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
+
+namespace tst_chart_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -195,5 +198,8 @@ class TestChartGallery : public QObject {
   }
 };
 
-QTEST_MAIN(TestChartGallery)
+ZELMO_TEST_MAIN(TestChartGallery)
+
+}  // namespace tst_chart_gallery
+
 #include "tst_chart_gallery.moc"

@@ -1,6 +1,7 @@
 // The line and bar painters on offscreen images, with series built here: slot placement,
 // gaps and bridges, labels per span, grid and threshold lines, read-outs; bar margins,
 // labels, negative stacks, highlight, tooltip and the analysis tap.
+#include "support/test_main.h"
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QSignalSpy>
@@ -14,6 +15,8 @@
 #include "ZelmoWidget/charts/chart_line_painter.h"
 #include "ZelmoWidget/charts/chart_text.h"
 #include "chart_support.h"
+
+namespace tst_chart_painters {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -806,7 +809,7 @@ class TestChartPainters : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TestChartPainters) {
   // The daylight-saving cases need a zone that has clock changes.
   qputenv("TZ", "Europe/Berlin");
   tzset();
@@ -814,5 +817,7 @@ int main(int argc, char** argv) {
   TestChartPainters t;
   return QTest::qExec(&t, argc, argv);
 }
+
+}  // namespace tst_chart_painters
 
 #include "tst_chart_painters.moc"

@@ -1,5 +1,6 @@
 // The axis scaling of the charts: round steps, line ranges and bar ranges, one row per case,
 // and the texts of values, days and times.
+#include "support/test_main.h"
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -7,10 +8,14 @@
 #include "ZelmoWidget/charts/chart_series.h"
 #include "ZelmoWidget/charts/chart_state.h"
 
+namespace tst_chart_scaling {
+
 using namespace zelmo;
 
+}  // namespace tst_chart_scaling
 Q_DECLARE_METATYPE(zelmo::AxisRange)
 Q_DECLARE_METATYPE(zelmo::ChartSeries)
+namespace tst_chart_scaling {
 
 namespace {
 
@@ -226,5 +231,8 @@ class TestChartScaling : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestChartScaling)
+ZELMO_TEST_GUILESS_MAIN(TestChartScaling)
+
+}  // namespace tst_chart_scaling
+
 #include "tst_chart_scaling.moc"

@@ -1,5 +1,6 @@
 // Charts driven as a user drives them: clicks and drags on two air-quality charts and a
 // trend chart (one read-out, on the chart tapped last), legend taps, bar-chart taps.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 #include "ZelmoWidget/charts/chart_legend.h"
 #include "ZelmoWidget/charts/chart_line.h"
 #include "chart_support.h"
+
+namespace tst_chart_taps {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -214,5 +217,8 @@ class TestChartTaps : public QObject {
   }
 };
 
-QTEST_MAIN(TestChartTaps)
+ZELMO_TEST_MAIN(TestChartTaps)
+
+}  // namespace tst_chart_taps
+
 #include "tst_chart_taps.moc"

@@ -2,6 +2,7 @@
 // arrows move calendar days, the period tabs pick the request, the meter choice of the kind
 // on show is stored and loaded, category mode hides the meter button, and the CSV export
 // writes the chart on show into the test's downloads folder.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -24,6 +25,8 @@
 #include "frame_support.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
+
+namespace tst_chartpages_energy {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -309,5 +312,8 @@ void TstChartPagesEnergy::reportMenuOpensBothPages() {
   QCOMPARE(trend->model().trendPointIds, QStringList({"m1"}));
 }
 
-QTEST_MAIN(TstChartPagesEnergy)
+ZELMO_TEST_MAIN(TstChartPagesEnergy)
+
+}  // namespace tst_chartpages_energy
+
 #include "tst_chartpages_energy.moc"

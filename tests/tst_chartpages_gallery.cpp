@@ -1,6 +1,7 @@
 // A gallery of the chart pages, grabbed to PNG for a look by eye: the live energy view wide
 // and narrow (categories with a generator), the trend graph and the energy management page
 // wide and narrow, each against a fake controller.
+#include "support/test_main.h"
 #include <QDir>
 #include <QTest>
 
@@ -20,6 +21,8 @@
 #include "text_fit_audit.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_chartpages_gallery {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -164,5 +167,8 @@ void TstChartPagesGallery::energy() {
   test::shoot(root.get(), QStringLiteral("chartpages_energy_%1").arg(QTest::currentDataTag()), 100);
 }
 
-QTEST_MAIN(TstChartPagesGallery)
+ZELMO_TEST_MAIN(TstChartPagesGallery)
+
+}  // namespace tst_chartpages_gallery
+
 #include "tst_chartpages_gallery.moc"

@@ -1,6 +1,7 @@
 // The live energy view end to end against the simulated site: the demo site's meters
 // (marked as energy meters) shown after the two loads, and the simulator's "rt_en" pushes
 // changing the values in place as the site's clock runs on, also a fast run of them (addresses 127.B.15.80 to 89).
+#include "support/test_main.h"
 #include <QLabel>
 #include <QTest>
 
@@ -16,6 +17,8 @@
 #include "sim/energy.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_chartpages_sim {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -99,5 +102,8 @@ void TstChartPagesSim::pushesOfTheSimulatedSite() {
   QVERIFY(page->viewUpdates() <= 52);
 }
 
-QTEST_MAIN(TstChartPagesSim)
+ZELMO_TEST_MAIN(TstChartPagesSim)
+
+}  // namespace tst_chartpages_sim
+
 #include "tst_chartpages_sim.moc"

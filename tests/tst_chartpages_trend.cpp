@@ -2,6 +2,7 @@
 // move calendar days (also across the change to summer time), the span menu, the tabs and
 // their axis labels, the series choice (a fifth series refused, the choice stored), the
 // empty screen, and the CSV export written into the test's downloads folder.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include "frame_support.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
+
+namespace tst_chartpages_trend {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -277,12 +280,14 @@ void TstChartPagesTrend::emptySeriesSaysSoAndIsNotExported() {
   QCOMPARE(QDir(paths::downloadsDir()).entryList(QDir::Files).size(), before);
 }
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TstChartPagesTrend) {
   // A zone with summer time, for the day arrows across its start.
   qputenv("TZ", "Europe/Berlin");
   QApplication app(argc, argv);
   TstChartPagesTrend t;
   return QTest::qExec(&t, argc, argv);
 }
+
+}  // namespace tst_chartpages_trend
 
 #include "tst_chartpages_trend.moc"

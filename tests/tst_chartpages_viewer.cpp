@@ -2,6 +2,7 @@
 // one more entry after the meters, the 24 hours ordered by the controller's clock, colour i
 // modulo 10 in the list, pies and bars alike; pushes changing the values in place; the new
 // status holder after a reconnection; the 800-pixel layout switch; refusals and silence.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QTest>
 
@@ -18,6 +19,8 @@
 #include "support/timing_scope.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
+
+namespace tst_chartpages_viewer {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -390,5 +393,8 @@ void TstChartPagesViewer::failures() {
   QVERIFY(!page->hourChart());
 }
 
-QTEST_MAIN(TstChartPagesViewer)
+ZELMO_TEST_MAIN(TstChartPagesViewer)
+
+}  // namespace tst_chartpages_viewer
+
 #include "tst_chartpages_viewer.moc"

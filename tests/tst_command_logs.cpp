@@ -1,5 +1,6 @@
 // Every log line of a login and of the commands that carry a password, with every debug
 // category switched on: no password appears, the command words do.
+#include "support/test_main.h"
 #include <QLoggingCategory>
 #include <QTest>
 
@@ -9,6 +10,8 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
+
+namespace tst_command_logs {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -71,5 +74,8 @@ void TstCommandLogs::passwordsNeverReachALogLine() {
   }
 }
 
-QTEST_GUILESS_MAIN(TstCommandLogs)
+ZELMO_TEST_GUILESS_MAIN(TstCommandLogs)
+
+}  // namespace tst_command_logs
+
 #include "tst_command_logs.moc"

@@ -1,5 +1,6 @@
 // The commands that touch the status model, against the fake controller: the operation's
 // optimistic write, the group operation and the favourite-group rule.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +13,8 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
+
+namespace tst_command_model {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -209,5 +212,8 @@ void TstCommandModel::favoriteGroupRuleIsSavedOnceReady() {
   QCOMPARE(bench.fake().count("set_favorite"), 2);
 }
 
-QTEST_GUILESS_MAIN(TstCommandModel)
+ZELMO_TEST_GUILESS_MAIN(TstCommandModel)
+
+}  // namespace tst_command_model
+
 #include "tst_command_model.moc"

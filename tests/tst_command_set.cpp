@@ -1,6 +1,7 @@
 // The command set against a fake controller: per command family a table whose rows give
 // the call, the exact message the controller received, the controller's reply and the
 // result the caller gets.
+#include "support/test_main.h"
 #include <QTest>
 #include <functional>
 
@@ -15,11 +16,15 @@
 #include "support/outcome_text.h"
 #include "support/test_support.h"
 
+namespace tst_command_set {
+
 using namespace zelmo;
 namespace bj = boost::json;
 
 using Call = std::function<QCoro::Task<bj::value>(ZelmoController&)>;
-Q_DECLARE_METATYPE(Call)
+}  // namespace tst_command_set
+Q_DECLARE_METATYPE(tst_command_set::Call)
+namespace tst_command_set {
 
 namespace {
 
@@ -779,5 +784,8 @@ void TstCommandSet::deepDocumentsReadBackOrAreNotWritten() {
   QCOMPARE(m_bench->takeReceived(), QStringList{});
 }
 
-QTEST_GUILESS_MAIN(TstCommandSet)
+ZELMO_TEST_GUILESS_MAIN(TstCommandSet)
+
+}  // namespace tst_command_set
+
 #include "tst_command_set.moc"

@@ -3,6 +3,7 @@
 // request, in order) and the result the caller gets, all as JSON text. A second group of
 // cases needs no controller: refusals made before sending and the answers read from the
 // status model.
+#include "support/test_main.h"
 #include <QTest>
 #include <functional>
 
@@ -22,13 +23,17 @@
 #include "support/outcome_text.h"
 #include "support/test_support.h"
 
+namespace tst_command_set2 {
+
 using namespace zelmo;
 namespace bj = boost::json;
 
 using namespace std::chrono_literals;
 
 using Call = std::function<QCoro::Task<bj::value>(ZelmoController&)>;
-Q_DECLARE_METATYPE(Call)
+}  // namespace tst_command_set2
+Q_DECLARE_METATYPE(tst_command_set2::Call)
+namespace tst_command_set2 {
 
 namespace {
 
@@ -966,5 +971,8 @@ void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
   QCOMPARE(json::writeQ(bare.at("L1").as_object().at("target").as_object().at("points")), QString(R"({"ac1":{}})"));
 }
 
-QTEST_GUILESS_MAIN(TstCommandSet2)
+ZELMO_TEST_GUILESS_MAIN(TstCommandSet2)
+
+}  // namespace tst_command_set2
+
 #include "tst_command_set2.moc"

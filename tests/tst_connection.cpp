@@ -2,6 +2,7 @@
 // logins, the choice of the active link, reconnection after a loss, logout and the pending
 // reconnection, and what a hostile controller or relay can do to it (addresses 127.B.2.1 to
 // 127.B.2.63).
+#include "support/test_main.h"
 #include <QCryptographicHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -26,6 +27,8 @@
 #include "support/loopback.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_connection {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -839,5 +842,8 @@ void TstConnection::keyExchangeBeyondItsBoundDropsTheLink() {
   QVERIFY(second.hasSocket());
 }
 
-QTEST_MAIN(TstConnection)
+ZELMO_TEST_MAIN(TstConnection)
+
+}  // namespace tst_connection
+
 #include "tst_connection.moc"

@@ -1,6 +1,7 @@
 // Every line the application logs during full logins, local and through the relay,
 // refused and reconnected, is captured: none may carry the password, the private key or the
 // common key (addresses 127.B.2.192 to 127.B.2.254).
+#include "support/test_main.h"
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include "fixtures/fake_controller.h"
 #include "fixtures/fake_relay.h"
 #include "support/test_support.h"
+
+namespace tst_connection_logs {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -138,5 +141,8 @@ void TstConnectionLogs::noSecretInAnyLogLine() {
       QVERIFY2(!line.contains(secret), qPrintable("a secret in a line of " + line.section(':', 0, 0)));
 }
 
-QTEST_MAIN(TstConnectionLogs)
+ZELMO_TEST_MAIN(TstConnectionLogs)
+
+}  // namespace tst_connection_logs
+
 #include "tst_connection_logs.moc"

@@ -2,6 +2,7 @@
 // time-out that counts as a failed attempt, for the user's login and for a reconnection;
 // the cloud link whose login is never answered; which delay follows which event; and a
 // network that falls silent under a logged-in link (loopback addresses 127.B.7.N).
+#include "support/test_main.h"
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +24,8 @@
 #include "frame_support.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_connection_silence {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -484,5 +487,8 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   conn->logout();
 }
 
-QTEST_MAIN(TstConnectionSilence)
+ZELMO_TEST_MAIN(TstConnectionSilence)
+
+}  // namespace tst_connection_silence
+
 #include "tst_connection_silence.moc"

@@ -3,6 +3,7 @@
 // may crash or wait for ever; once the controller behaves, the connection is logged in
 // again. scripts/asan-soak.sh runs it under AddressSanitizer, which also reports leaked
 // sockets, timers and requests (addresses 127.B.2.128 to 127.B.2.191).
+#include "support/test_main.h"
 #include <QElapsedTimer>
 #include <functional>
 #include <QRandomGenerator>
@@ -22,6 +23,8 @@
 #include "fixtures/fake_relay.h"
 #include "support/test_key.h"
 #include "support/test_support.h"
+
+namespace tst_connection_soak {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -324,5 +327,8 @@ void TstConnectionSoak::soak() {
   QTest::qWait(50);
 }
 
-QTEST_MAIN(TstConnectionSoak)
+ZELMO_TEST_MAIN(TstConnectionSoak)
+
+}  // namespace tst_connection_soak
+
 #include "tst_connection_soak.moc"

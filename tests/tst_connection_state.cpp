@@ -1,5 +1,6 @@
 // The connection states' tables without a network: push routing, reply keys and the reply
 // queues of the ready state. The end-to-end paths are in tst_connection.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +11,8 @@
 #include "ZelmoLib/settings/local_settings.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_connection_state {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -306,5 +309,8 @@ void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {
   QCOMPARE(test::outcomeText(*got), QString("unknown link_lost"));
 }
 
-QTEST_MAIN(TstConnectionState)
+ZELMO_TEST_MAIN(TstConnectionState)
+
+}  // namespace tst_connection_state
+
 #include "tst_connection_state.moc"

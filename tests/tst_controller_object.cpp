@@ -1,5 +1,6 @@
 // The connection object made from a stored controller entry, and the account information
 // of the login reply with the checks built on it.
+#include "support/test_main.h"
 #include <QRegularExpression>
 #include <QTest>
 
@@ -8,6 +9,8 @@
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "support/test_support.h"
+
+namespace tst_controller_object {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -234,5 +237,8 @@ void TstControllerObject::relayKeyOfTheController() {
   QVERIFY(QRegularExpression("^[0-9]{3,19}$").match(c.hwKey()).hasMatch());
 }
 
-QTEST_GUILESS_MAIN(TstControllerObject)
+ZELMO_TEST_GUILESS_MAIN(TstControllerObject)
+
+}  // namespace tst_controller_object
+
 #include "tst_controller_object.moc"

@@ -1,5 +1,6 @@
 // The CSV writer: exact bytes, the formula guard, and the write into the downloads folder
 // that never replaces a file.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -9,9 +10,13 @@
 #include "ZelmoLib/words/number_text.h"
 #include "support/test_support.h"
 
+namespace tst_csv_file {
+
 using namespace zelmo;
 
-Q_DECLARE_METATYPE(CsvCell)
+}  // namespace tst_csv_file
+Q_DECLARE_METATYPE(tst_csv_file::CsvCell)
+namespace tst_csv_file {
 
 class TstCsvFile : public QObject {
   Q_OBJECT
@@ -218,5 +223,8 @@ void TstCsvFile::twoExportsAtOnce() {
   QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TstCsvFile)
+ZELMO_TEST_GUILESS_MAIN(TstCsvFile)
+
+}  // namespace tst_csv_file
+
 #include "tst_csv_file.moc"

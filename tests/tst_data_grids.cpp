@@ -1,10 +1,13 @@
 // The time grids of the data queries and the QOR batches, without a connection.
+#include "support/test_main.h"
 #include <QTest>
 #include <ctime>
 
 #include "ZelmoLib/words/calendar_date.h"
 #include "ZelmoLib/api/data_grids.h"
 #include "ZelmoLib/json_util.h"
+
+namespace tst_data_grids {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -270,5 +273,8 @@ void TstDataGrids::qorBatches() {
   QCOMPARE(joined, ids);  // in list order, each point once
 }
 
-QTEST_GUILESS_MAIN(TstDataGrids)
+ZELMO_TEST_GUILESS_MAIN(TstDataGrids)
+
+}  // namespace tst_data_grids
+
 #include "tst_data_grids.moc"

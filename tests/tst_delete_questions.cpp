@@ -2,6 +2,7 @@
 // pressed by the keyboard opens the question with "cancel" focused, Enter keeps the item and
 // sends nothing to the controller; the destructive button says "Delete" on every page, and
 // clicked by the mouse it still deletes (addresses 127.B.71.N).
+#include "support/test_main.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,8 @@
 #include "tst_guest_rig.h"
 #include "tst_msm_rig.h"
 #include "tst_schedule_calendar_rig.h"
+
+namespace tst_delete_questions {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -456,5 +459,8 @@ void TstDeleteQuestions::enterKeepsMouseDeletes() {
   reinterpret_cast<void (*)()>(steps)();
 }
 
-QTEST_MAIN(TstDeleteQuestions)
+ZELMO_TEST_MAIN(TstDeleteQuestions)
+
+}  // namespace tst_delete_questions
+
 #include "tst_delete_questions.moc"

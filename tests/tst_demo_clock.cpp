@@ -3,6 +3,7 @@
 // every page (real-time energy, energy management by hour, day and month, QOR records), water
 // use is an office's, and the manager demo serves the sites of its own records, each its own
 // (addresses 127.B.94.N).
+#include "support/test_main.h"
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -18,6 +19,8 @@
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_demo_clock {
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -388,5 +391,8 @@ void TstDemoClock::unreachableSiteShowsNoUnitCount() {
   QCOMPARE(tiles.value("Riverside plaza").ac, QStringLiteral("1/3"));
 }
 
-QTEST_MAIN(TstDemoClock)
+ZELMO_TEST_MAIN(TstDemoClock)
+
+}  // namespace tst_demo_clock
+
 #include "tst_demo_clock.moc"

@@ -2,6 +2,7 @@
 // demo, on 127.B.60.N): log in through the login page, open every main tab, every home view,
 // every report entry and every system-menu entry, and check that each page shows the site's
 // data, not its no-data or failure view. Each page is written to the gallery.
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
@@ -27,6 +28,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "tst_shell_rig.h"
+
+namespace tst_demo_walk {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -309,5 +312,8 @@ void TstDemoWalk::walk() {
   qInfo().noquote() << "walked:" << m_walked.join(QStringLiteral(", "));
 }
 
-QTEST_MAIN(TstDemoWalk)
+ZELMO_TEST_MAIN(TstDemoWalk)
+
+}  // namespace tst_demo_walk
+
 #include "tst_demo_walk.moc"

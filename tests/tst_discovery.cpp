@@ -1,6 +1,7 @@
 // Controller discovery against the UDP responder (addresses 127.B.1.10 to 127.B.1.29),
 // controller-information files in a temporary downloads folder, the supported models and
 // the account rules.
+#include "support/test_main.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include "fixtures/fake_controller.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_discovery {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -394,5 +397,8 @@ void TstDiscovery::password() {
   QCOMPARE(RegExpCheck::password(password), ok);
 }
 
-QTEST_GUILESS_MAIN(TstDiscovery)
+ZELMO_TEST_GUILESS_MAIN(TstDiscovery)
+
+}  // namespace tst_discovery
+
 #include "tst_discovery.moc"

@@ -7,6 +7,7 @@
 // included; every font the document names is one of the module's own, none of the system's
 // (pdffonts against fc-list). The documents and the pages of the bills (pdftoppm) are kept
 // under gallery/documents.
+#include "support/test_main.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@
 #include "ZelmoLib/words/string_table.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_document_text {
 
 using namespace zelmo;
 using namespace zelmo::billing;
@@ -198,7 +201,9 @@ QString strayCodePoints(const QString& text) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Doc)
+}  // namespace tst_document_text
+Q_DECLARE_METATYPE(tst_document_text::Doc)
+namespace tst_document_text {
 
 namespace {
 
@@ -261,7 +266,7 @@ void TstDocumentText::textLayer() {
   } else {
     QFile::remove(path);
     QVERIFY(test::runTool(QCoreApplication::applicationFilePath(),
-                          {QString::fromLatin1(kOwnFontsOnly), language, QString::number(int(doc)), path}));
+                          {test::runningTest(), QString::fromLatin1(kOwnFontsOnly), language, QString::number(int(doc)), path}));
     QVERIFY(QFile::exists(path));
   }
 
@@ -292,12 +297,14 @@ void TstDocumentText::textLayer() {
                     {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), path, dir + u'/' + tag}));
 }
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TstDocumentText) {
   if (argc > 1 && std::strcmp(argv[1], kOwnFontsOnly) == 0) return writeWithOwnFontsOnly(argc, argv);
   QGuiApplication app(argc, argv);
   TstDocumentText test;
   QTEST_SET_MAIN_SOURCE_PATH
   return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace tst_document_text
 
 #include "tst_document_text.moc"

@@ -1,5 +1,6 @@
 // Documents and images from the controller: the conversion of old-form layouts and the
 // decoding of image text, including what a bad document gives.
+#include "support/test_main.h"
 #include <QTest>
 #include <cmath>
 
@@ -7,6 +8,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/legacy.h"
 #include "support/test_json.h"
+
+namespace tst_documents {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -202,5 +205,8 @@ void TstDocuments::imageData() {
   if (decoded) QCOMPARE(*decoded, bytes);
 }
 
-QTEST_GUILESS_MAIN(TstDocuments)
+ZELMO_TEST_GUILESS_MAIN(TstDocuments)
+
+}  // namespace tst_documents
+
 #include "tst_documents.moc"

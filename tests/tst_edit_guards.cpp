@@ -3,6 +3,7 @@
 // editors compare names), text of blanks taken for no text, a limit taken away only when
 // the user says so, the class a new account starts with, and the question when an editor
 // with changes is left (addresses 127.B.167.N; the first two are the discovery sockets).
+#include "support/test_main.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@
 #include "root_view.h"
 #include "settings_support.h"
 #include "support/test_support.h"
+
+namespace tst_edit_guards {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -328,7 +331,9 @@ void TstEditGuards::categoryNames() {
 }
 
 enum class Editor { Account, Scene, Device, Group, Favourites };
-Q_DECLARE_METATYPE(Editor)
+}  // namespace tst_edit_guards
+Q_DECLARE_METATYPE(tst_edit_guards::Editor)
+namespace tst_edit_guards {
 
 namespace {
 
@@ -481,7 +486,9 @@ void TstEditGuards::leavingAnEditor() {
 }
 
 enum class WayOut { OwnBack, ListBack, OtherRow, AddButton, Tab, Escape };
-Q_DECLARE_METATYPE(WayOut)
+}  // namespace tst_edit_guards
+Q_DECLARE_METATYPE(tst_edit_guards::WayOut)
+namespace tst_edit_guards {
 
 void TstEditGuards::everyWayOutAsks_data() {
   QTest::addColumn<Editor>("editor");
@@ -538,7 +545,9 @@ void TstEditGuards::everyWayOutAsks() {
 }
 
 enum class Flow { Save, Delete };
-Q_DECLARE_METATYPE(Flow)
+}  // namespace tst_edit_guards
+Q_DECLARE_METATYPE(tst_edit_guards::Flow)
+namespace tst_edit_guards {
 
 void TstEditGuards::editorFlows_data() {
   QTest::addColumn<Editor>("editor");
@@ -628,5 +637,8 @@ void TstEditGuards::editorFlows() {
   if (!reread.isEmpty()) QCOMPARE(count(reread, rereadSub), readsBefore + 1);
 }
 
-QTEST_MAIN(TstEditGuards)
+ZELMO_TEST_MAIN(TstEditGuards)
+
+}  // namespace tst_edit_guards
+
 #include "tst_edit_guards.moc"

@@ -1,6 +1,7 @@
 // The energy management data side against a fake controller on loopback: meters or
 // categories from the report settings, the stored meter choice, the request of each period
 // and kind, the series of a reply, the newest load winning and the CSV of the chart on show.
+#include "support/test_main.h"
 #include <QFile>
 #include <QTest>
 
@@ -11,6 +12,8 @@
 #include "ZelmoLib/json_util.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
+
+namespace tst_energy_data {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -275,5 +278,8 @@ void TstEnergyData::newestLoadWins() {
   QCOMPARE(m_rig->ctrl.count("data"), 2);
 }
 
-QTEST_MAIN(TstEnergyData)
+ZELMO_TEST_MAIN(TstEnergyData)
+
+}  // namespace tst_energy_data
+
 #include "tst_energy_data.moc"

@@ -1,10 +1,13 @@
 // Energy chart series and the energy CSV rows: one row per case, replies as JSON text.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/energy/energy_csv.h"
 #include "ZelmoLib/energy/energy_series.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/csv_file.h"
+
+namespace tst_energy_series {
 
 using namespace zelmo;
 using namespace zelmo::energy;
@@ -360,5 +363,8 @@ void TstEnergySeries::csvFileNames() {
   QCOMPARE(energyCsvFileName(kind, period, day, billingYear, monthKey, fiscalYear), name);
 }
 
-QTEST_GUILESS_MAIN(TstEnergySeries)
+ZELMO_TEST_GUILESS_MAIN(TstEnergySeries)
+
+}  // namespace tst_energy_series
+
 #include "tst_energy_series.moc"

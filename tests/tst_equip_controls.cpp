@@ -1,5 +1,6 @@
 // The equipment controls against a fake controller: the set-point gauge, the level and range
 // sliders, and the device and group tiles under pushes.
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
@@ -34,6 +35,8 @@
 #include "equip_page_support.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+
+namespace tst_equip_controls {
 
 using namespace zelmo;
 using zelmo::test::clickWithoutSettling;
@@ -599,5 +602,8 @@ void TstEquipControls::groupTileCountsMembersOn() {
   QTRY_COMPARE(error.look(0).running, w.arg(1).arg(2));
 }
 
-QTEST_MAIN(TstEquipControls)
+ZELMO_TEST_MAIN(TstEquipControls)
+
+}  // namespace tst_equip_controls
+
 #include "tst_equip_controls.moc"

@@ -2,6 +2,7 @@
 // from its page (one "op" per attribute, 500 ms after the last change, also when the page
 // closed before), a group, a scene, the controls a restricted account sees, and tiles
 // greyed by lost communication.
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@
 #include "fixtures/simulated_session.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_equip_e2e {
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -204,5 +207,8 @@ void TstEquipE2e::lostCommunicationGreysTiles() {
   QVERIFY(source->look(row).monitoring.empty());
 }
 
-QTEST_MAIN(TstEquipE2e)
+ZELMO_TEST_MAIN(TstEquipE2e)
+
+}  // namespace tst_equip_e2e
+
 #include "tst_equip_e2e.moc"

@@ -2,6 +2,7 @@
 // every device tile for every point type and state, wide and narrow; group and scene
 // tiles; the operation pages of the main types and the group operation page in English,
 // Japanese, Thai and Spanish, every label fitting its control.
+#include "support/test_main.h"
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -31,6 +32,8 @@
 #include "frame_support.h"
 #include "support/test_key.h"
 #include "support/test_paths.h"
+
+namespace tst_equip_gallery {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -334,5 +337,8 @@ void TstEquipGallery::focusedControls() {
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
-QTEST_MAIN(TstEquipGallery)
+ZELMO_TEST_MAIN(TstEquipGallery)
+
+}  // namespace tst_equip_gallery
+
 #include "tst_equip_gallery.moc"

@@ -1,6 +1,7 @@
 // The equipment pages against a fake controller, driven as a user drives it: the device
 // operation page and its debounce (also after the sheet closed), the device and scene lists,
 // the group operation page and its failures.
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
@@ -34,6 +35,8 @@
 #include "equip_page_support.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+
+namespace tst_equip_pages {
 
 using namespace zelmo;
 using zelmo::test::clickWithoutSettling;
@@ -913,5 +916,8 @@ void TstEquipPages::deviceSheetRowsInside() {
   QVERIFY(checked > 0);
 }
 
-QTEST_MAIN(TstEquipPages)
+ZELMO_TEST_MAIN(TstEquipPages)
+
+}  // namespace tst_equip_pages
+
 #include "tst_equip_pages.moc"

@@ -1,6 +1,7 @@
 // Point types, option lists, wire forms, the device page's controls, the set-point gauge's
 // steps and bounds in both display units, the group page's tables and the connection-owned
 // debounce of the operation controls.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,11 +12,15 @@
 #include "ZelmoLib/json_util.h"
 #include "support/test_support.h"
 
+namespace tst_equip_types {
+
 using namespace zelmo;
 using namespace zelmo::equip;
 namespace bj = boost::json;
 
+}  // namespace tst_equip_types
 Q_DECLARE_METATYPE(boost::json::object)
+namespace tst_equip_types {
 
 namespace {
 bj::object obj(const char* text) { return json::parseObject(text).value(); }
@@ -455,5 +460,8 @@ void TstEquipTypes::debounceDroppedForReplacedConnection() {
   rsys().setCurrent(nullptr);
 }
 
-QTEST_MAIN(TstEquipTypes)
+ZELMO_TEST_MAIN(TstEquipTypes)
+
+}  // namespace tst_equip_types
+
 #include "tst_equip_types.moc"

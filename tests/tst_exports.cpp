@@ -2,6 +2,7 @@
 // names the files and their folder and opens that folder; the report and bill documents carry
 // a title that says what they hold and for which period, and their shared copies are named by
 // it; the report CSV files open with the page's words.
+#include "support/test_main.h"
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_exports {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -319,5 +322,8 @@ void TstExports::reportCsvInPageWords() {
   for (const QString& key : head) QVERIFY2(!lines.mid(0, 4).join(u',').contains(key), qPrintable(key));
 }
 
-QTEST_MAIN(TstExports)
+ZELMO_TEST_MAIN(TstExports)
+
+}  // namespace tst_exports
+
 #include "tst_exports.moc"

@@ -1,6 +1,7 @@
 // A gallery of the frame's controls on one screen, grabbed to PNG for a look by eye:
 // the side-menu frame with a page in its pane, panels, tiles, buttons, icons, dialogs,
 // a bottom sheet, the waiting indicator and the words of all ten languages.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -26,6 +27,8 @@
 #include "frame_support.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_frame_gallery {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -306,5 +309,8 @@ void TstFrameGallery::grabGallery() {
   QVERIFY(QFileInfo(dir + "/frame_gallery.png").size() > 20000);
 }
 
-QTEST_MAIN(TstFrameGallery)
+ZELMO_TEST_MAIN(TstFrameGallery)
+
+}  // namespace tst_frame_gallery
+
 #include "tst_frame_gallery.moc"

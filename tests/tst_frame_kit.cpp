@@ -1,5 +1,6 @@
 // Palette, text styles, RGBW conversions, the icon tables and drawing, panels and the
 // expandable switch tile.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,6 +19,8 @@
 #include "frame_support.h"
 #include "support/test_support.h"
 #include "text_fit_audit.h"
+
+namespace tst_frame_kit {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -487,5 +490,8 @@ void TstFrameKit::textFitAudit() {
     QVERIFY2(faults.size() == 1 && faults.first().startsWith(fault), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TstFrameKit)
+ZELMO_TEST_MAIN(TstFrameKit)
+
+}  // namespace tst_frame_kit
+
 #include "tst_frame_kit.moc"

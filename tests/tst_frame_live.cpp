@@ -1,6 +1,7 @@
 // Pages under live pushes: typing, clicks, keyed lists and tiles while the holders they
 // show change at every step; status holders replaced after a reconnection; page coroutines
 // and typed route results.
+#include "support/test_main.h"
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include "support/test_key.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_frame_live {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -535,5 +538,8 @@ void TstFrameLive::typedResults() {
   QCOMPARE(result, std::optional<std::optional<int>>(7));
 }
 
-QTEST_MAIN(TstFrameLive)
+ZELMO_TEST_MAIN(TstFrameLive)
+
+}  // namespace tst_frame_live
+
 #include "tst_frame_live.moc"

@@ -1,4 +1,5 @@
 // The navigator: routes and modal layers, dialogs, bottom sheets and the waiting screen.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -12,6 +13,8 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+
+namespace tst_frame_nav {
 
 using namespace zelmo;
 using zelmo::test::openModals;
@@ -449,5 +452,8 @@ void TstFrameNav::tabStaysInsideModal() {
   QCOMPARE(QApplication::focusWidget(), below);  // focus goes back where it was
 }
 
-QTEST_MAIN(TstFrameNav)
+ZELMO_TEST_MAIN(TstFrameNav)
+
+}  // namespace tst_frame_nav
+
 #include "tst_frame_nav.moc"

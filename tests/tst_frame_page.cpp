@@ -1,4 +1,5 @@
 // The page base, the state-aware control base and the side-menu frame.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -16,6 +17,8 @@
 #include "ZelmoWidget/kit/zelmo_widget.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+
+namespace tst_frame_page {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -654,5 +657,8 @@ void TstFramePage::backArrowLeavesItsRoute() {
   QVERIFY(bottom->isVisible());
 }
 
-QTEST_MAIN(TstFramePage)
+ZELMO_TEST_MAIN(TstFramePage)
+
+}  // namespace tst_frame_page
+
 #include "tst_frame_page.moc"

@@ -6,6 +6,7 @@
 // the request. Also the request whose reply is a word alone on the local link, against the
 // scripted controller: unknown, never a refusal.
 // Loopback addresses 127.B.163.N: 1 for discovery, then two per rig (the site, the proxy).
+#include "support/test_main.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,8 @@
 #include "root_view.h"
 #include "settings_support.h"
 #include "support/test_support.h"
+
+namespace tst_frozen_saves {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -84,7 +87,9 @@ struct ScriptRig : fixtures::ScriptedRig {
 
 }  // namespace
 
+}  // namespace tst_frozen_saves
 Q_DECLARE_METATYPE(zelmo::OutcomeKind)
+namespace tst_frozen_saves {
 
 class TstFrozenSaves : public QObject {
   Q_OBJECT
@@ -151,7 +156,9 @@ void TstFrozenSaves::requestOutcomes() {
 }
 
 using FamilyCall = std::function<QCoro::Task<OutcomeKind>(ZelmoController&)>;
-Q_DECLARE_METATYPE(FamilyCall)
+}  // namespace tst_frozen_saves
+Q_DECLARE_METATYPE(tst_frozen_saves::FamilyCall)
+namespace tst_frozen_saves {
 
 namespace {
 template <class T>
@@ -424,5 +431,8 @@ void TstFrozenSaves::barePasswordChangeIsRefused() {
   QCOMPARE(rig.ctrl.count("change_passwd"), 1);
 }
 
-QTEST_MAIN(TstFrozenSaves)
+ZELMO_TEST_MAIN(TstFrozenSaves)
+
+}  // namespace tst_frozen_saves
+
 #include "tst_frozen_saves.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -5,6 +6,8 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "support/test_support.h"
+
+namespace tst_global_access {
 
 using namespace zelmo;
 
@@ -139,5 +142,8 @@ void TstGlobalAccess::logoutReasonNotifiesOnChangeOnly() {
   QCOMPARE(seen, QStringList{"connection_timeout>NG"});
 }
 
-QTEST_MAIN(TstGlobalAccess)
+ZELMO_TEST_MAIN(TstGlobalAccess)
+
+}  // namespace tst_global_access
+
 #include "tst_global_access.moc"

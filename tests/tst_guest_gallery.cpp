@@ -2,6 +2,7 @@
 // the overview with tiles in every state, the management menu, the room list with its icon
 // sheet, the locations with the editor, and the control parameters in °C and °F, each in a
 // wide (1280x720) and a narrow (600x720) window (addresses 127.B.34.200 and up).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -16,6 +17,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_guest_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -116,6 +119,9 @@ class TstGuestGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstGuestGallery)
+ZELMO_TEST_MAIN(TstGuestGallery)
+
+}  // namespace tst_guest_gallery
+
 #include "tst_guest_gallery.moc"
 #include "ZelmoWidget/kit/zelmo_metrics.h"

@@ -3,6 +3,7 @@
 // each save the simulator's document or record is compared with the expected JSON, member
 // order included; a refusal leaves the site as it was and shows "set_fail"; a document that
 // cannot be read is never written (addresses 127.B.34.N).
+#include "support/test_main.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -21,6 +22,8 @@
 #include "text_fit_audit.h"
 #include "support/loopback.h"
 #include "tst_guest_rig.h"
+
+namespace tst_guest_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -703,5 +706,8 @@ void TstGuestPages::controlParametersRefused() {
   QVERIFY(failedShown(second));
 }
 
-QTEST_MAIN(TstGuestPages)
+ZELMO_TEST_MAIN(TstGuestPages)
+
+}  // namespace tst_guest_pages
+
 #include "tst_guest_pages.moc"

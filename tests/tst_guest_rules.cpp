@@ -1,6 +1,7 @@
 // The guest-room rules without a controller: the overview's layout rules and icons, the
 // room list order, the document changes (which keep what they do not change) and the
 // control-parameter texts, choices and record.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoPage/global_access.h"
@@ -11,6 +12,8 @@
 #include "ZelmoWidget/guest/guest_room_tiles.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "support/test_support.h"
+
+namespace tst_guest_rules {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -347,5 +350,8 @@ void TstGuestRules::crossedSetPoints() {
   QCOMPARE(guest::crossedSetPoints(doc(record.toUtf8().constData())).value_or(QString()), section);
 }
 
-QTEST_MAIN(TstGuestRules)
+ZELMO_TEST_MAIN(TstGuestRules)
+
+}  // namespace tst_guest_rules
+
 #include "tst_guest_rules.moc"

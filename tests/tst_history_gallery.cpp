@@ -1,6 +1,7 @@
 // Gallery of the event history, grabbed to PNG for a look by eye (build/tests/gallery): the
 // demo day and the filter sheet, wide (1280x720) and narrow (600x720), in English and
 // Japanese, in °C and °F (addresses 127.B.27.100 and up).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -10,6 +11,8 @@
 #include "a11y_audit.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_history_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -69,5 +72,8 @@ class TstHistoryGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstHistoryGallery)
+ZELMO_TEST_MAIN(TstHistoryGallery)
+
+}  // namespace tst_history_gallery
+
 #include "tst_history_gallery.moc"

@@ -2,6 +2,7 @@
 // reverse of the reply's order, filters ticked in the filter sheet, day steps across the
 // daylight-saving changes, the order toggle without a request, and failed or overtaken
 // loads (addresses 127.B.27.10 and up).
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include "settings_support.h"
 #include "support/timing_scope.h"
 #include "tst_history_rig.h"
+
+namespace tst_history_page {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -416,7 +419,7 @@ void TstHistoryPage::rowsFollowTheWindowWidth() {
   QTRY_COMPARE(page->listView()->visualRect(page->listView()->model()->index(1, 0)).top(), 83);
 }
 
-QTEST_MAIN(TstHistoryPage)
+ZELMO_TEST_MAIN(TstHistoryPage)
 // An alert's sheet lists the runs that acted on points from the time the flag was seen; one
 // already set at the first reading counts from the day's last record that raised it.
 void TstHistoryPage::alertSheetListsWhatActed_data() {
@@ -475,5 +478,7 @@ void TstHistoryPage::alertSheetLeadsToThePointsHistory() {
   // The sheet made way for the page.
   QVERIFY(!visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent"));
 }
+
+}  // namespace tst_history_page
 
 #include "tst_history_page.moc"

@@ -1,6 +1,7 @@
 // The texts of one history row by the record's type and action, in °C and °F: title, detail,
 // time and type label, with point names from the simulated site (address 127.B.27.2), and
 // records of other forms than their rules read still shown.
+#include "support/test_main.h"
 #include <QApplication>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include "tst_history_rig.h"
+
+namespace tst_history_records {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -316,5 +319,8 @@ void TstHistoryRecords::longTextsScrollSideways() {
   QCOMPARE(view->textOffset(0), 0);
 }
 
-QTEST_MAIN(TstHistoryRecords)
+ZELMO_TEST_MAIN(TstHistoryRecords)
+
+}  // namespace tst_history_records
+
 #include "tst_history_records.moc"

@@ -1,5 +1,6 @@
 // The host program: its window in process (placement, title, shown after the first frame),
 // and the built program started as a user starts it, under a virtual X display.
+#include "support/test_main.h"
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -14,6 +15,8 @@
 #include "host_window.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_host {
 
 namespace {
 
@@ -220,5 +223,8 @@ void TstHost::programOpensItsWindowAndEndsWhenItCloses() {
   QCOMPARE(program.exitCode(), 0);
 }
 
-QTEST_MAIN(TstHost)
+ZELMO_TEST_MAIN(TstHost)
+
+}  // namespace tst_host
+
 #include "tst_host.moc"

@@ -1,10 +1,13 @@
 // The one reading of an air-quality device, without a controller: what each kind of point
 // measures and how it is written, the level of a value against its thresholds, °F
 // rounding, "NA", the day chart's window and the threshold texts.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/iaq/iaq_device.h"
 #include "ZelmoLib/json_util.h"
+
+namespace tst_iaq_device {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -156,5 +159,8 @@ void TstIaqDevice::thresholdTexts() {
   QCOMPARE(iaq::thresholdText(d, stored, fahrenheit), text);
 }
 
-QTEST_MAIN(TstIaqDevice)
+ZELMO_TEST_MAIN(TstIaqDevice)
+
+}  // namespace tst_iaq_device
+
 #include "tst_iaq_device.moc"

@@ -2,6 +2,7 @@
 // the overview with tiles of every level, the room sheet with a day chart expanded, the
 // room list, the room editor and the threshold editor, in °C and °F, each in a wide
 // (1280x720) and a narrow (600x720) window (addresses 127.B.36.200 and up).
+#include "support/test_main.h"
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_iaq_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -157,5 +160,8 @@ class TstIaqGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstIaqGallery)
+ZELMO_TEST_MAIN(TstIaqGallery)
+
+}  // namespace tst_iaq_gallery
+
 #include "tst_iaq_gallery.moc"

@@ -4,6 +4,7 @@
 // expected JSON, member order included; a refusal leaves it as it was and the editor open;
 // an unread room document says that it could not be read and offers no change
 // (addresses 127.B.36.N).
+#include "support/test_main.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -17,6 +18,8 @@
 #include "settings_support.h"
 #include "support/loopback.h"
 #include "tst_guest_rig.h"
+
+namespace tst_iaq_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -335,5 +338,8 @@ void TstIaqPages::unreadDocumentOffersNoChange() {
   QVERIFY(!clickNamed(rig.root.get(), "addRoom"));
 }
 
-QTEST_MAIN(TstIaqPages)
+ZELMO_TEST_MAIN(TstIaqPages)
+
+}  // namespace tst_iaq_pages
+
 #include "tst_iaq_pages.moc"

@@ -1,8 +1,11 @@
 // The indoor-air-quality room map over its document, without a connection.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/api/iaq_rooms.h"
 #include "ZelmoLib/json_util.h"
+
+namespace tst_iaq_rooms {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -185,5 +188,8 @@ void TstIaqRooms::writtenTypesAndThresholds() {
                              R"({"id":"c1","type":"co2","threshold_yellow":null,"threshold_red":null},"junk",7]})"));
 }
 
-QTEST_GUILESS_MAIN(TstIaqRooms)
+ZELMO_TEST_GUILESS_MAIN(TstIaqRooms)
+
+}  // namespace tst_iaq_rooms
+
 #include "tst_iaq_rooms.moc"

@@ -1,5 +1,6 @@
 // Gallery of the interlock, emergency-stop and changeover pages and sheets, grabbed to PNG
 // for a look by eye (build/tests/gallery), wide and narrow (addresses 127.B.23.1 to 99).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -14,6 +15,8 @@
 #include "a11y_audit.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_interlock_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -152,5 +155,8 @@ class TstInterlockGallery : public QObject {
   }
 };
 
-QTEST_MAIN(TstInterlockGallery)
+ZELMO_TEST_MAIN(TstInterlockGallery)
+
+}  // namespace tst_interlock_gallery
+
 #include "tst_interlock_gallery.moc"

@@ -2,6 +2,7 @@
 // driven as a user does: the program the site keeps after each save, as exact JSON text;
 // refusals and time-outs that leave the site unchanged and the editor open with its edits;
 // the condition and action sheets' checks (addresses 127.B.22.N).
+#include "support/test_main.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/action_state.h"
 #include "tst_interlock_rig.h"
+
+namespace tst_interlock_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -1089,5 +1092,8 @@ void TstInterlockPages::changeoverDeleteRefused() {
   QTRY_VERIFY(rsys().pageController.pages().empty());
 }
 
-QTEST_MAIN(TstInterlockPages)
+ZELMO_TEST_MAIN(TstInterlockPages)
+
+}  // namespace tst_interlock_pages
+
 #include "tst_interlock_pages.moc"

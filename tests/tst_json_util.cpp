@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include <QTest>
 
 #include <charconv>
@@ -8,6 +9,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 #include "support/test_support.h"
+
+namespace tst_json_util {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -244,5 +247,8 @@ void TstJsonUtil::deepNestingReadsBackOrIsRefused() {
   }
 }
 
-QTEST_GUILESS_MAIN(TstJsonUtil)
+ZELMO_TEST_GUILESS_MAIN(TstJsonUtil)
+
+}  // namespace tst_json_util
+
 #include "tst_json_util.moc"

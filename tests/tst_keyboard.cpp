@@ -3,6 +3,7 @@
 // home page's tiles, a scene's run button, a group's operation sheet, a floor-plan point, a
 // guest room's check-in, an air-quality room, a site of a multi-site manager and the event
 // history's filter sheet; Escape closes sheets and dialogs wherever the focus is inside them.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QStringListModel>
@@ -56,6 +57,8 @@
 #include "tst_guest_rig.h"
 #include "tst_layout_rig.h"
 #include "tst_msm_rig.h"
+
+namespace tst_keyboard {
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -1194,5 +1197,8 @@ void TstKeyboard::pointSheetFollowsPushes() {
   QCOMPARE(QAccessible::queryAccessibleInterface(control("ctl:mode"))->text(QAccessible::Value), chosen);
 }
 
-QTEST_MAIN(TstKeyboard)
+ZELMO_TEST_MAIN(TstKeyboard)
+
+}  // namespace tst_keyboard
+
 #include "tst_keyboard.moc"

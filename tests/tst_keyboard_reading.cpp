@@ -5,6 +5,7 @@
 // label and its value; the bill preview holds the bill's words; a drum offers its value as
 // a number; the navigation bar's items are tabs that Enter selects; a chosen controller card
 // stays a Tab stop.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -43,6 +44,8 @@
 #include "fixtures/simulated_session.h"
 #include "support/test_support.h"
 #include "support/loopback.h"
+
+namespace tst_keyboard_reading {
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -531,5 +534,8 @@ void TstKeyboardReading::chosenCardStaysATabStop() {
   ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
-QTEST_MAIN(TstKeyboardReading)
+ZELMO_TEST_MAIN(TstKeyboardReading)
+
+}  // namespace tst_keyboard_reading
+
 #include "tst_keyboard_reading.moc"

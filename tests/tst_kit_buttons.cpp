@@ -1,6 +1,7 @@
 // The kit's buttons, switches, check marks and radio choices: what each writes to its
 // holder on click and key, what it shows for the holder's value, and that a control is
 // the same object before and after its own writes.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +25,8 @@
 #include "frame_support.h"
 #include "kit_support.h"
 #include "support/test_support.h"
+
+namespace tst_kit_buttons {
 
 using namespace zelmo;
 using zelmo::test::click;
@@ -582,5 +585,8 @@ void TstKitButtons::accessibleRolesAndStates() {
   QCOMPARE(on.value(), false);
 }
 
-QTEST_MAIN(TstKitButtons)
+ZELMO_TEST_MAIN(TstKitButtons)
+
+}  // namespace tst_kit_buttons
+
 #include "tst_kit_buttons.moc"

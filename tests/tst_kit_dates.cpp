@@ -1,5 +1,6 @@
 // Date, year and time fields and their pickers: shown texts by language, the picker's range
 // and locale, picks across a month end and a daylight-saving change, cancel and dismissal.
+#include "support/test_main.h"
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include <QTextCharFormat>
 #include "kit_support.h"
 #include "support/test_support.h"
+
+namespace tst_kit_dates {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -321,7 +324,7 @@ void TstKitDates::timeSelector() {
   QCOMPARE(field->text(), written);
 }
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TstKitDates) {
   // The daylight-saving rows pick across Central European clock changes.
   qputenv("TZ", "Europe/Berlin");
   tzset();
@@ -329,5 +332,7 @@ int main(int argc, char** argv) {
   TstKitDates t;
   return QTest::qExec(&t, argc, argv);
 }
+
+}  // namespace tst_kit_dates
 
 #include "tst_kit_dates.moc"

@@ -1,5 +1,6 @@
 // The scroll-wheel picker and the drum selectors: snapping, wheel, drag and keys; what a
 // confirming tap writes, and that a dismissed sheet writes nothing.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,8 @@
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "kit_support.h"
 #include "support/test_support.h"
+
+namespace tst_kit_drums {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -334,5 +337,8 @@ void TstKitDrums::rowLists() {
   if (count == 97) QCOMPARE(rows.mid(94), QStringList({"23:30", "23:45", "24:00"}));
 }
 
-QTEST_MAIN(TstKitDrums)
+ZELMO_TEST_MAIN(TstKitDrums)
+
+}  // namespace tst_kit_drums
+
 #include "tst_kit_drums.moc"

@@ -1,6 +1,7 @@
 // A gallery of the kit's buttons, switches, marks, radio choices, tabs, inputs and popup
 // choosers, in the wide and the narrow window and in English, Japanese and Thai, grabbed
 // to PNG for a look by eye; plus an open menu and an open drum sheet.
+#include "support/test_main.h"
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@
 #include "support/test_paths.h"
 #include "support/test_support.h"
 #include "a11y_audit.h"
+
+namespace tst_kit_gallery_a {
 
 using namespace zelmo;
 using zelmo::test::settle;
@@ -273,5 +276,8 @@ void TstKitGalleryA::openChoosers() {
   settle();
 }
 
-QTEST_MAIN(TstKitGalleryA)
+ZELMO_TEST_MAIN(TstKitGalleryA)
+
+}  // namespace tst_kit_gallery_a
+
 #include "tst_kit_gallery_a.moc"

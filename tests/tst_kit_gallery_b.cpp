@@ -1,6 +1,7 @@
 // A gallery of the date, drum and list controls and the QR web view, grabbed to PNG for a
 // look by eye: wide and narrow windows, English and Japanese, with a drum sheet and the
 // date picker open over the page.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -27,6 +28,8 @@
 #include "support/test_support.h"
 #include "web_pages.h"
 #include "a11y_audit.h"
+
+namespace tst_kit_gallery_b {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -227,6 +230,8 @@ void TstKitGalleryB::grab() {
   QVERIFY(QFileInfo(name + ".png").size() > 20000);
 }
 
-int main(int argc, char** argv) { return webEngineTestMain<TstKitGalleryB>(argc, argv); }
+ZELMO_TEST_RUNNER(TstKitGalleryB) { return webEngineTestMain<TstKitGalleryB>(argc, argv); }
+
+}  // namespace tst_kit_gallery_b
 
 #include "tst_kit_gallery_b.moc"

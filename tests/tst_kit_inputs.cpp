@@ -1,6 +1,7 @@
 // Text and value inputs: every change reaches the holder while the field stays the same
 // editor (focus, cursor, undo); typing limits in code points that leave a longer stored
 // text whole; the password eye, which never reveals a stored password.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include "frame_support.h"
 #include "kit_support.h"
 #include "support/test_support.h"
+
+namespace tst_kit_inputs {
 
 using namespace zelmo;
 using zelmo::test::click;
@@ -358,5 +361,8 @@ void TstKitInputs::namesReadOutInTheLanguage() {
   QCOMPARE(QAccessible::queryAccessibleInterface(w.get())->text(QAccessible::Name), name);
 }
 
-QTEST_MAIN(TstKitInputs)
+ZELMO_TEST_MAIN(TstKitInputs)
+
+}  // namespace tst_kit_inputs
+
 #include "tst_kit_inputs.moc"

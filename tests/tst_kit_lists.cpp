@@ -1,5 +1,6 @@
 // The list rows and the three lists: what a click and a key write, the single mark, and the
 // reorderable cards moved by drag and by keyboard.
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
@@ -18,6 +19,8 @@
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "kit_support.h"
 #include "support/test_support.h"
+
+namespace tst_kit_lists {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -623,5 +626,8 @@ void TstKitLists::scrollBarShowsOnlyItsHandle() {
            qPrintable(QStringLiteral("ink down to row %1 of %2").arg(lowestInk - barRect.top()).arg(barRect.height())));
 }
 
-QTEST_MAIN(TstKitLists)
+ZELMO_TEST_MAIN(TstKitLists)
+
+}  // namespace tst_kit_lists
+
 #include "tst_kit_lists.moc"

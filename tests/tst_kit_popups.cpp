@@ -1,5 +1,6 @@
 // The popup choosers: the anchored menu that answers the chosen key or nothing, placed at
 // the chosen entry; the popup menu and the popup selector in its menu and drum forms.
+#include "support/test_main.h"
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "frame_support.h"
 #include "kit_support.h"
 #include "support/test_support.h"
+
+namespace tst_kit_popups {
 
 using namespace zelmo;
 using zelmo::test::click;
@@ -307,5 +310,8 @@ void TstKitPopups::entriesFromChoiceMaps() {
   QCOMPARE(entries[4].second, "");
 }
 
-QTEST_MAIN(TstKitPopups)
+ZELMO_TEST_MAIN(TstKitPopups)
+
+}  // namespace tst_kit_popups
+
 #include "tst_kit_popups.moc"

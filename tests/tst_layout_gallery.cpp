@@ -1,6 +1,7 @@
 // Gallery of the layout screens (127.B.19.30-39): the simulator's demo layouts in the
 // viewer, wide and narrow, zoomed, after a push, with the point and group sheets over them;
 // PNGs under build/tests/gallery.
+#include "support/test_main.h"
 #include <QDir>
 #include <QTest>
 
@@ -12,6 +13,8 @@
 #include "tst_layout_rig.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_layout_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -90,5 +93,8 @@ class TstLayoutGallery : public QObject {
   std::unique_ptr<LayoutRig> m_rig;
 };
 
-QTEST_MAIN(TstLayoutGallery)
+ZELMO_TEST_MAIN(TstLayoutGallery)
+
+}  // namespace tst_layout_gallery
+
 #include "tst_layout_gallery.moc"

@@ -2,6 +2,7 @@
 // can, the drawing extents, and what an item shows for its element, target and live status
 // (sizes, badges, an alert in its colour on the plan and on the tile, set point by mode, lost
 // communication, the "Refrige" rules).
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoPage/global_access.h"
@@ -13,6 +14,8 @@
 #include "ZelmoWidget/layout/layout_items.h"
 #include "support/test_json.h"
 #include "support/test_support.h"
+
+namespace tst_layout_items {
 
 using namespace zelmo;
 using namespace zelmo::layout;
@@ -29,7 +32,9 @@ LayoutItemLook lookOf(const char* kind, const char* name, const bj::object& targ
 }
 }  // namespace
 
+}  // namespace tst_layout_items
 Q_DECLARE_METATYPE(QList<QPointF>)
+namespace tst_layout_items {
 
 class TstLayoutItems : public QObject {
   Q_OBJECT
@@ -335,5 +340,8 @@ void TstLayoutItems::zoomSteps() {
   QCOMPARE(z, 4.0);
 }
 
-QTEST_MAIN(TstLayoutItems)
+ZELMO_TEST_MAIN(TstLayoutItems)
+
+}  // namespace tst_layout_items
+
 #include "tst_layout_items.moc"

@@ -3,6 +3,7 @@
 // sizes and after zooming), a "cos" push changing only the pushed point's items, the point
 // and group sheets opened by taps, screen links and the picker, a screen whose background
 // is not cached, and a selection that names no screen.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -24,6 +25,8 @@
 #include "ZelmoWidget/layout/layout_sheets.h"
 #include "frame_support.h"
 #include "tst_layout_rig.h"
+
+namespace tst_layout_viewer {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -355,5 +358,8 @@ void TstLayoutViewer::planFitsUnderWhatStandsAbove() {
   QVERIFY(window->height() >= 120);
 }
 
-QTEST_MAIN(TstLayoutViewer)
+ZELMO_TEST_MAIN(TstLayoutViewer)
+
+}  // namespace tst_layout_viewer
+
 #include "tst_layout_viewer.moc"

@@ -1,5 +1,6 @@
 // The cloud link through the fake relay (TLS with a CA made for the test) to the fake
 // controller, and its interplay with the local link (addresses 127.B.1.60 to 127.B.1.89).
+#include "support/test_main.h"
 #include <QLoggingCategory>
 #include <QTest>
 
@@ -15,6 +16,8 @@
 #include "support/test_key.h"
 #include "support/timing_scope.h"
 #include "support/test_support.h"
+
+namespace tst_link_cloud {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -381,5 +384,8 @@ void TstLinkCloud::secretsStayOutOfTheLog() {
     QVERIFY2(!all.contains(secret), qPrintable(secret));
 }
 
-QTEST_GUILESS_MAIN(TstLinkCloud)
+ZELMO_TEST_GUILESS_MAIN(TstLinkCloud)
+
+}  // namespace tst_link_cloud
+
 #include "tst_link_cloud.moc"

@@ -1,5 +1,6 @@
 // The payload codec and the key exchange of the local link, the frame decoder and the
 // relay key, checked against the fixtures' own OpenSSL code.
+#include "support/test_main.h"
 #include <QRegularExpression>
 #include <QTest>
 
@@ -10,6 +11,8 @@
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/link/ws_local.h"
 #include "fixtures/fixture_crypto.h"
+
+namespace tst_link_codec {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -321,5 +324,8 @@ void TstLinkCodec::relayKey() {
   if (!key.isEmpty()) QVERIFY(QRegularExpression("^[0-9]{3,19}$").match(got).hasMatch());
 }
 
-QTEST_GUILESS_MAIN(TstLinkCodec)
+ZELMO_TEST_GUILESS_MAIN(TstLinkCodec)
+
+}  // namespace tst_link_codec
+
 #include "tst_link_codec.moc"

@@ -3,6 +3,7 @@
 // frame, write log lines that read as the application's own, hide characters in names, send
 // the next login's password to a relay the user never allowed; and what a log-out leaves of
 // the password (loopback addresses 127.B.131.N).
+#include "support/test_main.h"
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTcpServer>
@@ -34,6 +35,8 @@
 #include "support/test_support.h"
 #include "support/timing_scope.h"
 #include "tst_shell_rig.h"
+
+namespace tst_link_guard {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -619,5 +622,8 @@ void TstLinkGuard::refusedReloginLeadsToTheLoginPage() {
   QCOMPARE(conn->loginStatus().value(), QString("logout"));
 }
 
-QTEST_MAIN(TstLinkGuard)
+ZELMO_TEST_MAIN(TstLinkGuard)
+
+}  // namespace tst_link_guard
+
 #include "tst_link_guard.moc"

@@ -1,5 +1,6 @@
 // The local link against the fake controller over real websockets on loopback
 // (addresses 127.B.1.30 to 127.B.1.59).
+#include "support/test_main.h"
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include "fixtures/stream_recorder.h"
 #include "support/test_key.h"
 #include "support/test_support.h"
+
+namespace tst_link_local {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -484,5 +487,8 @@ void TstLinkLocal::secretsStayOutOfTheLog() {
     QVERIFY2(!all.contains(secret), qPrintable(secret));
 }
 
-QTEST_GUILESS_MAIN(TstLinkLocal)
+ZELMO_TEST_GUILESS_MAIN(TstLinkLocal)
+
+}  // namespace tst_link_local
+
 #include "tst_link_local.moc"

@@ -2,6 +2,7 @@
 // frames injected before, during and after the login, a relay address from a key exchange
 // whose login then fails, and a link whose bytes stop inside a message or trickle through
 // the relay (loopback addresses 127.B.110.N).
+#include "support/test_main.h"
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +24,8 @@
 #include "fixtures/link_rig.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_link_safety {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -412,5 +415,8 @@ void TstLinkSafety::trickleThroughTheRelayKeepsTheLink() {
   QCOMPARE(conn->activeLinkKind(), QString("cloud"));
 }
 
-QTEST_MAIN(TstLinkSafety)
+ZELMO_TEST_MAIN(TstLinkSafety)
+
+}  // namespace tst_link_safety
+
 #include "tst_link_safety.moc"

@@ -1,4 +1,5 @@
 // Local settings against a real QSettings file and the real credential store.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -7,6 +8,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "support/test_support.h"
+
+namespace tst_local_settings {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -286,5 +289,8 @@ void TstLocalSettings::failedSelectionWriteIsReported() {
   QVERIFY(!test::await(s->updateControllerInfo(*json::parseObject(R"({"macaddr":"M3","name":"three"})"))));
 }
 
-QTEST_GUILESS_MAIN(TstLocalSettings)
+ZELMO_TEST_GUILESS_MAIN(TstLocalSettings)
+
+}  // namespace tst_local_settings
+
 #include "tst_local_settings.moc"

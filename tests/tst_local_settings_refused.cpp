@@ -1,5 +1,6 @@
 // Local settings with a credential store that refuses every write (and read): there is no
 // session bus. Nothing that was to move there may be lost.
+#include "support/test_main.h"
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTest>
@@ -7,6 +8,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "support/test_support.h"
+
+namespace tst_local_settings_refused {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -53,7 +56,7 @@ void TstLocalSettingsRefused::passwordsAndKeyStayWhereTheyWere() {
   QVERIFY(stored.contains("AA:03"));
 }
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TstLocalSettingsRefused) {
   // No session bus to reach: the credential store fails every request.
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zelmo-no-bus");
   qunsetenv("DISPLAY");
@@ -61,5 +64,7 @@ int main(int argc, char** argv) {
   TstLocalSettingsRefused test;
   return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace tst_local_settings_refused
 
 #include "tst_local_settings_refused.moc"

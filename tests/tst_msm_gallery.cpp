@@ -2,6 +2,7 @@
 // (build/tests/gallery): the overview in the manager's main page (°C and °F), both tabs of
 // the settings page, the site editor (add before and after the scan, edit) and the region
 // editor, each in a wide (1280x720) and a narrow (600x720) window (addresses 127.B.33.N).
+#include "support/test_main.h"
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +23,8 @@
 #include "tst_msm_rig.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_msm_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -127,5 +130,8 @@ class TstMsmGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstMsmGallery)
+ZELMO_TEST_MAIN(TstMsmGallery)
+
+}  // namespace tst_msm_gallery
+
 #include "tst_msm_gallery.moc"

@@ -3,6 +3,7 @@
 // sites and regions of the settings page with their editors. After each save the manager's
 // site records and documents are compared with the expected JSON, member order included;
 // refusals leave them as they were (addresses 127.B.32.N).
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QBuffer>
@@ -29,6 +30,8 @@
 #include "sim/meters.h"
 #include "support/timing_scope.h"
 #include "tst_msm_rig.h"
+
+namespace tst_msm_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -760,5 +763,8 @@ void TstMsmPages::regionDragKeepsUnreportedMembers() {
   QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kansai":["s3","gone","s1"]})"));
 }
 
-QTEST_MAIN(TstMsmPages)
+ZELMO_TEST_MAIN(TstMsmPages)
+
+}  // namespace tst_msm_pages
+
 #include "tst_msm_pages.moc"

@@ -1,12 +1,15 @@
 // The rules of the multi-site manager's pages, one table per rule: the search, the
 // overview's sections, the settings page's lists, the renaming of a region, the floor-area
 // check and the texts of a site tile (in °C and °F).
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/msm/msm_model.h"
 #include "support/test_support.h"
+
+namespace tst_msm_rules {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -325,5 +328,8 @@ void TstMsmRules::greyedTileSaysWhy() {
   QCOMPARE(msm::tileTexts(obj(attr), obj(record)).state, state);
 }
 
-QTEST_MAIN(TstMsmRules)
+ZELMO_TEST_MAIN(TstMsmRules)
+
+}  // namespace tst_msm_rules
+
 #include "tst_msm_rules.moc"

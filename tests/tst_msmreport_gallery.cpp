@@ -2,6 +2,7 @@
 // by eye (build/tests/gallery): the report before a load, with its tables and the unread
 // sites, after a load that stopped, and the mailing settings, each wide (1280x720) and
 // narrow (600x720) (addresses 127.B.40.N).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -15,6 +16,8 @@
 #include "support/gallery.h"
 #include "tst_msmreport_support.h"
 #include "a11y_audit.h"
+
+namespace tst_msmreport_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -77,5 +80,8 @@ class TstMsmReportGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstMsmReportGallery)
+ZELMO_TEST_MAIN(TstMsmReportGallery)
+
+}  // namespace tst_msmreport_gallery
+
 #include "tst_msmreport_gallery.moc"

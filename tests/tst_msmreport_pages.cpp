@@ -2,6 +2,7 @@
 // manager demo with error counts at its sites: the report for a day and for report months,
 // the sites that could not be read, interruptions of a load, the CSV byte for byte, and the
 // mailing settings loaded, edited, saved, read back and tested (addresses 127.B.39.N).
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@
 #include "settings_support.h"
 #include "support/timing_scope.h"
 #include "tst_msmreport_support.h"
+
+namespace tst_msmreport_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -654,5 +657,8 @@ void TstMsmReportPages::userIsRefusedLocally() {
   QCOMPARE(int(json::getInt(rig.manager(), "rep_sent").value_or(0)), 0);
 }
 
-QTEST_MAIN(TstMsmReportPages)
+ZELMO_TEST_MAIN(TstMsmReportPages)
+
+}  // namespace tst_msmreport_pages
+
 #include "tst_msmreport_pages.moc"

@@ -1,6 +1,7 @@
 // Numbers as people read and type them: a value with its unit written alike on a device tile
 // and on a floor plan, with the decimal separator of the user's language; a number typed with
 // that separator into a numeric field reaches its holder (and so the wire) with a point.
+#include "support/test_main.h"
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "ZelmoWidget/layout/layout_items.h"
 #include "support/test_support.h"
 #include "support/test_json.h"
+
+namespace tst_number_forms {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -206,5 +209,8 @@ void TstNumberForms::numberFieldInCommaLanguage() {
                                        .replace(QStringLiteral("26.5"), QStringLiteral("19.5")));
 }
 
-QTEST_MAIN(TstNumberForms)
+ZELMO_TEST_MAIN(TstNumberForms)
+
+}  // namespace tst_number_forms
+
 #include "tst_number_forms.moc"

@@ -1,10 +1,13 @@
 // The QOR analysis data side without a controller: point totals, the detail page's
 // buckets, the billing months the page offers, and the CSV rows and names.
+#include "support/test_main.h"
 #include <QRegularExpression>
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_analysis.h"
+
+namespace tst_qor_analysis {
 
 using namespace zelmo;
 using namespace zelmo::qor;
@@ -274,5 +277,8 @@ void TstQorAnalysis::csvFixedDecimals() {
   }
 }
 
-QTEST_GUILESS_MAIN(TstQorAnalysis)
+ZELMO_TEST_GUILESS_MAIN(TstQorAnalysis)
+
+}  // namespace tst_qor_analysis
+
 #include "tst_qor_analysis.moc"

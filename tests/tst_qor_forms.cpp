@@ -1,8 +1,11 @@
 // The QOR settings between their wire form and the form the pages hold, without a connection.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/api/qor_forms.h"
+
+namespace tst_qor_forms {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -200,5 +203,8 @@ void TstQorForms::billDataArgument() {
   if (a) QCOMPARE(text(*a), argument);
 }
 
-QTEST_GUILESS_MAIN(TstQorForms)
+ZELMO_TEST_GUILESS_MAIN(TstQorForms)
+
+}  // namespace tst_qor_forms
+
 #include "tst_qor_forms.moc"

@@ -1,6 +1,7 @@
 // Gallery of the QOR pages, wide and narrow: the analysis page with 7 and with 40 points,
 // the detail page of a day and of a billing month, and the tariff sheet on both tabs (once
 // in Thai and once in Japanese), grabbed to PNG under gallery/ for a look by eye.
+#include "support/test_main.h"
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include "a11y_audit.h"
 #include "support/gallery.h"
 #include "support/test_paths.h"
+
+namespace tst_qor_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -186,5 +189,8 @@ class TstQorGallery : public QObject {
   int m_next = 2;
 };
 
-QTEST_MAIN(TstQorGallery)
+ZELMO_TEST_MAIN(TstQorGallery)
+
+}  // namespace tst_qor_gallery
+
 #include "tst_qor_gallery.moc"

@@ -2,6 +2,7 @@
 // controller (its CSV files byte for byte, the requests of each period, refusals and
 // silence) and against the simulated site (64-point runs, the detail page and back, the
 // "to" day's rows).
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,8 @@
 #include "kit_support.h"
 #include "tst_qor_rig.h"
 #include "support/test_paths.h"
+
+namespace tst_qor_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -487,5 +490,8 @@ void TstQorPages::registeredInPageTable() {
   QCOMPARE(page->model().billingMonthProvider.value(), QStringLiteral("11"));
 }
 
-QTEST_MAIN(TstQorPages)
+ZELMO_TEST_MAIN(TstQorPages)
+
+}  // namespace tst_qor_pages
+
 #include "tst_qor_pages.moc"

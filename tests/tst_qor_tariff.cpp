@@ -1,9 +1,12 @@
 // The QOR tariff model without widgets: time and price texts, reading the two maps, every
 // write-back with the value and JSON type it stores, and the time bar's spans.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_tariff.h"
+
+namespace tst_qor_tariff {
 
 using namespace zelmo;
 using namespace zelmo::qor;
@@ -375,5 +378,8 @@ void TstQorTariff::uncoveredHours() {
   QCOMPARE(hoursText(qor::uncoveredHours(info, 1).value()), QStringLiteral("00:00\u201324:00"));
 }
 
-QTEST_GUILESS_MAIN(TstQorTariff)
+ZELMO_TEST_GUILESS_MAIN(TstQorTariff)
+
+}  // namespace tst_qor_tariff
+
 #include "tst_qor_tariff.moc"

@@ -2,6 +2,7 @@
 // report settings page's two maps: typing, switching, times refused and reverted, the
 // weekday sheet and the holiday calendar, then the maps saved to the simulated site and
 // compared member by member. Loopback addresses 127.B.28.100 and up.
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,8 @@
 #include "ZelmoWidget/schedules/calendar.h"
 #include "kit_support.h"
 #include "tst_qor_rig.h"
+
+namespace tst_qor_tariff_sheet {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -227,7 +230,7 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
   settle();
 }
 
-QTEST_MAIN(TstQorTariffSheet)
+ZELMO_TEST_MAIN(TstQorTariffSheet)
 void TstQorTariffSheet::priceTypedKeyByKey_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<QString>("typed");
@@ -329,5 +332,7 @@ void TstQorTariffSheet::priceTypedKeyByKey() {
   QVERIFY(!block(page, 0)->priceNote()->isVisible());
   QCOMPARE(dialogText(root.get()), QString());
 }
+
+}  // namespace tst_qor_tariff_sheet
 
 #include "tst_qor_tariff_sheet.moc"

@@ -3,6 +3,7 @@
 // a page elsewhere, are denied; the view goes nowhere outside the scanner's origin. The test
 // links the module only, as the host does: the browser comes from its plug-in, and the test
 // reaches it through its properties and that plug-in.
+#include "support/test_main.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <signal.h>
 #include <unistd.h>
 #endif
+
+namespace tst_qr_web_view {
 
 using namespace zelmo;
 
@@ -272,7 +275,7 @@ void TstQrWebView::startsWithoutSandboxFlagsAsRoot() {
   env.insert("ZELMO_QR_SCANNER_URL", m_scanner->base());
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {});
+  child.start(QCoreApplication::applicationFilePath(), {test::runningTest()});
   QVERIFY(child.waitForStarted());
   // The child serves nothing itself; this process serves its scanner page meanwhile.
   QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, kWebWaitMs);
@@ -332,9 +335,11 @@ int viewChild(int argc, char** argv) {
   return shown ? 0 : 3;
 }
 
-int main(int argc, char** argv) {
+ZELMO_TEST_RUNNER(TstQrWebView) {
   if (qEnvironmentVariableIsSet("ZELMO_QR_VIEW_CHILD")) return viewChild(argc, argv);
   return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv);
 }
+
+}  // namespace tst_qr_web_view
 
 #include "tst_qr_web_view.moc"

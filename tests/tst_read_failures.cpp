@@ -1,6 +1,7 @@
 // Lists and reports whose read fails: the page says that it could not read them and offers
 // "Retry", never its "No ..." words, and "Retry" then shows the list (addresses 127.B.118.N;
 // the multi-site manager at 127.B.119.N).
+#include "support/test_main.h"
 #include <QTemporaryDir>
 
 #include "ZelmoLib/commands/site_commands.h"
@@ -23,6 +24,8 @@
 #include "settings_support.h"
 #include "support/timing_scope.h"
 #include "tst_msm_rig.h"
+
+namespace tst_read_failures {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -262,5 +265,8 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
   QVERIFY(!rig.conn->model().scenesUnread());
 }
 
-QTEST_MAIN(TstReadFailures)
+ZELMO_TEST_MAIN(TstReadFailures)
+
+}  // namespace tst_read_failures
+
 #include "tst_read_failures.moc"

@@ -1,5 +1,6 @@
 // The report data: durations, the rows made from controller replies, the CSV bytes of both
 // reports, their file names and the titles and file names of their documents.
+#include "support/test_main.h"
 #include <QTest>
 
 #include <limits>
@@ -8,6 +9,8 @@
 #include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/reports/report_data.h"
 #include "ZelmoLib/status/status_registry.h"
+
+namespace tst_reports_data {
 
 using namespace zelmo;
 using namespace zelmo::reports;
@@ -318,5 +321,8 @@ void TstReportsData::fileNames() {
   QCOMPARE(reportFileName(prefix, first, last, period, lang), name);
 }
 
-QTEST_GUILESS_MAIN(TstReportsData)
+ZELMO_TEST_GUILESS_MAIN(TstReportsData)
+
+}  // namespace tst_reports_data
+
 #include "tst_reports_data.moc"

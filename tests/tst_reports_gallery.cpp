@@ -1,6 +1,7 @@
 // Gallery of the report menu (in English, Japanese, Thai and Spanish) and both reports in every
 // period, wide and narrow, against the simulated demo site on 127.B.31.N, grabbed to PNG
 // under build/tests/gallery.
+#include "support/test_main.h"
 #include <QAbstractButton>
 #include <QDir>
 #include <QTest>
@@ -23,6 +24,8 @@
 #include "support/test_support.h"
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+
+namespace tst_reports_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -121,5 +124,8 @@ void TstReportsGallery::pages() {
   settle();
 }
 
-QTEST_MAIN(TstReportsGallery)
+ZELMO_TEST_MAIN(TstReportsGallery)
+
+}  // namespace tst_reports_gallery
+
 #include "tst_reports_gallery.moc"

@@ -3,6 +3,7 @@
 // winning, the wire form of every period, day steps across daylight-saving changes, the
 // table's durations and stacked codes, the CSV files byte for byte, "nodata" while a request
 // runs, and the print action's preview.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -39,6 +40,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_reports_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -721,5 +724,8 @@ void TstReportsPages::printDialogChoiceKept() {
   settle();
 }
 
-QTEST_MAIN(TstReportsPages)
+ZELMO_TEST_MAIN(TstReportsPages)
+
+}  // namespace tst_reports_pages
+
 #include "tst_reports_pages.moc"

@@ -1,6 +1,7 @@
 // The operation-time and error report PDFs read back with pdftotext: every row once and in
 // order, the header row on the first page only, every placed block inside the text area, the
 // period row of each period index; pdftoppm draws every page into gallery/reports.
+#include "support/test_main.h"
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -11,6 +12,8 @@
 
 #include "ZelmoLib/reports/report_pdf.h"
 #include "support/test_paths.h"
+
+namespace tst_reports_pdf {
 
 using namespace zelmo;
 using namespace zelmo::reports;
@@ -67,7 +70,9 @@ QString readBack(const QByteArray& bytes, const QString& file, bool layout = fal
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Shape)
+}  // namespace tst_reports_pdf
+Q_DECLARE_METATYPE(tst_reports_pdf::Shape)
+namespace tst_reports_pdf {
 
 class TstReportsPdf : public QObject {
   Q_OBJECT
@@ -216,5 +221,8 @@ void TstReportsPdf::periodRow() {
   if (period == kLifetime) QVERIFY(!text.contains(QStringLiteral("2026")));
 }
 
-QTEST_MAIN(TstReportsPdf)
+ZELMO_TEST_MAIN(TstReportsPdf)
+
+}  // namespace tst_reports_pdf
+
 #include "tst_reports_pdf.moc"

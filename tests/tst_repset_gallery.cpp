@@ -1,6 +1,7 @@
 // Gallery of the report settings page, grabbed to PNG for a look by eye (build/tests/gallery):
 // wide (1280x720) and narrow (600x720) in English, Japanese, Thai and Spanish, with QOR billing, categories and meters, the
 // categories and water lists expanded (addresses 127.B.38.200 and up).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -13,6 +14,8 @@
 #include "text_fit_audit.h"
 #include "support/gallery.h"
 #include "support/test_paths.h"
+
+namespace tst_repset_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -86,5 +89,8 @@ class TstRepsetGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstRepsetGallery)
+ZELMO_TEST_MAIN(TstRepsetGallery)
+
+}  // namespace tst_repset_gallery
+
 #include "tst_repset_gallery.moc"

@@ -1,16 +1,21 @@
 // The report settings' rules without widgets: the settings as loaded, the billing start day,
 // the keys of new categories, what the meter lists offer, the tenants and the holiday
 // calendar as saved.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/report_settings/report_settings_model.h"
 
+namespace tst_repset_model {
+
 using namespace zelmo;
 namespace bj = boost::json;
 namespace rs = zelmo::report_settings;
 
+}  // namespace tst_repset_model
 Q_DECLARE_METATYPE(boost::json::object)
+namespace tst_repset_model {
 
 namespace {
 
@@ -204,5 +209,8 @@ void TstRepsetModel::defaultTariffZonesApart() {
            QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":false})"));
 }
 
-QTEST_GUILESS_MAIN(TstRepsetModel)
+ZELMO_TEST_GUILESS_MAIN(TstRepsetModel)
+
+}  // namespace tst_repset_model
+
 #include "tst_repset_model.moc"

@@ -1,6 +1,7 @@
 // The report settings page end to end against the simulator: what it loads, what its
 // rules make of it and what "save" stores; items the page could not read are neither
 // editable nor sent, and a refused step stops the sequence (addresses 127.B.38.N).
+#include "support/test_main.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -18,6 +19,8 @@
 #include "ZelmoWidget/report_settings/meter_group_list.h"
 #include "a11y_audit.h"
 #include "settings_support.h"
+
+namespace tst_repset_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -717,5 +720,8 @@ void TstRepsetPages::unbilledTenantPointKeptUntilRemoved() {
   QVERIFY(answerDialog(rig.root.get()));
 }
 
-QTEST_MAIN(TstRepsetPages)
+ZELMO_TEST_MAIN(TstRepsetPages)
+
+}  // namespace tst_repset_pages
+
 #include "tst_repset_pages.moc"

@@ -1,6 +1,7 @@
 // Requests and replies over a logged-in connection to the fake controller: the result
 // rules of the send routines, reply order by key, requests while not logged in, and the
 // reply time-out (addresses 127.B.2.64 to 127.B.2.127).
+#include "support/test_main.h"
 #include <QTest>
 
 #include "support/test_key.h"
@@ -17,6 +18,8 @@
 #include "fixtures/scripted_rig.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_request_reply {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -364,5 +367,8 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   QCOMPARE(conn->state().waitingCount(), size_t(0));
 }
 
-QTEST_MAIN(TstRequestReply)
+ZELMO_TEST_MAIN(TstRequestReply)
+
+}  // namespace tst_request_reply
+
 #include "tst_request_reply.moc"

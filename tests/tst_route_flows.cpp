@@ -4,6 +4,7 @@
 // they wait; picker sheets whose opener or holder goes while they are open. Also run under
 // AddressSanitizer.
 // Loopback addresses 127.B.51.N and 127.B.63.N.
+#include "support/test_main.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -43,6 +44,8 @@
 #include "settings_support.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_route_flows {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -516,5 +519,8 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
   delete holders;
 }
 
-QTEST_MAIN(TstRouteFlows)
+ZELMO_TEST_MAIN(TstRouteFlows)
+
+}  // namespace tst_route_flows
+
 #include "tst_route_flows.moc"

@@ -1,11 +1,14 @@
 // Deleting a scene from its editor against the simulator: the site loses the scene and the
 // list no longer shows it; a refused delete keeps the scene and the editor and says so
 // (addresses 127.B.23.100 to 199).
+#include "support/test_main.h"
 #include <QTemporaryDir>
 
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "tst_interlock_rig.h"
+
+namespace tst_scenes_delete {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -56,5 +59,8 @@ class TstScenesDelete : public QObject {
   }
 };
 
-QTEST_MAIN(TstScenesDelete)
+ZELMO_TEST_MAIN(TstScenesDelete)
+
+}  // namespace tst_scenes_delete
+
 #include "tst_scenes_delete.moc"

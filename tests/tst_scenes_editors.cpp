@@ -2,6 +2,7 @@
 // point type, account and feature gets, the entry written back from the holders (members no
 // row stands for carried through), and the row controls driven by clicks and typing
 // (addresses 127.B.16.1 to 127.B.16.119).
+#include "support/test_main.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "ZelmoWidget/scenes/operation_screen_2.h"
 #include "kit_support.h"
 #include "scenes_rig.h"
+
+namespace tst_scenes_editors {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -476,5 +479,8 @@ void TstScenesEditors::sceneActionRows() {
   if (QTest::currentDataTag() == QByteArray("colour")) QCOMPARE(row.lines().first().color, QColor(255, 0, 0, 255));
 }
 
-QTEST_MAIN(TstScenesEditors)
+ZELMO_TEST_MAIN(TstScenesEditors)
+
+}  // namespace tst_scenes_editors
+
 #include "tst_scenes_editors.moc"

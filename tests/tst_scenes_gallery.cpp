@@ -1,5 +1,6 @@
 // Gallery of the scene pages and action editors, grabbed to PNG for a look by eye
 // (build/tests/gallery), wide and narrow (addresses 127.B.16.200 to 127.B.16.219).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTest>
 
@@ -14,6 +15,8 @@
 #include "scenes_rig.h"
 #include "a11y_audit.h"
 #include "support/test_paths.h"
+
+namespace tst_scenes_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -95,5 +98,8 @@ class TstScenesGallery : public QObject {
   }
 };
 
-QTEST_MAIN(TstScenesGallery)
+ZELMO_TEST_MAIN(TstScenesGallery)
+
+}  // namespace tst_scenes_gallery
+
 #include "tst_scenes_gallery.moc"

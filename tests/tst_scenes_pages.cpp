@@ -2,6 +2,7 @@
 // the exact "modify_scene" and "add_scene" frames, actions the page could not show saved
 // unchanged, refusals that keep the editor and its edits, and the name rules
 // (addresses 127.B.16.120 to 127.B.16.199).
+#include "support/test_main.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include "frame_support.h"
 #include "scenes_rig.h"
 #include "support/timing_scope.h"
+
+namespace tst_scenes_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -280,5 +283,8 @@ void TstScenesPages::retryWhileTheLinkIsDown() {
   QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String("retryRead"));
 }
 
-QTEST_MAIN(TstScenesPages)
+ZELMO_TEST_MAIN(TstScenesPages)
+
+}  // namespace tst_scenes_pages
+
 #include "tst_scenes_pages.moc"

@@ -1,6 +1,7 @@
 // The month calendar of calendar day rules: which days the rules mark from 16 October 2010
 // to 28 years after today, how a tapped day moves along none -> by date -> by weekday -> none, and the
 // control as a user drives it (taps, neighbouring months' cells, header arrows, swipes).
+#include "support/test_main.h"
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 #include "ZelmoWidget/schedules/calendar.h"
 #include "frame_support.h"
 #include "support/test_support.h"
+
+namespace tst_schedule_calendar {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -276,5 +279,8 @@ void TstScheduleCalendar::monthChangesByArrowAndSwipe() {
   QCOMPARE(json::writeQ(caller), QString(R"({"cdate":{"4":[20]},"cdow":{}})"));
 }
 
-QTEST_MAIN(TstScheduleCalendar)
+ZELMO_TEST_MAIN(TstScheduleCalendar)
+
+}  // namespace tst_schedule_calendar
+
 #include "tst_schedule_calendar.moc"

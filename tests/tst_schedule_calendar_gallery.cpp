@@ -2,6 +2,7 @@
 // list with a calendar chosen, a new calendar, and the rule sheet showing both marks, in a
 // wide (1280x720) and a narrow (600x720) window, in English and Japanese (addresses
 // 127.B.26.100 and up).
+#include "support/test_main.h"
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +12,8 @@
 #include "a11y_audit.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_schedule_calendar_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -64,6 +67,9 @@ class TstScheduleCalendarGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstScheduleCalendarGallery)
+ZELMO_TEST_MAIN(TstScheduleCalendarGallery)
+
+}  // namespace tst_schedule_calendar_gallery
+
 #include "tst_schedule_calendar_gallery.moc"
 #include "ZelmoWidget/kit/zelmo_metrics.h"

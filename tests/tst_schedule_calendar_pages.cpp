@@ -2,12 +2,15 @@
 // calendars made and changed by taps on the month calendar and stored exactly as expected,
 // refusals and silence that keep the editor open with its edits, delete, and the rule list
 // in words (addresses 127.B.26.N).
+#include "support/test_main.h"
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ZelmoLib/timing.h"
 #include "support/timing_scope.h"
 #include "tst_schedule_calendar_rig.h"
+
+namespace tst_schedule_calendar_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -358,5 +361,8 @@ void TstScheduleCalendarPages::ruleLines() {
   displayLocale().language.reset();
 }
 
-QTEST_MAIN(TstScheduleCalendarPages)
+ZELMO_TEST_MAIN(TstScheduleCalendarPages)
+
+}  // namespace tst_schedule_calendar_pages
+
 #include "tst_schedule_calendar_pages.moc"

@@ -1,6 +1,7 @@
 // The records of the schedule editors, as tables: a timed entry loaded into the editor's
 // holders and put back into a pattern's "action" map; the run rules of a program read and
 // built; the items an entry shows on its tile in either temperature unit. No controller.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include "support/test_json.h"
 #include "support/test_support.h"
 #include "text_fit_audit.h"
+
+namespace tst_schedule_entries {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -458,5 +461,8 @@ void TstScheduleEntries::readRunRules() {
   QCOMPARE(cals, calendars);
 }
 
-QTEST_MAIN(TstScheduleEntries)
+ZELMO_TEST_MAIN(TstScheduleEntries)
+
+}  // namespace tst_schedule_entries
+
 #include "tst_schedule_entries.moc"

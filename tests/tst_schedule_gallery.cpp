@@ -2,6 +2,7 @@
 // the program list with the program editor, the pattern list with its editor, the timed
 // editor at 1000, 750 and 600 pixels, and the tiles of every key, in English and Japanese
 // (the simulated site on 127.B.25.100-149).
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -19,6 +20,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_schedule_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -146,5 +149,8 @@ void TstScheduleGallery::timedEditor() {
   }
 }
 
-QTEST_MAIN(TstScheduleGallery)
+ZELMO_TEST_MAIN(TstScheduleGallery)
+
+}  // namespace tst_schedule_gallery
+
 #include "tst_schedule_gallery.moc"

@@ -2,6 +2,7 @@
 // programs created, edited, enabled and deleted from the list; day patterns with several
 // timed entries; what the site stores compared as JSON text, member order included; the
 // refusals of the site leaving the site and the user's edits as they were.
+#include "support/test_main.h"
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/schedules/schedule_rows.h"
 #include "schedule_rig.h"
+
+namespace tst_schedule_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -547,5 +550,8 @@ void TstSchedulePages::calendarEntryOpensCalendarPage() {
 
 // A name longer than its row keeps its whole text and is drawn cut with "…": at the
 // label's right end only the low dots of the ellipsis are drawn, no letters.
-QTEST_MAIN(TstSchedulePages)
+ZELMO_TEST_MAIN(TstSchedulePages)
+
+}  // namespace tst_schedule_pages
+
 #include "tst_schedule_pages.moc"

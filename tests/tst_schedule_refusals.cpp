@@ -1,6 +1,7 @@
 // The schedule pages against the scripted controller: silence, refusals and garbage leave
 // the page with the user's edits, no waiting screen behind, and the word of the failure
 // (addresses 127.B.25.1-99; the first two are the discovery sockets).
+#include "support/test_main.h"
 #include <QTemporaryDir>
 
 #include "ZelmoPage/schedules/modify_action_page.h"
@@ -16,6 +17,8 @@
 #include "schedule_rig.h"
 #include "support/loopback.h"
 #include "support/timing_scope.h"
+
+namespace tst_schedule_refusals {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -235,5 +238,8 @@ void TstScheduleRefusals::patternAddReplyOfOtherName() {
   }
 }
 
-QTEST_MAIN(TstScheduleRefusals)
+ZELMO_TEST_MAIN(TstScheduleRefusals)
+
+}  // namespace tst_schedule_refusals
+
 #include "tst_schedule_refusals.moc"

@@ -2,6 +2,7 @@
 // what each control sends, one request per limit drag, refusals and time-outs putting the
 // control and the point information back with "set_fail", the point sheet's tabs, and a
 // "User" account's request refused by the site (addresses 127.B.20.N).
+#include "support/test_main.h"
 #include <QTemporaryDir>
 
 #include "ZelmoLib/commands/equipment_commands.h"
@@ -19,6 +20,8 @@
 #include "fixtures/scripted_rig.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_settings_advanced {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -449,5 +452,8 @@ void TstSettingsAdvanced::userAccountIsRefused() {
   QVERIFY(test::await(rig.conn->equipment().operate("ac2", bj::object{{"stat", "off"}})));
 }
 
-QTEST_MAIN(TstSettingsAdvanced)
+ZELMO_TEST_MAIN(TstSettingsAdvanced)
+
+}  // namespace tst_settings_advanced
+
 #include "tst_settings_advanced.moc"

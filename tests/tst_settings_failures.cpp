@@ -2,6 +2,7 @@
 // deletes of groups and accounts that time out close the waiting screen, say that the
 // change may have been made, and leave the site and the editor as they were; a failed re-read of the groups keeps the
 // lists held before (addresses 127.B.21.N).
+#include "support/test_main.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -13,6 +14,8 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_settings_failures {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -219,5 +222,8 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   QTRY_COMPARE(shownGroups(list), QStringList({"grp1", "grp2", "grp3", "grp4", "grp5", "grp6"}));
 }
 
-QTEST_MAIN(TstSettingsFailures)
+ZELMO_TEST_MAIN(TstSettingsFailures)
+
+}  // namespace tst_settings_failures
+
 #include "tst_settings_failures.moc"

@@ -2,6 +2,7 @@
 // each page in a wide (1280x720) and a narrow (600x720) window against the simulated site
 // (addresses 127.B.17.200 and up); the account list and the favourites also in Japanese,
 // Thai and Spanish.
+#include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -22,6 +23,8 @@
 #include "text_fit_audit.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_settings_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -172,5 +175,8 @@ class TstSettingsGallery : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-QTEST_MAIN(TstSettingsGallery)
+ZELMO_TEST_MAIN(TstSettingsGallery)
+
+}  // namespace tst_settings_gallery
+
 #include "tst_settings_gallery.moc"

@@ -2,6 +2,7 @@
 // point settings editor, groups and accounts. Each main path changes what the site keeps
 // and a re-read shows it; each refusal leaves the site, the held lists and the user's edit
 // as they were and shows the page's word (addresses 127.B.17.N).
+#include "support/test_main.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -24,6 +25,8 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "settings_support.h"
+
+namespace tst_settings_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -765,5 +768,8 @@ void TstSettingsPages::userAccountIsRefused() {
   QCOMPARE(rig.section("groups"), groups);
 }
 
-QTEST_MAIN(TstSettingsPages)
+ZELMO_TEST_MAIN(TstSettingsPages)
+
+}  // namespace tst_settings_pages
+
 #include "tst_settings_pages.moc"

@@ -2,6 +2,7 @@
 // its home tab in English, Japanese, Thai and Spanish, the system menu wide and narrow, the
 // password page with a refusal, and the version page with an outcome; logged in to a fake
 // controller on 127.B.13.240.
+#include "support/test_main.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "text_fit_audit.h"
 #include "support/gallery.h"
 #include "support/test_paths.h"
+
+namespace tst_shell2_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -128,5 +131,8 @@ void TstShell2Gallery::grabPages() {
   shoot(root.get(), {1000, 700}, "shell_version");
 }
 
-QTEST_MAIN(TstShell2Gallery)
+ZELMO_TEST_MAIN(TstShell2Gallery)
+
+}  // namespace tst_shell2_gallery
+
 #include "tst_shell2_gallery.moc"

@@ -1,6 +1,7 @@
 // The main page, its navigation bar, the home page, the system menu, the password page and
 // the version page, driven as a user drives them (clicks, typing) against a fake controller
 // on loopback 127.B.13.N while status pushes arrive.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -24,6 +25,8 @@
 #include "fixtures/simulated_site.h"
 #include "a11y_audit.h"
 #include "tst_shell2_support.h"
+
+namespace tst_shell2_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -695,7 +698,7 @@ void TstShell2Pages::pageTableSaysWhatIsNotReady() {
 }
 
 void TstShell2Pages::endToEndAgainstTheSimulatedSite() {
-  fixtures::SimulatedSite site(shellLoopback(9));
+  fixtures::SimulatedSite site(shell2Loopback(9));
   QVERIFY(site.start());
   bj::object entry = fixtures::controllerEntry(site);
   entry["user"] = json::fromQ(fixtures::SimulatedSite::kAdmin);
@@ -943,5 +946,8 @@ void TstShell2Pages::versionCheck() {
   if (!shown.isEmpty()) QCOMPARE(line->text(), rsys().getWord(shown));
 }
 
-QTEST_MAIN(TstShell2Pages)
+ZELMO_TEST_MAIN(TstShell2Pages)
+
+}  // namespace tst_shell2_pages
+
 #include "tst_shell2_pages.moc"

@@ -27,7 +27,7 @@ namespace zelmo::test {
 
 namespace bj = boost::json;
 
-inline QHostAddress shellLoopback(int n) { return zelmo::test::loopbackAddress(13, n); }
+inline QHostAddress shell2Loopback(int n) { return zelmo::test::loopbackAddress(13, n); }
 
 // Once per test executable, after `rsys().load()`: discovery on 127.B.13.1 (nobody answers
 // at 2), a key pair, short reconnection delays.
@@ -35,8 +35,8 @@ inline void configureShell() {
   using namespace std::chrono_literals;
   rsys().localSettings.privateKey = test::testPrivateKeyPem();
   auto& config = LinkConfig::current();
-  config.discoveryAddress = shellLoopback(1);
-  config.broadcastTarget = shellLoopback(2).toString();
+  config.discoveryAddress = shell2Loopback(1);
+  config.broadcastTarget = shell2Loopback(2).toString();
   auto& t = Timing::current();
   t.addressRefresh = 20ms;
   t.reconnectShort = 20ms;
@@ -64,7 +64,7 @@ class ShellBench {
   static inline const QString kPassword = QStringLiteral("Shell-Passw0rd!");
 
   // The fake controller on 127.B.13.n, not yet listening.
-  explicit ShellBench(int n) : m_fake(std::make_unique<fixtures::FakeController>(shellLoopback(n))) {
+  explicit ShellBench(int n) : m_fake(std::make_unique<fixtures::FakeController>(shell2Loopback(n))) {
     m_fake->identity().mac = QStringLiteral("02:00:00:13:00:%1").arg(n, 2, 10, QLatin1Char('0'));
     m_fake->identity().name = QStringLiteral("Office tower");
     lists = fixtures::ControllerLists::sample();

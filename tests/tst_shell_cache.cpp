@@ -1,5 +1,6 @@
 // The layout background cache against a fake controller on 127.B.12.50-69: what the pass
 // stores, under which files, what it keeps when an image is broken, and the version file.
+#include "support/test_main.h"
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -7,6 +8,8 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "tst_shell_rig.h"
+
+namespace tst_shell_cache {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -200,5 +203,8 @@ void TstShellCache::filesAreNamedByHash() {
   QVERIFY(!QDir(cache.absoluteFilePath("../outside")).exists());
 }
 
-QTEST_MAIN(TstShellCache)
+ZELMO_TEST_MAIN(TstShellCache)
+
+}  // namespace tst_shell_cache
+
 #include "tst_shell_cache.moc"

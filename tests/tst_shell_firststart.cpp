@@ -1,5 +1,6 @@
 // A newcomer's first start against the simulated site: language, registration by network
 // search, login, and the main page with the site's layout backgrounds cached.
+#include "support/test_main.h"
 #include <QSettings>
 
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
@@ -15,6 +16,8 @@
 #include "sim/simulator.h"
 #include "start_page.h"
 #include "tst_shell_rig.h"
+
+namespace tst_shell_firststart {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -86,5 +89,8 @@ void TstShellFirstStart::newcomerReachesTheMainPage() {
   rsys().current()->logout();
 }
 
-QTEST_MAIN(TstShellFirstStart)
+ZELMO_TEST_MAIN(TstShellFirstStart)
+
+}  // namespace tst_shell_firststart
+
 #include "tst_shell_firststart.moc"

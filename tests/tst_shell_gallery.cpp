@@ -1,5 +1,6 @@
 // Every page before the main page, grabbed to PNG in a wide and a narrow window for a look
 // by eye (build/tests/gallery/shell_*.png).
+#include "support/test_main.h"
 #include <QDir>
 #include <QLabel>
 
@@ -16,6 +17,8 @@
 #include "a11y_audit.h"
 #include "support/test_paths.h"
 #include "support/gallery.h"
+
+namespace tst_shell_gallery {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -130,5 +133,8 @@ void TstShellGallery::pages() {
   settle();
 }
 
-int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstShellGallery>(argc, argv); }
+ZELMO_TEST_RUNNER(TstShellGallery) { return zelmo::test::webEngineTestMain<TstShellGallery>(argc, argv); }
+
+}  // namespace tst_shell_gallery
+
 #include "tst_shell_gallery.moc"

@@ -1,8 +1,11 @@
 // The host program's pure pieces: version, arguments, UTF-16 to UTF-8 and the title-bar
 // theme rule.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "host_helpers.h"
+
+namespace tst_shell_host {
 
 class TstShellHost : public QObject {
   Q_OBJECT
@@ -63,5 +66,8 @@ void TstShellHost::titleBarFollowsTheUserTheme() {
   QCOMPARE(result.has_value() ? int(*result) : -1, dark);
 }
 
-QTEST_GUILESS_MAIN(TstShellHost)
+ZELMO_TEST_GUILESS_MAIN(TstShellHost)
+
+}  // namespace tst_shell_host
+
 #include "tst_shell_host.moc"

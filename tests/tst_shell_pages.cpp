@@ -1,6 +1,7 @@
 // The pages before the main page, driven as a user drives them, against fake controllers
 // and a discovery responder on 127.B.12.N: first start, login outcomes, switching and
 // removing controllers, the QR pages and the route stack.
+#include "support/test_main.h"
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,8 @@
 #include "tst_shell_rig.h"
 #include "web_pages.h"
 #include "zelmo_startup.h"
+
+namespace tst_shell_pages {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -769,5 +772,8 @@ void TstShellPages::termsScrollByDragging() {
   QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->value() >= 150, ZELMO_TEST_WAIT_MS);
 }
 
-int main(int argc, char** argv) { return zelmo::test::webEngineTestMain<TstShellPages>(argc, argv); }
+ZELMO_TEST_RUNNER(TstShellPages) { return zelmo::test::webEngineTestMain<TstShellPages>(argc, argv); }
+
+}  // namespace tst_shell_pages
+
 #include "tst_shell_pages.moc"

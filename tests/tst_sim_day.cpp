@@ -5,6 +5,7 @@
 // the QOR figures follow what each unit does, the meters hold what their units used and the
 // PM2.5 sensor follows the building, and the manager's sites have an office's faults and
 // energy (addresses 127.B.114.N).
+#include "support/test_main.h"
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
@@ -29,6 +30,8 @@
 #include "sim/areas/msmreport.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_sim_day {
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -1126,5 +1129,8 @@ void TstSimDay::dustFallsWhileTheAirIsCleaned() {
   QCOMPARE(dust(stale, midnight, start), before);
 }
 
-QTEST_MAIN(TstSimDay)
+ZELMO_TEST_MAIN(TstSimDay)
+
+}  // namespace tst_sim_day
+
 #include "tst_sim_day.moc"

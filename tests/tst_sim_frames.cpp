@@ -2,6 +2,7 @@
 // payloads that do not decrypt, unknown words and sub-commands, arguments of the wrong
 // kind. Each gets a refusal and the simulator goes on serving (addresses 127.B.9.1 to
 // 127.B.9.254). A randomised run feeds mutated requests straight into the site model.
+#include "support/test_main.h"
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include "ZelmoLib/link/secure_data.h"
 #include "sim/simulator.h"
 #include "support/loopback.h"
+
+namespace tst_sim_frames {
 
 using namespace zelmo;
 namespace bj = boost::json;
@@ -218,5 +221,8 @@ void TstSimFrames::randomRequestsNeverBreakTheSite() {
   QCOMPARE(again, QString("1"));
 }
 
-QTEST_GUILESS_MAIN(TstSimFrames)
+ZELMO_TEST_GUILESS_MAIN(TstSimFrames)
+
+}  // namespace tst_sim_frames
+
 #include "tst_sim_frames.moc"

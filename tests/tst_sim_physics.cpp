@@ -3,6 +3,7 @@
 // below its set point, CO2 falls back to outdoor air in empty rooms, no water flows through a
 // closed valve, and the history clears only what it raised and names who ran each scene
 // (addresses 127.B.124.N).
+#include "support/test_main.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include "fixtures/clocked_site.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_sim_physics {
 
 using namespace zelmo;
 using fixtures::SimulatedSite;
@@ -344,5 +347,8 @@ void TstSimPhysics::everySceneRunNamesItsOperator() {
   QVERIFY(ranNow);
 }
 
-QTEST_MAIN(TstSimPhysics)
+ZELMO_TEST_MAIN(TstSimPhysics)
+
+}  // namespace tst_sim_physics
+
 #include "tst_sim_physics.moc"

@@ -2,6 +2,7 @@
 // with both demo accounts, an operation coming back as a "cos" push to every client, scenes
 // and documents kept and read back, a group operation reaching every member, the account
 // restrictions and the slow simulation (addresses 127.B.8.1 to 127.B.8.254).
+#include "support/test_main.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +34,8 @@
 #include "support/loopback.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
+
+namespace tst_sim_site {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -738,5 +741,8 @@ void TstSimSite::programServesTheScannerPage() {
   QCOMPARE(sim.state(), QProcess::Running);
 }
 
-QTEST_GUILESS_MAIN(TstSimSite)
+ZELMO_TEST_GUILESS_MAIN(TstSimSite)
+
+}  // namespace tst_sim_site
+
 #include "tst_sim_site.moc"

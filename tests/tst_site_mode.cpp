@@ -1,6 +1,7 @@
 // Site mode against a fake multi-site manager with two sites, A and B: entering a site,
 // the wrapping of requests and replies, the pushes of the entered site, the site's
 // answers to feature and account questions, commands for another site, reconnection.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,8 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
+
+namespace tst_site_mode {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -317,5 +320,8 @@ void TstSiteMode::unreadableSiteGetsEmptyMaps() {
   QCOMPARE(c.model().accountClass(), QString("Admin"));
 }
 
-QTEST_GUILESS_MAIN(TstSiteMode)
+ZELMO_TEST_GUILESS_MAIN(TstSiteMode)
+
+}  // namespace tst_site_mode
+
 #include "tst_site_mode.moc"

@@ -1,5 +1,6 @@
 // Group flags and capability sets, the group state derived from members and targets, and
 // the group state holders.
+#include "support/test_main.h"
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -7,6 +8,8 @@
 #include "support/test_json.h"
 #include "ZelmoLib/status/status_values.h"
 #include "tst_status_fixture.h"
+
+namespace tst_status_group {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -469,5 +472,8 @@ void TstStatusGroup::malformedGroupPayloads() {
   QVERIFY(c.ctrl.model().groupIdList().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TstStatusGroup)
+ZELMO_TEST_GUILESS_MAIN(TstStatusGroup)
+
+}  // namespace tst_status_group
+
 #include "tst_status_group.moc"

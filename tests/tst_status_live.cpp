@@ -3,6 +3,7 @@
 // concern, the rebuild after a reconnection, the refreshes and queries with the
 // controller's replies, and a refresh that runs out of time (addresses 127.B.3.1 to
 // 127.B.3.254).
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -28,6 +29,8 @@
 #include "fixtures/scripted_rig.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
+
+namespace tst_status_live {
 
 using namespace zelmo;
 using namespace zelmo::fixtures;
@@ -941,5 +944,8 @@ void TstStatusLive::timeoutWhileLoadingASiteKeepsNoOtherSite() {
   QCOMPARE(c.model().siteIdList(), QStringList({"A", "B"}));
 }
 
-QTEST_GUILESS_MAIN(TstStatusLive)
+ZELMO_TEST_GUILESS_MAIN(TstStatusLive)
+
+}  // namespace tst_status_live
+
 #include "tst_status_live.moc"

@@ -1,10 +1,13 @@
 // Scene build, the refreshes' failure paths and the rebuild of the lists at a new login.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
 #include "support/test_json.h"
 #include "support/test_support.h"
 #include "tst_status_fixture.h"
+
+namespace tst_status_model {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -194,5 +197,8 @@ void TstStatusModel::reconnectionRebuildsListsAndHolders() {
   QCOMPARE(json::stringOr(*group->state(), "stat"), QString("off"));
 }
 
-QTEST_GUILESS_MAIN(TstStatusModel)
+ZELMO_TEST_GUILESS_MAIN(TstStatusModel)
+
+}  // namespace tst_status_model
+
 #include "tst_status_model.moc"

@@ -1,9 +1,12 @@
 // Point list build, point pushes, updateAttr and the point state holders.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
 #include "support/test_json.h"
 #include "tst_status_fixture.h"
+
+namespace tst_status_point {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -267,5 +270,8 @@ void TstStatusPoint::defaultHolder() {
   QCOMPARE(c.ctrl.model().getPointStatusProvider("never"), d);
 }
 
-QTEST_GUILESS_MAIN(TstStatusPoint)
+ZELMO_TEST_GUILESS_MAIN(TstStatusPoint)
+
+}  // namespace tst_status_point
+
 #include "tst_status_point.moc"

@@ -1,9 +1,12 @@
 // Unit, site and real-time energy status.
+#include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
 
 #include "support/test_json.h"
 #include "tst_status_fixture.h"
+
+namespace tst_status_unit_site {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -270,5 +273,8 @@ void TstStatusUnitSite::energyPushThatIsNotAMap() {
   QCOMPARE(spy.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TstStatusUnitSite)
+ZELMO_TEST_GUILESS_MAIN(TstStatusUnitSite)
+
+}  // namespace tst_status_unit_site
+
 #include "tst_status_unit_site.moc"

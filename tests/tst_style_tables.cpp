@@ -1,5 +1,6 @@
 // The colours, text styles and icon tables, every entry against the values the kit must
 // hold, in order; and the one wide/narrow rule, which pages and tiles share.
+#include "support/test_main.h"
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -20,10 +21,14 @@
 #include "ZelmoWidget/msm/msm_tile.h"
 #include "frame_support.h"
 
+namespace tst_style_tables {
+
 using namespace zelmo;
 
+}  // namespace tst_style_tables
 Q_DECLARE_METATYPE(const zelmo::IconMap*)
 Q_DECLARE_METATYPE(zelmo::TextStyle)
+namespace tst_style_tables {
 
 namespace {
 
@@ -462,5 +467,8 @@ void TstStyleTables::wideAndNarrowAgree() {
   QCOMPARE(site->sizeHint().width() == MSMTile::kWideWidth + 2 * ControlPaint::kShadeRoom, wide);
 }
 
-QTEST_MAIN(TstStyleTables)
+ZELMO_TEST_MAIN(TstStyleTables)
+
+}  // namespace tst_style_tables
+
 #include "tst_style_tables.moc"

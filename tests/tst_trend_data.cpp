@@ -1,6 +1,7 @@
 // The trend graph's data side against a fake controller on loopback: tabs and default
 // choices, the requests of a load, every span, the stored series choice (four at most),
 // the newest load winning and the CSV of the shown period.
+#include "support/test_main.h"
 #include <QSettings>
 #include <QTest>
 #include <QTemporaryDir>
@@ -10,6 +11,8 @@
 #include "ZelmoLib/json_util.h"
 #include "fixtures/chart_rig.h"
 #include "support/test_support.h"
+
+namespace tst_trend_data {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -295,5 +298,8 @@ void TstTrendData::freshListNarrowsCandidates() {
   QCOMPARE(model.series.size(), std::size_t(2));
 }
 
-QTEST_MAIN(TstTrendData)
+ZELMO_TEST_MAIN(TstTrendData)
+
+}  // namespace tst_trend_data
+
 #include "tst_trend_data.moc"

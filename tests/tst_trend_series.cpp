@@ -1,9 +1,12 @@
 // Trend graph rules without a controller: tabs, request pairs, series and the CSV rows.
+#include "support/test_main.h"
 #include <QTest>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/trend/trend_series.h"
+
+namespace tst_trend_series {
 
 using namespace zelmo;
 using namespace zelmo::trend;
@@ -227,5 +230,8 @@ void TstTrendSeries::fileName() {
   QCOMPARE(trendCsvFileName(QDate(2024, 11, 1)), QString("Trend_Data_20241101.csv"));
 }
 
-QTEST_GUILESS_MAIN(TstTrendSeries)
+ZELMO_TEST_GUILESS_MAIN(TstTrendSeries)
+
+}  // namespace tst_trend_series
+
 #include "tst_trend_series.moc"

@@ -3,6 +3,7 @@
 // and a second save neither makes the program twice nor sends over what it has not read.
 // Also the emergency-stop program stored with its input signal among its targets
 // (addresses 127.B.112.N; the first two are the discovery sockets).
+#include "support/test_main.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -25,6 +26,8 @@
 #include "support/loopback.h"
 #include "support/test_support.h"
 #include "support/timing_scope.h"
+
+namespace tst_unanswered_saves {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -488,5 +491,8 @@ void TstUnansweredSaves::inputSignalStoredAsTarget() {
   QCOMPARE(rig.sent("modify_program"), QStringList{R"(["modify_program",{"es1":)" + sent + "}]"});
 }
 
-QTEST_MAIN(TstUnansweredSaves)
+ZELMO_TEST_MAIN(TstUnansweredSaves)
+
+}  // namespace tst_unanswered_saves
+
 #include "tst_unanswered_saves.moc"

@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,8 @@
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/string_table.h"
 #include "ZelmoLib/words/temp_conversion.h"
+
+namespace tst_units {
 
 using namespace zelmo;
 
@@ -368,5 +371,8 @@ void TstUnits::datePattern() {
   QCOMPARE(StringTable::datePattern(std::nullopt), QString("dd/MM/yyyy"));
 }
 
-QTEST_GUILESS_MAIN(TstUnits)
+ZELMO_TEST_GUILESS_MAIN(TstUnits)
+
+}  // namespace tst_units
+
 #include "tst_units.moc"

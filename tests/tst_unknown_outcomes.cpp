@@ -6,6 +6,7 @@
 // is read again.
 // Loopback addresses 127.B.173.N: 1 for discovery, 2-39 the manager demos, 40 and up the
 // demo sites (and their proxies).
+#include "support/test_main.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -48,6 +49,8 @@
 #include "fixtures/simulated_session.h"
 #include "support/test_support.h"
 #include "tst_msm_rig.h"
+
+namespace tst_unknown_outcomes {
 
 using namespace zelmo;
 using namespace zelmo::test;
@@ -480,5 +483,8 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
   QVERIFY(focus && focus->objectName() == "enable_prog1");
 }
 
-QTEST_MAIN(TstUnknownOutcomes)
+ZELMO_TEST_MAIN(TstUnknownOutcomes)
+
+}  // namespace tst_unknown_outcomes
+
 #include "tst_unknown_outcomes.moc"
