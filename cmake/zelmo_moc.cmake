@@ -18,6 +18,7 @@ function(zelmo_moc target)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
   set(header_lines)
+  set(outs)
   foreach(source IN LISTS sources)
     if(NOT source MATCHES "\\.(h|cpp)$")
       continue()
@@ -47,9 +48,16 @@ function(zelmo_moc target)
       DEPFILE "${out}.d"
       COMMENT "Generating ${out_name}"
       VERBATIM)
-    target_sources(${target} PRIVATE "${out}")
-    set_source_files_properties("${out}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND outs "${out}")
   endforeach()
+  if(NOT outs)
+    return()
+  endif()
+  # The steps belong to a target of their own, which depends on nothing: a custom command of
+  # the target itself would wait for the libraries it links, and each layer's compile for the
+  # link of the layer below.
+  add_custom_target(${target}_mocs DEPENDS ${outs})
+  add_dependencies(${target} ${target}_mocs)
   target_include_directories(${target} PRIVATE "${out_dir}")
   if(header_lines)
     list(JOIN header_lines "\n" text)
