@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <functional>
 #include <memory>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -66,4 +67,9 @@ class CommandBench {
 // The exact text of a received message: the decrypted payload as it was written.
 QString messageText(const fixtures::Received& received);
 
+// A request of the command set as a row of a test's table gives it.
+using CommandCall = std::function<QCoro::Task<boost::json::value>(ZelmoController&)>;
+
 }  // namespace zelmo::test
+
+Q_DECLARE_METATYPE(zelmo::test::CommandCall)

@@ -21,10 +21,7 @@ namespace tst_command_set {
 using namespace zelmo;
 namespace bj = boost::json;
 
-using Call = std::function<QCoro::Task<bj::value>(ZelmoController&)>;
-}  // namespace tst_command_set
-Q_DECLARE_METATYPE(tst_command_set::Call)
-namespace tst_command_set {
+using Call = test::CommandCall;
 
 namespace {
 

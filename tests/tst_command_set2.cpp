@@ -7,6 +7,7 @@
 #include <QTest>
 #include <functional>
 
+#include "command_bench.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoPage/global_access.h"
@@ -30,10 +31,7 @@ namespace bj = boost::json;
 
 using namespace std::chrono_literals;
 
-using Call = std::function<QCoro::Task<bj::value>(ZelmoController&)>;
-}  // namespace tst_command_set2
-Q_DECLARE_METATYPE(tst_command_set2::Call)
-namespace tst_command_set2 {
+using Call = test::CommandCall;
 
 namespace {
 
