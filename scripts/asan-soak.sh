@@ -6,6 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
+bash "$here/scripts/install-deps.sh" sanitizer
 cmake -S "$here" --preset sanitizer -B "$build" >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target tests_soak
 source "$here/scripts/test-net.sh"

@@ -20,6 +20,7 @@ else
   for source in "$here"/bench/bench_*.cpp; do programs+=("$(basename "$source" .cpp)"); done
 fi
 
+bash "$here/scripts/install-deps.sh" bench >&2
 # The simulator benchmarks need the test fixtures: the tests are configured, not built.
 cmake -S "$here" --preset benchmarks -B "$build" >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target "${programs[@]}" >&2

@@ -6,6 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_ASAN_BUILD_DIR:-$here/build-asan}"
 runs="${ZELMO_FUZZ_RUNS:-20000}"
+bash "$here/scripts/install-deps.sh" sanitizer
 cmake -S "$here" --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --parallel "${ZELMO_JOBS:-$(nproc)}" --target fuzz_all
 status=0

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the run need, and the
-# icon set from npm. Installs nothing when everything is already present.
+# Installs the Debian packages that the build, the tests and the run need, and the icon set
+# from npm; installs nothing when everything is already present.
+# Usage: install-deps.sh [sanitizer] [bench] [windows]
+#   sanitizer  clang's sanitizer runtime and symbolizer (scripts/fuzz.sh, scripts/asan-soak.sh)
+#   bench      Google Benchmark (scripts/bench.sh)
+#   windows    the mingw-w64 cross compiler (scripts/check-windows.sh)
 set -euo pipefail
 
 packages=(
@@ -9,14 +13,21 @@ packages=(
   qt6-pdf-dev qt6-charts-dev qt6-qpa-plugins
   qt6-webengine-dev libqt6webenginecore6-bin
   qcoro-qt6-dev qtkeychain-qt6-dev libboost-json1.81-dev libssl-dev libqrencode-dev
-  libbenchmark-dev clang-16 libclang-rt-16-dev llvm-16 lld
+  clang-16 lld
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth libxcb1-dev
   fonts-inter fonts-noto-cjk fonts-noto-core
   poppler-utils python3-fonttools
   at-spi2-core python3-pyatspi
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   nodejs
 )
+for group in "$@"; do
+  case "$group" in
+    sanitizer) packages+=(libclang-rt-16-dev llvm-16) ;;
+    bench) packages+=(libbenchmark-dev) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev) ;;
+    *) echo "install-deps: unknown group $group (sanitizer, bench, windows)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
