@@ -406,6 +406,11 @@ const bj::value* member(const bj::object& o, std::string_view key) {
   return o.if_contains(bj::string_view(key.data(), key.size()));
 }
 
+bj::value memberOrNull(const bj::object& o, std::string_view key) {
+  const auto* v = member(o, key);
+  return v ? *v : bj::value(nullptr);
+}
+
 const bj::value* member(const bj::value& v, std::string_view key) {
   const auto* o = v.if_object();
   return o ? member(*o, key) : nullptr;

@@ -70,6 +70,8 @@ ZELMO_CORE_EXPORT std::optional<bool> asBool(const bj::value& v);
 // Member access on an object; the pointer forms return null when missing or of another type.
 ZELMO_CORE_EXPORT const bj::value* member(const bj::object& o, std::string_view key);
 ZELMO_CORE_EXPORT const bj::value* member(const bj::value& v, std::string_view key);
+// A copy of the member, or null when it is missing.
+ZELMO_CORE_EXPORT bj::value memberOrNull(const bj::object& o, std::string_view key);
 ZELMO_CORE_EXPORT const bj::object* getObject(const bj::object& o, std::string_view key);
 ZELMO_CORE_EXPORT const bj::array* getArray(const bj::object& o, std::string_view key);
 ZELMO_CORE_EXPORT std::optional<QString> getString(const bj::object& o, std::string_view key);

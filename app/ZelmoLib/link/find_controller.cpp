@@ -23,11 +23,6 @@ namespace {
 
 constexpr auto kBind = QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint;
 
-bj::value memberOrNull(const bj::object& o, std::string_view key) {
-  const auto* v = json::member(o, key);
-  return v ? *v : bj::value(nullptr);
-}
-
 }  // namespace
 
 FindController::FindController(QObject* parent) : QObject(parent) {}
@@ -123,10 +118,10 @@ std::optional<bj::object> FindController::entryFromAnswer(QByteArrayView payload
   bool isV4 = false;
   const quint32 v4 = sender.toIPv4Address(&isV4);
   bj::object entry;
-  entry["model"] = memberOrNull(*answer, "model");
-  entry["version"] = memberOrNull(*answer, "version");
+  entry["model"] = json::memberOrNull(*answer, "model");
+  entry["version"] = json::memberOrNull(*answer, "version");
   entry["macaddr"] = *mac;
-  entry["name"] = memberOrNull(*answer, "name");
+  entry["name"] = json::memberOrNull(*answer, "name");
   stripHiddenFormat(entry["name"]);
   entry["ipaddr"] = isV4 ? json::fromQ(QHostAddress(v4).toString()) : bj::value(nullptr);
   return entry;

@@ -39,11 +39,6 @@ QDateTime changeTime(const QFileInfo& info) {
 #endif
 }
 
-bj::value memberOrNull(const bj::object& o, std::string_view key) {
-  const auto* v = json::member(o, key);
-  return v ? *v : bj::value(nullptr);
-}
-
 // The addresses a file may name: the controller's as IPv4 ("" for a site of a multi-site
 // manager), the relay's as wss:// with a host ("" without the cloud service). Either may be
 // missing or null.
@@ -76,14 +71,14 @@ std::optional<bj::object> QrcFileReader::entryFromText(const QByteArray& text) {
     return std::nullopt;
   }
   bj::object entry;
-  entry["model"] = memberOrNull(*info, "model");
-  entry["version"] = memberOrNull(*info, "version");
+  entry["model"] = json::memberOrNull(*info, "model");
+  entry["version"] = json::memberOrNull(*info, "version");
   entry["macaddr"] = *mac;
-  entry["name"] = memberOrNull(*info, "name");
+  entry["name"] = json::memberOrNull(*info, "name");
   stripHiddenFormat(entry["name"]);
-  entry["ipaddr"] = memberOrNull(*info, "ip_addr");
-  entry["cloud"] = memberOrNull(*info, "vuq_connect");
-  entry["url"] = memberOrNull(*info, "vuq_url");
+  entry["ipaddr"] = json::memberOrNull(*info, "ip_addr");
+  entry["cloud"] = json::memberOrNull(*info, "vuq_connect");
+  entry["url"] = json::memberOrNull(*info, "vuq_url");
   return entry;
 }
 
