@@ -265,8 +265,9 @@ void TstDocumentText::textLayer() {
     out.close();
   } else {
     QFile::remove(path);
-    QVERIFY(test::runTool(QCoreApplication::applicationFilePath(),
-                          {test::runningTest(), QString::fromLatin1(kOwnFontsOnly), language, QString::number(int(doc)), path}));
+    QVERIFY(test::runTool(
+        QCoreApplication::applicationFilePath(),
+        {test::runningTest(), QString::fromLatin1(kOwnFontsOnly), language, QString::number(int(doc)), path}));
     QVERIFY(QFile::exists(path));
   }
 

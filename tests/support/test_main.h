@@ -23,21 +23,20 @@ QString runningTest();
 
 }  // namespace zelmo::test
 
-#define ZELMO_TEST_RUNNER(TestObject)                                                           \
-  static int zelmoTestMain_##TestObject(int argc, char** argv);                                 \
-  [[maybe_unused]] static const bool zelmoTestFiled_##TestObject =                              \
-      zelmo::test::registerTest(__FILE__, zelmoTestMain_##TestObject);                          \
+#define ZELMO_TEST_RUNNER(TestObject)                                  \
+  static int zelmoTestMain_##TestObject(int argc, char** argv);        \
+  [[maybe_unused]] static const bool zelmoTestFiled_##TestObject =     \
+      zelmo::test::registerTest(__FILE__, zelmoTestMain_##TestObject); \
   static int zelmoTestMain_##TestObject(int argc, char** argv)
 
-#define ZELMO_TEST_MAIN_WITH(TestObject, ...)                                                   \
-  ZELMO_TEST_RUNNER(TestObject) {                                                               \
-    QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                          \
-    __VA_ARGS__                                                                                 \
-    TestObject tc;                                                                              \
-    QTEST_SET_MAIN_SOURCE_PATH                                                                  \
-    return QTest::qExec(&tc, argc, argv);                                                       \
+#define ZELMO_TEST_MAIN_WITH(TestObject, ...)                          \
+  ZELMO_TEST_RUNNER(TestObject) {                                      \
+    QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+    __VA_ARGS__                                                        \
+    TestObject tc;                                                     \
+    QTEST_SET_MAIN_SOURCE_PATH                                         \
+    return QTest::qExec(&tc, argc, argv);                              \
   }
 
 #define ZELMO_TEST_MAIN(TestObject) ZELMO_TEST_MAIN_WITH(TestObject, QTEST_MAIN_SETUP())
-#define ZELMO_TEST_GUILESS_MAIN(TestObject) \
-  ZELMO_TEST_MAIN_WITH(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+#define ZELMO_TEST_GUILESS_MAIN(TestObject) ZELMO_TEST_MAIN_WITH(TestObject, QTEST_QAPP_SETUP(QCoreApplication))

@@ -39,14 +39,16 @@
 //     QCoro::Task<void> save() {  // started with launch(save()) from the save button
 //       const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, "conf_save"));
 //       if (answered != true) co_return;
-//       bool ok;
-//       {
-//         auto waiting = waitingScreen();
-//         ok = co_await alive(Session::current()->...);
-//       }
-//       co_await alive(ok ? ZelmoDialog::message(this, "succeed") : ZelmoDialog::error(this, "set_fail"));
+//       // The page's one way to send: checks, waiting screen, the outcome said, reread, close.
+//       co_await alive(editFlow({
+//           .send = [conn = m_conn]() -> QCoro::Task<Sent> {  // the connection the page was given
+//             co_return co_await conn->programs().save...;
+//           },
+//           .after = [this](const Sent& outcome) { if (outcome) leaveUnasked(); },
+//       }));
 //     }
 //     QList<QWidget*> m_items;
+//     std::shared_ptr<ZelmoController> m_conn;  // handed by the page's creator
 //   };
 #include <QColor>
 #include <QList>
