@@ -61,7 +61,6 @@ QString refusalOf(const bj::object& o, bool errorKey) {
   return {};
 }
 
-const QString kBadReply = QStringLiteral("bad_reply");
 
 bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String("Admin"); }
 
@@ -69,7 +68,7 @@ bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String
 // with the controller's word when it refuses, else answered with it.
 Outcome<bj::object> objectOf(const bj::value* v, bool errorKey) {
   const auto* o = v ? v->if_object() : nullptr;
-  if (!o) return Outcome<bj::object>::refused(kBadReply);
+  if (!o) return Outcome<bj::object>::refused(QString::fromLatin1(refused_why::kBadReply));
   if (auto refusal = refusalOf(*o, errorKey); !refusal.isEmpty()) return Outcome<bj::object>::refused(refusal);
   return Outcome<bj::object>::answered(*o);
 }
@@ -84,7 +83,7 @@ QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return R(reply);
-  if (wordOf(*reply) != word) co_return R::refused(kBadReply);
+  if (wordOf(*reply) != word) co_return R::refused(QString::fromLatin1(refused_why::kBadReply));
   co_return objectOf(json::at(*reply, 1), false);
 }
 
@@ -92,7 +91,7 @@ QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return Sent(reply);
-  if (wordOf(*reply) != word) co_return Sent::refused(kBadReply);
+  if (wordOf(*reply) != word) co_return Sent::refused(QString::fromLatin1(refused_why::kBadReply));
   co_return objectOf(json::at(*reply, 1), true).then(done);
 }
 
@@ -103,9 +102,9 @@ QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool class
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return R(reply);
   const auto* body = bodyOf(*reply);
-  if (!body || wordOf(*body) != sub) co_return R::refused(kBadReply);
+  if (!body || wordOf(*body) != sub) co_return R::refused(QString::fromLatin1(refused_why::kBadReply));
   const auto* data = json::at(*body, 1);
-  if (!data) co_return R::refused(kBadReply);
+  if (!data) co_return R::refused(QString::fromLatin1(refused_why::kBadReply));
   co_return R::answered(*data);
 }
 
@@ -129,7 +128,7 @@ QCoro::Task<Outcome<bj::array>> ApiImpl::_requestFuncDataList(bj::array message)
   // A refusal comes as an object where the list is expected; any other object is no list.
   const auto* o = data->if_object();
   const QString refusal = o ? refusalOf(*o, false) : QString();
-  co_return R::refused(refusal.isEmpty() ? kBadReply : refusal);
+  co_return R::refused(refusal.isEmpty() ? QString::fromLatin1(refused_why::kBadReply) : refusal);
 }
 
 }  // namespace zelmo

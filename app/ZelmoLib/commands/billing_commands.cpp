@@ -12,8 +12,6 @@ namespace {
 
 using ObjectOutcome = Outcome<bj::object>;
 
-const QString kBadReply = QStringLiteral("bad_reply");
-
 // Built outside the coroutines: a braced list of string literals does not belong in a
 // coroutine frame.
 bj::object qorArgument(QDate from, QDate to, const QStringList& batch) {
@@ -46,7 +44,7 @@ QCoro::Task<ObjectOutcome> BillingCommands::getQorData(QDate from, QDate to, QSt
     auto read = co_await m_api._requestFuncData(ApiImpl::funcMessage("data", "get_qor", qorArgument(from, to, batch)));
     if (!read) co_return read;
     const auto* data = json::getObject(*read, "data");
-    if (!data) co_return ObjectOutcome::refused(kBadReply);
+    if (!data) co_return ObjectOutcome::refused(QString::fromLatin1(refused_why::kBadReply));
     for (const auto& [pointId, records] : *data) merged[pointId] = records;
   }
   co_return ObjectOutcome::answered(std::move(merged));
@@ -107,7 +105,7 @@ QCoro::Task<ObjectOutcome> BillingCommands::loadReportSettings() {
   if (!read) co_return read;
   const auto result = json::getString(*read, "result");
   const auto* data = json::getObject(*read, "data");
-  if (!result || *result != QLatin1String("OK") || !data) co_return ObjectOutcome::refused(kBadReply);
+  if (!result || *result != QLatin1String("OK") || !data) co_return ObjectOutcome::refused(QString::fromLatin1(refused_why::kBadReply));
   co_return ObjectOutcome::answered(*data);
 }
 

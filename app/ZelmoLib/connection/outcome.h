@@ -35,6 +35,11 @@ inline constexpr const char* kInvalid = "invalid";        // an argument the con
 inline constexpr const char* kRereadPending = "reread_pending";  // an earlier unknown save is not settled
 }  // namespace not_sent
 
+// A refusal the controller's answer gives without naming one.
+namespace refused_why {
+inline constexpr const char* kBadReply = "bad_reply";  // a reply of another form than the request's
+}  // namespace refused_why
+
 // Why an answer is unknown.
 namespace unknown_why {
 inline constexpr const char* kTimeout = "timeout";
