@@ -91,6 +91,7 @@ class TstSimPhysics : public QObject {
   void nightsCoolOnEveryPastDay_data();
   void nightsCoolOnEveryPastDay();
   void roomsMoveAtABuildingsPace();
+  void aSecondSiteReadsTheMetersItWouldWorkOut();
   void heatingNeverWarmsARoomAboveItsSetPoint_data();
   void heatingNeverWarmsARoomAboveItsSetPoint();
   void co2FallsTowardsOutdoorAirInEmptyRooms_data();
@@ -106,6 +107,28 @@ class TstSimPhysics : public QObject {
 };
 
 void TstSimPhysics::initTestCase() { m_env = SimulatedSite::prepareProcess(QStringLiteral("sim-physics"), address(1)); }
+
+// A site of a definition that a site of this program was made of before takes the made-up
+// meter figures from it: they are the ones it would have worked out itself, as a site of another
+// definition (one key apart, which no figure reads) shows.
+void TstSimPhysics::aSecondSiteReadsTheMetersItWouldWorkOut() {
+  const QDateTime start(QDate(2026, 12, 17), QTime(10, 30));
+  Site first(start);
+  Site again(start);
+  auto other = demo();
+  (*other)["unread"] = true;
+  Site apart(start, other);
+  int meters = 0;
+  for (const auto& [id, v] : again.model().at("points").as_object()) {
+    const auto* p = v.if_object();
+    if (!p || !p->contains("meter")) continue;
+    ++meters;
+    const auto& fresh = apart.model().at("points").at(id).as_object();
+    QCOMPARE(json::writeQ(p->at("meter")), json::writeQ(fresh.at("meter")));
+    QCOMPARE(json::writeQ(p->at("meter")), json::writeQ(first.model().at("points").at(id).at("meter")));
+  }
+  QVERIFY(meters >= 4);
+}
 
 void TstSimPhysics::nightsCoolOnEveryPastDay_data() {
   QTest::addColumn<QDateTime>("start");

@@ -1,5 +1,6 @@
 #include "sim/site_model.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -87,9 +88,35 @@ bool updateRunningMode(bj::object& point) {
   return true;
 }
 
+// The meters' figures of the whole days before a site's start (and of the months that ended
+// before it): they are made up from the site's definition alone, so that another site of the
+// same definition that starts on the same day reads the same ones. A process that starts such a
+// site again (a test program does, once a test) works them out once. Keyed by the definition's
+// hash and the start day; only what a site worked out while it was made is filed.
+std::map<std::string, std::map<std::string, std::vector<double>>>& madeUpFigures() {
+  static std::map<std::string, std::map<std::string, std::vector<double>>> figures;
+  return figures;
+}
+
+// Whether the kept figure of `key` ("id|<julian day>" or "id|m<julian day of the month's first>")
+// is of a day, or a month, wholly before `startDay`.
+bool madeUpFigure(const std::string& key, QDate startDay) {
+  const auto bar = key.rfind('|');
+  if (bar == std::string::npos || bar + 1 >= key.size()) return false;
+  const bool month = key[bar + 1] == 'm';
+  const std::string digits = key.substr(bar + (month ? 2 : 1));
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const QDate day = QDate::fromJulianDay(std::stoll(digits));
+  return day.isValid() && (month ? day.addMonths(1) <= startDay : day < startDay);
+}
+
 }  // namespace
 
 SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
+  const std::string definition =
+      QCryptographicHash::hash(QByteArray::fromStdString(json::write(m_site)), QCryptographicHash::Sha256)
+          .toHex()
+          .toStdString();
   for (const char* s : {"accounts", "points", "groups", "scenes", "schedule", "interlock", "em_stop", "changeover",
                         "rt_en", "documents", "images", "functions"})
     section(s);
@@ -109,8 +136,14 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   for (auto& [id, p] : section("points"))
     if (auto* point = p.if_object(); point && updateRunningMode(*point)) runs::note(*this, id);
   // Modelled meters read what they have counted by the site's clock, as the equipment ran.
+  const QDate startDay =
+      QDateTime::fromString(json::stringOr(m_site, "sim_start"), QStringLiteral("yyyyMMddHHmmss")).date();
+  auto& madeUp = madeUpFigures()[definition + '|' + std::to_string(startDay.toJulianDay())];
+  m_energyKept = madeUp;
   energy::Energy energy(*this);
   readMeters(energy);
+  for (const auto& [key, figure] : m_energyKept)
+    if (madeUpFigure(key, startDay)) madeUp.emplace(key, figure);
 }
 
 QString SiteModel::accountName(const QString& accountId) const {
