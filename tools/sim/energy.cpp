@@ -99,6 +99,13 @@ bj::object recordOf(const Figures& f, int decimals) {
 // A meter that measures what ran: the loads of its points, or a flow through valves.
 bool measured(const bj::object& meter) { return json::getObject(meter, "loads") || json::getArray(meter, "valves"); }
 
+// The keys of the figures a site keeps: "id|<julian day>" for a day, "id|m<julian day of the
+// first>" for a month.
+std::string dayKey(std::string_view id, QDate day) { return std::string(id) + '|' + std::to_string(day.toJulianDay()); }
+std::string monthKey(std::string_view id, QDate first) {
+  return std::string(id) + "|m" + std::to_string(first.toJulianDay());
+}
+
 }  // namespace
 
 std::optional<Load> loadOf(const bj::object& site, std::string_view id) {
@@ -110,6 +117,16 @@ std::optional<Load> loadOf(const bj::object& site, std::string_view id) {
       return Load{std::string(meter), std::max(0.0, json::asNumber(*kw).value_or(0.0))};
   }
   return std::nullopt;
+}
+
+bool keptBefore(const std::string& key, QDate day) {
+  const auto bar = key.rfind('|');
+  if (bar == std::string::npos || bar + 1 >= key.size()) return false;
+  const bool month = key[bar + 1] == 'm';
+  const std::string digits = key.substr(bar + (month ? 2 : 1));
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const QDate kept = QDate::fromJulianDay(std::stoll(digits));
+  return kept.isValid() && (month ? kept.addMonths(1) <= day : kept < day);
 }
 
 Energy::Energy(const SiteModel& site) : m_site(site), m_now(site.now()), m_record(site) {}
@@ -166,7 +183,7 @@ std::vector<double> Energy::measuredHours(std::string_view id, const bj::object&
   const QDate today = m_now.date();
   if (day > today) return {};
   const bool whole = day < today;
-  const std::string key = std::string(id) + '|' + std::to_string(day.toJulianDay());
+  const std::string key = dayKey(id, day);
   // Whole days the site keeps; today this reading keeps.
   auto& kept = whole ? m_site.energyKept() : m_today;
   if (const auto it = kept.find(key); it != kept.end()) return it->second;
@@ -215,7 +232,7 @@ std::optional<double> Energy::monthUse(std::string_view id, QDate month) {
   if (!measured(*meter)) return meters::monthUse(*meter, id, month, m_now);
   const QDate first(month.year(), month.month(), 1);
   const bool whole = first.addMonths(1) <= m_now.date();
-  const std::string key = std::string(id) + "|m" + std::to_string(first.toJulianDay());
+  const std::string key = monthKey(id, first);
   auto& kept = m_site.energyKept();
   if (whole)
     if (const auto it = kept.find(key); it != kept.end() && it->second.size() == 1) return it->second[0];

@@ -48,6 +48,10 @@ struct Load {
 };
 std::optional<Load> loadOf(const boost::json::object& site, std::string_view id);
 
+// Whether the figure a site keeps under `key` (SiteModel::energyKept) is of a day, or a month,
+// that ended before `day`.
+bool keptBefore(const std::string& key, QDate day);
+
 // The energy of one site at its clock, read for one answer (it keeps what it worked out).
 class Energy {
  public:

@@ -52,11 +52,11 @@ QStringList pointsOf(const bj::object& site, const bj::array& targets) {
   return out;
 }
 
+}  // namespace
+
 QDateTime startOf(const bj::object& site) {
   return QDateTime::fromString(json::stringOr(site, "sim_start"), kStamp);
 }
-
-}  // namespace
 
 QString stateOf(const bj::object& point) {
   if (json::stringOr(point, "stat") != QLatin1String("on")) return QStringLiteral("off");

@@ -41,6 +41,8 @@ bool operated(const boost::json::object* point);
 // brings the points to the state the made-up part of the day leaves them in at the site's
 // clock; then starts the live record. Nothing when the site has a record already.
 void begin(SiteModel& site, bool applyMadeUp);
+// When the simulator began to serve the site (its "sim_start"); invalid when it has none.
+QDateTime startOf(const boost::json::object& site);
 // Point `id` may have changed its state: the live record takes the change at the site's clock.
 void note(SiteModel& site, std::string_view id);
 

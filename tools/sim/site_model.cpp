@@ -98,18 +98,6 @@ std::map<std::string, std::map<std::string, std::vector<double>>>& madeUpFigures
   return figures;
 }
 
-// Whether the kept figure of `key` ("id|<julian day>" or "id|m<julian day of the month's first>")
-// is of a day, or a month, wholly before `startDay`.
-bool madeUpFigure(const std::string& key, QDate startDay) {
-  const auto bar = key.rfind('|');
-  if (bar == std::string::npos || bar + 1 >= key.size()) return false;
-  const bool month = key[bar + 1] == 'm';
-  const std::string digits = key.substr(bar + (month ? 2 : 1));
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  const QDate day = QDate::fromJulianDay(std::stoll(digits));
-  return day.isValid() && (month ? day.addMonths(1) <= startDay : day < startDay);
-}
-
 }  // namespace
 
 SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
@@ -136,14 +124,13 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   for (auto& [id, p] : section("points"))
     if (auto* point = p.if_object(); point && updateRunningMode(*point)) runs::note(*this, id);
   // Modelled meters read what they have counted by the site's clock, as the equipment ran.
-  const QDate startDay =
-      QDateTime::fromString(json::stringOr(m_site, "sim_start"), QStringLiteral("yyyyMMddHHmmss")).date();
+  const QDate startDay = runs::startOf(m_site).date();
   auto& madeUp = madeUpFigures()[definition + '|' + std::to_string(startDay.toJulianDay())];
   m_energyKept = madeUp;
   energy::Energy energy(*this);
   readMeters(energy);
   for (const auto& [key, figure] : m_energyKept)
-    if (madeUpFigure(key, startDay)) madeUp.emplace(key, figure);
+    if (energy::keptBefore(key, startDay)) madeUp.emplace(key, figure);
 }
 
 QString SiteModel::accountName(const QString& accountId) const {
