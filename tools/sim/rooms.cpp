@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZelmoLib/json_util.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim::rooms {
 
@@ -188,7 +189,7 @@ bj::object step(bj::object& site, const QDateTime& now) {
   }
   // From the last step, or at the first from when the simulator began to serve the site.
   QDateTime last = QDateTime::fromString(json::stringOr(state, "clock"), QStringLiteral("yyyyMMddHHmmss"));
-  if (!last.isValid()) last = QDateTime::fromString(json::stringOr(site, "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
+  if (!last.isValid()) last = runs::startOf(site);
   state["clock"] = json::fromQ(stampOf(now));
   // The first step, or a clock set back: the rooms are as the points say.
   const qint64 passed = last.isValid() ? last.secsTo(now) : -1;
