@@ -446,18 +446,18 @@ void TstQorPages::detailPageCountsTheChosenDayOnly() {
   settle();
   const QDate day(2026, 1, 12);
   // What the site sends for that day: its own rows and the first hour of the next day, of
-  // the chiller plant, which runs through the night (a unit that is off uses nothing).
+  // the first floor's ventilation, which runs through the night (a unit that is off uses nothing).
   const bj::object reply =
-      await(rig.conn->billing().getQorData(QDate(2026, 1, 12), QDate(2026, 1, 13), {"ch1"})).valueOr({});
+      await(rig.conn->billing().getQorData(QDate(2026, 1, 12), QDate(2026, 1, 13), {"hrv1"})).valueOr({});
   double own = 0, next = 0;
-  for (const auto& r : reply.at("ch1").as_array()) {
+  for (const auto& r : reply.at("hrv1").as_array()) {
     const QString stamp = *json::asString(r.as_array()[0]);
     const double standby = *json::asNumber(r.as_array()[3]);
     if (stamp.startsWith(QStringLiteral("2026011200"))) own += standby;
     if (stamp.startsWith(QStringLiteral("2026011300"))) next += standby;
   }
   QVERIFY(next > 0);
-  auto* detail = new QorDataAnalysisDetailsPage(QStringLiteral("ch1"), ChartDateData{{0, day}}, QPointF(0, 0));
+  auto* detail = new QorDataAnalysisDetailsPage(QStringLiteral("hrv1"), ChartDateData{{0, day}}, QPointF(0, 0));
   rsys().pushPage(detail);
   QTRY_COMPARE(detail->resultProvider().value(), QorDataAnalysisDetailsPage::State::Done);
   QCOMPARE(*detail->series().at(2).points.at(0).value, roundTo(own, 3));

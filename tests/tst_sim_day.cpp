@@ -374,7 +374,9 @@ void TstSimDay::managerCardsFollowTheirSitesOverADay() {
       const auto [card, room] = cardAndRoom(id);
       const QString where = QStringLiteral("%1 at minute %2: card %3, room %4").arg(id).arg(minute).arg(card).arg(room);
       QVERIFY2(card == room, qPrintable(where));
-      QVERIFY2(card > 16.0 && card < 29.0, qPrintable(where));
+      // An office's band: its units keep office hours, and in a December night the rooms cool
+      // towards the outdoor air.
+      QVERIFY2(card > 12.0 && card < 29.0, qPrintable(where));
     }
   }
   // The client sees the cards as the manager has them.

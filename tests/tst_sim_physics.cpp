@@ -14,6 +14,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/clocked_site.h"
+#include "sim/areas/msm.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
@@ -41,13 +42,23 @@ struct Site : fixtures::ClockedSite {
       : ClockedSite(address(g_next++), start, std::move(content)) {}
   bj::object& point(const char* id) { return model().at("points").at(id).as_object(); }
   // The trend of one point's attribute from `from` to `to`: slot start -> value (null slots left out).
-  std::map<QDateTime, double> trend(const char* id, const char* attr, const QDateTime& from, const QDateTime& to) {
-    const bj::value reply =
-        ask("data", "get_trend",
-            bj::object{{"fy", from.date().year()}, {"fm", from.date().month()}, {"fd", from.date().day()},
-                       {"fh", from.time().hour()}, {"fmin", from.time().minute()}, {"ty", to.date().year()},
-                       {"tm", to.date().month()}, {"td", to.date().day()}, {"th", to.time().hour()},
-                       {"tmin", to.time().minute()}, {"points", bj::array{bj::value(bj::array{id, attr})}}});
+  // `with` names another point asked in the same request, as the trend graph asks several.
+  std::map<QDateTime, double> trend(const char* id, const char* attr, const QDateTime& from, const QDateTime& to,
+                                    const char* with = nullptr) {
+    bj::array points{bj::value(bj::array{id, attr})};
+    if (with) points.push_back(bj::array{with, "non"});
+    const bj::value reply = ask("data", "get_trend",
+                                bj::object{{"fy", from.date().year()},
+                                           {"fm", from.date().month()},
+                                           {"fd", from.date().day()},
+                                           {"fh", from.time().hour()},
+                                           {"fmin", from.time().minute()},
+                                           {"ty", to.date().year()},
+                                           {"tm", to.date().month()},
+                                           {"td", to.date().day()},
+                                           {"th", to.time().hour()},
+                                           {"tmin", to.time().minute()},
+                                           {"points", std::move(points)}});
     std::map<QDateTime, double> out;
     const auto* data = reply.is_object() ? json::getObject(reply.get_object(), "data") : nullptr;
     const auto* byPoint = data ? json::getObject(*data, id) : nullptr;
@@ -96,6 +107,11 @@ class TstSimPhysics : public QObject {
   void heatingNeverWarmsARoomAboveItsSetPoint();
   void co2FallsTowardsOutdoorAirInEmptyRooms_data();
   void co2FallsTowardsOutdoorAirInEmptyRooms();
+  void oneSensorHasOneHistory();
+  void idleRoomsGoWithTheOutdoors();
+  void theChillerRestsOutsideOfficeHours();
+  void managerSitesKeepOfficeHours();
+  void aUnitInFanModeBooksFanEnergy();
   void noWaterFlowsThroughAClosedValve();
   void everyClearedAlertWasRaised_data();
   void everyClearedAlertWasRaised();
@@ -195,13 +211,14 @@ void TstSimPhysics::heatingNeverWarmsARoomAboveItsSetPoint_data() {
   QTest::newRow("automatic") << "ac5" << "A";
 }
 
-// Over a weekday, minute by minute: a unit reports heating only while its room is below its
+// Over a spring weekday, minute by minute: a unit reports heating only while its room is below its
 // heating set point, and in automatic mode cooling only while the room is above its cooling
 // set point; a room that the building warms above the set point finds its unit not heating.
 void TstSimPhysics::heatingNeverWarmsARoomAboveItsSetPoint() {
   QFETCH(QString, unit);
   QFETCH(QString, mode);
-  const QDateTime start(QDate(2026, 12, 16), QTime(6, 0));
+  // A warm day of May, on which the building warms its rooms above a heating set point.
+  const QDateTime start(QDate(2026, 5, 20), QTime(6, 0));
   Site s(start);
   QVERIFY(s.login());
   const std::string id = unit.toStdString();
@@ -368,6 +385,129 @@ void TstSimPhysics::everySceneRunNamesItsOperator() {
       }
     }
   QVERIFY(ranNow);
+}
+
+// The lobby's CO2 sensor over the last three days and today's morning: the trend graph (asked
+// with another point) reads what the air-quality screen's day chart reads (asked alone), and
+// every night is near outdoor air.
+void TstSimPhysics::oneSensorHasOneHistory() {
+  const QDateTime start(QDate(2026, 12, 17), QTime(10, 30));
+  Site s(start);
+  QVERIFY(s.login());
+  for (QDate d(2026, 12, 14); d <= start.date(); d = d.addDays(1)) {
+    const QDateTime from(d, QTime(0, 0));
+    const QDateTime to = std::min(start, from.addDays(1));
+    const auto alone = s.trend("iaq_co2_1", "av", from, to);
+    const auto graph = s.trend("iaq_co2_1", "av", from, to, "v1");
+    QVERIFY(alone.size() > 100);
+    QCOMPARE(graph.size(), alone.size());
+    for (const auto& [t, v] : alone) {
+      const QString where = QStringLiteral("%1: %2 on the chart, %3 on the graph")
+                                .arg(t.toString(Qt::ISODate))
+                                .arg(v)
+                                .arg(graph.count(t) ? graph.at(t) : -1);
+      QVERIFY2(graph.count(t) && graph.at(t) == v, qPrintable(where));
+      if (t.time().hour() >= 1 && t.time().hour() < 6) QVERIFY2(v < 480, qPrintable(where));
+    }
+  }
+}
+
+// Büro Nord's unit stays off: its room goes with the outdoor temperature, a few degrees warmer
+// while people work, and on a December day stays at an unheated office's temperature; at
+// night it settles a few degrees above the outdoor air.
+void TstSimPhysics::idleRoomsGoWithTheOutdoors() {
+  const QDateTime start(QDate(2026, 12, 17), QTime(19, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  QCOMPARE(json::stringOr(s.point("ac3"), "stat"), QString("off"));
+  const QDateTime from(QDate(2026, 12, 15), QTime(0, 0));
+  const auto idle = s.trend("ac3", "temp", from, start);
+  const auto outside = s.trend("v1", "av", from, start);
+  QVERIFY(idle.size() > 2 * 288);
+  for (const auto& [t, v] : idle) {
+    QVERIFY(outside.count(t));
+    const QString where =
+        QStringLiteral("%1: room %2, outdoors %3").arg(t.toString(Qt::ISODate)).arg(v).arg(outside.at(t));
+    QVERIFY2(v < 21.0 && v > outside.at(t) + 2.0 && v < outside.at(t) + 14.0, qPrintable(where));
+    if (t.time() == QTime(5, 0)) QVERIFY2(v < 16.0, qPrintable(where));
+  }
+}
+
+// The chiller plant runs with the office program: off in the night, on from 08:00 with its own
+// water set point (the program's 24 degrees are no chiller's), and its energy and QOR rows
+// count nothing in the night.
+void TstSimPhysics::theChillerRestsOutsideOfficeHours() {
+  const QDateTime start(QDate(2026, 12, 16), QTime(3, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  QCOMPARE(json::stringOr(s.point("ch1"), "stat"), QString("off"));
+  s.to(QDateTime(start.date(), QTime(8, 1)));
+  QCOMPARE(json::stringOr(s.point("ch1"), "stat"), QString("on"));
+  QCOMPARE(json::getNumber(s.point("ch1"), "csp").value_or(0), 7.0);
+  const bj::object qor =
+      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ch1"})).valueOr({});
+  const bj::array* rows = json::getArray(qor, "ch1");
+  QVERIFY(rows && rows->size() > 90);
+  double night = 0, day = 0;
+  for (const auto& r : *rows) {
+    const QString stamp = text(r.as_array()[0]);
+    double sum = 0;
+    for (std::size_t k = 1; k < r.as_array().size(); ++k) sum += json::asNumber(r.as_array()[k]).value_or(0);
+    const int hour = stamp.mid(8, 2).toInt();
+    if (stamp.startsWith("20261215") && (hour < 7 || hour >= 20)) night += sum;
+    if (stamp.startsWith("20261215") && hour >= 9 && hour < 18) day += sum;
+  }
+  QCOMPARE(night, 0.0);
+  QVERIFY(day > 0);
+}
+
+// The manager's sites keep office hours: at 03:00 on a December weekday no unit runs, and in
+// the morning the units that work are on and heat (automatic mode), none cools.
+void TstSimPhysics::managerSitesKeepOfficeHours() {
+  const QDateTime start(QDate(2026, 12, 16), QTime(3, 0));
+  Site s(start, sim::area_msm::managerSite());
+  QVERIFY(s.login());
+  const auto units = [&s](bool wantOn) {
+    QStringList out;
+    const bj::object& controllers = s.model().at("msm").at("controllers").as_object();
+    for (const auto& [mac, c] : controllers)
+      for (const auto& [id, p] : c.at("points").as_object())
+        if (json::stringOr(p.as_object(), "type") == "Ac" && (json::stringOr(p.as_object(), "stat") == "on") == wantOn)
+          out << json::toQ(mac) + "/" + json::toQ(id) + ":" + json::stringOr(p.as_object(), "actual_mode");
+    return out;
+  };
+  s.to(start.addSecs(60));
+  QVERIFY2(units(true).isEmpty(), qPrintable(units(true).join(' ')));
+  for (QDateTime t = start.addSecs(600); t <= QDateTime(start.date(), QTime(10, 0)); t = t.addSecs(600)) s.to(t);
+  const QStringList on = units(true);
+  QVERIFY(on.size() >= 3);
+  for (const QString& u : on) QVERIFY2(!u.endsWith(":C"), qPrintable(on.join(' ')));
+}
+
+// A unit switched on in fan mode: its QOR rows book its use as fan, its meter counts it, and
+// its room goes on being reported.
+void TstSimPhysics::aUnitInFanModeBooksFanEnergy() {
+  const QDateTime start(QDate(2026, 12, 16), QTime(10, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  s.send(bj::array{"op", bj::object{{"ac3", bj::object{{"stat", "on"}, {"mode", "F"}}}}});
+  QCOMPARE(json::stringOr(s.point("ac3"), "actual_mode"), QString("F"));
+  for (QDateTime t = start.addSecs(300); t <= start.addSecs(3600); t = t.addSecs(300)) s.to(t);
+  QVERIFY(json::getNumber(s.point("ac3"), "temp").has_value());
+  const bj::object qor =
+      test::await(s.conn->billing().getQorData(start.date(), start.date().addDays(1), {"ac3"})).valueOr({});
+  const bj::array* rows = json::getArray(qor, "ac3");
+  QVERIFY(rows);
+  double fan = 0, other = 0;
+  for (const auto& r : *rows) {
+    const bj::array& row = r.as_array();
+    if (!text(row[0]).startsWith("2026121610")) continue;
+    fan += json::asNumber(row[4]).value_or(0);
+    other +=
+        json::asNumber(row[1]).value_or(0) + json::asNumber(row[2]).value_or(0) + json::asNumber(row[5]).value_or(0);
+  }
+  QVERIFY2(fan > 0, qPrintable(json::writeQ(*rows)));
+  QCOMPARE(other, 0.0);
 }
 
 ZELMO_TEST_MAIN(TstSimPhysics)

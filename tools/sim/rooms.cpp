@@ -61,14 +61,17 @@ QString runningOf(const bj::object& point) {
   return {};
 }
 
-// Where a room settles with its unit idle: the building's own temperature, warmer with the
-// outdoor temperature and with people, lights and machines at work, and each room a little
-// warmer or cooler than the next (sun, walls, what stands in it).
+// Where a room settles with its unit idle: the building's own temperature, which goes with the
+// outdoor temperature (its walls and neighbours keep it some way from it), a few degrees warmer
+// with people, lights and machines at work, and each room a little warmer or cooler than the
+// next (sun, walls, what stands in it). With 7 to 11 degrees outdoors on a December working day
+// an idle office settles at 18 to 20 degrees, and at 13 to 15 in the night; on a summer
+// afternoon of 30, at about 26.
 double idleRoom(std::string_view id, const QDateTime& t, double outside) {
   const QDate d = t.date();
   const int h = t.time().hour();
   const bool working = d.dayOfWeek() <= 5 && h >= 8 && h < 19;
-  return 22.0 + 0.25 * (outside - 15.0) + (working ? 4.0 : 0.0) + (unit(id, "room", 0) - 0.5) * 2.0;
+  return 18.0 + 0.35 * (outside - 15.0) + (working ? 3.0 : 0.0) + (unit(id, "room", 0) - 0.5) * 2.0;
 }
 
 // One step of `minutes` for the unit `id` whose room (or water) is at `temp`. A unit heats only

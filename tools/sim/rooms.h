@@ -4,8 +4,8 @@
 //
 // A room is the "temp" of an air conditioner: while its unit cools or heats it moves towards
 // the unit's set point (each unit holds its room a little off the set point, as real ones
-// do), otherwise towards where the building settles by itself (warmer with the outdoor
-// temperature and in working hours); at a building's pace, a few tenths of a degree a minute
+// do), otherwise towards where the building settles by itself (it goes with the
+// outdoor temperature, a few degrees warmer in working hours); at a building's pace, a few tenths of a degree a minute
 // at most, with a little noise. A chiller's "temp" (its water) follows its set point the same
 // way. A temperature sensor that is a group's room sensor ("temp_targ") and no unit reads the
 // mean of the group's units; the site's outdoor sensor ("climate" {"outdoor": point id})

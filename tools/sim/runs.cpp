@@ -30,10 +30,11 @@ void applyAttrs(bj::object& point, const bj::object& attrs) {
   for (const auto& [k, v] : attrs) {
     if (k == "stat") point["stat"] = v;
     else if (k == "mode") setMode(point, v);
-    else if ((k == "csp" || k == "hsp") && point.contains(k)) point[k] = v;
+    else if ((k == "csp" || k == "hsp") && takes(point, k, v))
+      point[k] = v;
     else if (k == "sp")
       for (const char* s : {"csp", "hsp"})
-        if (point.contains(s)) point[s] = v;
+        if (takes(point, s, v)) point[s] = v;
   }
 }
 
@@ -73,6 +74,17 @@ bool operated(const bj::object* point) {
   static const QStringList kinds = {"Ac", "Chiller", "Hrv", "Apu", "Dehumi", "Refrige", "Cu",
                                     "Switch", "LevelSw", "Rgbw"};
   return point && kinds.contains(json::stringOr(*point, "type"));
+}
+
+bool takes(const bj::object& point, std::string_view attr, const bj::value& v) {
+  if (attr == "sp") return takes(point, "csp", v) || takes(point, "hsp", v);
+  if (!point.contains(attr)) return false;
+  if (attr != "csp" && attr != "hsp") return true;
+  const auto value = json::asNumber(v);
+  const auto* range = json::getArray(point, attr == "csp" ? "csp_range" : "hsp_range");
+  if (!value || !range || range->size() != 2) return value.has_value();
+  const auto low = json::asNumber((*range)[0]), high = json::asNumber((*range)[1]);
+  return (!low || *value >= *low) && (!high || *value <= *high);
 }
 
 void begin(SiteModel& site, bool applyMadeUp) {

@@ -36,6 +36,10 @@ QString stateOf(const boost::json::object& point);
 // The equipment that runs: what has an operating state of its own. Meters, sensors, locks,
 // shutters, status inputs and alerts never run.
 bool operated(const boost::json::object* point);
+// Whether `point` takes attribute `attr` = `v` of a program's entry: it has the attribute (a
+// switch has no set point), and a set point lies within the point's own range, so that the
+// office program's 24 degrees do not become a chiller's water temperature.
+bool takes(const boost::json::object& point, std::string_view attr, const boost::json::value& v);
 
 // When the simulator first serves the site: keeps the initial states and, when `applyMadeUp`,
 // brings the points to the state the made-up part of the day leaves them in at the site's

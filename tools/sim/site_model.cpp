@@ -11,6 +11,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "sim/area.h"
+#include "sim/areas/iaq.h"
 #include "sim/energy.h"
 #include "sim/meters.h"
 #include "sim/replies.h"
@@ -730,17 +731,30 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
           }
       bj::array series;
       const QDateTime clockNow = now();
-      // Before what the site kept, the rooms' course as the units ran.
-      std::map<qint64, double> past;
-      const auto first = rooms::firstKept(m_site, *pid, own);
-      const QDateTime keptFrom = first ? QDateTime::fromSecsSinceEpoch(*first * 300) : clockNow;
-      if (start < keptFrom) {
+      std::function<std::optional<double>(const QDateTime&)> valueAt;
+      if (area_iaq::hasCourse(*point) && own == area_iaq::attributeOf(*point)) {
+        // An air-quality device with a course of its own reads that course at every time, as
+        // its live value and its day chart do.
         if (!record) record.emplace(*this);
-        past = rooms::pastCourse(m_site, *pid, own, start, std::min(end, keptFrom),
-                                 [&](const std::string& id, const QDateTime& t) { return record->stateAt(id, t); });
+        valueAt = [&, id = *pid](const QDateTime& t) {
+          return area_iaq::courseAt(points, id, *record, t.addSecs(300) > clockNow ? clockNow : t);
+        };
+      } else {
+        // Before what the site kept, the rooms' course as the units ran.
+        std::map<qint64, double> past;
+        const auto first = rooms::firstKept(m_site, *pid, own);
+        const QDateTime keptFrom = first ? QDateTime::fromSecsSinceEpoch(*first * 300) : clockNow;
+        if (start < keptFrom) {
+          if (!record) record.emplace(*this);
+          past = rooms::pastCourse(m_site, *pid, own, start, std::min(end, keptFrom),
+                                   [&](const std::string& id, const QDateTime& t) { return record->stateAt(id, t); });
+        }
+        valueAt = [&, id = *pid, own, past = std::move(past)](const QDateTime& t) {
+          return rooms::trendAt(m_site, id, own, t, clockNow, &past);
+        };
       }
       for (QDateTime t = start; t < end; t = t.addSecs(300)) {
-        const auto value = rooms::trendAt(m_site, *pid, own, t, clockNow, &past);
+        const auto value = valueAt(t);
         series.push_back(bj::array{json::fromQ(stamp(t)), value ? bj::value(*value) : bj::value(nullptr)});
       }
       auto& entry = data[*pid];

@@ -15,6 +15,8 @@
 // same way: outdoor air while the room is empty, rising with people in weekday office hours,
 // and falling back towards outdoor air after them, faster while the ventilation runs. The
 // rooms are in the document "iaq_monitoring_settings.json".
+#include "sim/areas/iaq.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -204,11 +206,20 @@ std::optional<double> valueAt(const bj::object& points, const bj::object& point,
   return driftAt(point, halfHours(t));
 }
 
+}  // namespace
+
+bool hasCourse(const bj::object& point) { return point.contains("drift") || point.contains("air"); }
+
 const char* attributeOf(const bj::object& point) {
   return json::stringOr(point, "type") == QLatin1String("Ac") ? "temp" : "av";
 }
 
-}  // namespace
+std::optional<double> courseAt(const bj::object& points, std::string_view id, runs::Record& record,
+                               const QDateTime& t) {
+  const auto* point = json::getObject(points, id);
+  if (!point || !hasCourse(*point)) return std::nullopt;
+  return valueAt(points, *point, id, record, t);
+}
 
 QStringList families() { return {}; }
 

@@ -35,7 +35,7 @@ bj::object acPoint(const char* name, bool on, double csp, double temp) {
                     {"icon", "AC1.png"},
                     {"comm_stat", true},
                     {"stat", on ? "on" : "off"},
-                    {"mode", "C"},
+                    {"mode", "A"},
                     {"csp", csp},
                     {"hsp", 22.0},
                     {"temp", temp},
@@ -65,7 +65,7 @@ bj::object layoutScreen(const char* name, const std::string& image, int version)
 
 // What makes each demo site its own: its units' states and rooms, its sensors and its size.
 struct Variant {
-  bool on[3];
+  bool on[3];  // which units work in office hours
   double csp[3];
   double temp[3];
   double roomTemp;
@@ -93,27 +93,50 @@ bj::object siteController(const char* mac, const char* name, const char* tag, co
                                         {"temp_targ", nullptr}, {"value_targ", nullptr}}}};
   bj::object scenes{{"scen1", bj::object{{"name", "Open"}, {"icon", ""}, {"owner", kSiteAccount},
                                          {"action", bj::object{{"ac1", bj::object{{"stat", "on"}}}}}}}};
+  // The site's own program runs the units that work in office hours (in automatic mode: they
+  // heat in winter and cool in summer) from 08:00 to 19:00 on weekdays; the app is not offered
+  // the site's schedules, but the building keeps its hours, also over the days before the
+  // simulator began.
+  bj::array working;
+  for (int i = 0; i < 3; ++i)
+    if (v.on[i]) working.push_back(bj::string("ac" + std::to_string(i + 1)));
+  bj::object schedule{
+      {"program",
+       bj::object{{"prog1", bj::object{{"name", "Office hours"},
+                                       {"exec", true},
+                                       {"target", std::move(working)},
+                                       {"action", bj::object{{"pat1", bj::object{{"exec_dow", bj::array{1, 2, 3, 4, 5}},
+                                                                                 {"exec_cal", bj::array{}}}}}}}}}},
+      {"pattern", bj::object{{"pat1", bj::object{{"name", "Weekday"},
+                                                 {"action", bj::object{{"08:00", bj::object{{"stat", "on"}}},
+                                                                       {"19:00", bj::object{{"stat", "off"}}}}}}}}},
+      {"calendar", bj::object{}}};
   bj::object layouts{{"lay1", layoutScreen("Ground floor", t + "_floor1.png", 3)},
                      {"lay2", layoutScreen("First floor", t + "_floor2.png", 1)}};
   bj::object iaq{{"Lobby", bj::array{bj::object{{"id", "co2"}, {"type", "co2"}, {"threshold_yellow", 1000.0},
                                                  {"threshold_red", 1500.0}}}}};
-  bj::object site{
-      {"identity", bj::object{{"mac", mac}, {"model", "alder"}, {"version", "3.1.0"}, {"name", name}}},
-      {"temp_unit", "C"},
-      {"functions", bj::object{{"group", true}, {"scene", true}, {"layout", true}, {"iaq_mon", true}}},
-      {"accounts", bj::object{{"1", bj::object{{"name", kSiteAccount}, {"passwd", kSitePassword}, {"class", "Admin"},
-                                               {"auth", bj::object{{"user_reg", true}}},
-                                               {"favorite", bj::object{{"device", bj::array{"ac1"}},
-                                                                       {"group", bj::array{}},
-                                                                       {"scene", bj::array{}}}}}}}},
-      {"points", std::move(points)},
-      {"groups", std::move(groups)},
-      {"scenes", std::move(scenes)},
-      {"documents", bj::object{{"layout_list.json", std::move(layouts)}, {"iaq_monitoring_settings.json", std::move(iaq)}}},
-      {"meter_model", bj::object{{"main", bj::object{{"profile", "office"},
-                                                     {"peak", v.size * v.intensity},
-                                                     {"base", v.size * v.intensity * 0.2},
-                                                     {"reading", v.size * 90.0}}}}}};
+  bj::object site{{"identity", bj::object{{"mac", mac}, {"model", "alder"}, {"version", "3.1.0"}, {"name", name}}},
+                  {"temp_unit", "C"},
+                  {"functions", bj::object{{"group", true}, {"scene", true}, {"layout", true}, {"iaq_mon", true}}},
+                  {"accounts", bj::object{{"1", bj::object{{"name", kSiteAccount},
+                                                           {"passwd", kSitePassword},
+                                                           {"class", "Admin"},
+                                                           {"auth", bj::object{{"user_reg", true}}},
+                                                           {"favorite", bj::object{{"device", bj::array{"ac1"}},
+                                                                                   {"group", bj::array{}},
+                                                                                   {"scene", bj::array{}}}}}}}},
+                  {"points", std::move(points)},
+                  {"groups", std::move(groups)},
+                  {"scenes", std::move(scenes)},
+                  {"schedule", std::move(schedule)},
+                  // The site starts as its program's made-up days leave it: at night its units are off.
+                  {"made_up_start", true},
+                  {"documents", bj::object{{"layout_list.json", std::move(layouts)},
+                                           {"iaq_monitoring_settings.json", std::move(iaq)}}},
+                  {"meter_model", bj::object{{"main", bj::object{{"profile", "office"},
+                                                                 {"peak", v.size * v.intensity},
+                                                                 {"base", v.size * v.intensity * 0.2},
+                                                                 {"reading", v.size * 90.0}}}}}};
   Simulator::addFloorPlans(site);
   return site;
 }

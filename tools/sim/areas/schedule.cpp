@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "sim/area.h"
+#include "sim/runs.h"
 #include "sim/replies.h"
 
 namespace zelmo::sim::area_schedule {
@@ -191,11 +192,11 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
       for (const QString& id : points) {
         const auto* point = json::getObject(site.section("points"), json::toStd(id));
         if (!point) continue;
-        // Only what the point has: a switch takes the "stat" of a pattern and leaves its set point.
+        // Only what the point takes: a switch takes the "stat" of a pattern and leaves its set
+        // point, a chiller leaves a room's set point.
         bj::object attrs;
         for (const auto& [k, v] : run.action)
-          if (point->contains(k) || (k == "sp" && (point->contains("csp") || point->contains("hsp"))))
-            attrs[k] = v;
+          if (runs::takes(*point, k, v)) attrs[k] = v;
         if (attrs.empty()) continue;
         if (auto changes = site.applyToPoint(id, attrs); changes && !changes->empty()) {
           auto& into = cos[json::toStd(id)];
