@@ -192,11 +192,10 @@ ActiveAlertsStrip* AlertCountMark::showList() {
     else if (self && alert.kind == ActiveAlert::Kind::Point)
       openPoint(self, alert);
   });
-  auto* heading =
-      ZelmoStyle::text(displayLocale().getWord(QStringLiteral("active_alerts_count")).arg(m_count), ZelmoStyle::title);
-  launch([](QWidget* context, QWidget* content, QWidget* header) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(context, {.content = content, .heightFactor = 0.5, .middleTitle = header});
-  }(this, list, heading));
+  // The strip's own heading heads the sheet and follows the count.
+  launch([](QWidget* context, QWidget* content) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(context, {.content = content, .heightFactor = 0.5});
+  }(this, list));
   return list;
 }
 
