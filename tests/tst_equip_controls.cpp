@@ -185,6 +185,13 @@ const std::vector<TileCase>& tileCases() {
        nullptr, false, "",
        "warning/E1/-/#fcd0d0/#f14444 warning/U4/-/#fcd0d0/#f14444 warning/Alert mail/-/#ffebd1/#ff5900",
        "alert,black"},
+      // A unit's code says its class, a flood sensor's bare code a leak; a key with a word of
+      // its own says only that.
+      {"unit error with its class", R"({"type":"Ac","stat":"off","error":{"E7":true,"ZZ":true}})", nullptr, false,
+       "", "warning/E7 – outdoor unit fault/-/#fcd0d0/#f14444 warning/ZZ/-/#fcd0d0/#f14444", "alert,black"},
+      {"flood sensor's code",
+       R"({"type":"Alert","icon":"FloodSensor.png","stat":"on","alert":{"A01":true,"mail_alert":true}})", nullptr,
+       false, "", "warning/A01 – leak detected/-/#ffebd1/#ff5900 warning/Alert mail/-/#ffebd1/#ff5900", "#ff5900,black"},
       {"lost communication",
        R"({"type":"Ac","stat":"on","foff":"on","mode":"C","temp":25,"comm_stat":false,"error":{"E1":true}})", nullptr,
        false, "", "", "inactive,inactive"},

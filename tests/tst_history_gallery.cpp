@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ZelmoPage/shell/alert_sheet.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "tst_history_rig.h"
@@ -65,6 +66,22 @@ class TstHistoryGallery : public QObject {
     QVERIFY(choices && choices->isVisible());
     QVERIFY2(choices->width() >= tile->width() - 40,
              qPrintable(QStringLiteral("list %1 in tile %2").arg(choices->width()).arg(tile->width())));
+    rig.root->navigator()->top()->close(true);
+    settle();
+    // A point's records, the filter said above them.
+    page->showTarget("al1", QDate::currentDate());
+    QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+    settle();
+    shoot(rig.root.get(), "history_point_" + tag);
+    // The leak's sheet: what acted on it, with the state now of what the run acted on.
+    openAlertSheet(rig.root.get(), ActiveAlert{.kind = ActiveAlert::Kind::Point, .id = "al1", .name = "Water leak",
+                                               .alerts = {"A01"}, .since = QDateTime(QDate::currentDate(), QTime(9, 0))});
+    settle();
+    auto* sheet = visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent");
+    QVERIFY(sheet);
+    waitUntil([&] { return !sheet->actedTexts().isEmpty(); });
+    settle();
+    shoot(rig.root.get(), "alert_sheet_" + tag);
     test::await(rsys().setTempUnit("C"));
   }
 

@@ -98,6 +98,10 @@ class TstHistoryPage : public QObject {
   void alertSheetListsWhatActed_data();
   void alertSheetListsWhatActed();
   void alertSheetLeadsToThePointsHistory();
+  void alertSheetShowsWhatTheRunLeft();
+  void csvNamesTheTargets();
+  void newRecordsOfTodayArrive();
+  void leakRecordsReadAlike();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -305,7 +309,14 @@ void TstHistoryPage::rangeOfDaysSavedAsCsv() {
   QVERIFY2(rows[2].startsWith("01/03/2026 09:00,") && rows[2].endsWith(",Admin"), qPrintable(rows[2]));
   rig.root->navigator()->top()->close(true);
   settle();
-  // A new first day shows that day alone again.
+  // A new first day keeps the last day...
+  page->dateProvider.set(QDate(2026, 3, 2));
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  QCOMPARE(page->lastDateProvider.value(), QDate(2026, 3, 3));
+  QCOMPARE(last->shownDate(), QDate(2026, 3, 3));
+  QTRY_COMPARE(shownRows(page).size(), 1);
+  QCOMPARE(page->listView()->historyModel()->rowText(0).time, QString("2/3 10:00"));
+  // ...unless it would come before it.
   page->dateProvider.set(QDate(2026, 3, 4));
   QTRY_COMPARE(page->lastDateProvider.value(), QDate(2026, 3, 4));
   QTRY_COMPARE(shownRows(page).size(), 1);
@@ -477,6 +488,122 @@ void TstHistoryPage::alertSheetLeadsToThePointsHistory() {
   QCOMPARE(timesOf(page), QStringList({"11:31", "09:16"}));
   // The sheet made way for the page.
   QVERIFY(!visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent"));
+  // The page says that it shows the point's records alone, and shows all again on request.
+  auto* summary = visibleChild<QLabel>(page, "filterSummary");
+  QVERIFY(summary);
+  QCOMPARE(summary->text(), rsys().getWord("hist_filtered_to").arg("Water leak"));
+  auto* showAll = visibleChild<QAbstractButton>(page, "showAll");
+  QVERIFY(showAll);
+  QTest::mouseClick(showAll, Qt::LeftButton, {}, showAll->rect().center());
+  settle();
+  QVERIFY(page->filters.target.isEmpty());
+  QTRY_COMPARE(shownRows(page).size(), int(page->historyData.size()));
+  QTRY_VERIFY(!visibleChild<QLabel>(page, "filterSummary"));
+}
+
+// What an interlock run acted on is listed with its state now.
+void TstHistoryPage::alertSheetShowsWhatTheRunLeft() {
+  HistoryRig rig;
+  for (const char* valve : {"vl1", "vl2"}) rig.model()["points"].as_object()[valve].as_object()["stat"] = "off";
+  QVERIFY(rig.start());
+  const QString today = QDate::currentDate().toString("yyyyMMdd");
+  rig.model()["history"] = bj::array{bj::value(bj::array{json::fromQ(today + "0917"), "func", "interlock", "il1",
+                                                         bj::object{{"exec", "Leak closes valves"}}, ""})};
+  ActiveAlert alert{.kind = ActiveAlert::Kind::Point,
+                    .id = "al1",
+                    .name = "Water leak",
+                    .alerts = {"A01"},
+                    .since = QDateTime(QDate::currentDate(), QTime(9, 16))};
+  openAlertSheet(rig.root.get(), alert);
+  settle();
+  auto* content = visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent");
+  QVERIFY(content);
+  QStringList run;
+  waitUntil([&] {
+    run.clear();
+    for (const QString& t : content->actedTexts())
+      if (t.startsWith("09:17")) run << t;
+    return !run.isEmpty();
+  });
+  QVERIFY2(run.size() == 1, qPrintable(content->actedTexts().join('|')));
+  QVERIFY2(run.first().endsWith("Water main valve: " + rsys().getWord("off") +
+                                ", Pantry water valve: " + rsys().getWord("off")),
+           qPrintable(run.first()));
+}
+
+// The CSV file names what each record is about: points, programs and scenes by their names.
+void TstHistoryPage::csvNamesTheTargets() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  const QString today = QDate::currentDate().toString("yyyyMMdd");
+  const auto run = [&](const char* time, const char* action, const char* id) {
+    return bj::value(bj::array{json::fromQ(today + time), "func", action, id, bj::object{{"exec", "x"}}, ""});
+  };
+  rig.model()["history"] =
+      bj::array{run("2301", "interlock", "il1"), run("2302", "em_stop", "es1"), run("2303", "scene", "scen3"),
+                run("2304", "schedule", "prog1"), run("2305", "em_stop_rel", "es1")};
+  HistoryPage* page = rig.open();
+  QVERIFY(clickNamed(page, "csvButton"));
+  QFile file(QDir(paths::downloadsDir()).filePath(page->csvFileName()));
+  QTRY_VERIFY(file.exists() && file.size() > 0);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QMap<QString, QString> targets;
+  for (const QString& row : QString::fromUtf8(file.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts)) {
+    const QStringList cells = row.split(',');
+    if (cells.size() == 6 && cells[0].contains(" 23:0")) targets.insert(cells[0].right(5), cells[4]);
+  }
+  QCOMPARE(targets.value("23:01"), QString("Leak closes valves"));
+  QCOMPARE(targets.value("23:02"), QString("Fire stop"));
+  QCOMPARE(targets.value("23:03"), QString("Lunch"));
+  QCOMPARE(targets.value("23:04"), QString("Office hours"));
+  QCOMPARE(targets.value("23:05"), QString("Fire stop"));
+}
+
+// An open history of today takes the records that come while it is open.
+void TstHistoryPage::newRecordsOfTodayArrive() {
+  HistoryRig rig;
+  QVERIFY(rig.start());
+  HistoryPage* page = rig.open();
+  const int before = int(shownRows(page).size());
+  QVERIFY(before > 0);
+  const QString today = QDate::currentDate().toString("yyyyMMdd");
+  rig.model()["history"].as_array().push_back(
+      bj::array{json::fromQ(today + "2358"), "op", "", "ac1", bj::object{{"stat", "on"}}, "Admin"});
+  rig.site.sim().push(bj::array{"cos", bj::object{{"ac1", bj::object{{"stat", "on"}}}}});
+  QTRY_COMPARE(int(shownRows(page).size()), before + 1);
+  QCOMPARE(shownRows(page).first(), QString("23:58 Meeting room A"));
+  // A day before today is not read again.
+  page->dateProvider.set(QDate::currentDate().addDays(-1));
+  QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
+  QSignalSpy requests(&rig.site.sim(), &sim::Simulator::requestHandled);
+  rig.site.sim().push(bj::array{"cos", bj::object{{"ac1", bj::object{{"stat", "off"}}}}});
+  QTest::qWait(1500);
+  QCOMPARE(requests.count(), 0);
+}
+
+// The leak's records read alike, made-up or live: its code and what the code means.
+void TstHistoryPage::leakRecordsReadAlike() {
+  HistoryRig rig;
+  rig.model()["history_day"] = sim::Simulator::demoSite()->at("history_day");
+  QVERIFY(rig.start());
+  for (unsigned i = 1; i <= sim::SiteModel::kAlertEvery; ++i) rig.site.sim().tick();
+  HistoryPage* page = rig.open();
+  page->showTarget("al1", QDate::currentDate());
+  settle();
+  QStringList raised;
+  QStringList live;
+  waitUntil([&] {
+    raised.clear();
+    for (int i = 0; page->listView() && i < page->listView()->historyModel()->rowCount(); ++i) {
+      const HistoryRowText& t = page->listView()->historyModel()->rowText(i);
+      if (!t.detail.startsWith(rsys().getWord("clear"))) raised << t.time + " " + t.detail;
+    }
+    return raised.size() >= 2;
+  });
+  const QString said = rsys().getWord("alert") + ": A01 – " + rsys().getWord("leak_detected");
+  QVERIFY2(raised.size() >= 2, qPrintable(raised.join('|')));
+  for (const QString& r : raised) QVERIFY2(r.endsWith(" " + said), qPrintable(r));
+  QVERIFY(raised.last().startsWith("09:16"));
 }
 
 }  // namespace tst_history_page

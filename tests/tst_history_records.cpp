@@ -103,20 +103,23 @@ void TstHistoryRecords::texts_data() {
       "{func}");
   row("other function", "C", R"(["202612141201","func","backup","","backup_done",""])", "12:01", "{backup}",
       "{backup_done}", "{func}");
-  // The flags in map order, each replacing the text before it: the last one shows.
+  // The flags in map order, each replacing the text before it: the last one shows. A unit's
+  // code says its class; a flood sensor's bare code, a leak.
   row("error raised with its code", "C", R"(["202612140915","error","","ac3",{"error":{"error":true,"U4":true}},""])",
-      "09:15", "Büro Nord", "{error}: U4", "{error}");
+      "09:15", "Büro Nord", "{error}: U4 – {fault_communication}", "{error}");
   row("error: the last flag decides", "C",
       R"(["202612140915","error","","ac3",{"error":{"error":true,"U4":"true","A6":false}},""])", "09:15", "Büro Nord",
-      "{clear}: A6", "{error}");
+      "{clear}: A6 – {fault_idu}", "{error}");
   row("error: the general flag last", "C", R"(["202612140915","error","","ac3",{"error":{"U4":true,"error":true}},""])",
       "09:15", "Büro Nord", "{error}", "{error}");
   row("alert raised with its name", "C", R"(["202612140916","alert","","al1",{"alert":{"alert":false,"hi_temp":true}},""])",
       "09:16", "Water leak", "{alert}: {hi_temp}", "{alert}");
   row("error cleared", "C", R"(["202612141130","error","","ac3",{"error":{"U4":false}},""])", "11:30", "Büro Nord",
-      "{clear}: U4", "{error}");
+      "{clear}: U4 – {fault_communication}", "{error}");
   row("alert", "C", R"(["202612140916","alert","","al1",{"alert":{"alert":true}},""])", "09:16", "Water leak",
       "{alert}", "{alert}");
+  row("flood sensor's code", "C", R"(["202612140916","alert","","al1",{"alert":{"A01":true}},""])", "09:16",
+      "Water leak", "{alert}: A01 – {leak_detected}", "{alert}");
   row("change of state in °C", "C",
       R"(["202612140631","cos","","ac1",{"stat":"on","mode":"cool","sp":24,"temp":26.5,"name":"x","csp":null}," "])",
       "06:31", "Meeting room A", "{stat}: {on},  {mode}: cool,  {sp}: 24.0°C,  {temp}: 26.5°C", "{cos}");

@@ -23,6 +23,7 @@
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/system_menu_page.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/msm/msm_tile.h"
@@ -102,6 +103,7 @@ class TstMsmPages : public QObject {
   void enterSiteAndExit();
   void siteNameLeadsBackToTheManager();
   void failedEntryLeavesSiteModeAndSaysSo();
+  void siteFaultsStayOnTheSiteRow();
   void unreadableDocumentsShowTheFailure();
   // sites
   void addSiteFromInformationFile();
@@ -169,7 +171,8 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   MSMTile* plaza = o.tile("", "s2");
   QCOMPARE(harbour->texts().temp, QString("25.5°C"));
   QCOMPARE(plaza->texts().today, QString("0.20 kWh/m²"));
-  QVERIFY(plaza->texts().error && plaza->texts().alert);
+  // The card says what the site's points carry: a unit's fault, and no alert.
+  QVERIFY(plaza->texts().error && !plaza->texts().alert);
   QVERIFY(!depot->texts().connected && !depot->texts().panel);
   // A screen reader hears each label apart from its value, and the error and the alert that
   // the chips show by colour alone.
@@ -181,7 +184,7 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   QVERIFY(plazaSays.contains(word("floor_area") + QStringLiteral(": ") + plaza->texts().size));
   QVERIFY(plazaSays.contains(word("operational_ac") + QStringLiteral(": ") + plaza->texts().ac));
   QVERIFY(plazaSays.contains(word("error")));
-  QVERIFY(plazaSays.contains(word("alert")));
+  QVERIFY(!plazaSays.contains(word("alert")));
   const QStringList harbourSays = harbour->accessibleDescription().split(QLatin1Char('\n'));
   QCOMPARE(harbourSays.contains(word("error")), harbour->texts().error);
   QCOMPARE(harbourSays.contains(word("alert")), harbour->texts().alert);
@@ -374,6 +377,83 @@ void TstMsmPages::siteNameLeadsBackToTheManager() {
     QTRY_VERIFY(!rig.conn->siteId());
     // The manager's overview again, its sites to enter.
     QTRY_VERIFY(visibleChild<MSMScreen>(rig.root.get()));
+  }
+}
+
+// A site's unit fault is the site's row on the overview, seen since the overview first saw
+// it, however often the site is entered and left; inside, the unit's own row says what its
+// code means, and its sheet says that the site keeps no history instead of failing.
+void TstMsmPages::siteFaultsStayOnTheSiteRow() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
+      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+  auto* manager = new MainPage(bj::object{});
+  rig.root->setScreen(manager);
+  settle();
+  const auto siteRows = [&]() -> QList<ActiveAlertRow*> {
+    ActiveAlertsStrip* strip = nullptr;
+    for (auto* s : rig.root->findChildren<ActiveAlertsStrip*>("activeAlerts"))
+      if (s->window() == rig.root->window() && s->isVisible()) strip = s;
+    return strip ? strip->rows() : QList<ActiveAlertRow*>{};
+  };
+  QTRY_COMPARE(siteRows().size(), 1);
+  const ActiveAlert first = siteRows().first()->alert();
+  QCOMPARE(first.kind, ActiveAlert::Kind::Site);
+  QCOMPARE(first.id, QString("s2"));
+  QCOMPARE(ActiveAlertRow::flagsText(first), rsys().getWord("error"));
+  QTest::qWait(1100);  // a later first sighting would show another time
+
+  for (int round = 0; round < 2; ++round) {
+    MSMScreen* screen = waitForChild<MSMScreen>(rig.root.get());
+    QVERIFY(screen);
+    waitUntil([&] {
+      return screen->loadState().value() == LoadState::Done && screen->section("") && screen->section("")->tile("s2");
+    });
+    MSMTile* plaza = screen->section("")->tile("s2");
+    QVERIFY(plaza);
+    QTest::mouseClick(plaza, Qt::LeftButton, {}, plaza->rect().center());
+    QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s2"));
+    MainPage* site = nullptr;
+    waitUntil([&] {
+      for (MainPage* m : rig.root->findChildren<MainPage*>())
+        if (m->isVisible() && m != manager) site = m;
+      return site != nullptr;
+    });
+    QVERIFY(site);
+    // The unit's row: its code with its meaning.
+    QTRY_COMPARE(site->activeAlerts().list().size(), 1);
+    ActiveAlertRow* unit = nullptr;
+    waitUntil([&] { return (unit = visibleChild<ActiveAlertRow>(site, "activeAlert:ac3")) != nullptr; });
+    QVERIFY(unit);
+    QVERIFY2(unit->text().startsWith("Office west: E7 – " + rsys().getWord("fault_odu") + " ("),
+             qPrintable(unit->text()));
+    if (round == 0) {
+      QTest::mouseClick(unit, Qt::LeftButton);
+      settle();
+      QWidget* sheet = nullptr;
+      waitUntil([&] { return (sheet = visibleChild<QWidget>(rig.root.get(), "alertSheetContent")) != nullptr; });
+      QVERIFY(sheet);
+      QCOMPARE(sheet->findChild<QLabel*>("alertActedNote")->text(), rsys().getWord("no_history_kept"));
+      QVERIFY(!sheet->findChild<QWidget*>("alertHistory"));
+      rig.root->navigator()->top()->close(true);
+      settle();
+    }
+    MainPage::leaveSite(site);
+    QTRY_VERIFY(!rig.conn->siteId());
+    waitUntil([&] {
+      for (MainPage* m : rig.root->findChildren<MainPage*>())
+        if (m->isVisible()) manager = m;
+      return manager != site;
+    });
+    settle();
+    // One row, the site's, with the time first seen.
+    QTRY_VERIFY(!siteRows().isEmpty());
+    settle();
+    QCOMPARE(siteRows().size(), 1);
+    QCOMPARE(siteRows().first()->alert().id, QString("s2"));
+    QCOMPARE(siteRows().first()->alert().since, first.since);
+    QCOMPARE(manager->activeAlerts().count().value(), 1);
   }
 }
 

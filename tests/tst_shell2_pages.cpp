@@ -18,6 +18,7 @@
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoLib/status/point_status.h"
@@ -98,6 +99,34 @@ QSet<int> repaintedRows(const QSignalSpy& spy) {
   return rows;
 }
 
+// A side-menu frame with one entry, and a page of its pane with a bar of its own.
+class AlertHub : public ZelmoPageWithSideMenu {
+ public:
+  AlertHub() { title = QStringLiteral("history"); }
+
+ protected:
+  QList<QWidget*> contentPages() override { return {new QLabel(QStringLiteral("entry"))}; }
+};
+
+class AlertPane : public ZelmoPage {
+ public:
+  AlertPane() { title = QStringLiteral("history"); }
+
+ protected:
+  QWidget* build() override {
+    ZelmoPage::build();
+    QuickBuild([this] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, {});
+    return body;
+  }
+};
+
+QList<AlertCountMark*> shownMarks(QWidget* in) {
+  QList<AlertCountMark*> out;
+  for (AlertCountMark* m : in->findChildren<AlertCountMark*>())
+    if (m->isVisible()) out << m;
+  return out;
+}
+
 }  // namespace
 
 class TstShell2Pages : public QObject {
@@ -115,6 +144,7 @@ class TstShell2Pages : public QObject {
   void favouritesReadBeforeTheHomePageIsMade();
   void tappingTheCurrentItem();
   void activeAlertsFromPushedFlags();
+  void alertCountLeadsToTheAlerts();
   void activeSitesOnTheManager();
   void widthRules_data();
   void widthRules();
@@ -437,6 +467,59 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
   QTRY_COMPARE(homeItem->badge(), 0);
   QTRY_VERIFY(!strip->isVisible());
   QTRY_VERIFY(homeItem->accessibleDescription().isEmpty());
+}
+
+// The count on a full-screen page lists the active alerts, each of which opens its sheet; a
+// side-menu frame shows one count, in its menu's bar, while its menu shows.
+void TstShell2Pages::alertCountLeadsToTheAlerts() {
+  QVERIFY(m_bench->login({.favorite = bj::object{{"device", bj::array{"p1"}}}}));
+  auto root = shownRoot({1280, 720});
+  MainPage* page = showMain(root.get());
+  QVERIFY(shownTab<HomePage>(page));
+  m_bench->fake().push(bj::array{"cos", bj::object{{"p2", bj::object{{"error", bj::object{{"E01", true}}}}}}});
+  QTRY_COMPARE(page->activeAlerts().count().value(), 1);
+
+  auto* history = new HistoryPage;
+  root->navigator()->pushRoute(history);
+  settle();
+  QTRY_COMPARE(shownMarks(history).size(), 1);
+  AlertCountMark* mark = shownMarks(history).first();
+  QTest::mouseClick(mark, Qt::LeftButton, {}, mark->rect().center());
+  settle();
+  ActiveAlertsStrip* list = nullptr;
+  waitUntil([&] { return (list = visibleChild<ActiveAlertsStrip>(root.get(), "alertList")) != nullptr; });
+  QVERIFY(list);
+  QTRY_COMPARE(list->rows().size(), 1);
+  QTest::mouseClick(list->rows().first(), Qt::LeftButton);
+  settle();
+  // The list made way for the alert's sheet.
+  QTRY_VERIFY(root->findChild<QLabel*>("sheetName"));
+  QCOMPARE(root->findChild<QLabel*>("sheetName")->text(), QString("Office 2"));
+  QVERIFY(visibleChild<QWidget>(root.get(), "alertSheetContent"));
+  QVERIFY(!visibleChild<ActiveAlertsStrip>(root.get(), "alertList"));
+  root->navigator()->top()->close(true);
+  settle();
+  history->leave();
+  settle();
+
+  // A frame with a menu and a pane: one count, the menu's, while both show.
+  auto* hub = new AlertHub;
+  root->navigator()->pushRoute(hub);
+  settle();
+  auto* pane = new AlertPane;
+  ZelmoPageWithSideMenu::pageStack().pushPage(pane);
+  settle();
+  QTRY_VERIFY(pane->isVisible());
+  QTRY_COMPARE(shownMarks(hub).size(), 1);
+  QVERIFY(!pane->isAncestorOf(shownMarks(hub).first()));
+  // Narrow, the pane alone shows: its own count.
+  root->resize(600, 720);
+  settle();
+  QTRY_COMPARE(shownMarks(hub).size(), 1);
+  QVERIFY(pane->isAncestorOf(shownMarks(hub).first()));
+  ZelmoPageWithSideMenu::pageStack().clearPages();
+  hub->leave();
+  settle();
 }
 
 void TstShell2Pages::activeSitesOnTheManager() {

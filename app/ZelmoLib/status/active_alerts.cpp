@@ -2,6 +2,7 @@
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/site_status.h"
 
@@ -20,7 +21,28 @@ QStringList setFlags(const bj::object& state, std::string_view key) {
   return out;
 }
 
+// When each entry flagged now was first seen, kept with the connection: the main page (and
+// with it this object) is made anew on entering and leaving a site, and an entry the new
+// lists leave out (a manager's sites while a site is entered) keeps its time until it is
+// seen again without a flag.
+class FirstSeenTimes : public QObject {
+ public:
+  using QObject::QObject;
+  QHash<QString, std::pair<QDateTime, bool>> times;
+};
+
 }  // namespace
+
+QHash<QString, std::pair<QDateTime, bool>>& ActiveAlerts::firstSeen() {
+  ZelmoController* c = m_controller;
+  if (!c) return m_ownFirstSeen;
+  auto* kept = c->findChild<FirstSeenTimes*>(QStringLiteral("activeAlertsFirstSeen"), Qt::FindDirectChildrenOnly);
+  if (!kept) {
+    kept = new FirstSeenTimes(c);
+    kept->setObjectName(QStringLiteral("activeAlertsFirstSeen"));
+  }
+  return kept->times;
+}
 
 ActiveAlerts::ActiveAlerts(ZelmoController* controller, QObject* parent) : QObject(parent), m_controller(controller) {
   if (controller) {
@@ -35,11 +57,17 @@ ActiveAlerts::~ActiveAlerts() = default;
 void ActiveAlerts::rescan() {
   m_guards.clear();  // ends the connections to the holders followed so far
   m_watched.clear();
+  m_site.clear();
   if (ZelmoController* c = m_controller) {
-    for (const QString& id : c->model().pointIdList()) {
-      std::shared_ptr<PointStatus> holder = c->model().getPointStatusProvider(id);
-      if (holder) m_watched.push_back({ActiveAlert::Kind::Point, id, std::move(holder), {}, false});
-    }
+    m_site = c->siteId().value_or(QString());
+    // A manager's own lists are its sites; the points it still holds are those of the site
+    // last entered, whose faults its site's row carries.
+    const bool overview = c->isMultiSiteManager() && !c->siteId();
+    if (!overview)
+      for (const QString& id : c->model().pointIdList()) {
+        std::shared_ptr<PointStatus> holder = c->model().getPointStatusProvider(id);
+        if (holder) m_watched.push_back({ActiveAlert::Kind::Point, id, std::move(holder), {}, false});
+      }
     // An entered site's lists are its points; its manager's sites are the manager's page's.
     if (!c->siteId()) {
       for (const QString& id : c->model().siteIdList()) {
@@ -78,24 +106,34 @@ void ActiveAlerts::update(std::size_t index, bool atStart) {
     }
   }
   const QString key = keyOf(w);
+  auto& seen = firstSeen();
   if (!flagged) {
     w.since = {};
     w.seenAtStart = false;
-    m_firstSeen.remove(key);
+    seen.remove(key);
   } else if (!w.since.isValid()) {
-    if (auto seen = m_firstSeen.constFind(key); seen != m_firstSeen.cend()) {
-      w.since = seen->first;
-      w.seenAtStart = seen->second;
+    if (auto kept = seen.constFind(key); kept != seen.cend()) {
+      w.since = kept->first;
+      w.seenAtStart = kept->second;
     } else {
       w.since = QDateTime::currentDateTime();
       w.seenAtStart = atStart;
-      m_firstSeen.insert(key, {w.since, w.seenAtStart});
+      seen.insert(key, {w.since, w.seenAtStart});
     }
   }
 }
 
-QString ActiveAlerts::keyOf(const Watched& w) {
-  return (w.kind == ActiveAlert::Kind::Site ? QStringLiteral("site:") : QStringLiteral("point:")) + w.id;
+QString ActiveAlerts::keyOf(const Watched& w) const {
+  // Sites of one manager share their points' identifiers.
+  if (w.kind == ActiveAlert::Kind::Site) return QStringLiteral("site:") + w.id;
+  return (m_site.isEmpty() ? QString() : m_site + QLatin1Char('/')) + QStringLiteral("point:") + w.id;
+}
+
+QStringList ActiveAlerts::shownFlags(const bj::object& state, const bj::object& info) {
+  QStringList out;
+  for (const char* kind : {"error", "alert"})
+    for (const QString& code : setFlags(state, kind)) out << flagText(QString::fromLatin1(kind), code, info);
+  return out;
 }
 
 void ActiveAlerts::publish() {
@@ -110,8 +148,10 @@ void ActiveAlerts::publish() {
     a.seenAtStart = w.seenAtStart;
     if (w.kind == ActiveAlert::Kind::Point) {
       a.name = json::stringOr(static_cast<const PointStatus&>(*w.holder).info(), "name");
+      const bj::object& info = static_cast<const PointStatus&>(*w.holder).info();
       a.errors = setFlags(*state, "error");
       a.alerts = setFlags(*state, "alert");
+      a.shown = shownFlags(*state, info);
     } else {
       const auto& site = static_cast<const SiteStatus&>(*w.holder);
       a.name = site.name();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <boost/json.hpp>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ struct ActiveAlert {
   // A site: "error" and/or "alert".
   QStringList errors;
   QStringList alerts;
+  // A point's flags as shown, errors first, each with its meaning where it has one.
+  QStringList shown;
   // When this window first saw a flag of the entry set; `seenAtStart` when it was already
   // set as the lists were read (it may have been set long before).
   QDateTime since;
@@ -41,8 +44,9 @@ struct ActiveAlert {
 class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
   Q_OBJECT
  public:
-  // Follows the controller's points, and its sites while no site is entered; the lists are
-  // taken again whenever the controller has loaded new ones.
+  // Follows the controller's points, or a manager's sites while no site is entered (the
+  // points of a site left behind are the site's, not the manager's); the lists are taken
+  // again whenever the controller has loaded new ones.
   explicit ActiveAlerts(ZelmoController* controller, QObject* parent = nullptr);
   ~ActiveAlerts() override;
 
@@ -55,6 +59,10 @@ class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
 
   // Takes the controller's lists again (also done on every new login's lists).
   void rescan();
+
+  // The set flags of a point's state as shown (`ActiveAlert::shown`), read with the point's
+  // information `info`.
+  static QStringList shownFlags(const boost::json::object& state, const boost::json::object& info);
 
  Q_SIGNALS:
   void changed();
@@ -71,14 +79,15 @@ class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
   void update(std::size_t index, bool atStart);
   void publish();
 
-  static QString keyOf(const Watched& w);
+  QString keyOf(const Watched& w) const;
+  QHash<QString, std::pair<QDateTime, bool>>& firstSeen();
 
   QPointer<ZelmoController> m_controller;
   std::vector<Watched> m_watched;
-  // When each entry flagged now was first seen, kept across new lists: an entry the new
-  // lists leave out (a manager's sites while a site is entered) keeps its time until it is
-  // seen again without a flag.
-  QHash<QString, std::pair<QDateTime, bool>> m_firstSeen;
+  // The site entered when the lists were taken (its points' keys carry it).
+  QString m_site;
+  // Without a controller: the first-seen times of this object alone.
+  QHash<QString, std::pair<QDateTime, bool>> m_ownFirstSeen;
   std::vector<std::unique_ptr<QObject>> m_guards;
   Observable<QList<ActiveAlert>> m_list;
   Observable<int> m_count{0};

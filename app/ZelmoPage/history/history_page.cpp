@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -60,16 +61,32 @@ HistoryPage::HistoryPage(QWidget* parent)
   title = QStringLiteral("history");
   setObjectName(QStringLiteral("historyPage"));
   selectedDate = dateProvider.value();
-  // Every change of the days loads them; filters and the order stay. A new first day shows
-  // that day alone.
+  // Every change of the days loads them; filters and the order stay. A new first day keeps
+  // the last day where it can.
   connect(&dateProvider, &ObservableBase::changed, this, [this] {
+    const bool oneDay = lastDateProvider.value() == selectedDate;
     selectedDate = dateProvider.value();
-    if (lastDateProvider.value() != selectedDate)
-      lastDateProvider.set(selectedDate);
+    if (m_settingDays) return;
+    // One day shown: the new day alone.
+    const QDate first = selectedDate;
+    const QDate last = oneDay
+                           ? first
+                           : std::clamp(lastDateProvider.value(), first,
+                                        std::max(first, std::min(first.addDays(kMaxDays - 1), QDate::currentDate())));
+    if (lastDateProvider.value() != last)
+      lastDateProvider.set(last);
     else
       reload();
   });
-  connect(&lastDateProvider, &ObservableBase::changed, this, [this] { reload(); });
+  connect(&lastDateProvider, &ObservableBase::changed, this, [this] {
+    if (!m_settingDays) reload();
+  });
+  // Changes the controller reports may come with new records of today: read it again
+  // once they settle, at most once a second.
+  m_liveRead = new QTimer(this);
+  m_liveRead->setSingleShot(true);
+  m_liveRead->setInterval(1000);
+  connect(m_liveRead, &QTimer::timeout, this, [this] { launch(readToday()); });
   connect(&typeGroup.provider, &ObservableBase::changed, this, [this] { onTypeSelection(typeGroup.provider.value()); });
   connect(&actionGroup.provider, &ObservableBase::changed, this,
           [this] { onActionSelection(actionGroup.provider.value()); });
@@ -110,8 +127,12 @@ QWidget* HistoryPage::build() {
   auto* date = new DateSelector(dateProvider, dateProvider.value(), QDate::currentDate().addDays(-730));
   date->setObjectName(QStringLiteral("historyDate"));
   nameByLabel(date, rsys().getWord(QStringLiteral("start_date")));
-  // The history holds nothing after today: the steps and the picker stop there.
-  stepDaysUpToToday(dateProvider, back, next, date);
+  // The history holds nothing after today: the steps and the picker stop there. A step
+  // moves both days.
+  connect(back, &QAbstractButton::clicked, this, [this] { stepDay(-1); });
+  connect(next, &QAbstractButton::clicked, this, [this] { stepDay(1); });
+  bind(lastDateProvider, next, [next](const QDate& d) { next->setEnabled(d < QDate::currentDate()); });
+  bind(dateProvider, date, [date](const QDate& d) { date->setLastDate(std::max(QDate::currentDate(), d)); });
   // The last day of a range: from the first day up to today, at most kMaxDays days.
   auto* lastDate = new DateSelector(lastDateProvider, lastDateProvider.value(), dateProvider.value());
   lastDate->setObjectName(QStringLiteral("historyLastDate"));
@@ -148,9 +169,34 @@ QWidget* HistoryPage::build() {
   orderRow->addWidget(new FrameCircle(order, QMargins(8, 4, 4, 4)));
   col->addLayout(orderRow);
 
+  // What the filters keep, said where the records are shown, with the way back to all.
+  auto* filterRow = new QWidget;
+  filterRow->setObjectName(QStringLiteral("filterNote"));
+  auto* filterLine = new QHBoxLayout(filterRow);
+  filterLine->setContentsMargins(16, 0, 8, 0);
+  auto* filterText = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::active);
+  filterText->setObjectName(QStringLiteral("filterSummary"));
+  filterText->setWordWrap(true);
+  filterLine->addWidget(filterText, 1);
+  auto* showAll = new ZelmoTextButton(QStringLiteral("hist_show_all"), {.onTap = [this] { clearFilters(); }});
+  showAll->setObjectName(QStringLiteral("showAll"));
+  filterLine->addWidget(showAll);
+  bind(m_filterVersion, filterRow, [this, filterRow, filterText](const int&) {
+    const QString summary = filterSummary();
+    filterText->setText(summary.isEmpty() ? QString()
+                                          : rsys().getWord(QStringLiteral("hist_filtered_to")).arg(summary));
+    filterRow->setVisible(!summary.isEmpty());
+  });
+  col->addWidget(filterRow);
+
   auto* area = region([this](KeyedRegion& r) { listArea(r); });
   area->setObjectName(QStringLiteral("historyArea"));
   col->addWidget(area, 1);
+  if (ZelmoController* c = rsys().current())
+    connect(c, &ZelmoController::handedToModel, this, [this](const QString& call) {
+      if ((call == QLatin1String("cos") || call == QLatin1String("rte_cos")) && m_todayFrom && !m_liveRead->isActive())
+        m_liveRead->start();
+    });
   reload();
   return page;
 }
@@ -201,17 +247,98 @@ void HistoryPage::showTarget(const QString& pointId, const QDate& day) {
   // The target filter ticks the point's name, as the filter sheet would.
   targetGroup.selection = SelectionMap{{checkPointName(pointId), true}};
   filters.target = {pointId};
-  if (day.isValid() && day <= QDate::currentDate() && day != selectedDate) dateProvider.set(day);
+  if (day.isValid() && day <= QDate::currentDate()) setDays(day, day);
   m_filterVersion.set(m_filterVersion.value() + 1);
 }
 
 void HistoryPage::stepDay(int days) {
-  const QDate next = selectedDate.addDays(days);
-  if (days > 0 && next > QDate::currentDate()) return;  // no records after today
-  dateProvider.set(next);
+  const QDate last = lastDateProvider.value().addDays(days);
+  if (days > 0 && last > QDate::currentDate()) return;  // no records after today
+  setDays(selectedDate.addDays(days), last);
+}
+
+void HistoryPage::setDays(QDate first, QDate last) {
+  if (first == dateProvider.value() && last == lastDateProvider.value()) return;
+  m_settingDays = true;
+  dateProvider.set(first);
+  lastDateProvider.set(last);
+  m_settingDays = false;
+  reload();
+}
+
+QString HistoryPage::filterSummary() const {
+  QStringList parts;
+  for (const QStringList* f : {&filters.type, &filters.action, &filters.operators})
+    for (const QString& v : *f) parts << rsys().getWord(v);
+  for (const QString& id : filters.target) parts << checkPointName(id);
+  return parts.join(QStringLiteral(", "));
+}
+
+void HistoryPage::clearFilters() {
+  for (Group* g : {&typeGroup, &actionGroup, &targetGroup, &operatorGroup}) {
+    g->selection.clear();
+    g->provider.set(SelectionMap{});
+  }
+  filters = HistoryFilters{};
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
+
+QString HistoryPage::targetName(const bj::array& record) const {
+  const QString target = HistoryRecord::element(record, 3);
+  if (target.isEmpty() || HistoryRecord::element(record, 1) != QLatin1String("func")) return checkPointName(target);
+  QString family = HistoryRecord::element(record, 2);
+  if (family == QLatin1String("em_stop_rel")) family = QStringLiteral("em_stop");
+  if (family == QLatin1String("scene"))
+    if (const ZelmoController* c = rsys().current())
+      if (const auto name = json::getString(c->model().sceneData(target), "name")) return *name;
+  if (family == QLatin1String("changeover"))
+    if (const ZelmoController* c = rsys().current())
+      if (const auto name = json::getString(c->model().groupData(target), "name")) return *name;
+  return m_programNames.value(family + QLatin1Char('|') + target, target);
+}
+
+QCoro::Task<void> HistoryPage::readProgramNames() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c || m_namesRead) co_return;
+  m_namesRead = true;
+  struct Family {
+    const char* name;
+    QCoro::Task<Outcome<bj::object>> (ProgramCommands::*read)();
+  };
+  for (const Family f : {Family{"interlock", &ProgramCommands::getInterlockSettings},
+                         Family{"em_stop", &ProgramCommands::getEmergencyStopSettings},
+                         Family{"schedule", &ProgramCommands::getScheduleSettings}}) {
+    const QString family = QString::fromLatin1(f.name);
+    if (!c->model().isAvailable(family)) continue;
+    Outcome<bj::object> read = co_await alive((c->programs().*f.read)());
+    if (!read) continue;  // the identifiers stand for the names
+    // Programs under "program", or the map itself.
+    const bj::object* programs = json::getObject(*read, "program");
+    if (!programs) programs = &*read;
+    for (const auto& [id, v] : *programs)
+      if (const bj::object* p = v.if_object())
+        if (const auto name = json::getString(*p, "name"))
+          m_programNames.insert(family + QLatin1Char('|') + json::toQ(id), *name);
+  }
 }
 
 void HistoryPage::reload() { launch(loadDays(dateProvider.value(), lastDateProvider.value())); }
+
+QCoro::Task<void> HistoryPage::readToday() {
+  const QDate today = QDate::currentDate();
+  if (!m_todayFrom || lastDateProvider.value() < today || Load(load.value()) != Load::Done) co_return;
+  const int request = m_request;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  Outcome<bj::array> read = co_await alive(c->data().readHistory(today));
+  // A load of other days took over, or the read failed: the records shown stay.
+  if (request != m_request || !read || !m_todayFrom || *m_todayFrom > historyData.size()) co_return;
+  bj::array next(historyData.begin(), historyData.begin() + std::ptrdiff_t(*m_todayFrom));
+  for (auto& record : *read) next.push_back(std::move(record));
+  if (next == historyData) co_return;
+  historyData = std::move(next);
+  m_filterVersion.set(m_filterVersion.value() + 1);
+}
 
 QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
   // Only the answer for the days asked last is shown.
@@ -219,8 +346,11 @@ QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
   load.set(int(Load::Running));
   last = std::clamp(last, first, first.addDays(kMaxDays - 1));
   bj::array records;
+  m_todayFrom.reset();
+  std::optional<std::size_t> todayFrom;
   // The controller gives a day at a time: the days one after another, in calendar days.
   for (QDate day = first; day <= last; day = day.addDays(1)) {
+    if (day == QDate::currentDate()) todayFrom = records.size();
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
     if (c) read = co_await alive(c->data().readHistory(day));
@@ -234,6 +364,7 @@ QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
     for (auto& record : *read) records.push_back(std::move(record));
   }
   showDay(std::move(records));
+  m_todayFrom = todayFrom;
 }
 
 CsvRows HistoryPage::csvRows() const {
@@ -249,7 +380,7 @@ CsvRows HistoryPage::csvRows() const {
     const QString op = HistoryRecord::element(record, 5);
     rows.push_back({CsvCell::text(at.isValid() ? filedates::dateTimeText(at, language) : stamp),
                     CsvCell::text(text.typeLabel), CsvCell::text(text.title), CsvCell::text(text.detail),
-                    CsvCell::text(target.isEmpty() ? QString() : checkPointName(target)),
+                    CsvCell::text(target.isEmpty() ? QString() : targetName(record)),
                     CsvCell::text(op.isEmpty() ? QString() : rsys().getWord(op))});
   }
   return rows;
@@ -266,6 +397,8 @@ QString HistoryPage::csvFileName() const {
 QCoro::Task<void> HistoryPage::exportCsv() {
   // Nothing read, or every record filtered out: nothing to save.
   std::optional<chartpages::CsvFile> file;
+  // The file names the programs that ran, read once for the page.
+  co_await readProgramNames();
   if (Load(load.value()) == Load::Done) {
     CsvRows rows = csvRows();
     if (rows.size() > 1) file = chartpages::CsvFile{std::move(rows), csvFileName()};

@@ -3,6 +3,9 @@
 // last day's fields, the order toggle, the filter sheet (type, action, target, operator), the
 // records as a painted list and the CSV file of the records shown.
 #include <QDate>
+#include <QHash>
+#include <QTimer>
+#include <optional>
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -27,8 +30,11 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
   explicit HistoryPage(QWidget* parent = nullptr);
 
   Observable<bool> reverseOrder{true};
-  // The first day shown, and the last (the same day for one day). A new first day shows
-  // that day alone; the last day runs from it up to today, at most kMaxDays days.
+  // The first day shown, and the last (the same day for one day). A new first day shows that
+  // day alone where one day was shown; of a range of days it keeps the last day, which is
+  // moved only where it would come before the first day or more than kMaxDays days after it.
+  // The last day runs from the first up to today. While the days
+  // reach today, the records of today are read again as the controller reports changes.
   Observable<QDate> dateProvider;
   Observable<QDate> lastDateProvider;
   static constexpr int kMaxDays = 31;
@@ -62,7 +68,15 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
   QWidget* openFilterSheet();
   // Shows the records of `pointId` on `day` (the way from an alert to its point's history).
   void showTarget(const QString& pointId, const QDate& day);
+  // Moves the days shown by `days` (the first and the last day alike), never past today.
   void stepDay(int days);
+  // What the filters keep, in words ("" when they keep everything); and the way to
+  // show every record again.
+  QString filterSummary() const;
+  void clearFilters();
+  // The name of what a record is about: a point's, or a program's or scene's for the runs of
+  // a function; the identifier where none is known.
+  QString targetName(const boost::json::array& record) const;
   // Shows a day's records as if they had just arrived.
   void showDay(boost::json::array records);
   HistoryListView* listView() const { return m_list; }
@@ -78,6 +92,9 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
 
  private:
   QCoro::Task<void> loadDays(QDate first, QDate last);
+  QCoro::Task<void> readToday();
+  QCoro::Task<void> readProgramNames();
+  void setDays(QDate first, QDate last);
   void reload();
   ExpandFilterTile* filterTile(const char* titleKey, Group& group, QStringList HistoryFilters::*filter);
   void listArea(KeyedRegion& r);
@@ -85,6 +102,14 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
   Observable<int> m_filterVersion{0};
   QPointer<HistoryListView> m_list;
   int m_request = 0;
+  // Set while both days change at once: one load for the two.
+  bool m_settingDays = false;
+  // Where today's records begin in historyData, when the days shown reach today.
+  std::optional<std::size_t> m_todayFrom;
+  QTimer* m_liveRead = nullptr;
+  // Program names by "family|id" (interlock, em_stop, schedule), read for the first CSV file.
+  QHash<QString, QString> m_programNames;
+  bool m_namesRead = false;
 };
 
 }  // namespace zelmo

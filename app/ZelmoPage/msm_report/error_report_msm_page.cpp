@@ -5,7 +5,6 @@
 #include <QHash>
 #include <algorithm>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/data_commands.h"
@@ -103,16 +102,6 @@ ReportMonth reportMonth(int year, int monthIndex, int reportDay) {
 QString getTimeStringFormat(const QDate& date) {
   return yearFirst() ? QStringLiteral("%1/%2/%3 ").arg(date.year()).arg(date.month()).arg(date.day())
                      : QStringLiteral("%1/%2/%3 ").arg(date.day()).arg(date.month()).arg(date.year());
-}
-
-QString errorClass(const QString& code) {
-  static const QRegularExpression odu(QStringLiteral("^(?:[EFHJLP][0-9ACEFHJ]|U[0-2])"));
-  static const QRegularExpression idu(QStringLiteral("^[AC][0-9ACEFHJ]"));
-  static const QRegularExpression comm(QStringLiteral("^(?:U[3-9]|UE|UJ|M8|MC)"));
-  if (odu.match(code).hasMatch()) return QStringLiteral("odu");
-  if (idu.match(code).hasMatch()) return QStringLiteral("idu");
-  if (comm.match(code).hasMatch()) return QStringLiteral("communication");
-  return QStringLiteral("others");
 }
 
 ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* parent)

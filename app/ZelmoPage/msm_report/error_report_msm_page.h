@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ZelmoLib/reports/csv_file.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -32,9 +33,6 @@ ZELMO_EXPORT ReportMonth reportMonth(int year, int monthIndex, int reportDay);
 
 // "2024/3/5 " for the languages "JP", "CH", "TW" and "HK", "5/3/2024 " for the others.
 ZELMO_EXPORT QString getTimeStringFormat(const QDate& date);
-
-// "odu", "idu", "communication" or "others": the class of an error code (case counts).
-ZELMO_EXPORT QString errorClass(const QString& code);
 
 class ZELMO_EXPORT ErrorReportMsmPage : public ZelmoPage {
   Q_OBJECT

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -54,12 +55,47 @@ QString flagsNow(const QString& id) {
   const StateMap state = holder ? holder->state() : StateMap{};
   if (!state) return {};
   ActiveAlert now;
-  for (const char* key : {"error", "alert"})
-    if (const bj::object* flags = json::getObject(*state, key))
-      for (const auto& kv : *flags)
-        if (kv.value().is_bool() && kv.value().get_bool())
-          (key[0] == 'e' ? now.errors : now.alerts) << json::toQ(kv.key());
+  now.shown = ActiveAlerts::shownFlags(*state, holder->info());
   return ActiveAlertRow::flagsText(now);
+}
+
+// A point's name and its state now ("Valve 1: Off"); its name alone without a state.
+QString pointStateText(const ZelmoController* c, const QString& id) {
+  const QString name = HistoryRecord::checkPointName(c, id);
+  std::shared_ptr<PointStatus> holder = c ? c->model().getPointStatusProvider(id) : nullptr;
+  const StateMap state = holder ? holder->state() : StateMap{};
+  if (!state) return name;
+  if (const auto stat = json::getString(*state, "stat"))
+    return name + QStringLiteral(": ") +
+           rsys().getWord(*stat == QLatin1String("on") ? QStringLiteral("on") : QStringLiteral("off"));
+  if (const auto lock = json::getString(*state, "lock"))
+    return name + QStringLiteral(": ") +
+           rsys().getWord(*lock == QLatin1String("open") ? QStringLiteral("open") : QStringLiteral("closed"));
+  return name;
+}
+
+// The points a run of an interlock or a scene acts on, from its definition.
+QStringList actionTargets(const QString& action, const QString& id, const bj::object& interlocks,
+                          const ZelmoController* c) {
+  QStringList out;
+  if (action == QLatin1String("interlock")) {
+    const bj::object* programs = json::getObject(interlocks, "program");
+    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+    if (const bj::value* a = program ? json::member(*program, "action") : nullptr) {
+      // Pairs [target, entry], or a map target -> entry as the settings read gives them.
+      if (a->is_object())
+        for (const auto& kv : a->get_object()) out << json::toQ(kv.key());
+      else if (a->is_array())
+        for (const bj::value& pair : a->get_array())
+          if (const bj::array* p = pair.if_array(); p && !p->empty())
+            if (const auto target = json::asString((*p)[0])) out << *target;
+    }
+  } else if (action == QLatin1String("scene") && c) {
+    const bj::object scene = c->model().sceneData(id);
+    if (const bj::object* acts = json::getObject(scene, "action"))
+      for (const auto& kv : *acts) out << json::toQ(kv.key());
+  }
+  return out;
 }
 
 }  // namespace
@@ -79,13 +115,20 @@ AlertSheetContent::AlertSheetContent(const ActiveAlert& alert, QWidget* parent) 
   m_acted = new QVBoxLayout;
   m_acted->setSpacing(2);
   col->addLayout(m_acted);
-  m_actedNote = ZelmoStyle::text(rsys().getWord(QStringLiteral("loading")), ZelmoStyle::std, ZelmoColors::inactive);
+  // A controller without an event history (the sites behind a manager) has nothing to read:
+  // the sheet says so, and offers no way to a history it does not keep.
+  const ZelmoController* ctrl = rsys().current();
+  const bool kept = ctrl && ctrl->model().isAvailable(QStringLiteral("history"));
+  m_actedNote = ZelmoStyle::text(rsys().getWord(kept ? QStringLiteral("loading") : QStringLiteral("no_history_kept")),
+                                 ZelmoStyle::std, ZelmoColors::inactive);
   m_actedNote->setObjectName(QStringLiteral("alertActedNote"));
   m_acted->addWidget(m_actedNote);
-  auto* history = new ZelmoTextButton(QStringLiteral("alert_point_history"),
-                                      {.chevron = true, .onTap = [this] { openHistory(); }});
-  history->setObjectName(QStringLiteral("alertHistory"));
-  col->addWidget(history, 0, Qt::AlignLeft);
+  if (kept) {
+    auto* history = new ZelmoTextButton(QStringLiteral("alert_point_history"),
+                                        {.chevron = true, .onTap = [this] { openHistory(); }});
+    history->setObjectName(QStringLiteral("alertHistory"));
+    col->addWidget(history, 0, Qt::AlignLeft);
+  }
   // The point's own operation below.
   col->addWidget(makePointSheetContent(alert.id), 1);
 
@@ -93,7 +136,7 @@ AlertSheetContent::AlertSheetContent(const ActiveAlert& alert, QWidget* parent) 
     if (std::shared_ptr<PointStatus> holder = c->model().getPointStatusProvider(alert.id))
       connect(holder.get(), &ObservableBase::changed, this, [this] { showState(); });
   showState();
-  launch(readActed());
+  if (kept) launch(readActed());
 }
 
 void AlertSheetContent::showState() {
@@ -131,16 +174,36 @@ QCoro::Task<void> AlertSheetContent::readActed() {
     for (const bj::array& r : records)
       if (raises(r, m_alert.id)) from = std::max(from, HistoryRecord::element(r, 0));
   }
-  int shown = 0;
-  for (const bj::array& r : records) {
-    if (!actsOnPoints(r) || HistoryRecord::element(r, 0) < from) continue;
-    const HistoryRowText text = HistoryRecord(c.get(), r).text();
-    auto* row = ZelmoStyle::text(text.time + QStringLiteral("  ") + text.title + QStringLiteral(": ") + text.detail,
-                                 ZelmoStyle::std);
-    row->setObjectName(QStringLiteral("alertActed"));
-    m_acted->addWidget(row);
-    ++shown;
+  std::vector<const bj::array*> acted;
+  bool interlocks = false;
+  for (const bj::array& r : records)
+    if (actsOnPoints(r) && HistoryRecord::element(r, 0) >= from) {
+      acted.push_back(&r);
+      interlocks = interlocks || HistoryRecord::element(r, 2) == QLatin1String("interlock");
+    }
+  // What an interlock run acted on comes from its program; a list that cannot be read
+  // leaves the run without its targets.
+  bj::object programs;
+  if (interlocks && c && c->model().isAvailable(QStringLiteral("interlock"))) {
+    auto read = co_await c->programs().getInterlockSettings();
+    if (!self) co_return;
+    if (read) programs = std::move(*read);
   }
+  for (const bj::array* r : acted) {
+    const HistoryRowText text = HistoryRecord(c.get(), *r).text();
+    QString line = text.time + QStringLiteral("  ") + text.title + QStringLiteral(": ") + text.detail;
+    // The state now of what the run acted on.
+    QStringList states;
+    for (const QString& id :
+         actionTargets(HistoryRecord::element(*r, 2), HistoryRecord::element(*r, 3), programs, c.get()))
+      states << pointStateText(c.get(), id);
+    if (!states.isEmpty()) line += QStringLiteral(" → ") + states.join(QStringLiteral(", "));
+    auto* row = ZelmoStyle::text(line, ZelmoStyle::std);
+    row->setObjectName(QStringLiteral("alertActed"));
+    row->setWordWrap(true);
+    m_acted->addWidget(row);
+  }
+  const int shown = int(acted.size());
   m_actedNote->setText(rsys().getWord(QStringLiteral("alert_nothing_acted")));
   m_actedNote->setVisible(shown == 0);
 }

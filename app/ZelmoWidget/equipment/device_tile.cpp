@@ -7,6 +7,7 @@
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
@@ -201,13 +202,14 @@ DeviceTileLook DeviceTileLooks::of(const bj::object& I, const StateMap& status, 
       for (const auto& kv : *errors)
         if (kv.value().is_bool() && kv.value().get_bool()) {
           error = true;
-          look.warnings.push_back(chip(kWarningIcon, json::toQ(kv.key()), {}, chipcolors::errorBg, ZelmoColors::alert));
+          look.warnings.push_back(chip(kWarningIcon, flagText(QStringLiteral("error"), json::toQ(kv.key()), I), {},
+                                       chipcolors::errorBg, ZelmoColors::alert));
         }
     if (const bj::object* alerts = json::getObject(S, "alert"))
       for (const auto& kv : *alerts)
         if (kv.value().is_bool() && kv.value().get_bool()) {
           alert = true;
-          look.warnings.push_back(chip(kWarningIcon, displayLocale().getWord(json::toQ(kv.key())), {},
+          look.warnings.push_back(chip(kWarningIcon, flagText(QStringLiteral("alert"), json::toQ(kv.key()), I), {},
                                        chipcolors::alertBg, chipcolors::alertFg));
         }
     // An error or an alert colours the icon, running or not: a leak never looks like "on".

@@ -20,6 +20,7 @@
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -196,15 +197,16 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
       row.detail = plain;
     } else {
       // Each entry replaces the text before it: the last one says what the record is about
-      // (a unit's general flag first, then its code).
+      // (a unit's general flag first, then its code, with its meaning where it has one).
+      const bj::object point = pointData(m_controller, target);
       for (const auto& [k, flag] : *flags) {
         const QString name = json::toQ(k);
         if (!isTrueFlag(flag))
-          row.detail = word(QStringLiteral("clear")) + QStringLiteral(": ") + word(name);
+          row.detail = word(QStringLiteral("clear")) + QStringLiteral(": ") + flagText(type, name, point);
         else if (name == type)
           row.detail = word(name);
         else
-          row.detail = word(type) + QStringLiteral(": ") + word(name);
+          row.detail = word(type) + QStringLiteral(": ") + flagText(type, name, point);
       }
     }
   } else if (type == QLatin1String("cos") || type == QLatin1String("op")) {

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
 
 namespace zelmo {
 
@@ -220,6 +221,11 @@ void ZelmoPageWithSideMenu::showTop(QWidget* top) {
   arrange();
 }
 
+bool ZelmoPageWithSideMenu::coversAlertCount(const QWidget* mark) const {
+  if (!m_menu || m_menu->isHidden() || m_menu->isAncestorOf(mark)) return false;
+  return !m_menu->findChildren<AlertCountMark*>().isEmpty();
+}
+
 // Shows, hides and sizes the parts for the window width; nothing moves to another parent.
 void ZelmoPageWithSideMenu::arrange() {
   if (!m_menu) return;
@@ -242,6 +248,9 @@ void ZelmoPageWithSideMenu::arrange() {
   m_pane->setVisible(isWide || top);
   m_hint->setVisible(!top);
   m_pane->layout()->setContentsMargins(isWide ? ZelmoMetrics::panePadding : QMargins());
+  // The shown page's count of active alerts gives way to the menu's while that shows.
+  if (top)
+    for (AlertCountMark* mark : m_shown->findChildren<AlertCountMark*>()) mark->refresh();
 }
 
 }  // namespace zelmo

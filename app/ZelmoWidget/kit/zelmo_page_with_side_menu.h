@@ -55,6 +55,9 @@ class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   QWidget* shownPage() const { return m_shown.data(); }
   // How many times `contentPages` was asked for entries.
   int menuBuilds() const { return m_menuBuilds; }
+  // Whether the menu's bar shows the count of active alerts while `mark`, another count
+  // in the shown page, stands beside it: one count per screen.
+  bool coversAlertCount(const QWidget* mark) const;
 
  protected:
   // The menu entries of the side menu, made anew at each call: when the frame is built,

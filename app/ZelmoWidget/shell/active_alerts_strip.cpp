@@ -16,6 +16,10 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 
 namespace zelmo {
 
@@ -40,8 +44,10 @@ QString ActiveAlertRow::flagsText(const ActiveAlert& a) {
   QStringList parts;
   if (a.kind == ActiveAlert::Kind::Site) {
     for (const QString& k : a.errors + a.alerts) parts << displayLocale().getWord(k);
+  } else if (!a.shown.isEmpty()) {
+    parts << a.shown;  // codes as sent, with their meaning where they have one
   } else {
-    parts << a.errors;  // codes are shown as the controller sends them, as on the tile
+    parts << a.errors;
     for (const QString& k : a.alerts) parts << displayLocale().getWord(k);
   }
   return parts.join(QStringLiteral(", "));
@@ -105,7 +111,12 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
       const QString key = (a.kind == ActiveAlert::Kind::Site ? QStringLiteral("site:") : QStringLiteral("point:")) + a.id;
       auto* row = r.child(key, [this] {
         auto* made = new ActiveAlertRow;
-        connect(made, &QAbstractButton::clicked, this, [this, made] { open(made->alert()); });
+        connect(made, &QAbstractButton::clicked, this, [this, made] {
+          if (m_onOpen)
+            m_onOpen(made->alert());
+          else
+            open(made->alert());
+        });
         return made;
       });
       row->setObjectName(QStringLiteral("activeAlert:") + a.id);
@@ -134,16 +145,20 @@ QList<ActiveAlertRow*> ActiveAlertsStrip::rows() const {
   return out;
 }
 
+static void openPoint(QWidget* context, const ActiveAlert& alert) {
+  if (const ActiveAlertsStrip::PointOpener& opener = pointOpener()) {
+    opener(context, alert);
+    return;
+  }
+  SheetRoutes::open(SheetRoute::Point, context, alert.id);
+}
+
 void ActiveAlertsStrip::open(const ActiveAlert& alert) {
   if (alert.kind == ActiveAlert::Kind::Site) {
     if (m_openSite) m_openSite(alert);
     return;
   }
-  if (const PointOpener& opener = pointOpener()) {
-    opener(this, alert);
-    return;
-  }
-  SheetRoutes::open(SheetRoute::Point, this, alert.id);
+  openPoint(this, alert);
 }
 
 void ActiveAlertsStrip::setPointOpener(PointOpener opener) { pointOpener() = std::move(opener); }
@@ -155,7 +170,44 @@ namespace zelmo {
 AlertCountMark::AlertCountMark(QWidget* parent) : QAbstractButton(parent) {
   setObjectName(QStringLiteral("alertCountMark"));
   setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
   setFont(ZelmoStyle::std.font());
+  connect(this, &QAbstractButton::clicked, this, [this] { showList(); });
+}
+
+ActiveAlertsStrip* AlertCountMark::showList() {
+  if (!m_alerts || !Navigator::of(this)) return nullptr;
+  // The home page's strip of the same alerts opens a site's entry as the home page does.
+  QPointer<ActiveAlertsStrip> home;
+  for (ActiveAlertsStrip* s : window()->findChildren<ActiveAlertsStrip*>())
+    if (s->alerts() == m_alerts) home = s;
+  auto* list = new ActiveAlertsStrip(*m_alerts, {});
+  list->setObjectName(QStringLiteral("alertList"));
+  QPointer<AlertCountMark> self(this);
+  list->setOnOpen([self, home, list](const ActiveAlert& alert) {
+    // The list goes; the entry opens over the page that showed the count.
+    Navigator::pop(list);
+    if (home)
+      home->open(alert);
+    else if (self && alert.kind == ActiveAlert::Kind::Point)
+      openPoint(self, alert);
+  });
+  // The strip's own heading heads the sheet and follows the count.
+  launch([](QWidget* context, QWidget* content) -> QCoro::Task<void> {
+    co_await ZelmoBottomSheet::show(context, {.content = content, .heightFactor = 0.5});
+  }(this, list));
+  return list;
+}
+
+void AlertCountMark::refresh() {
+  if (m_alerts) showCount(m_alerts->count().value());
+}
+
+bool AlertCountMark::shownBeside() const {
+  // In the pane of a side-menu frame whose menu shows its own count.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* hub = qobject_cast<ZelmoPageWithSideMenu*>(w); hub && hub->coversAlertCount(this)) return true;
+  return false;
 }
 
 bool AlertCountMark::event(QEvent* e) {
@@ -198,7 +250,7 @@ void AlertCountMark::showCount(int count) {
   setAccessibleName(text);
   setToolTip(text);
   updateGeometry();
-  setVisible(count > 0);
+  setVisible(count > 0 && !shownBeside());
   update();
 }
 

@@ -22,7 +22,8 @@ class ZELMO_KIT_EXPORT ActiveAlertRow : public QAbstractButton {
   explicit ActiveAlertRow(QWidget* parent = nullptr);
   void setAlert(const ActiveAlert& alert);
   const ActiveAlert& alert() const { return m_alert; }
-  // "E01, Water leak" (codes as sent, alert keys as words); "Error" and "Alert" for a site.
+  // "E7 – outdoor unit fault, A01 – leak detected" (codes as sent, alert keys as words, each
+  // with its meaning where it has one); "Error" and "Alert" for a site.
   static QString flagsText(const ActiveAlert& alert);
   // "since 09:16", "since before 09:16"; the date too when it is not today's.
   static QString sinceText(const ActiveAlert& alert);
@@ -37,13 +38,19 @@ class ZELMO_KIT_EXPORT ActiveAlertRow : public QAbstractButton {
 
 // The count of active alerts on the title bar of a full-screen page, where neither the strip
 // nor the navigation bar shows: it follows the alerts of the main page under the route
-// (the topmost one), hides at none and inside the main page itself.
+// (the topmost one), hides at none, inside the main page itself and in the pane of a
+// side-menu frame whose menu shows the count already. Pressed, it lists the active alerts
+// in a sheet; each opens as its row on the home page does.
 class ZELMO_KIT_EXPORT AlertCountMark : public QAbstractButton {
   Q_OBJECT
  public:
   explicit AlertCountMark(QWidget* parent = nullptr);
   int count() const { return m_count; }
   QSize sizeHint() const override;
+  // Shows or hides the count again (its frame's layout changed).
+  void refresh();
+  // The list of active alerts; gives the sheet's strip (for tests).
+  class ActiveAlertsStrip* showList();
 
  protected:
   bool event(QEvent* e) override;
@@ -53,6 +60,7 @@ class ZELMO_KIT_EXPORT AlertCountMark : public QAbstractButton {
  private:
   void follow();
   void showCount(int count);
+  bool shownBeside() const;
 
   QPointer<ActiveAlerts> m_alerts;
   int m_count = 0;
@@ -66,16 +74,20 @@ class ZELMO_KIT_EXPORT ActiveAlertsStrip : public QWidget {
 
   // The rows in the order shown.
   QList<ActiveAlertRow*> rows() const;
+  const ActiveAlerts* alerts() const { return m_alerts.data(); }
+  // Opens an entry as its row does: a site's by the strip's `openSite`, a point's sheet.
+  void open(const ActiveAlert& alert);
+  // Replaces what a row does when pressed (the list behind the count mark).
+  void setOnOpen(std::function<void(const ActiveAlert&)> onOpen) { m_onOpen = std::move(onOpen); }
 
   // What a point's row opens (the page layer's alert sheet); without one, the point's sheet.
   using PointOpener = std::function<void(QWidget* context, const ActiveAlert& alert)>;
   static void setPointOpener(PointOpener opener);
 
  private:
-  void open(const ActiveAlert& alert);
-
   QPointer<ActiveAlerts> m_alerts;
   std::function<void(const ActiveAlert&)> m_openSite;
+  std::function<void(const ActiveAlert&)> m_onOpen;
   QLabel* m_heading = nullptr;
   KeyedRegion* m_rows = nullptr;
 };

@@ -167,6 +167,17 @@ bj::array acCount(const bj::object& controller) {
   return bj::array{on, all};
 }
 
+// Whether a point of the site's controller has a flag of `key` ("error", "alert") set.
+bool anyFlag(const bj::object& controller, std::string_view key) {
+  if (const bj::object* points = json::getObject(controller, "points"))
+    for (const auto& [id, v] : *points)
+      if (const bj::object* p = v.if_object())
+        if (const bj::object* flags = json::getObject(*p, key))
+          for (const auto& [code, flag] : *flags)
+            if (flag.is_bool() && flag.get_bool()) return true;
+  return false;
+}
+
 bj::object record(const char* mac, const char* name, const char* location, bj::value size, bj::value tempTarg,
                   bj::value valTarg, bj::object stat) {
   return bj::object{{"mac", mac},           {"account", kSiteAccount},    {"passwd", kSitePassword},
@@ -230,7 +241,12 @@ void takeTargets(SiteModel& manager, bj::object& rec) {
     stat.stable_erase("value");
     stat.stable_erase("val_unit");
   }
-  if (ctrl) stat["ac"] = acCount(*ctrl);
+  if (ctrl) {
+    stat["ac"] = acCount(*ctrl);
+    // The card's error and alert are those its points carry.
+    stat["error"] = anyFlag(*ctrl, "error");
+    stat["alert"] = anyFlag(*ctrl, "alert");
+  }
   takeEnergy(ctrl, stat, manager.now());
 }
 
@@ -403,19 +419,31 @@ bj::object managerSite() {
                           {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850, 0.045})},
       {kSpareMac, siteController(kSpareMac, "New annex", "s4",
                                  {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400, 0.07})}};
-  bj::object sites{
-      {"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
-                    bj::object{{"ac", bj::array{2, 3}}, {"sp", bj::array{24.0, 26.0}}, {"error", false},
-                               {"alert", false}, {"temp", 25.5}, {"value", 612}, {"val_unit", "ppm"},
-                               {"energy", bj::array{12.3, 340.5}}, {"connection", true}})},
-      {"s2", record(m2, "Riverside plaza", "Nagoya, Naka", 850, "v1", nullptr,
-                    bj::object{{"ac", bj::array{1, 3}}, {"sp", bj::array{22.0, 25.0}}, {"error", true},
-                               {"alert", true}, {"temp", 24.5}, {"energy", bj::array{"45.2", "1203.9"}},
-                               {"connection", true}})},
-      // The manager has never reached this one: it knows none of its units.
-      {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
-                    bj::object{{"ac", bj::array{nullptr, nullptr}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
-                               {"alert", false}, {"connection", false}})}};
+  bj::object sites{{"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
+                                 bj::object{{"ac", bj::array{2, 3}},
+                                            {"sp", bj::array{24.0, 26.0}},
+                                            {"error", false},
+                                            {"alert", false},
+                                            {"temp", 25.5},
+                                            {"value", 612},
+                                            {"val_unit", "ppm"},
+                                            {"energy", bj::array{12.3, 340.5}},
+                                            {"connection", true}})},
+                   {"s2", record(m2, "Riverside plaza", "Nagoya, Naka", 850, "v1", nullptr,
+                                 bj::object{{"ac", bj::array{1, 3}},
+                                            {"sp", bj::array{22.0, 25.0}},
+                                            {"error", true},
+                                            {"alert", false},
+                                            {"temp", 24.5},
+                                            {"energy", bj::array{"45.2", "1203.9"}},
+                                            {"connection", true}})},
+                   // The manager has never reached this one: it knows none of its units.
+                   {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
+                                 bj::object{{"ac", bj::array{nullptr, nullptr}},
+                                            {"sp", bj::array{nullptr, nullptr}},
+                                            {"error", false},
+                                            {"alert", false},
+                                            {"connection", false}})}};
   // The error the second site's card shows is a fault of one of its units.
   if (auto* ctrl = json::getObjectMut(controllers, m2))
     if (auto* unit = json::getObjectMut(ctrl->at("points").as_object(), "ac3")) (*unit)["error"] = bj::object{{"E7", true}};
@@ -530,7 +558,7 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
     // The card shows what the site's own points show.
     const bj::object before = stat;
     takeTargets(site, *rec);
-    for (const char* k : {"temp", "value", "ac", "energy"})
+    for (const char* k : {"temp", "value", "ac", "energy", "error", "alert"})
       if (const auto* now = stat.if_contains(k); now && (!before.contains(k) || before.at(k) != *now)) change[k] = *now;
     if (!change.empty()) changes[id] = std::move(change);
   }
