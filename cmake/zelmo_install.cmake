@@ -123,13 +123,13 @@ set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${ZELMO_PACKAGE} (= ${ZELMO_VERSION})")
 set(CPACK_COMPONENT_APP_DISPLAY_NAME "Zelmo for Office")
 set(CPACK_COMPONENT_APP_DESCRIPTION
   "operates the air conditioning and other equipment of buildings
- Zelmo for Office connects to one site controller at a time and mirrors its
- points, groups and scenes live: operation, schedules, interlocks, floor plans,
- energy, air quality, guest rooms, reports and bills.")
+Zelmo for Office connects to one site controller at a time and mirrors its
+points, groups and scenes live: operation, schedules, interlocks, floor plans,
+energy, air quality, guest rooms, reports and bills.")
 set(CPACK_COMPONENT_DEMO_DISPLAY_NAME "Zelmo for Office demo")
 set(CPACK_COMPONENT_DEMO_DESCRIPTION
   "simulated site controller and demo site for Zelmo for Office
- zelmo-sim serves a simulated office site (or a multi-site manager) on a
- loopback address; zelmo-office-demo starts it and the application pointed at
- it, so that the application can be tried without a controller.")
+zelmo-sim serves a simulated office site (or a multi-site manager) on a
+loopback address; zelmo-office-demo starts it and the application pointed at
+it, so that the application can be tried without a controller.")
 include(CPack)

@@ -40,11 +40,15 @@ void answerHelpOrVersion(int argc, char* argv[]) {
   parser.setApplicationDescription(QStringLiteral("Operates the building equipment of a site controller."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
-  parser.parse(arguments);
-  if (!parser.isSet(help) && !parser.isSet(version) && !parser.isSet(QStringLiteral("help-all"))) return;
+  parser.parse(arguments);  // the module's arguments are no error here
+  const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+  if (!parser.isSet(help) && !parser.isSet(version) && !helpAll) return;
   QCoreApplication application(argc, argv);
   nameTheApplication();
-  parser.process(application);  // prints and ends the program
+  // Each of these prints and ends the program, in the order Qt's own process() takes them.
+  if (parser.isSet(version)) parser.showVersion();
+  if (helpAll) parser.process(QStringList{arguments.value(0), QStringLiteral("--help-all")});
+  parser.showHelp(0);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ app_deb="$(ls "$build/packages/zelmo-office_${version}_"*.deb)"
 demo_deb="$(ls "$build/packages/zelmo-office-demo_${version}_"*.deb)"
 
 # Debian's package checks: no errors (warnings are listed).
-lintian --fail-on error --no-tag-display-limit "$app_deb" "$demo_deb"
+lintian --fail-on error --tag-display-limit 0 "$app_deb" "$demo_deb"
 
 # The packages unpacked into an empty folder, where nothing of the build can be reached.
 root="$(mktemp -d)"
@@ -57,11 +57,13 @@ desktop-file-validate "$root/tree/usr/share/applications/"*.desktop
 appstreamcli validate --no-net "$root/tree/usr/share/metainfo/"*.metainfo.xml
 
 # Every program and library finds its own through a RUNPATH relative to itself.
+# shellcheck disable=SC2016 # the text $ORIGIN itself
+origin='$ORIGIN'
 while IFS= read -r -d '' file; do
-  if file -b "$file" | grep -q '^ELF'; then
+  if readelf -h "$file" >/dev/null 2>&1; then
     runpath="$(readelf -d "$file" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')"
     case "$runpath" in
-      '$ORIGIN' | '$ORIGIN/data') ;;
+      "$origin" | "$origin/data") ;;
       *) fail "$file: RUNPATH \"$runpath\" is not relative to the file" ;;
     esac
   fi
@@ -74,9 +76,11 @@ out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)"
 echo "package.sh: the unpacked program says \"$out\""
 
 # A first start, with a home of its own, until its window is on the virtual display.
-mkdir -p "$root/home"
+mkdir -p "$root/home" "$root/runtime"
+chmod 700 "$root/runtime"
+# shellcheck disable=SC2016 # the script's own variables
 HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share" \
-  XDG_CACHE_HOME="$root/home/.cache" XDG_STATE_HOME="$root/home/.local/state" \
+  XDG_CACHE_HOME="$root/home/.cache" XDG_STATE_HOME="$root/home/.local/state" XDG_RUNTIME_DIR="$root/runtime" \
   xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     "$1" -platform xcb &
     pid=$!
