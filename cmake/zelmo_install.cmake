@@ -83,14 +83,30 @@ install(CODE "
   endforeach()"
   COMPONENT app)
 
-# Each package's copyright file and changelog (gzip -9n, as Debian's policy asks).
+# Each package's copyright file and changelog, and the commands' manual pages (compressed
+# with gzip -9n, as Debian's policy asks).
 execute_process(COMMAND date -u -R -d "${ZELMO_RELEASE_DATE}" OUTPUT_VARIABLE ZELMO_RELEASE_DATE_RFC2822
   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file("${zelmo_packaging}/changelog.in" "${PROJECT_BINARY_DIR}/packaging/changelog" @ONLY)
-add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
-  COMMAND gzip -9nkf "${PROJECT_BINARY_DIR}/packaging/changelog"
-  DEPENDS "${PROJECT_BINARY_DIR}/packaging/changelog" VERBATIM)
-add_custom_target(zelmo_changelog ALL DEPENDS "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
+set(zelmo_gzipped)
+foreach(file changelog man/ZelmoOffice.1 man/zelmo-sim.1 man/zelmo-office-demo.1)
+  set(source "${zelmo_packaging}/${file}")
+  if(file STREQUAL "changelog")
+    set(source "${PROJECT_BINARY_DIR}/packaging/changelog")
+  endif()
+  set(out "${PROJECT_BINARY_DIR}/packaging/${file}.gz")
+  get_filename_component(out_dir "${out}" DIRECTORY)
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+    COMMAND gzip -9nc "${source}" > "${out}"
+    DEPENDS "${source}")
+  list(APPEND zelmo_gzipped "${out}")
+endforeach()
+add_custom_target(zelmo_package_docs ALL DEPENDS ${zelmo_gzipped})
+set(zelmo_man "${PROJECT_BINARY_DIR}/packaging/man")
+install(FILES "${zelmo_man}/ZelmoOffice.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT app)
+install(FILES "${zelmo_man}/zelmo-sim.1.gz" "${zelmo_man}/zelmo-office-demo.1.gz"
+  DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT demo)
 foreach(pair "app;${ZELMO_PACKAGE}" "demo;${ZELMO_DEMO_PACKAGE}")
   list(GET pair 0 component)
   list(GET pair 1 package)
