@@ -7,7 +7,8 @@
 #   lib/<arch>/zelmo-office/ZelmoOffice     the host program
 #   lib/<arch>/zelmo-office/data/           the layers, the module and the plug-in
 #   lib/<arch>/zelmo-office/zelmo-sim       the simulator (component "demo")
-#   share/applications, share/metainfo, share/icons/hicolor, share/doc/<package>
+#   lib/<arch>/zelmo-office/zelmo-office-demo  the demo's start command (component "demo")
+#   share/applications, share/metainfo, share/icons/hicolor, share/man, share/doc/<package>
 # The word table, conversion tables, icons, images and fonts are built into the module's Qt
 # resources and the demo site into the simulator's, so none of them is installed as a file.
 # Every RUNPATH is relative to its own file ($ORIGIN): the tree works wherever it is unpacked
