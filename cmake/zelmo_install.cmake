@@ -28,7 +28,15 @@ set(ZELMO_SCREENSHOT_URL "https://zelmo-office.example/screenshots" CACHE STRING
   "Web address under which packaging/screenshots/ is published")
 
 set(zelmo_packaging "${PROJECT_SOURCE_DIR}/packaging")
-set(zelmo_layers zelmo_core zelmo_link zelmo_model zelmo_kit app)
+# The layers: every shared library that app/CMakeLists.txt makes.
+get_property(zelmo_app_targets DIRECTORY "${PROJECT_SOURCE_DIR}/app" PROPERTY BUILDSYSTEM_TARGETS)
+set(zelmo_layers)
+foreach(target IN LISTS zelmo_app_targets)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    list(APPEND zelmo_layers ${target})
+  endif()
+endforeach()
 
 # The program finds the layers in data/, the layers and the plug-in each other beside
 # themselves.

@@ -56,7 +56,9 @@ dpkg-deb -x "$demo_deb" "$root/tree"
 desktop-file-validate "$root/tree/usr/share/applications/"*.desktop
 appstreamcli validate --no-net "$root/tree/usr/share/metainfo/"*.metainfo.xml
 
-# Every program and library finds its own through a RUNPATH relative to itself.
+# Every program and library finds its own through a RUNPATH relative to itself, and finds
+# them all, with no library path.
+unset LD_LIBRARY_PATH
 # shellcheck disable=SC2016 # the text $ORIGIN itself
 origin='$ORIGIN'
 while IFS= read -r -d '' file; do
@@ -66,11 +68,13 @@ while IFS= read -r -d '' file; do
       "$origin" | "$origin/data") ;;
       *) fail "$file: RUNPATH \"$runpath\" is not relative to the file" ;;
     esac
+    if ldd "$file" | grep -q "not found"; then
+      fail "$file: $(ldd "$file" | grep "not found" | tr -s ' \t\n' ' ')"
+    fi
   fi
 done < <(find "$root/tree" -type f -print0)
 
 program="$root/tree/usr/bin/ZelmoOffice"
-unset LD_LIBRARY_PATH
 out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)"
 [ "$out" = "ZelmoOffice $version+$build_number" ] || fail "--version printed \"$out\""
 echo "package.sh: the unpacked program says \"$out\""
