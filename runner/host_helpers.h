@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "zelmo_version.h"
+
 namespace host {
 
 // The program's version: text, and the four numbers of the Windows version resource.
-inline constexpr const char* kVersion = "2.7.0+143";
-inline constexpr int kVersionNumbers[4] = {2, 7, 0, 143};
+inline constexpr const char* kVersion = ZELMO_VERSION_FULL;
+inline constexpr int kVersionNumbers[4] = {ZELMO_VERSION_MAJOR, ZELMO_VERSION_MINOR, ZELMO_VERSION_PATCH,
+                                           ZELMO_BUILD_NUMBER};
 
 // UTF-8 of a UTF-16 text; empty for a null input and for a text that is not valid UTF-16
 // (an unpaired surrogate is refused, not replaced).

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the run need, and the icon set
 # from npm; installs nothing when everything is already present.
-# Usage: install-deps.sh [sanitizer] [bench] [windows]
+# Usage: install-deps.sh [sanitizer] [bench] [windows] [package]
 #   sanitizer  clang's sanitizer runtime and symbolizer (scripts/fuzz.sh, scripts/asan-soak.sh)
 #   bench      Google Benchmark (scripts/bench.sh)
 #   windows    the mingw-w64 cross compiler (scripts/check-windows.sh)
+#   package    the icon renderer and the package and desktop-file checkers (scripts/package.sh)
+# When another program holds the package manager's locks (an update running, a fresh cloud
+# machine's first minutes), it waits for them, at most ZELMO_APT_LOCK_TIMEOUT seconds (300).
 set -euo pipefail
 
 packages=(
@@ -25,7 +28,8 @@ for group in "$@"; do
     sanitizer) packages+=(libclang-rt-16-dev llvm-16) ;;
     bench) packages+=(libbenchmark-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev) ;;
-    *) echo "install-deps: unknown group $group (sanitizer, bench, windows)" >&2; exit 2 ;;
+    package) packages+=(librsvg2-bin lintian desktop-file-utils appstream x11-utils) ;;
+    *) echo "install-deps: unknown group $group (sanitizer, bench, windows, package)" >&2; exit 2 ;;
   esac
 done
 
@@ -39,14 +43,40 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+lock_timeout="${ZELMO_APT_LOCK_TIMEOUT:-300}"
+lock_deadline=$((SECONDS + lock_timeout))
+
+# apt-get. While another program holds one of the package manager's locks (dpkg's, the package
+# lists', the downloads'), apt-get stops at once with "Could not get lock"; it is then run again
+# every 5 s, for no longer than the time that is left. Its errors are shown when it is done.
+apt_get() {
+  local err status holder said=0
+  err="$(mktemp)"
+  while true; do
+    status=0
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get "$@" 2>"$err" || status=$?
+    holder="$(sed -n 's/.*Could not get lock \(.*\)\. It is held by \(.*\)/\1, held by \2/p' "$err" | head -n 1)"
+    if [ "$status" = 0 ] || [ -z "$holder" ] || [ "$SECONDS" -ge "$lock_deadline" ]; then
+      cat "$err" >&2
+      rm -f "$err"
+      return "$status"
+    fi
+    if [ "$said" = 0 ]; then
+      echo "install-deps: waiting for the package manager's lock ($holder), at most $((lock_deadline - SECONDS)) s"
+      said=1
+    fi
+    sleep 5
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 if ! command -v npm >/dev/null 2>&1; then
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm
+  apt_get install -y -qq --no-install-recommends npm
 fi
 
 # Material Design icons, kept in the user's cache (no root needed); the build copies the

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "host_helpers.h"
 #include "host_window.h"
 #include "support/test_paths.h"
 #include "support/test_support.h"
@@ -159,6 +160,8 @@ class TstHost : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void missingModuleEndsWithExitCode1();
+  void helpAndVersionAnswerWithoutADisplay_data();
+  void helpAndVersionAnswerWithoutADisplay();
   void windowShowsAfterTheFirstFramePlacedByItsFrame();
   void programOpensItsWindowAndEndsWhenItCloses();
 };
@@ -174,6 +177,31 @@ void TstHost::missingModuleEndsWithExitCode1() {
   QCOMPARE(p.exitStatus(), QProcess::NormalExit);
   QCOMPARE(p.exitCode(), 1);
   QVERIFY2(p.readAllStandardError().contains("cannot load the application module"), "stderr message");
+}
+
+void TstHost::helpAndVersionAnswerWithoutADisplay_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("expected");  // a line of the output
+  const QString version = QStringLiteral("ZelmoOffice ") + QString::fromLatin1(host::kVersion);
+  QTest::newRow("--version") << QStringList{"--version"} << version;
+  QTest::newRow("-v among module arguments") << QStringList{"--some", "-v"} << version;
+  QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("  -v, --version  Displays version information.");
+}
+
+void TstHost::helpAndVersionAnswerWithoutADisplay() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, expected);
+  QProcess p;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(QString::fromLatin1(name));
+  p.setProcessEnvironment(e);
+  p.start(zelmo::test::hostProgram(), arguments);
+  QVERIFY(p.waitForFinished(30000));
+  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  QVERIFY2(p.exitCode() == 0, qPrintable(err));
+  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+  QVERIFY2(lines.contains(expected), qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 void TstHost::windowShowsAfterTheFirstFramePlacedByItsFrame() {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "app_export.h"
+#include "zelmo_version.h"
 
 namespace zelmo {
 
@@ -19,7 +20,7 @@ struct ModelRole {
 class ZELMO_LINK_EXPORT ZelmoAppInfo {
  public:
   // The application's version, as it names itself to controllers and the relay.
-  static constexpr const char* kAppVersion = "2.7.0";
+  static constexpr const char* kAppVersion = ZELMO_VERSION;
 
   // Every supported model with its role, in list order.
   static std::span<const ModelRole> models();

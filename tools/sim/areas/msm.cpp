@@ -10,6 +10,7 @@
 #include "sim/meters.h"
 #include "sim/replies.h"
 #include "sim/simulator.h"
+#include "zelmo_version.h"
 
 namespace zelmo::sim::area_msm {
 
@@ -489,7 +490,7 @@ QByteArray controllerQrc(const bj::object& identity, const QString& ip) {
                         {"ip_addr", json::fromQ(ip)},
                         {"name", field("name")},
                         {"model", field("model")},
-                        {"appVer", "2.7.0"},
+                        {"appVer", ZELMO_VERSION},
                         {"version", field("version")},
                         {"vuq_connect", false},
                         {"vuq_url", ""}};
