@@ -24,10 +24,15 @@ class ZELMO_EXPORT RootView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The window closing asks first while a page holds unsaved changes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Navigator* m_navigator;
   bool m_painted = false;
+  bool m_closeAsked = false;
+  QWidget* m_watchedWindow = nullptr;
 };
 
 }  // namespace zelmo

@@ -439,7 +439,6 @@ QWidget* ModifyInterlockPage::openActionSheet(const QString& target) {
 }
 
 QCoro::Task<void> ModifyInterlockPage::save() {
-  const QStringList names = listedNames();
   const bj::array conds = conditions;
   const QString nm = name.value();
   QString refusal;
@@ -453,10 +452,6 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
-  if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_return;
-  }
   InterlockProgram p;
   p.name = nm;
   p.execCondition = choice.value() == QLatin1String("all_valid")   ? QStringLiteral("all")

@@ -682,7 +682,8 @@ QCoro::Task<void> ReportSettingsPage::save() {
   auto sent = std::make_shared<QStringList>();
   auto sending = std::make_shared<QString>();
   QPointer<ReportSettingsPage> self = this;
-  EditSteps steps;
+  // (its categories' names are checked by the category sheets, as they are entered)
+  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
   steps.send = [self, sent, sending]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));

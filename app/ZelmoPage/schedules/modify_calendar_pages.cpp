@@ -93,6 +93,7 @@ QCoro::Task<void> ModifyCalendarPage::loadDocument() {
     co_return;
   }
   const bj::object document = std::move(got).value();
+  m_document = document;
   if (!isLoaded) {
     const bj::object* calendars = json::getObject(document, "calendar");
     const bj::object* record =
@@ -271,6 +272,9 @@ QCoro::Task<void> ModifyCalendarPage::save() {
             if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
             co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
           },
+          .readStored = [this] { return rereadStored(); },
+          .names = NameCheck([name] { return name; },
+                             [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
       },
       m_listRefresh)));
 }
@@ -293,6 +297,7 @@ QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
         }
       }
   }
+  m_document = std::move(read).value();
   co_return true;
 }
 
@@ -392,6 +397,11 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
   load.set(int(CalendarLoad::Done));
 }
 
+QCoro::Task<bool> ModifyScheduleCalendarPage2::rereadStored() {
+  co_await alive(reload());
+  co_return load.value() == int(CalendarLoad::Done);
+}
+
 void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
   if (m_editor) {
     m_editor->hide();
@@ -431,6 +441,8 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteCalendar(id);
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();

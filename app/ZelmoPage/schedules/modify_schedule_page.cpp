@@ -453,7 +453,10 @@ QCoro::Task<void> ModifySchedulePage::save() {
         if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
         const bool exec = json::getBool(*stored, "exec").value_or(false);
         co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
-      }},
+      },
+       .readStored = [this] { return rereadStored(); },
+       .names = NameCheck([name] { return name; },
+                          [this] { return schedules::otherNames(json::getObject(m_settings, "program"), m_id); })},
       m_listRefresh)));
 }
 
@@ -497,6 +500,8 @@ QCoro::Task<void> ModifySchedulePage::remove() {
             if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
             co_return co_await c->programs().deleteScheduleProgram(id);
           },
+          .readStored = [this] { return rereadStored(); },
+          .names = NameCheck::unnamed(),
           .refused = QStringLiteral("del_fail"),
       },
       m_listRefresh)));
