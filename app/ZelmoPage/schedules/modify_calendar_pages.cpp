@@ -11,6 +11,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -260,7 +261,7 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   const bj::object date = objectOr(record, "date");
   const bj::object dow = objectOr(record, "dow");
   // One not made leaves the page with the user's edits for another try.
-  co_await alive(editFlow(schedules::listSteps(
+  EditSteps steps = schedules::listSteps(
       {
           .validate = [name, none = date.empty() && dow.empty()]() -> QCoro::Task<QString> {
             if (name.trimmed().isEmpty()) co_return QStringLiteral("no_name");
@@ -276,7 +277,13 @@ QCoro::Task<void> ModifyCalendarPage::save() {
           .names = NameCheck([name] { return name; },
                              [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
       },
-      m_listRefresh)));
+      m_listRefresh);
+  // Saved, the calendars close and the keyboard goes on to their entry in the schedule list.
+  steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), bump = steps.reread] {
+    bump();
+    if (list) moveFocus(list->findChild<QWidget*>(QStringLiteral("cal_set")));
+  };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<bool> ModifyCalendarPage::rereadStored() {

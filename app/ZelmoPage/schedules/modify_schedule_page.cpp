@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/program_list.h"
 #include "ZelmoWidget/schedules/schedule_rows.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 
 namespace zelmo {
@@ -433,7 +434,7 @@ QCoro::Task<void> ModifySchedulePage::save() {
   }
   if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
   const QString id = m_id;
-  co_await alive(editFlow(schedules::listSteps(
+  EditSteps steps = schedules::listSteps(
       {.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
         std::shared_ptr<ZelmoController> held = rsys().currentShared();
         if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
@@ -457,7 +458,14 @@ QCoro::Task<void> ModifySchedulePage::save() {
        .readStored = [this] { return rereadStored(); },
        .names = NameCheck([name] { return name; },
                           [this] { return schedules::otherNames(json::getObject(m_settings, "program"), m_id); })},
-      m_listRefresh)));
+      m_listRefresh);
+  // Saved, the keyboard goes on to the program's row in the list read again.
+  steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), id, name,
+                  bump = steps.reread] {
+    if (list) list->focusSaved(id, name);
+    bump();
+  };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<bool> ModifySchedulePage::rereadStored() {
