@@ -81,11 +81,12 @@ QCoro::Task<Sent> InterlockPage::sendEnable(QString id, bool on) {
 void InterlockPage::openEditor(std::optional<QString> id) { launch(open(std::move(id))); }
 
 QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
-  rsys().popPage();
   bj::object schedule;
   if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
     schedule = (co_await alive(c->programs().getScheduleSettings())).valueOr({});
   }
+  // The editor shown goes and the new one comes in one step: an edit there is asked about once.
+  rsys().popPage();
   rsys().pushPage(new ModifyInterlockPage(this, std::move(schedule), std::move(id)));
 }
 
