@@ -175,7 +175,9 @@ void KeyedRegion::reconcile() {
   // whatever comes next in the window (a sheet's close button).
   std::optional<FocusedPlace> focused;
   QWidget* focus = QApplication::focusWidget();
+  QSet<QWidget*> previous;
   for (const auto& [key, w] : m_order) {
+    if (w) previous.insert(w);
     if (!w || staying.contains(w)) continue;
     if (focus && (w == focus || w->isAncestorOf(focus)))
       focused = FocusedPlace{focus->metaObject()->className(), focus->objectName(),
@@ -211,15 +213,13 @@ void KeyedRegion::reconcile() {
   }
   m_order = std::move(m_next);
   m_next.clear();
-  if (!focused || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget()) &&
-                   staying.contains(QApplication::focusWidget())))
-    return;
+  if (!focused) return;
   // The same control in the new children (class and name), else the one at the same place
   // among the focusable controls of the first new child.
   QWidget* take = nullptr;
   QWidget* firstNew = nullptr;
   for (const auto& [key, w] : m_order) {
-    if (!w || staying.contains(w) || !w->isVisibleTo(this)) continue;
+    if (!w || previous.contains(w) || !w->isVisibleTo(this)) continue;
     if (!firstNew) firstNew = w;
     const QList<QWidget*> candidates = focusables(w);
     for (QWidget* c : candidates)
