@@ -325,7 +325,8 @@ QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString do
 QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   if (m_sending) co_return Sent::notSent(QStringLiteral("busy"));
   QPointer<ZelmoPage> self(this);
-  if (steps.validate || steps.names.refusal() != QString()) {
+  {
+    // The page's own checks first (they may read what the names are compared with).
     QString wrong = steps.validate ? co_await alive(steps.validate()) : QString();
     if (wrong.isEmpty()) wrong = steps.names.refusal();
     if (!wrong.isEmpty()) {
