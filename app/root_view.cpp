@@ -35,7 +35,8 @@ void RootView::showEvent(QShowEvent* event) {
 }
 
 bool RootView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Close || watched != window() || m_closeAsked) return QWidget::eventFilter(watched, event);
+  if (event->type() != QEvent::Close || watched != window() || m_closeAsked)
+    return QWidget::eventFilter(watched, event);
   if (!ZelmoPage::holdsChanges(this)) return false;
   // Stays open while asked; closes once told the edits may go.
   event->ignore();

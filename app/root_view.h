@@ -1,6 +1,7 @@
 #pragma once
 // The module's root widget: holds the navigator on which every screen, dialog and sheet
 // opens, and tells the host when it first painted.
+#include <QPointer>
 #include <QWidget>
 
 #include "app_export.h"
@@ -32,7 +33,7 @@ class ZELMO_EXPORT RootView : public QWidget {
   Navigator* m_navigator;
   bool m_painted = false;
   bool m_closeAsked = false;
-  QWidget* m_watchedWindow = nullptr;
+  QPointer<QWidget> m_watchedWindow;
 };
 
 }  // namespace zelmo

@@ -338,12 +338,12 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
       },
       .readStored = [this] { return rereadStored(); },
       // A location that keeps the name it is stored with keeps it, even where another has it too.
-      .names = NameCheck([self] { return self ? self->name.value() : QString(); },
-                         [self] { return self ? guest::otherLocationNames(self->m_document, self->m_entry) : QStringList(); },
-                         [self] {
-                           return self && self->m_entry ? guest::locationNameAt(self->m_document, *self->m_entry)
-                                                        : QString();
-                         }),
+      .names = NameCheck(
+          [self] { return self ? self->name.value() : QString(); },
+          [self] { return self ? guest::otherLocationNames(self->m_document, self->m_entry) : QStringList(); },
+          [self] {
+            return self && self->m_entry ? guest::locationNameAt(self->m_document, *self->m_entry) : QString();
+          }),
       // Saved: the sheet and the location list close, the word stays over what is left.
       // Otherwise the editor stays open with what was entered.
       .after = [self, changed](const Sent& sent) {

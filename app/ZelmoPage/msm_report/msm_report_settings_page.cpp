@@ -255,7 +255,9 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
       .after = [self, sent](const Sent& outcome) {
         if (self && outcome) self->m_opened = sent;
       },
-      .focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("msmReportAddresses")) : nullptr; },
+      .focus = [self]() -> QWidget* {
+        return self ? self->findChild<QWidget*>(QStringLiteral("msmReportAddresses")) : nullptr;
+      },
       .refused = QStringLiteral("fail"),
   }));
 }

@@ -274,8 +274,9 @@ QCoro::Task<void> ModifyCalendarPage::save() {
             co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
           },
           .readStored = [this] { return rereadStored(); },
-          .names = NameCheck([name] { return name; },
-                             [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
+          .names = NameCheck(
+              [name] { return name; },
+              [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
       },
       m_listRefresh);
   // Saved, the calendars close and the keyboard goes on to their entry in the schedule list.

@@ -281,17 +281,18 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     if (newName.trimmed().isEmpty()) co_return QStringLiteral("empty_grpname");
     co_return QString();
   };
-  steps.names = NameCheck([newName] { return newName; },
-                          [self] {
-                            QStringList others;
-                            if (self)
-                              for (const auto& [gid, g] : self->m_groups)
-                                if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
-                                  others << json::stringOr(*o, "name");
-                            return others;
-                          },
-                          [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
-                          QStringLiteral("same_grpname_exist"));
+  steps.names = NameCheck(
+      [newName] { return newName; },
+      [self] {
+        QStringList others;
+        if (self)
+          for (const auto& [gid, g] : self->m_groups)
+            if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
+              others << json::stringOr(*o, "name");
+        return others;
+      },
+      [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
+      QStringLiteral("same_grpname_exist"));
   steps.focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr; };
   co_await alive(editFlow(std::move(steps)));
 }
