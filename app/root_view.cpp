@@ -1,10 +1,13 @@
 #include "root_view.h"
 
+#include <QCloseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
 
 namespace zelmo {
 
@@ -20,6 +23,31 @@ void RootView::setScreen(QWidget* screen) { m_navigator->replaceAll(screen); }
 void RootView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   m_navigator->setWindowSize(size());
+}
+
+void RootView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWidget* w = window(); w != m_watchedWindow) {
+    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = w;
+    w->installEventFilter(this);
+  }
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Close || watched != window() || m_closeAsked)
+    return QWidget::eventFilter(watched, event);
+  if (!ZelmoPage::holdsChanges(this)) return false;
+  // Stays open while asked; closes once told the edits may go.
+  event->ignore();
+  launch([](QPointer<RootView> self) -> QCoro::Task<void> {
+    const bool may = co_await ZelmoPage::mayDiscard(self);
+    if (!self || !may) co_return;
+    self->m_closeAsked = true;
+    self->window()->close();
+    if (self) self->m_closeAsked = false;
+  }(this));
+  return true;
 }
 
 void RootView::paintEvent(QPaintEvent* event) {

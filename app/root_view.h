@@ -1,6 +1,7 @@
 #pragma once
 // The module's root widget: holds the navigator on which every screen, dialog and sheet
 // opens, and tells the host when it first painted.
+#include <QPointer>
 #include <QWidget>
 
 #include "app_export.h"
@@ -24,10 +25,15 @@ class ZELMO_EXPORT RootView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The window closing asks first while a page holds unsaved changes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Navigator* m_navigator;
   bool m_painted = false;
+  bool m_closeAsked = false;
+  QPointer<QWidget> m_watchedWindow;
 };
 
 }  // namespace zelmo

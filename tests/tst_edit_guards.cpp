@@ -81,10 +81,15 @@ struct Rig : fixtures::ScriptedRig {
     return logIn(QStringLiteral("Guard-Passw0rd!")) && !conn->model().pointIdList().isEmpty();
   }
 
-  // Shows `page` alone.
+  // Shows `page` alone, or on a route above another page (which gives a list its back arrow).
   template <class P>
-  P* show(P* page) {
-    root->setScreen(page);
+  P* show(P* page, bool above = false) {
+    if (above) {
+      root->setScreen(new QWidget);
+      root->navigator()->pushRoute(page);
+    } else {
+      root->setScreen(page);
+    }
     settle();
     return page;
   }
@@ -115,6 +120,8 @@ class TstEditGuards : public QObject {
   void newAccountStartsLimited();
   void sceneNames_data();
   void sceneNames();
+  void groupNames_data();
+  void groupNames();
   void limitFields_data();
   void limitFields();
   void categoryNames_data();
@@ -226,6 +233,37 @@ void TstEditGuards::sceneNames() {
   QVERIFY(answerDialog(rig.root.get()));
   const int sent = rig.sent("scene", scene.isEmpty() ? R"(["add_scene")" : R"(["modify_scene")").size();
   QCOMPARE(sent, word == "succeed" ? 1 : 0);
+}
+
+void TstEditGuards::groupNames_data() {
+  QTest::addColumn<QString>("group");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("word");
+  // Group names compare as scene and program names do: trimmed, without regard to case.
+  QTest::newRow("renamed with blanks and case of another") << "g2" << " FLOOR " << "same_grpname_exist";
+  QTest::newRow("renamed as another in other case") << "g2" << "floor" << "same_grpname_exist";
+  QTest::newRow("keeps its name") << "g1" << "Floor" << "succeed";
+  QTest::newRow("a name of its own") << "g2" << "Attic" << "succeed";
+}
+
+void TstEditGuards::groupNames() {
+  QFETCH(QString, group);
+  QFETCH(QString, name);
+  QFETCH(QString, word);
+  Rig rig;
+  QVERIFY(rig.start());
+  auto* list = rig.show(new GroupSettingsPage);
+  QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  list->openEditor(group);
+  auto* editor = qobject_cast<ModifyGroupSettingsPage*>(rsys().pageController.pages().back().data());
+  QVERIFY(editor);
+  QTRY_VERIFY(editor->isVisible());
+  settle();
+  type(editor, "nameInput", name);
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.sentSub("group", "modify").size(), word == "succeed" ? 1 : 0);
 }
 
 void TstEditGuards::limitFields_data() {
@@ -346,10 +384,10 @@ struct Opened {
   QString addButton;  // the list's "+"
 };
 
-void openEditor(Rig& rig, Editor which, Opened& o) {
+void openEditor(Rig& rig, Editor which, Opened& o, bool above = false) {
   switch (which) {
     case Editor::Scene: {
-      auto* list = rig.show(new SceneSettingsPage);
+      auto* list = rig.show(new SceneSettingsPage, above);
       QTRY_COMPARE(list->load.value(), int(SceneSettingsPage::Load::Done));
       list->openEditor(QStringLiteral("sc2"));
       auto* p = qobject_cast<ModifySceneSettingsPage*>(rsys().pageController.pages().back().data());
@@ -357,7 +395,7 @@ void openEditor(Rig& rig, Editor which, Opened& o) {
       break;
     }
     case Editor::Group: {
-      auto* list = rig.show(new GroupSettingsPage);
+      auto* list = rig.show(new GroupSettingsPage, above);
       QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
       list->openEditor(QStringLiteral("g1"));
       auto* p = qobject_cast<ModifyGroupSettingsPage*>(rsys().pageController.pages().back().data());
@@ -365,14 +403,14 @@ void openEditor(Rig& rig, Editor which, Opened& o) {
       break;
     }
     case Editor::Device: {
-      auto* list = rig.show(new DeviceSettingsPage);
+      auto* list = rig.show(new DeviceSettingsPage, above);
       list->openEditor(QStringLiteral("ac1"));
       auto* p = qobject_cast<ModifyDeviceSettingsPage*>(rsys().pageController.pages().back().data());
       o = {list, p, [p] { p->tempUpper.set(QStringLiteral("29.0")); }, "point:sw1", {}};
       break;
     }
     case Editor::Account: {
-      auto* list = rig.show(new UserAdminPage);
+      auto* list = rig.show(new UserAdminPage, above);
       QTRY_COMPARE(list->accountLoad.value(), settings::LoadState::Done);
       QVERIFY(clickNamed(list, "account:Night"));
       settle();
@@ -384,7 +422,7 @@ void openEditor(Rig& rig, Editor which, Opened& o) {
       // The favourites are the logged-in account's, the one the selected controller names.
       rsys().localSettings.selectedController = QStringLiteral("edit-guards");
       rsys().localSettings.ctrl["edit-guards"] = bj::object{{"user", json::fromQ(rig.conn->accountName())}};
-      auto* p = rig.show(new FavouriteSettingsPage);
+      auto* p = rig.show(new FavouriteSettingsPage, above);
       o = {nullptr, p, [p] {
              SelectionMap devices = p->selectionHolders[FavouriteSettingsPage::Devices].value();
              devices.insert(QStringLiteral("sw1"), true);
@@ -485,7 +523,7 @@ void TstEditGuards::leavingAnEditor() {
   QTRY_VERIFY(rsys().pageController.pages().empty());
 }
 
-enum class WayOut { OwnBack, ListBack, OtherRow, AddButton, Tab, Escape };
+enum class WayOut { OwnBack, ListBack, OtherRow, AddButton, Tab, Escape, Window };
 }  // namespace tst_edit_guards
 Q_DECLARE_METATYPE(tst_edit_guards::WayOut)
 namespace tst_edit_guards {
@@ -502,8 +540,9 @@ void TstEditGuards::everyWayOutAsks_data() {
     if (!ownPage) QTest::addRow("%s, Escape", name) << editor << WayOut::Escape;
     if (!ownPage) QTest::addRow("%s, another row of the list", name) << editor << WayOut::OtherRow;
     if (editor != Editor::Device && !ownPage) QTest::addRow("%s, the list's add", name) << editor << WayOut::AddButton;
-    if (editor == Editor::Scene) QTest::addRow("%s, the list's back arrow", name) << editor << WayOut::ListBack;
+    if (!ownPage) QTest::addRow("%s, the list's back arrow", name) << editor << WayOut::ListBack;
     QTest::addRow("%s, a navigation tab", name) << editor << WayOut::Tab;
+    QTest::addRow("%s, the window closed", name) << editor << WayOut::Window;
   }
 }
 
@@ -515,7 +554,7 @@ void TstEditGuards::everyWayOutAsks() {
   Rig rig;
   QVERIFY(rig.start());
   Opened o;
-  openEditor(rig, editor, o);
+  openEditor(rig, editor, o, way == WayOut::ListBack);
   QVERIFY(o.editor);
   QVERIFY(!o.editor->hasUnsavedChanges());
   o.change();
@@ -524,7 +563,15 @@ void TstEditGuards::everyWayOutAsks() {
   bool left = false;
   switch (way) {
     case WayOut::OwnBack: QVERIFY(clickNamed(o.editor, "backButton")); break;
-    case WayOut::ListBack: click(o.list->leading); break;
+    case WayOut::ListBack: {
+      // By mouse on the arrow the list has (its own, or the one its route gives it).
+      QWidget* back = o.list->leading;
+      if (!back) back = o.list->findChild<QWidget*>(QStringLiteral("routeBackButton"));
+      QVERIFY(back && back->isVisible());
+      click(back);
+      break;
+    }
+    case WayOut::Window: QVERIFY(!rig.root->window()->close()); break;
     case WayOut::OtherRow: click(o.list->findChild<QWidget*>(o.otherRow)); break;
     case WayOut::AddButton: click(o.list->findChild<QWidget*>(o.addButton)); break;
     // What the navigation bar asks before it changes the tab.
@@ -539,6 +586,7 @@ void TstEditGuards::everyWayOutAsks() {
   QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
   settle();
   QVERIFY(o.editor && o.editor->isVisible());
+  QVERIFY(rig.root->window()->isVisible());
   QVERIFY(o.editor->hasUnsavedChanges());
   QVERIFY(!left);
   if (o.list) QCOMPARE(rsys().pageController.pages().back().data(), o.editor.data());

@@ -18,6 +18,7 @@
 #include "ZelmoWidget/interlock/program_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/action_state.h"
@@ -90,6 +91,7 @@ class TstInterlockPages : public QObject {
   void cleanup() { settle(); }
 
   void newInterlockProgram();
+  void conditionSheetKeepsTheKeyboard();
   void editDropsGoneTargetsAndTakesTheListFlag();
   void unreadAndSingleProhibitionTargets();
   void refusedSaveKeepsTheEdits_data();
@@ -136,6 +138,93 @@ void TstInterlockPages::initTestCase() {
 }
 
 // ---- interlock programs -----------------------------------------------------------------------
+
+namespace {
+
+// The name of the control with the keyboard ("" for none).
+QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+
+// Opens the popup menu `menuName` by keyboard and takes its entry `key`.
+bool chooseByKeys(QWidget* in, const char* menuName, const char* key) {
+  auto* menu = visibleChild<ZelmoPopupMenu>(in, menuName);
+  if (!menu) return false;
+  menu->button()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(menu->button(), Qt::Key_Space);
+  settle();
+  QAbstractButton* entry = nullptr;
+  waitUntil([&] {
+    Route* route = Navigator::of(menu)->top();
+    return route && (entry = route->findChild<QAbstractButton*>(key)) != nullptr && entry->isVisible();
+  });
+  if (!entry) return false;
+  entry->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(entry, Qt::Key_Space);
+  settle();
+  return true;
+}
+
+}  // namespace
+
+// The condition sheet driven by keyboard: picking a device, ticking "Fixed" (which changes
+// the form) and Done leave the keyboard on the next sensible control, never on the sheet's
+// close button or the list's back arrow.
+void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  click(list, "addButton");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  click(editor, "addCondition");
+  auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());
+  QVERIFY(cond);
+  QVERIFY(chooseByKeys(cond, "pointMenu", "v1"));
+  QCOMPARE(cond->point.value(), QString("v1"));
+  QTRY_VERIFY2(cond->isAncestorOf(QApplication::focusWidget()), qPrintable(focusName()));
+  QVERIFY2(focusName() != "sheetClose", qPrintable(focusName()));
+  QVERIFY(chooseByKeys(cond, "typeMenu", "value"));
+  QCOMPARE(cond->condType.value(), QString("value"));
+  auto* fix = visibleChild<QWidget>(cond, "fixBox");
+  QVERIFY(fix);
+  fix->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(fix, Qt::Key_Space);
+  settle();
+  QVERIFY(cond->fixBox.value());
+  QTRY_COMPARE(focusName(), QString("fixBox"));
+  QVERIFY(cond->isAncestorOf(QApplication::focusWidget()));
+  cond->fixText.set("25");
+  settle();
+  auto* done = visibleChild<QWidget>(cond, "done");
+  QVERIFY(done);
+  done->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(done, Qt::Key_Space);
+  QTRY_VERIFY(!visibleChild<ModifyInterlockConditionPage>(rig.root.get()));
+  QCOMPARE(editor->conditions.size(), std::size_t(1));
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "condition_0"));
+  // On the condition made, in the editor.
+  const auto focusOn = [](QWidget* target) {
+    QWidget* f = QApplication::focusWidget();
+    return target && f && (f == target || target->isAncestorOf(f));
+  };
+  QTRY_VERIFY2(focusOn(visibleChild<QWidget>(editor, "condition_0")), qPrintable(focusName()));
+  // The same after Done in "Add action".
+  click(editor, "addAction");
+  auto* action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
+  QVERIFY(action);
+  action->selected.set("sw1");
+  settle();
+  QVERIFY(action->editor());
+  action->editor()->state().include("stat")->set(true);
+  action->editor()->state().stat.set(true);
+  settle();
+  auto* actionDone = visibleChild<QWidget>(action, "done");
+  QVERIFY(actionDone);
+  actionDone->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(actionDone, Qt::Key_Space);
+  QTRY_VERIFY(!visibleChild<ModifyInterlockActionPage>(rig.root.get()));
+  QTRY_VERIFY2(focusOn(visibleChild<QWidget>(editor, "action_sw1")), qPrintable(focusName()));
+}
 
 void TstInterlockPages::newInterlockProgram() {
   InterlockRig rig(22, g_next++);

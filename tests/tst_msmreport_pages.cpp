@@ -538,9 +538,21 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
   QVERIFY(clickNamed(page, "msmReportAddAddress"));
   settle();
   page->selectedDayProvider().set("20");
-  QVERIFY(clickNamed(page, "msmReportSaveSettings"));
+  // The save goes through the editor flow: the waiting screen while it is out, a second
+  // press meanwhile sends nothing, one notice, and the keyboard goes on to the addresses.
+  rig.root->window()->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(rig.root->window()));
+  clickWithoutSettling(visibleChild<QWidget>(page, "msmReportSaveSettings"));
+  QVERIFY(page->isSending() && page->isWaiting);
+  launch(page->save());
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  settle();
+  QCOMPARE(dialogsShowing(rig.root.get(), "succeed"), 1);
   QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY2(visibleChild<QWidget>(page, "msmReportAddresses") &&
+                   visibleChild<QWidget>(page, "msmReportAddresses")->isAncestorOf(QApplication::focusWidget()),
+               QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  QVERIFY(!page->hasUnsavedChanges());
   QCOMPARE(rig.repSetting(),
            QString(R"({"report_day":20,"mail_addr":["new@site.test","a@site.test","c@site.test"],"lang":"EN"})"));
 

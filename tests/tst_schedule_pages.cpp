@@ -119,6 +119,11 @@ class TstSchedulePages : public QObject {
   void patternDeletedAndRefused();
   void patternAddRefusedKeepsEntries();
   void calendarEntryOpensCalendarPage();
+  void programNameTaken_data();
+  void programNameTaken();
+  void newProgramTakesTheKeyboard();
+  void waysOutOfAnEditedProgramAsk_data();
+  void waysOutOfAnEditedProgramAsk();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -546,6 +551,111 @@ void TstSchedulePages::calendarEntryOpensCalendarPage() {
   QVERIFY(shown);
   QVERIFY(PageTable::has("ModifyScheduleCalendarPage2") ? !shown->objectName().startsWith("notReady:")
                                                        : shown->objectName() == "notReady:ModifyScheduleCalendarPage2");
+}
+
+// A new program whose name reads as a stored one's (blanks around, another case) is
+// refused before anything goes out.
+void TstSchedulePages::programNameTaken_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("word");
+  QTest::newRow("blanks and case") << " OFFICE hours " << "same_name";
+  QTest::newRow("same text") << "Office hours" << "same_name";
+  QTest::newRow("a name of its own") << "Office hours 2" << "succeed";
+}
+
+void TstSchedulePages::programNameTaken() {
+  QFETCH(QString, name);
+  QFETCH(QString, word);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "addProgram"));
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QVERIFY(editor);
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  typeInto(editor, "programName", name);
+  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"ac1"}));
+  QVERIFY(choose(editor, "day_1", "pat1"));
+  const int before = int(rig.schedule("program").size());
+  QVERIFY(saveConfirmed(rig, editor, "save"));  // conf_save
+  QTRY_VERIFY2(dialogShows(rig.root.get(), word), qPrintable(dialogText(rig.root.get())));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(int(rig.schedule("program").size()), before + (word == "succeed" ? 1 : 0));
+  if (word != "succeed") QCOMPARE(editor->programName.value(), name);  // the entries stay
+}
+
+// A new program saved: the keyboard goes on to its row in the list read again.
+void TstSchedulePages::newProgramTakesTheKeyboard() {
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "addProgram"));
+  auto* editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QVERIFY(editor);
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  typeInto(editor, "programName", "Night");
+  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"ac1"}));
+  QVERIFY(choose(editor, "day_1", "pat1"));
+  QVERIFY(saveConfirmed(rig, editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
+  QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "enable_prog2",
+               QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
+}
+
+void TstSchedulePages::waysOutOfAnEditedProgramAsk_data() {
+  QTest::addColumn<QString>("way");  // the list's control
+  QTest::addColumn<bool>("keyboard");
+  for (bool keyboard : {false, true}) {
+    const char* how = keyboard ? "keyboard" : "mouse";
+    QTest::addRow("add schedule, %s", how) << "addProgram" << keyboard;
+    QTest::addRow("patterns, %s", how) << "act_set" << keyboard;
+    QTest::addRow("calendars, %s", how) << "cal_set" << keyboard;
+    QTest::addRow("the list's back arrow, %s", how) << "backButton" << keyboard;
+  }
+  QTest::addRow("another program, mouse") << "program_prog1" << false;
+}
+
+// A program with a change in the editor beside the list: every control of the list that
+// would replace or close it asks first, and Enter (the question's default) keeps the edit.
+void TstSchedulePages::waysOutOfAnEditedProgramAsk() {
+  QFETCH(QString, way);
+  QFETCH(bool, keyboard);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  QVERIFY(clickNamed(list, "addProgram"));
+  QPointer<ModifySchedulePage> editor = waitForPage<ModifySchedulePage>(rig.root.get());
+  QVERIFY(editor);
+  QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
+  settle();
+  typeInto(editor, "programName", "Night");
+  QVERIFY(editor->hasUnsavedChanges());
+  QWidget* control = nullptr;
+  for (QWidget* w : list->findChildren<QWidget*>(way))
+    if (w->isVisible() && !editor->isAncestorOf(w)) control = w;
+  if (way == "backButton") control = list->leading;
+  QVERIFY(control);
+  if (keyboard) {
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QTest::keyClick(control, Qt::Key_Space);
+  } else {
+    clickWithoutSettling(control);
+  }
+  QTRY_VERIFY2(dialogShows(rig.root.get(), "discard_changes"), qPrintable(dialogText(rig.root.get())));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
+  settle();
+  QVERIFY(editor && editor->isVisible());
+  QCOMPARE(editor->programName.value(), QString("Night"));
+  QCOMPARE(rsys().pageController.pages().back().data(), editor.data());
+  QVERIFY(list->isVisible());
 }
 
 // A name longer than its row keeps its whole text and is drawn cut with "…": at the

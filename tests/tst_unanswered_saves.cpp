@@ -39,6 +39,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+QString word(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
+
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(112, n); }
 int g_next = 3;
 
@@ -169,6 +171,7 @@ class TstUnansweredSaves : public QObject {
   void emergencyStopEditUnanswered();
   void saveWhileUnreadSendsNothing();
   void saveAfterRefusedReread();
+  void secondSaveShowsWhatChanged();
   void deviceSettingsUnanswered_data();
   void deviceSettingsUnanswered();
   void inputSignalStoredAsTarget_data();
@@ -392,6 +395,48 @@ void TstUnansweredSaves::saveAfterRefusedReread() {
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.sent("add_program").size(), 2);
   QCOMPARE(rig.programs.size(), std::size_t(1));
+}
+
+// A rename without answer, then another client renames the program: the next "save" reads
+// first, shows the program as the controller holds it and says where it differs from what
+// the editor showed; nothing goes out, so the other client's change is not overwritten.
+void TstUnansweredSaves::secondSaveShowsWhatChanged() {
+  Rig rig;
+  rig.programs = jsonObject(R"({"es1":{"name":"Fire stop","exec":true,"trigger":"ss1","target":["ac1"]}})");
+  QVERIFY(rig.start());
+  rig.silent = "modify_program";
+  rig.applySilent = false;
+  EmergencyStopPage* list = emergencyStopList(rig);
+  QVERIFY(list);
+  list->openEditor("es1");
+  auto* editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor);
+  typeInto(editor, "programName", "Fire stop B");
+  // The read once the link is back is refused: the page stays unsure until the next save.
+  rig.refusedReads = 1;
+  const int reads = rig.sent("get_program").size();
+  {
+    test::TimingScope shorter;
+    shorter->replyTimeout = 800ms;
+    QVERIFY(clickNamed(editor, "save"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+  }
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(rig.sent("get_program").size() == reads + 1, 5000);
+  settle();
+  QVERIFY(editor->saveUnsure.value());
+  // Meanwhile another client renames the program.
+  rig.programs["es1"].as_object()["name"] = "Fire exit";
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(rig.root.get()).contains("Fire exit"), 5000);
+  const QString said = dialogText(rig.root.get());
+  QVERIFY2(said.startsWith(word("reread_differs").section('\n', 0, 0)), qPrintable(said));
+  QVERIFY(answerDialog(rig.root.get()));
+  editor = rig.top<ModifyEmergencyStopPage>();
+  QVERIFY(editor && !editor->saveUnsure.value());
+  QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), QString("Fire exit"));
+  QCOMPARE(rig.sent("modify_program").size(), 1);
+  QCOMPARE(json::stringOr(rig.programs["es1"].as_object(), "name"), QString("Fire exit"));
 }
 
 void TstUnansweredSaves::deviceSettingsUnanswered_data() {

@@ -192,6 +192,8 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->sites().setMasterGuestRoomControlParam(out);
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       // Saved: the page takes the record and closes. Without answer it reads the parameters
       // once the link is back.
       .after = [self, out](const Sent& sent) {

@@ -31,7 +31,7 @@ class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QCoro::Task<void> loadRecord();

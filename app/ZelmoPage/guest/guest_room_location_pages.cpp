@@ -182,6 +182,8 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStri
   ++m_saving;
   const Sent sent = co_await alive(editFlow({
       .send = [changed] { return saveStored(changed); },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       // The list shows what the controller holds: the change, or the list as it was.
       .after = [self, changed, keys](const Sent& outcome) {
         if (!self) return;
@@ -334,6 +336,14 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
         guest::putLocation(*changed, self->m_entry, self->name.value(), self->members);
         co_return co_await saveStored(*changed);
       },
+      .readStored = [this] { return rereadStored(); },
+      // A location that keeps the name it is stored with keeps it, even where another has it too.
+      .names = NameCheck(
+          [self] { return self ? self->name.value() : QString(); },
+          [self] { return self ? guest::otherLocationNames(self->m_document, self->m_entry) : QStringList(); },
+          [self] {
+            return self && self->m_entry ? guest::locationNameAt(self->m_document, *self->m_entry) : QString();
+          }),
       // Saved: the sheet and the location list close, the word stays over what is left.
       // Otherwise the editor stays open with what was entered.
       .after = [self, changed](const Sent& sent) {
@@ -349,9 +359,6 @@ QString ModifyGuestRoomLocationPage::wrongEntry() const {
   const QString entered = name.value();
   // A name of blanks only reads as no name on every page that shows it.
   if (!entered.isEmpty() && entered.trimmed().isEmpty()) return QStringLiteral("no_name");
-  // A location that keeps the name it is stored with keeps it, even where another has it too.
-  const QString own = m_entry ? guest::locationNameAt(m_document, *m_entry) : QString();
-  if (nameTaken(guest::otherLocationNames(m_document, m_entry), entered, own)) return QStringLiteral("same_name");
   return {};
 }
 

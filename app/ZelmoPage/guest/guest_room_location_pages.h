@@ -50,7 +50,7 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QCoro::Task<void> loadAll();
@@ -88,7 +88,7 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   void syncMembers();

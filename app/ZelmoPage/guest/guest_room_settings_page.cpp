@@ -172,6 +172,8 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
         if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await self->sendRooms();
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       .after = [self](const Sent& sent) {
         if (!self) return;
         if (sent) {

@@ -37,7 +37,7 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   // The edits a save leaves when its answer stops coming before all of it went out.

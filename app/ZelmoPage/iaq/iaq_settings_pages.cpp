@@ -272,19 +272,11 @@ QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
-  // The name check below reads the rooms the controller holds.
+  // The name check of the flow reads the rooms the controller holds.
   if (!co_await alive(readyToSave())) co_return;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c || !readable()) co_return;
   const QString entered = name.value();
-  QStringList others;
-  for (const QString& id : c->sites().roomIaqList())
-    if (const bj::object* room = c->sites().roomIaqData(id); room && id != selectedId)
-      others << json::stringOr(*room, "name");
-  if (nameTaken(others, entered)) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_return;
-  }
   if (entered.trimmed().isEmpty() || devices.empty()) {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
     co_return;
@@ -292,12 +284,21 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
   const std::optional<QString> id = selectedId;
-  co_await alive(editFlow(steps([c, id, entered, data]() -> QCoro::Task<Sent> {
+  EditSteps named = steps([c, id, entered, data]() -> QCoro::Task<Sent> {
     if (id) return c->sites().modifyRoomIaq(*id, entered, data);
     return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
       co_return (co_await std::move(added)).then([](QString) { return Done{}; });
     }(c->sites().addRoomIaq(entered, data));
-  })));
+  });
+  named.names = NameCheck([entered] { return entered; },
+                          [c, id] {
+                            QStringList others;
+                            for (const QString& room : c->sites().roomIaqList())
+                              if (const bj::object* r = c->sites().roomIaqData(room); r && room != id)
+                                others << json::stringOr(*r, "name");
+                            return others;
+                          });
+  co_await alive(editFlow(std::move(named)));
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
@@ -313,7 +314,10 @@ EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>
   // A change made closes the editor and the list is read again; otherwise the editor stays
   // with what was entered.
   QPointer<RefreshHolder> list = m_listRefresh;
-  return {.send = std::move(change), .reread = [list] { if (list) list->bump(); }};
+  return {.send = std::move(change),
+          .readStored = [this] { return rereadStored(); },
+          .names = NameCheck::unnamed(),
+          .reread = [list] { if (list) list->bump(); }};
 }
 
 // ---- the device card -------------------------------------------------------------------

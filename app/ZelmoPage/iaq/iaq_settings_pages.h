@@ -75,7 +75,7 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
   EditSteps steps(std::function<QCoro::Task<Sent>()> change);
   // After a change without answer: the rooms the controller holds, read again for the
   // name check of the next save.
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
   QPointer<RefreshHolder> m_listRefresh;
 };
 

@@ -327,7 +327,6 @@ void ModifyEmergencyStopPage::removeHiddenTarget(const QString& id) {
 }
 
 QCoro::Task<void> ModifyEmergencyStopPage::save() {
-  const QStringList names = listedNames();
   QStringList targets;
   const SelectionMap& selection = targetSelection.value();
   for (auto it = selection.begin(); it != selection.end(); ++it)
@@ -345,10 +344,6 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
   if (!refusal.isEmpty()) {
     co_await alive(ZelmoDialog::error(this, refusal));
-    co_return;
-  }
-  if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_return;
   }
   const EmergencyStopProgram p{nm, input, targets};

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/program_commands.h"
@@ -81,11 +82,12 @@ QCoro::Task<Sent> InterlockPage::sendEnable(QString id, bool on) {
 void InterlockPage::openEditor(std::optional<QString> id) { launch(open(std::move(id))); }
 
 QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
-  rsys().popPage();
   bj::object schedule;
   if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
     schedule = (co_await alive(c->programs().getScheduleSettings())).valueOr({});
   }
+  // The editor shown goes and the new one comes in one step: an edit there is asked about once.
+  rsys().popPage();
   rsys().pushPage(new ModifyInterlockPage(this, std::move(schedule), std::move(id)));
 }
 
@@ -411,6 +413,19 @@ QWidget* ModifyInterlockPage::openChoiceSheet() {
   return nullptr;
 }
 
+void ModifyInterlockPage::focusShown(const QString& name) {
+  // (after the columns took the change in, on the turns that follow)
+  QTimer::singleShot(0, this, [this, name] {
+    QTimer::singleShot(0, this, [this, name] {
+      for (QWidget* w : findChildren<QWidget*>(name))
+        if (w->isVisible()) {
+          moveFocus(w);
+          return;
+        }
+    });
+  });
+}
+
 QWidget* ModifyInterlockPage::openConditionSheet(std::optional<int> index) {
   QString selectedId;
   if (index)
@@ -418,28 +433,40 @@ QWidget* ModifyInterlockPage::openConditionSheet(std::optional<int> index) {
   auto* page = new ModifyInterlockConditionPage(&pageRefresh, conditions, selectedId, index);
   const bool wide = ZelmoMetrics::isWide(pageSize().width());
   const double height = index ? 0.75 : (wide ? 0.75 : 0.9);
-  launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey, double height) -> QCoro::Task<void> {
+  launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey, double height,
+            std::optional<int> index, std::size_t before) -> QCoro::Task<void> {
     if (!self) co_return;
     co_await ZelmoBottomSheet::show(
         self,
         {.content = page, .heightFactor = height, .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
-  }(this, page, index ? QStringLiteral("edit_cond") : QStringLiteral("add_cond"), height));
+    if (!self) co_return;
+    // The keyboard goes on to the condition made (Done) or opened, else back to "add", never
+    // to what happens to follow in the window.
+    const bool added = self->conditions.size() > before;
+    const int at = added ? int(self->conditions.size()) - 1 : index.value_or(-1);
+    self->focusShown(at >= 0 ? QStringLiteral("condition_%1").arg(at) : QStringLiteral("addCondition"));
+  }(this, page, index ? QStringLiteral("edit_cond") : QStringLiteral("add_cond"), height, index, conditions.size()));
   return page;
 }
 
 QWidget* ModifyInterlockPage::openActionSheet(const QString& target) {
   auto* page = new ModifyInterlockActionPage(&pageRefresh, target, m_schedule, *programs(), bj::object(), actions);
-  launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey) -> QCoro::Task<void> {
+  launch([](QPointer<ModifyInterlockPage> self, QWidget* page, QString titleKey, QString target,
+            bj::object before) -> QCoro::Task<void> {
     if (!self) co_return;
     co_await ZelmoBottomSheet::show(self, {.content = page,
                                            .heightFactor = ZelmoMetrics::sheetFull,
                                            .leftTitle = ZelmoStyle::text(word(titleKey), ZelmoStyle::title)});
-  }(this, page, target.isEmpty() ? QStringLiteral("add_action") : QStringLiteral("edit_action")));
+    if (!self) co_return;
+    // The keyboard goes on to the action made or changed, else back to where it was asked.
+    for (const auto& [key, value] : self->actions)
+      if (!before.contains(key) || before.at(key) != value) target = json::toQ(key);
+    self->focusShown(target.isEmpty() ? QStringLiteral("addAction") : QStringLiteral("action_") + target);
+  }(this, page, target.isEmpty() ? QStringLiteral("add_action") : QStringLiteral("edit_action"), target, actions));
   return page;
 }
 
 QCoro::Task<void> ModifyInterlockPage::save() {
-  const QStringList names = listedNames();
   const bj::array conds = conditions;
   const QString nm = name.value();
   QString refusal;
@@ -453,10 +480,6 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   }
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
-  if (nameTaken(names, nm, m_id ? m_storedName : QString())) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_return;
-  }
   InterlockProgram p;
   p.name = nm;
   p.execCondition = choice.value() == QLatin1String("all_valid")   ? QStringLiteral("all")

@@ -59,6 +59,8 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
   boost::json::value entries() const override;
 
  private:
+  // Moves the keyboard to the shown control `name` once the columns are built again.
+  void focusShown(const QString& name);
   void keepNInRange(bool ruleB);
   QWidget* conditionColumn(bool wide);
   QWidget* actionColumn();

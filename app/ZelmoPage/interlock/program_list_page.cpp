@@ -35,15 +35,14 @@ QFrame* programDivider(Qt::Orientation orientation) {
 ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)
     : ZelmoPageWithSideMenu(parent), m_flag(flag) {
   title = titleKey;
-  // The list goes with the editor beside it: asked first when that holds changes.
   auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"),
-                                 [this] { whenDiscarded(this, [this] { Navigator::pop(this); }); },
+                                 [this] { Navigator::pop(this); },
                                  {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
   auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"),
-                                 [this] { whenDiscarded(this, [this] { add(); }); },
+                                 [this] { add(); },
                                  {.size = 26, .color = ZelmoColors::active});
   plus->setObjectName(QStringLiteral("addButton"));
   actions = {plus};
@@ -89,7 +88,7 @@ QList<QWidget*> ProgramListPage::contentPages() {
       const bool on = json::isTrue(*record, m_flag);
       r.child(id + QChar('\n') + name + (on ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
         auto* tile = new ProgramTile(
-            name, on, [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); },
+            name, on, [this, id] { openEditor(id); },
             [this, id](bool enabled) { launch(enable(id, enabled)); });
         tile->setObjectName(QStringLiteral("program_") + id);
         return tile;
@@ -215,7 +214,28 @@ QCoro::Task<void> ProgramEditor::send(bool remove) {
 
 EditSteps ProgramEditor::programSteps(std::function<QCoro::Task<Sent>()> send, const QString& sentName) {
   QPointer<ProgramEditor> self = this;
-  EditSteps steps;
+  // A program saved under a name is checked against the other programs of the list; one that
+  // keeps the name it is stored with keeps it, even where another has it too.
+  NameCheck names = sentName.isNull() ? NameCheck::unnamed()
+                                      : NameCheck([sentName] { return sentName; },
+                                                  [self] {
+                                                    QStringList others;
+                                                    if (self && self->m_list)
+                                                      for (const auto& [id, p] : self->m_list->programs)
+                                                        if (const bj::object* rec = p.if_object();
+                                                            rec && (!self->m_id || json::toQ(id) != *self->m_id))
+                                                          others << json::stringOr(*rec, "name");
+                                                    return others;
+                                                  },
+                                                  [self] {
+                                                    const bj::object* rec = self ? self->listed() : nullptr;
+                                                    return rec ? json::stringOr(*rec, "name") : QString();
+                                                  });
+  EditSteps steps{.readStored = [self]() -> QCoro::Task<bool> {
+                    if (!self) co_return false;
+                    co_return co_await self->rereadStored();
+                  },
+                  .names = std::move(names)};
   steps.send = [self, send = std::move(send), sentName]() -> QCoro::Task<Sent> {
     if (self) {
       self->m_listedAtSend.clear();
@@ -260,6 +280,8 @@ QCoro::Task<bool> ProgramEditor::rereadStored() {
     if (!held) co_return true;
   }
   m_replaced = true;
+  // (the entries gave way to what the controller holds: nothing to ask)
+  const PageController::Unasked replaced(rsys().pageController);
   list->openEditor(held);
   co_return true;
 }
@@ -267,6 +289,7 @@ QCoro::Task<bool> ProgramEditor::rereadStored() {
 void ProgramEditor::close() {
   QPointer<ProgramListPage> list = m_list;
   const std::optional<QString> id = m_id;
+  const PageController::Unasked closing(rsys().pageController);
   rsys().popPage();
   if (list) launch(list->reloadAndFocus(id));
 }

@@ -108,7 +108,7 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   // one of what the controller holds now when the request was carried out (the program the
   // save made, or the program as changed), and closed when the program is gone; when the
   // controller holds what it held before, the entries stay for another save.
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
   QPointer<ProgramListPage> m_list;
   std::optional<QString> m_id;

@@ -166,6 +166,15 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
         if (self->isEditMode()) *next = msm::renameMapKey(*next, self->m_regionName, name);
         co_return co_await ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), *next);
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck([self] { return self ? self->regionName.value() : QString(); },
+                         [self] {
+                           QStringList others;
+                           if (self)
+                             for (const auto& [key, list] : self->m_regions) others << json::toQ(key);
+                           return others;
+                         },
+                         [self] { return self && self->isEditMode() ? self->m_regionName : QString(); }),
       // The manager holds the new document: so does the caller, and the sheet closes.
       .reread = [self, next] {
         if (!self) return;
@@ -178,9 +187,6 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
 QString ModifyMSMRegionSettingsPage::wrongEntry() const {
   const QString name = regionName.value();
   if (name.trimmed().isEmpty()) return QStringLiteral("fields_empty");
-  QStringList others;
-  for (const auto& [key, list] : m_regions) others << json::toQ(key);
-  if (nameTaken(others, name, isEditMode() ? m_regionName : QString())) return QStringLiteral("same_name");
   return {};
 }
 

@@ -36,7 +36,7 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   void followSelection(const SelectionMap& chosen);

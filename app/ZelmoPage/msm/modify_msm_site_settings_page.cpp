@@ -238,6 +238,8 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
             : ctrl->sites().addSite(mac, self->account.value(), self->password.value(), self->siteName.value(),
                                     self->location.value(), size));
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       // The settings page reads the site list again; the sheet closes.
       .reread =
           [list] {

@@ -47,7 +47,7 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QWidget* form();

@@ -202,6 +202,8 @@ QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
   const bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
   co_await alive(editFlow({
       .send = [doc] { return store(msm::kSiteDocument, doc); },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       // The list shows the order the manager holds: the new one once it took it.
       .after = [self, ids, doc](const Sent& sent) {
         if (!self) return;
@@ -237,6 +239,8 @@ EditSteps MSMSettingsPage::regionSteps(bj::object regions, QString done) {
   QPointer<MSMSettingsPage> self(this);
   return {
       .send = [regions] { return store(msm::kRegionDocument, regions); },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       // The page takes the map once the manager stored it; otherwise the list shows the
       // stored one again.
       .after = [self, regions](const Sent& sent) {
@@ -345,6 +349,8 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
         *went << rsys().getWord(QStringLiteral("regions"));
         co_return co_await store(msm::kRegionDocument, next);
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       .after = [self, next](const Sent& sent) {
         if (!self) return;
         if (sent) self->adopt(next);

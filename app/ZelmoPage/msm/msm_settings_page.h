@@ -39,7 +39,7 @@ class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QCoro::Task<void> readDocuments();

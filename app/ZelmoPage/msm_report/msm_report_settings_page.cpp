@@ -239,17 +239,27 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
   bool ok = false;
   int day = m_selectedDay.value().toInt(&ok);
   if (!ok) day = 1;
-  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  if (!ctrl) {
-    co_await alive(tell(Sent::notSent(not_sent::kOffline)));
-    co_return;
-  }
   // The reports are written in the language the user reads the application in.
   const std::optional<QString> lang = displayLocale().language;
-  const Sent saved = co_await alive(
-      send([ctrl, mails, day, lang] { return ctrl->sites().saveMsmReportSettings(mails, day, lang); }));
-  if (saved) m_opened = entries();
-  co_await alive(tell(saved, QStringLiteral("succeed"), QStringLiteral("fail")));
+  QPointer<MsmReportSettingsPage> self(this);
+  const QStringList sent = entries();
+  co_await alive(editFlow({
+      .send = [mails, day, lang]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+        if (!ctrl) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await ctrl->sites().saveMsmReportSettings(mails, day, lang);
+      },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
+      // The page stays, holding what it saved; the keyboard goes on to the addresses.
+      .after = [self, sent](const Sent& outcome) {
+        if (self && outcome) self->m_opened = sent;
+      },
+      .focus = [self]() -> QWidget* {
+        return self ? self->findChild<QWidget*>(QStringLiteral("msmReportAddresses")) : nullptr;
+      },
+      .refused = QStringLiteral("fail"),
+  }));
 }
 
 QCoro::Task<void> MsmReportSettingsPage::test() {

@@ -36,7 +36,7 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QCoro::Task<void> readSettings();

@@ -682,13 +682,20 @@ QCoro::Task<void> ReportSettingsPage::save() {
   auto sent = std::make_shared<QStringList>();
   auto sending = std::make_shared<QString>();
   QPointer<ReportSettingsPage> self = this;
-  EditSteps steps;
+  // (its categories' names are checked by the category sheets, as they are entered)
+  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
   steps.send = [self, sent, sending]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
     co_return co_await self->sendParts(c, sent, sending);
   };
-  // Nothing behind the page shows what it saved: made, it closes.
+  // Nothing behind the page shows what it saved: made, it closes, and the keyboard goes on
+  // to its entry in the report list.
+  QPointer<QWidget> entry;
+  for (QWidget* w = parentWidget(); w && !entry; w = w->parentWidget())
+    if (w->objectName() == QLatin1String("reportPage"))
+      entry = w->findChild<QWidget*>(QStringLiteral("entry:report_settings"));
+  steps.reread = [entry] { moveFocus(entry); };
   steps.after = [self](const Sent& outcome) {
     if (!self || !outcome) return;
     self->m_opened = self->entries();

@@ -81,7 +81,7 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
   // Tab goes through the page as it shows, top to bottom: sections made as their loads end
   // are made after those below them.
   bool focusNextPrevChild(bool next) override;

@@ -153,14 +153,13 @@ bj::object ModifySceneSettingsPage::entries() const {
 
 bool ModifySceneSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
-bool ModifySceneSettingsPage::nameClashes(const QString& n) const {
-  ZelmoController* c = rsys().current();
-  if (!c) return false;
+QStringList ModifySceneSettingsPage::otherSceneNames() const {
   QStringList others;
+  ZelmoController* c = rsys().current();
+  if (!c) return others;
   for (const QString& other : c->model().sceneIdList())
     if (!m_id || other != *m_id) others << json::stringOr(c->model().sceneData(other), "name");
-  // A scene that keeps its stored name is not refused for a clash it already had.
-  return nameTaken(others, n, m_id ? json::stringOr(m_opened, "name") : QString());
+  return others;
 }
 
 bj::object& ModifySceneSettingsPage::actionMap() {
@@ -346,10 +345,13 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     if (n.trimmed().isEmpty()) co_return QStringLiteral("no_name");
     const bj::object* actions = json::getObject(self->m_record, "action");
     if (!actions || actions->empty()) co_return QStringLiteral("no_action");
-    // Two scenes whose names read the same cannot be told apart in the list.
-    if (self->nameClashes(n)) co_return QStringLiteral("same_name");
     co_return QString();
   };
+  // Two scenes whose names read the same cannot be told apart in the list; a scene that keeps
+  // its stored name is not refused for a clash it already had.
+  steps.names = NameCheck([self] { return self ? self->name.value() : QString(); },
+                          [self] { return self ? self->otherSceneNames() : QStringList(); },
+                          [self] { return self && self->m_id ? json::stringOr(self->m_opened, "name") : QString(); });
   co_await alive(editFlow(std::move(steps)));
 }
 
@@ -369,8 +371,12 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
 
 EditSteps ModifySceneSettingsPage::sceneSteps(std::function<QCoro::Task<Sent>()> send) {
   QPointer<ModifySceneSettingsPage> self = this;
-  EditSteps steps;
-  steps.send = std::move(send);
+  EditSteps steps{.send = std::move(send),
+                  .readStored = [self]() -> QCoro::Task<bool> {
+                    if (!self) co_return false;
+                    co_return co_await self->rereadStored();
+                  },
+                  .names = NameCheck::unnamed()};
   steps.reread = [self] {
     if (self) self->rereadAfterChange();
   };

@@ -67,14 +67,14 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   boost::json::object& actionMap();
   // The name, icon and actions as the editor holds them.
   boost::json::object entries() const;
-  // Whether another scene of the connection's list has a name that reads as `n`.
-  bool nameClashes(const QString& n) const;
+  // The names of the connection's other scenes.
+  QStringList otherSceneNames() const;
   // A save or delete through `editFlow`: made, the scenes are read once and the editor closes.
   EditSteps sceneSteps(std::function<QCoro::Task<Sent>()> send);
   // The scene list this editor shows beside, if any.

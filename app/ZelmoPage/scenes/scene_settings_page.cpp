@@ -23,12 +23,12 @@ namespace bj = boost::json;
 
 SceneSettingsPage::SceneSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   title = QStringLiteral("scene");
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { whenDiscarded(this, [this] { Navigator::pop(this); }); },
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
                                  {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { whenDiscarded(this, [this] { openEditor(std::nullopt); }); },
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); },
                                 {.size = 26, .color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("addButton"));
   actions = {add};
@@ -114,7 +114,7 @@ QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
       const QString asset = ZelmoIcons::sceneIconMap().value(icon).value_or(QStringLiteral("assets/icons/question.svg"));
       auto* b = new ZelmoTextButton(name, {.leading = new IconView(asset, QSize(30, 30)),
                                            .chevron = true,
-                                           .onTap = [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); },
+                                           .onTap = [this, id] { openEditor(id); },
                                            .maxLines = 1});
       b->setObjectName(QStringLiteral("scene_") + id);
       b->setMinimumHeight(50);

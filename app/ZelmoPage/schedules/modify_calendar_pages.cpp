@@ -11,6 +11,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -93,6 +94,7 @@ QCoro::Task<void> ModifyCalendarPage::loadDocument() {
     co_return;
   }
   const bj::object document = std::move(got).value();
+  m_document = document;
   if (!isLoaded) {
     const bj::object* calendars = json::getObject(document, "calendar");
     const bj::object* record =
@@ -259,7 +261,7 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   const bj::object date = objectOr(record, "date");
   const bj::object dow = objectOr(record, "dow");
   // One not made leaves the page with the user's edits for another try.
-  co_await alive(editFlow(schedules::listSteps(
+  EditSteps steps = schedules::listSteps(
       {
           .validate = [name, none = date.empty() && dow.empty()]() -> QCoro::Task<QString> {
             if (name.trimmed().isEmpty()) co_return QStringLiteral("no_name");
@@ -271,8 +273,18 @@ QCoro::Task<void> ModifyCalendarPage::save() {
             if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
             co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
           },
+          .readStored = [this] { return rereadStored(); },
+          .names = NameCheck(
+              [name] { return name; },
+              [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
       },
-      m_listRefresh)));
+      m_listRefresh);
+  // Saved, the calendars close and the keyboard goes on to their entry in the schedule list.
+  steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), bump = steps.reread] {
+    bump();
+    if (list) moveFocus(list->findChild<QWidget*>(QStringLiteral("cal_set")));
+  };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
@@ -293,6 +305,7 @@ QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
         }
       }
   }
+  m_document = std::move(read).value();
   co_return true;
 }
 
@@ -392,6 +405,11 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
   load.set(int(CalendarLoad::Done));
 }
 
+QCoro::Task<bool> ModifyScheduleCalendarPage2::rereadStored() {
+  co_await alive(reload());
+  co_return load.value() == int(CalendarLoad::Done);
+}
+
 void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
   if (m_editor) {
     m_editor->hide();
@@ -431,6 +449,8 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteCalendar(id);
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();

@@ -53,7 +53,7 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QCoro::Task<void> loadDocument();
@@ -63,6 +63,8 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
   QHash<QString, QString> m_monthWords;
   QHash<QString, QString> m_weekWords;
   QHash<QString, QString> m_weekdayWords;
+  // The schedule document as last read: the other calendars' names.
+  boost::json::object m_document;
   // The name and rules once read (none before).
   std::optional<boost::json::array> m_opened;
 };
@@ -87,6 +89,8 @@ class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public ZelmoPage {
 
  protected:
   QWidget* build() override;
+  // The calendars read again after a delete whose answer never came; false when not read.
+  QCoro::Task<bool> rereadStored();
 
  private:
   QCoro::Task<void> reload();

@@ -36,7 +36,7 @@ int timeOrder(const QString& key) {
 }  // namespace
 
 ModifyScheduleActionPage::ModifyScheduleActionPage(bj::object patterns, QString pattern, QWidget* parent)
-    : ZelmoPage(parent), m_id(std::move(pattern)), m_entries(std::make_shared<bj::object>()) {
+    : ZelmoPage(parent), m_id(std::move(pattern)), m_entries(std::make_shared<bj::object>()), m_patterns(patterns) {
   setObjectName(QStringLiteral("ModifyScheduleActionPage"));
   // Shown inside the pattern screen without a bar of its own; known by that screen's title.
   title = QStringLiteral("act_set");
@@ -141,6 +141,8 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
         if (!id.isEmpty()) co_return co_await c->programs().modifyActions(id, {n, entries});
         co_return (co_await c->programs().addActions({n, entries})).then([](QString) { return Done{}; });
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck([n] { return n; }, [this] { return schedules::otherNames(&m_patterns, m_id); }),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();
@@ -164,6 +166,7 @@ QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {
           break;
         }
       }
+  if (const bj::object* patterns = json::getObject(*read, "pattern")) m_patterns = *patterns;
   co_return true;
 }
 

@@ -44,11 +44,13 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QString m_id;
   std::shared_ptr<boost::json::object> m_entries;
+  // The patterns as last read: the other patterns' names.
+  boost::json::object m_patterns;
   QString m_openedName;
   boost::json::object m_openedEntries;
 };

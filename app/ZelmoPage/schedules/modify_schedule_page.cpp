@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/program_list.h"
 #include "ZelmoWidget/schedules/schedule_rows.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 
 namespace zelmo {
@@ -433,7 +434,7 @@ QCoro::Task<void> ModifySchedulePage::save() {
   }
   if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
   const QString id = m_id;
-  co_await alive(editFlow(schedules::listSteps(
+  EditSteps steps = schedules::listSteps(
       {.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
         std::shared_ptr<ZelmoController> held = rsys().currentShared();
         if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
@@ -453,8 +454,18 @@ QCoro::Task<void> ModifySchedulePage::save() {
         if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
         const bool exec = json::getBool(*stored, "exec").value_or(false);
         co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
-      }},
-      m_listRefresh)));
+      },
+       .readStored = [this] { return rereadStored(); },
+       .names = NameCheck([name] { return name; },
+                          [this] { return schedules::otherNames(json::getObject(m_settings, "program"), m_id); })},
+      m_listRefresh);
+  // Saved, the keyboard goes on to the program's row in the list read again.
+  steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), id, name,
+                  bump = steps.reread] {
+    if (list) list->focusSaved(id, name);
+    bump();
+  };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<bool> ModifySchedulePage::rereadStored() {
@@ -497,6 +508,8 @@ QCoro::Task<void> ModifySchedulePage::remove() {
             if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
             co_return co_await c->programs().deleteScheduleProgram(id);
           },
+          .readStored = [this] { return rereadStored(); },
+          .names = NameCheck::unnamed(),
           .refused = QStringLiteral("del_fail"),
       },
       m_listRefresh)));

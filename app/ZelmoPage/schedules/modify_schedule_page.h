@@ -59,7 +59,7 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
   void resizeEvent(QResizeEvent* e) override;
 
  private:

@@ -88,6 +88,11 @@ QCoro::Task<void> ScheduleActionSettingsPage::reload() {
   co_await alive(schedules::reread(this, m_reads, load, m_document));
 }
 
+QCoro::Task<bool> ScheduleActionSettingsPage::rereadStored() {
+  co_await alive(reload());
+  co_return load.value() == int(Load::Done);
+}
+
 QWidget* ScheduleActionSettingsPage::content() {
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
@@ -174,6 +179,8 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteActions(id);
       },
+      .readStored = [this] { return rereadStored(); },
+      .names = NameCheck::unnamed(),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();

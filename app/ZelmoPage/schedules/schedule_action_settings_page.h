@@ -36,6 +36,8 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
 
  private:
   QCoro::Task<void> reload();
+  // The patterns read again after a delete whose answer never came; false when not read.
+  QCoro::Task<bool> rereadStored();
   void chosen(const QString& id);
   QWidget* content();
   boost::json::object patternMap() const;

@@ -117,12 +117,29 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
   }
 }
 
+void ScheduleSettingsPage::focusSaved(const QString& id, const QString& name) {
+  m_focusProgram = id;
+  m_focusName = id.isEmpty() ? name : QString();
+  m_focusOrder.clear();
+}
+
+ScheduleSettingsPage* ScheduleSettingsPage::beside(const QWidget* editor) {
+  for (QWidget* w = editor ? editor->parentWidget() : nullptr; w; w = w->parentWidget())
+    if (auto* list = qobject_cast<ScheduleSettingsPage*>(w)) return list;
+  return nullptr;
+}
+
 void ScheduleSettingsPage::keepFocus(KeyedRegion& list) {
-  if (m_focusProgram.isEmpty() || Load(load.value()) == Load::Running) return;
-  const QString program = std::exchange(m_focusProgram, QString());
+  if ((m_focusProgram.isEmpty() && m_focusName.isEmpty()) || Load(load.value()) == Load::Running) return;
+  QString program = std::exchange(m_focusProgram, QString());
+  const QString named = std::exchange(m_focusName, QString());
   const QStringList order = std::exchange(m_focusOrder, QStringList());
   const bj::object* programs = json::getObject(m_document, "program");
   if (!programs) return;
+  // A new program is known by its name until the list gives its id.
+  if (program.isEmpty())
+    for (const auto& [k, v] : *programs)
+      if (const bj::object* rec = v.if_object(); rec && json::stringOr(*rec, "name") == named) program = json::toQ(k);
   // The program itself, else the nearest one after it in the old order, else before it.
   QStringList candidates{program};
   const int at = int(order.indexOf(program));
@@ -133,7 +150,8 @@ void ScheduleSettingsPage::keepFocus(KeyedRegion& list) {
     // The tiles of the last build are hidden until they go.
     for (QWidget* sw : list.findChildren<QWidget*>(QStringLiteral("enable_") + id))
       if (sw->isVisible()) {
-        sw->setFocus(Qt::OtherFocusReason);
+        // (after the notice of the save, while one shows)
+        moveFocus(sw);
         return;
       }
   }

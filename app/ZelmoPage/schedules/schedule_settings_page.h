@@ -31,6 +31,11 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
   void openCalendars();
   // The switch of a program: sends "enable", then reads the list again.
   QCoro::Task<void> enableProgram(QString id, bool on);
+  // Once the list is read again, the keyboard goes to the program saved: `id`, or for a new
+  // one (none yet) the program called `name`.
+  void focusSaved(const QString& id, const QString& name);
+  // The schedule list beside `editor` (its side-menu page), if any.
+  static ScheduleSettingsPage* beside(const QWidget* editor);
 
  protected:
   QList<QWidget*> contentPages() override;
@@ -51,6 +56,7 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
   // The programs in list order when a switch with the focus was toggled, and its program.
   QStringList m_focusOrder;
   QString m_focusProgram;
+  QString m_focusName;
 };
 
 }  // namespace zelmo

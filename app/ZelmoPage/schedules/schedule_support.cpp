@@ -91,4 +91,13 @@ EditSteps listSteps(EditSteps steps, QPointer<RefreshHolder> listRefresh) {
   return steps;
 }
 
+QStringList otherNames(const boost::json::object* entries, const QString& except) {
+  QStringList names;
+  if (entries)
+    for (const auto& [id, entry] : *entries)
+      if (const boost::json::object* rec = entry.if_object(); rec && json::toQ(id) != except)
+        if (const std::optional<QString> name = json::getString(*rec, "name")) names << *name;
+  return names;
+}
+
 }  // namespace zelmo::schedules

@@ -49,5 +49,8 @@ QCoro::Task<void> reread(ZelmoPage* page, int& reads, Observable<int>& load, boo
 // The end of a schedule editor's save or delete: the list behind it (`listRefresh`) reads
 // again, and a change that was made closes the editor.
 EditSteps listSteps(EditSteps steps, QPointer<RefreshHolder> listRefresh);
+// The names of `entries` (the document's "program", "pattern" or "calendar" map, none when
+// it has none), the one of id `except` left out: what a new or renamed one must not be called.
+QStringList otherNames(const boost::json::object* entries, const QString& except);
 
 }  // namespace zelmo::schedules

@@ -42,7 +42,7 @@ QList<QWidget*> DeviceSettingsPage::contentPages() {
                                       {.width = 20, .height = 20});
         auto* b = new ZelmoTextButton(json::stringOr(*info, "name"),
                                       {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true,
-                                       .onTap = [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); }});
+                                       .onTap = [this, id] { openEditor(id); }});
         b->setObjectName(QStringLiteral("point:") + id);
         buttons << b;
       }

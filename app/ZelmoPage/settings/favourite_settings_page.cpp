@@ -235,7 +235,7 @@ QCoro::Task<bool> FavouriteSettingsPage::rereadStored() {
 
 QCoro::Task<void> FavouriteSettingsPage::save() {
   QPointer<FavouriteSettingsPage> self = this;
-  EditSteps steps;
+  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
   // Held favourites change only once the controller has taken the new lists.
   const std::array<QStringList, 3> sent = allChosen();
   steps.send = [sent]() -> QCoro::Task<Sent> {

@@ -45,7 +45,7 @@ class FavouriteSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QWidget* listOf(Kind kind);

@@ -22,7 +22,7 @@ using settings::LoadState;
 GroupSettingsPage::GroupSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("groupSettingsPage"));
   title = QStringLiteral("grp_settings");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { whenDiscarded(this, [this] { openEditor(QString()); }); }, 26,
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26,
                                 ZelmoColors::active);
   add->setObjectName(QStringLiteral("addGroup"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_group")));
@@ -128,7 +128,7 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
                                           {.width = 20});
             auto* b = new ZelmoTextButton(json::stringOr(rec, "name"),
                                           {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true,
-                                           .onTap = [this, id] { whenDiscarded(this, [this, id] { openEditor(id); }); }});
+                                           .onTap = [this, id] { openEditor(id); }});
             b->setObjectName(QStringLiteral("group:") + id);
             buttons << b;
           }

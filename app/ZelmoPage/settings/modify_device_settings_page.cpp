@@ -180,15 +180,17 @@ QWidget* ModifyDeviceSettingsPage::build() {
 
 QCoro::Task<bool> ModifyDeviceSettingsPage::rereadStored() {
   ZelmoController* c = rsys().current();
-  if (!c || !m_listRefresh) co_return true;
+  if (!c) co_return false;
   const std::shared_ptr<const bj::object> held = c->model().pointData(pointId);
-  if (settingsOf(*held) == m_heldAtSend) {
+  if (settingsOf(*held) == m_heldAtSend || !m_listRefresh) {
     // The controller holds the settings as they were: the entries stay for another save.
     info = held;
     co_return true;
   }
   RefreshHolder& listRefresh = *m_listRefresh;
   listRefresh.set(settings::nowMs());
+  // (the entries give way to what the controller holds: nothing to ask)
+  const PageController::Unasked replaced(rsys().pageController);
   rsys().popPage();
   rsys().pushPage(new ModifyDeviceSettingsPage(listRefresh, pointId));
   co_return true;
@@ -269,7 +271,7 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (answer != true) co_return;
   }
   QPointer<ModifyDeviceSettingsPage> self = this;
-  EditSteps steps;
+  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
   steps.send = [self, id = pointId, req = std::move(req)]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));

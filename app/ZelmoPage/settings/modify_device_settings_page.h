@@ -42,7 +42,7 @@ class ModifyDeviceSettingsPage : public ZelmoPage {
   // After a save without answer, once the point list was read again at the login: when the
   // controller's settings of the point differ from those the editor opened with, a fresh
   // editor in this one's place shows them; otherwise the entries stay for another save.
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QWidget* limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey, Observable<QString>& up,

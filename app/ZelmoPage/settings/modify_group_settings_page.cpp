@@ -253,6 +253,8 @@ QCoro::Task<bool> ModifyGroupSettingsPage::rereadStored() {
   const bj::object pointList = m_pointList;
   const bool pointListLoaded = m_pointListLoaded;
   listRefresh.set(settings::nowMs());
+  // (the entries give way to what the controller holds: nothing to ask)
+  const PageController::Unasked replaced(rsys().pageController);
   rsys().popPage();
   if (held && groups.contains(json::toStd(*held)))
     rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded, groups, listRefresh, held));
@@ -277,14 +279,20 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     if (!self) co_return QString();
     // A name of blanks is no name.
     if (newName.trimmed().isEmpty()) co_return QStringLiteral("empty_grpname");
-    QStringList others;
-    for (const auto& [gid, g] : self->m_groups)
-      if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
-        others << json::stringOr(*o, "name");
-    const QString own = self->isEdit() ? json::stringOr(self->m_record, "name") : QString();
-    if (nameTaken(others, newName, own)) co_return QStringLiteral("same_grpname_exist");
     co_return QString();
   };
+  steps.names = NameCheck(
+      [newName] { return newName; },
+      [self] {
+        QStringList others;
+        if (self)
+          for (const auto& [gid, g] : self->m_groups)
+            if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
+              others << json::stringOr(*o, "name");
+        return others;
+      },
+      [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
+      QStringLiteral("same_grpname_exist"));
   steps.focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr; };
   co_await alive(editFlow(std::move(steps)));
 }
@@ -305,8 +313,12 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
 
 EditSteps ModifyGroupSettingsPage::groupSteps(std::function<QCoro::Task<Sent>()> send) {
   QPointer<ModifyGroupSettingsPage> self = this;
-  EditSteps steps;
-  steps.send = std::move(send);
+  EditSteps steps{.send = std::move(send),
+                  .readStored = [self]() -> QCoro::Task<bool> {
+                    if (!self) co_return false;
+                    co_return co_await self->rereadStored();
+                  },
+                  .names = NameCheck::unnamed()};
   // The list beside the editor reads the groups again and takes the keyboard to the row.
   steps.reread = [self] {
     if (!self) return;

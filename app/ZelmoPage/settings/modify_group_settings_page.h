@@ -46,7 +46,7 @@ class ModifyGroupSettingsPage : public ZelmoPage {
   // After a save or delete without answer, with the groups read again at the login: a fresh
   // editor of the group as the controller holds it (the one the save made, if it did), or
   // none when it is gone; the entries stay when the controller holds what it held.
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QString usageOf(const QString& id) const;

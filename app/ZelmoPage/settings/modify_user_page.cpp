@@ -391,8 +391,14 @@ QCoro::Task<void> ModifyUserPage::_delete() {
 
 EditSteps ModifyUserPage::accountSteps(std::function<QCoro::Task<Sent>()> send) {
   QPointer<ModifyUserPage> self = this;
-  EditSteps steps;
-  steps.send = std::move(send);
+  // (account names are checked against the controller's whole list before the flow, as its
+  // rules differ: hidden accounts count too)
+  EditSteps steps{.send = std::move(send),
+                  .readStored = [self]() -> QCoro::Task<bool> {
+                    if (!self) co_return false;
+                    co_return co_await self->rereadStored();
+                  },
+                  .names = NameCheck::unnamed()};
   // The account list beside the editor reads the accounts again and takes the keyboard.
   steps.reread = [self] {
     if (self && self->m_listRefresh) self->m_listRefresh->set(settings::nowMs());

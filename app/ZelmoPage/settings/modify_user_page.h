@@ -50,7 +50,7 @@ class ModifyUserPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored() override;
+  QCoro::Task<bool> rereadStored();
 
  private:
   QWidget* _deletebutton();

@@ -65,7 +65,7 @@ class AccountRow : public QAbstractButton {
 UserAdminPage::UserAdminPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("userAdminPage"));
   title = QStringLiteral("user_admin");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { whenDiscarded(this, [this] { openEditor(nullptr); }); }, 26,
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 26,
                                 ZelmoColors::active);
   add->setObjectName(QStringLiteral("addAccount"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_account")));
@@ -120,9 +120,7 @@ void UserAdminPage::_createAccountList(KeyedRegion& r) {
     const QString k = json::toQ(key);
     r.child(QStringLiteral("a:") + k + QChar(0x1f) + json::writeQ(*rec), [this, k, cls, wide = isWide] {
       auto* row = new AccountRow(k, cls == QLatin1String("User"), [this, k] {
-        whenDiscarded(this, [this, k] {
-          if (const bj::object* rec = json::getObject(accounts, json::toStd(k))) openEditor(rec);
-        });
+        if (const bj::object* rec = json::getObject(accounts, json::toStd(k))) openEditor(rec);
       });
       auto* frame = new Frame({row}, {.margin = {10, 5, 10, 5},
                                       .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});

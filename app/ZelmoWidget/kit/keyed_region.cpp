@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 #include "ZelmoLib/logging.h"
 
@@ -145,10 +147,42 @@ void KeyedRegion::runBuild() {
   Q_EMIT rebuilt();
 }
 
+namespace {
+
+// The control that has the keyboard inside `gone`, by what tells it apart from its
+// siblings, so that the one made in its place takes the keyboard over.
+struct FocusedPlace {
+  QByteArray className;
+  QString objectName;
+  int index = -1;  // among the focusable controls of the child that goes
+};
+
+QList<QWidget*> focusables(QWidget* in) {
+  QList<QWidget*> out;
+  for (QWidget* w : in->findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden()) out << w;
+  return out;
+}
+
+}  // namespace
+
 void KeyedRegion::reconcile() {
   QSet<QWidget*> staying;
   for (const auto& [key, w] : m_next)
     if (w) staying.insert(w);
+  // A child that goes while it holds the keyboard (a check box that changes the form it
+  // stands in) hands it to its counterpart in the child made in its place, never to
+  // whatever comes next in the window (a sheet's close button).
+  std::optional<FocusedPlace> focused;
+  QWidget* focus = QApplication::focusWidget();
+  QSet<QWidget*> previous;
+  for (const auto& [key, w] : m_order) {
+    if (w) previous.insert(w);
+    if (!w || staying.contains(w)) continue;
+    if (focus && (w == focus || w->isAncestorOf(focus)))
+      focused = FocusedPlace{focus->metaObject()->className(), focus->objectName(),
+                             int(focusables(w).indexOf(focus))};
+  }
   // Keys that are gone: their widgets go.
   for (const auto& [key, w] : m_order) {
     if (!w || staying.contains(w)) continue;
@@ -179,6 +213,29 @@ void KeyedRegion::reconcile() {
   }
   m_order = std::move(m_next);
   m_next.clear();
+  if (!focused) return;
+  // The same control in the new children (class and name), else the one at the same place
+  // among the focusable controls of the first new child.
+  QWidget* take = nullptr;
+  QWidget* firstNew = nullptr;
+  for (const auto& [key, w] : m_order) {
+    if (!w || previous.contains(w) || !w->isVisibleTo(this)) continue;
+    if (!firstNew) firstNew = w;
+    const QList<QWidget*> candidates = focusables(w);
+    for (QWidget* c : candidates)
+      if (!focused->objectName.isEmpty() && c->objectName() == focused->objectName &&
+          focused->className == c->metaObject()->className()) {
+        take = c;
+        break;
+      }
+    if (take) break;
+  }
+  if (!take && firstNew) {
+    const QList<QWidget*> candidates = focusables(firstNew);
+    if (!candidates.isEmpty())
+      take = candidates.value(std::clamp(focused->index, 0, int(candidates.size()) - 1));
+  }
+  if (take) take->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zelmo

@@ -1,5 +1,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 
+#include "ZelmoWidget/kit/zelmo_page.h"
+
 #include "ZelmoWidget/kit/kit_accessible.h"
 
 #include <algorithm>
@@ -372,7 +374,14 @@ Navigator* Navigator::of(const QWidget* context) {
 }
 
 void Navigator::pop(const QWidget* inside, RouteResult result) {
-  if (Route* r = Route::of(inside)) r->close(std::move(result));
+  Route* r = Route::of(inside);
+  if (!r) return;
+  // A control outside the page that holds edits (a list's back arrow) asks first.
+  ZelmoPage::whenDiscarded(
+      r, [r = QPointer<Route>(r), result = std::move(result)] {
+        if (r) r->close(result);
+      },
+      inside);
 }
 
 void Navigator::dismiss(const QWidget* inside) {

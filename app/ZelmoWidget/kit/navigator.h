@@ -157,7 +157,9 @@ class ZELMO_KIT_EXPORT Navigator : public QObject {
 
   // The navigator of the root view that holds `context`; none without one.
   static Navigator* of(const QWidget* context);
-  // Closes the entry that holds `inside` (a dialog button, a sheet's list row) with `result`.
+  // Closes the entry that holds `inside` (a dialog button, a sheet's list row) with `result`;
+  // when a page in it other than the one holding `inside` has unsaved changes, once the
+  // user let them go (`ZelmoPage::whenDiscarded`).
   static void pop(const QWidget* inside, RouteResult result = std::nullopt);
   // Dismisses the entry that holds `inside` as the user asked (`Route::dismiss`).
   static void dismiss(const QWidget* inside);

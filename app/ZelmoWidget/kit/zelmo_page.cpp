@@ -3,7 +3,10 @@
 #include <QAccessible>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
 
 #include "ZelmoWidget/kit/session.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
@@ -280,7 +284,15 @@ void ZelmoPage::closeWaitingScreen() {
 
 // ---- saves whose answer never came ----
 
-QCoro::Task<bool> ZelmoPage::rereadStored() { co_return true; }
+NameCheck::NameCheck(std::function<QString()> entered, std::function<QStringList()> others,
+                     std::function<QString()> own, QString taken)
+    : m_entered(std::move(entered)), m_others(std::move(others)), m_own(std::move(own)), m_taken(std::move(taken)) {}
+
+QString NameCheck::refusal() const {
+  if (!m_entered || !m_others) return QString();
+  const QString own = m_own ? m_own() : QString();
+  return ZelmoPage::nameTaken(m_others(), m_entered(), own.isEmpty() ? QString() : own) ? m_taken : QString();
+}
 
 QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString done, QString refused) {
   QString said;
@@ -313,8 +325,10 @@ QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString do
 QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   if (m_sending) co_return Sent::notSent(QStringLiteral("busy"));
   QPointer<ZelmoPage> self(this);
-  if (steps.validate) {
-    const QString wrong = co_await alive(steps.validate());
+  {
+    // The page's own checks first (they may read what the names are compared with).
+    QString wrong = steps.validate ? co_await alive(steps.validate()) : QString();
+    if (wrong.isEmpty()) wrong = steps.names.refusal();
     if (!wrong.isEmpty()) {
       co_await alive(ZelmoDialog::error(this, wrong));
       if (self) moveFocus(steps.focus ? steps.focus() : nullptr);
@@ -325,7 +339,7 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   Sent outcome = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   {
     auto waiting = waitingScreen();
-    auto sent = send(steps.send);
+    auto sent = send(steps.send, steps.readStored);
     try {
       outcome = co_await std::move(sent);
     } catch (...) {
@@ -341,10 +355,12 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
     // The notice outlives the editor; the keyboard goes on where the user goes on.
     if (!steps.done.isEmpty()) ZelmoDialog::tell(this, steps.done);
     QWidget* next = steps.focus ? steps.focus() : nullptr;
-    if (steps.after)
+    if (steps.after) {
+      const PageController::Unasked saved(ZelmoPageWithSideMenu::pageStack());
       steps.after(outcome);  // (may close the page)
-    else
+    } else {
       leaveUnasked();
+    }
     moveFocus(next);
     co_return outcome;
   }
@@ -358,7 +374,10 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
         displayLocale().getWord(QStringLiteral("save_unknown_sent")).arg(went.join(QStringLiteral(", ")));
     co_await alive(ZelmoDialog::message(this, said));
   }
-  if (steps.after) steps.after(outcome);
+  if (steps.after) {
+    const PageController::Unasked told(ZelmoPageWithSideMenu::pageStack());
+    steps.after(outcome);
+  }
   if (self) moveFocus(steps.focus ? steps.focus() : this);
   co_return outcome;
 }
@@ -417,8 +436,11 @@ QCoro::Task<bool> ZelmoPage::reread() {
   std::shared_ptr<ZelmoController> c = Session::currentShared();
   if (m_rereading || !c || c->loginStatus().value() != QLatin1String("login")) co_return false;
   QPointer<ZelmoPage> self(this);
+  // (a copy: a flow started meanwhile may name another read)
+  const std::optional<ReadStored> what = m_readStored;
+  if (!what) co_return false;
   m_rereading = true;
-  const bool read = co_await rereadStored();
+  const bool read = co_await (*what)();
   if (!self) co_return read;
   m_rereading = false;
   if (read) {
@@ -431,13 +453,72 @@ QCoro::Task<bool> ZelmoPage::reread() {
 
 QCoro::Task<bool> ZelmoPage::readyToSave() {
   if (!saveUnsure.value()) co_return true;
+  // What the editor showed, to tell where what the controller holds differs. A page that
+  // takes in what it read by making a fresh page of the item is found where it was: its
+  // side-menu pane, or its entry.
+  QPointer<QWidget> scope = Route::of(this);
+  for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+    if (auto* hub = qobject_cast<ZelmoPageWithSideMenu*>(up)) {
+      scope = hub;
+      break;
+    }
+  const QStringList before = shownFields(scope ? scope.data() : this);
   bool read = false;
   {
     auto waiting = waitingScreen();
     read = co_await alive(reread());
+    // (a fresh page shows and builds on the next turns)
+    for (int turn = 0; read && turn < 3; ++turn) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
   }
-  co_await alive(ZelmoDialog::message(this, read ? QStringLiteral("reread_done") : QStringLiteral("save_unknown")));
+  if (!read) {
+    if (scope) co_await ZelmoDialog::message(scope, QStringLiteral("save_unknown"));
+    co_return false;
+  }
+  QStringList differs;
+  if (scope)
+    for (const QString& field : shownFields(scope))
+      if (!before.contains(field)) differs << field;
+  // The notice belongs to the editor's place, which a fresh page of the item may have taken.
+  QWidget* asker = scope ? scope.data() : nullptr;
+  if (!asker) co_return false;
+  if (differs.isEmpty()) {
+    co_await ZelmoDialog::message(asker, QStringLiteral("reread_done"));
+  } else {
+    const QString said = displayLocale().getWord(QStringLiteral("reread_differs"))
+                             .arg(differs.join(QLatin1Char('\n')));
+    co_await ZelmoDialog::message(asker, said);
+  }
   co_return false;
+}
+
+QStringList ZelmoPage::shownFields(QWidget* scope) {
+  QStringList out;
+  if (!scope) return out;
+  const auto nameOf = [](QWidget* w) {
+    QString name = w->accessibleName();
+    if (name.isEmpty())
+      if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w)) name = a->text(QAccessible::Name);
+    return name.simplified();
+  };
+  for (QWidget* w : scope->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    QString value;
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+      value = line->echoMode() == QLineEdit::Normal ? line->text() : QString();
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+      value = combo->currentText();
+    else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable())
+      value = displayLocale().getWord(button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+    else
+      continue;
+    QString name = nameOf(w);
+    // A text input is named by the field around it.
+    for (QWidget* up = w->parentWidget(); name.isEmpty() && up && up != scope; up = up->parentWidget())
+      name = up->accessibleName().simplified();
+    if (name.isEmpty()) continue;
+    out << name + QStringLiteral(": ") + value;
+  }
+  return out;
 }
 
 void ZelmoPage::setBackButton() {
@@ -454,15 +535,6 @@ void ZelmoPage::setBackButton() {
 
 namespace {
 
-// The pages shown inside `scope` (itself included) that hold unsaved changes.
-bool scopeHoldsChanges(QWidget* scope) {
-  if (!scope) return false;
-  if (auto* page = qobject_cast<ZelmoPage*>(scope); page && page->hasUnsavedChanges()) return true;
-  const QList<ZelmoPage*> pages = scope->findChildren<ZelmoPage*>();
-  return std::any_of(pages.begin(), pages.end(),
-                     [](ZelmoPage* p) { return p->isVisible() && p->hasUnsavedChanges(); });
-}
-
 // The scopes that ask now: a second way out while the question shows asks nothing more.
 QList<QPointer<QWidget>>& discardQuestionScopes() {
   static QList<QPointer<QWidget>> scopes;
@@ -472,8 +544,19 @@ QList<QPointer<QWidget>>& discardQuestionScopes() {
 
 }  // namespace
 
-QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope) {
-  if (!scopeHoldsChanges(scope)) co_return true;
+bool ZelmoPage::holdsChanges(QWidget* scope, const QWidget* from) {
+  if (!scope) return false;
+  // A page that acts itself (its own button, its own flow) decides for itself.
+  const auto asks = [from](ZelmoPage* p) {
+    return p->hasUnsavedChanges() && !(from && (p == from || p->isAncestorOf(from)));
+  };
+  if (auto* page = qobject_cast<ZelmoPage*>(scope); page && asks(page)) return true;
+  const QList<ZelmoPage*> pages = scope->findChildren<ZelmoPage*>();
+  return std::any_of(pages.begin(), pages.end(), [&](ZelmoPage* p) { return p->isVisible() && asks(p); });
+}
+
+QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope, const QWidget* from) {
+  if (!holdsChanges(scope, from)) co_return true;
   QPointer<QWidget> guard(scope);
   if (discardQuestionScopes().contains(guard)) co_return false;
   discardQuestionScopes().append(guard);
@@ -487,24 +570,22 @@ QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope) {
   co_return guard && answer == true;
 }
 
-void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then) {
-  if (!scopeHoldsChanges(scope)) {
+void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then, const QWidget* from) {
+  if (!holdsChanges(scope, from)) {
     then();
     return;
   }
-  launch([](QPointer<QWidget> scope, std::function<void()> then) -> QCoro::Task<void> {
-    const bool may = co_await mayDiscard(scope);
+  launch([](QPointer<QWidget> scope, QPointer<const QWidget> from, std::function<void()> then) -> QCoro::Task<void> {
+    const bool may = co_await mayDiscard(scope, from);
     if (may && scope) then();
-  }(scope, std::move(then)));
+  }(scope, from, std::move(then)));
 }
 
 void ZelmoPage::leave() {
-  // The page's own changes; a hub that shows an editor asks for it where it lets it go.
-  if (!hasUnsavedChanges()) {
-    leaveUnasked();
-    return;
-  }
-  whenDiscarded(this, [this] { leaveUnasked(); });
+  // The page's own changes, and those of an editor it shows beside its list.
+  whenDiscarded(this, [self = QPointer<ZelmoPage>(this)] {
+    if (self) self->leaveUnasked();
+  });
 }
 
 void ZelmoPage::keyPressEvent(QKeyEvent* e) {
@@ -529,6 +610,7 @@ void ZelmoPage::guardModal() {
 }
 
 void ZelmoPage::leaveUnasked() {
+  const PageController::Unasked unasked(ZelmoPageWithSideMenu::pageStack());
   // In a sheet or dialog of its own: that closes.
   if (m_guardedModal && m_guardedModal == Route::of(this)) {
     m_guardedModal->close();

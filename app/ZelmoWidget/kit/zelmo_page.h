@@ -79,14 +79,64 @@ namespace zelmo {
 
 class ZelmoPage;
 
+// What an editor reads again after a save whose answer never came: what the controller holds
+// of the edited thing, taken into the page (false when the read failed). It has no default:
+// steps that do not say what to read do not compile, so no page can claim a read it did not do.
+class ReadStored {
+ public:
+  template <class F, class = std::enable_if_t<std::is_invocable_r_v<QCoro::Task<bool>, F&>>>
+  ReadStored(F read) : m_read(std::move(read)) {}  // NOLINT(google-explicit-constructor)
+  QCoro::Task<bool> operator()() const { return m_read(); }
+
+ private:
+  std::function<QCoro::Task<bool>()> m_read;
+};
+
+// The names a named thing must not take: the name entered and the names of the others of its
+// kind, compared trimmed and without case (`sameName`). It has no default either: an editor of
+// something without a name says `NameCheck::unnamed()`.
+class ZELMO_KIT_EXPORT NameCheck {
+ public:
+  // `entered` and `others` are asked when the entries are checked (after `validate`, which
+  // may have read the others); `own` is the edited thing's stored name, never taken by itself
+  // (none for a new one); a taken name is said as `taken`.
+  NameCheck(std::function<QString()> entered, std::function<QStringList()> others,
+            std::function<QString()> own = {}, QString taken = QStringLiteral("same_name"));
+  static NameCheck unnamed() { return NameCheck(); }
+  // Empty when the name may go, else the word that refuses it.
+  QString refusal() const;
+
+ private:
+  NameCheck() = default;
+  std::function<QString()> m_entered;
+  std::function<QStringList()> m_others;
+  std::function<QString()> m_own;
+  QString m_taken;
+};
+
 // The parts of one save or delete of an editor that differ from editor to editor; the rest is
-// `ZelmoPage::editFlow`.
+// `ZelmoPage::editFlow`. Two have no default and every editor gives them: what to read again
+// (`readStored`) and which names to compare (`names`).
+//
+// The lambdas here may be coroutines (`[...]() -> QCoro::Task<...> { co_await ...; }`). Such a
+// lambda keeps its captures in the lambda object, not in the coroutine's frame, so they are
+// safe only while that object lives: `editFlow` holds its steps (and `send` a copy of the
+// one it runs) until each coroutine it started has finished, and the page keeps a copy of
+// `readStored` for a later reread, which copies it again before it runs it. Hence: capture
+// by value only (never `[&]`, whose locals are gone at the first suspension); capture the
+// page as a `QPointer` and test it after every `co_await` (or capture `this` only in a plain
+// lambda that hands it to a member coroutine, whose frame keeps its own copy); hold a
+// controller as a `shared_ptr`.
 struct EditSteps {
   // Checks the entries before anything goes out: empty when they may go, else the word key
   // of what is wrong, said as an error (nothing is sent then). None: nothing to check.
   std::function<QCoro::Task<QString>()> validate = {};
   // Starts the request.
   std::function<QCoro::Task<Sent>()> send;
+  // What the flow reads again when this change's answer never came, before the next save.
+  ReadStored readStored;
+  // The name checked against the others of its kind before anything goes out.
+  NameCheck names;
   // Reads again what the change touched (the list beside or behind the editor): once, after
   // a change that was made. An unknown change is read once the link answers again instead.
   std::function<void()> reread = {};
@@ -187,21 +237,16 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
 
   // ---- saves whose answer never came ----
   // True when nothing is pending from an unanswered save. Otherwise the page reads what the
-  // controller holds first and gives false: it says either that the controller still does
-  // not answer ("save_unknown") or that the page now shows what it holds ("reread_done").
+  // controller holds first (the `readStored` of the flow that sent it) and gives false: it
+  // says either that the controller still does not answer ("save_unknown"), or where what it
+  // holds differs from what the editor showed ("reread_differs", the fields by their names),
+  // or that it holds what the editor showed ("reread_done"). Nothing is sent meanwhile.
   // Pages whose checks before a save read controller data await it before those checks.
   QCoro::Task<bool> readyToSave();
   // True from an unanswered save until the page has read what the controller holds.
   Observable<bool> saveUnsure{false};
 
   // ---- the outcome of a request ----
-  // Sends the save (or delete) that `make` starts, a `QCoro::Task<Outcome<T>>`, and gives
-  // its outcome. An earlier unknown save is settled first (`readyToSave`, which says what
-  // it found): until it is, nothing is sent and the outcome is not sent ("reread_pending",
-  // already said). An unknown outcome marks the page unsure: it reads what the controller
-  // holds as soon as the link answers again.
-  template <class F>
-  auto send(F make) -> QCoro::Task<typename std::invoke_result_t<F>::value_type>;
   // Says how a request ended, in one dialog: `done` when answered (nothing when empty),
   // `refused` when the controller refused it, why when it was not sent, "save_unknown" when
   // its answer never came. A save stopped by a pending reread was said before.
@@ -213,12 +258,17 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   QCoro::Task<void> tellKind(OutcomeKind kind, QString word, QString done, QString refused);
 
   // ---- the editor flow ----
-  // Every save and delete of an editor: the entries checked (`steps.validate`), the waiting
-  // screen while `steps.send` goes out through `send`, its outcome said with `tell` (a name
-  // already taken as "same_name"), one reread of what it touched when it was made, then the
+  // Every save and delete of an editor: the entries checked (`steps.validate`, then the name
+  // against the others of its kind, `steps.names`), the waiting screen while `steps.send`
+  // goes out through `send` (an earlier unknown save read again first, `steps.readStored`
+  // kept for this one), its outcome said with `tell` (a name the controller found taken as
+  // "same_name"), one reread of what it touched when it was made, then the
   // editor closes or stays (`steps.after`) and the keyboard goes on (`steps.focus`). A second
   // save or delete while one is out sends nothing ("busy", not said). Gives the outcome.
   QCoro::Task<Sent> editFlow(EditSteps steps);
+  // The fields the page shows, as "name: value" by their accessible names (text inputs,
+  // drop-downs, switches and check boxes): what a reread compares.
+  static QStringList shownFields(QWidget* scope);
   // True while `editFlow` is sending (a second save waits for it).
   bool isSending() const { return m_sending; }
   // Moves the keyboard to `target` and lets screen readers know.
@@ -234,18 +284,27 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   void setBackButton();
   // Leaves the page the way it came: a page on the side-menu page stack is popped off it; a
   // page on a full-screen route above another closes that route, a page in a sheet or dialog
-  // closes that. A page that holds unsaved changes (`hasUnsavedChanges`) first asks
+  // closes that. When it or an editor it shows holds unsaved changes it first asks
   // "discard_changes" and stays unless told yes; so does a sheet or dialog closed by the user.
   void leave();
-  // Leaves at once, whatever the page holds.
+  // Leaves at once, whatever the page holds (after its own save), unasked.
   void leaveUnasked();
-  // Whether what `scope` shows may go: true at once when no page shown inside it (`scope`
-  // itself included) holds unsaved changes, else once "discard_changes" was answered yes
-  // (its default keeps the edits). Every way out of an editor asks it first: another row of
-  // the list beside it, the list's back arrow, a navigation tab, Escape.
-  static QCoro::Task<bool> mayDiscard(QWidget* scope);
-  // Runs `then` once `mayDiscard(scope)` said yes, while `scope` lives; one question at a time.
-  static void whenDiscarded(QWidget* scope, std::function<void()> then);
+  // Whether a page shown inside `scope` (`scope` itself included) holds unsaved changes,
+  // the page that holds `from` excepted: a page that acts itself decides for itself.
+  static bool holdsChanges(QWidget* scope, const QWidget* from = nullptr);
+  // Whether what `scope` shows may go: true at once when no page inside it holds changes
+  // (`holdsChanges`), else once "discard_changes" was answered yes (its default keeps the
+  // edits). One question at a time per scope: a second way out meanwhile gives false.
+  static QCoro::Task<bool> mayDiscard(QWidget* scope, const QWidget* from = nullptr);
+  // Runs `then` once `mayDiscard(scope, from)` said yes, while `scope` lives.
+  //
+  // The frame asks this, in one place each, before anything covers, replaces or closes a
+  // page: `leave` (back arrows, Escape), `Navigator::pop` of an entry by a control outside
+  // the page with changes (a list's back arrow), a push or pop of the side-menu page stack
+  // (a list's rows, "+", other entries of the side menu: `ZelmoPageWithSideMenu::pageStack`
+  // holds the change until answered), a sheet dismissed, a navigation tab and the window
+  // closing (the root view). Buttons do not ask on their own.
+  static void whenDiscarded(QWidget* scope, std::function<void()> then, const QWidget* from = nullptr);
   // Whether the page holds edits that leaving would drop. Editors that keep entries until a
   // save give their own answer; the default has none.
   virtual bool hasUnsavedChanges() const { return false; }
@@ -308,10 +367,6 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // Escape leaves the page as its back arrow does (asking first when it holds changes).
   void keyPressEvent(QKeyEvent* e) override;
   void setLent(QWidget* w);
-  // Reads again what the page shows of the controller and takes it in; false when the read
-  // failed. A page may replace itself by a fresh one of the same item. The default has
-  // nothing to read.
-  virtual QCoro::Task<bool> rereadStored();
   // Marks the page unsure after a save without answer: it reads what the controller holds
   // once the link answers again, and sends nothing before.
   void markUnsure();
@@ -321,6 +376,13 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   bool checkDrawn(Op op) const;
 
  private:
+  // Sends the save (or delete) that `make` starts, a `QCoro::Task<Outcome<T>>`, and gives
+  // its outcome. An earlier unknown save is settled first (`readyToSave`, which says what
+  // it found): until it is, nothing is sent and the outcome is not sent ("reread_pending",
+  // already said). An unknown outcome marks the page unsure: it reads what the controller
+  // holds (`read`) as soon as the link answers again.
+  template <class F>
+  auto send(F make, const ReadStored& read) -> QCoro::Task<typename std::invoke_result_t<F>::value_type>;
   QSize currentWindowSize() const;
   void placeMark();
   QCoro::Task<bool> reread();
@@ -335,16 +397,20 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   QPointer<Route> m_guardedModal;
   QMetaObject::Connection m_statusBinding;
   QMetaObject::Connection m_rereadOnReturn;
+  // What the last flow said to read again after a save whose answer never came.
+  std::optional<ReadStored> m_readStored;
   bool m_rereading = false;
   bool m_sending = false;
 };
 
 template <class F>
-auto ZelmoPage::send(F make) -> QCoro::Task<typename std::invoke_result_t<F>::value_type> {
+auto ZelmoPage::send(F make, const ReadStored& read) -> QCoro::Task<typename std::invoke_result_t<F>::value_type> {
   using Result = typename std::invoke_result_t<F>::value_type;
   QPointer<ZelmoPage> self(this);
   if (!(co_await readyToSave())) co_return Result::notSent(QString::fromLatin1(not_sent::kRereadPending));
   if (!self) throw PageGone();
+  // What to read if this answer never comes: this change's thing, whatever an earlier flow named.
+  m_readStored.emplace(read);
   Result outcome = co_await make();
   if (!self) throw PageGone();
   if (outcome.isUnknown()) markUnsure();

@@ -117,6 +117,20 @@ ZelmoPageWithSideMenu::ZelmoPageWithSideMenu(QWidget* parent) : ZelmoPage(parent
 
 PageController& ZelmoPageWithSideMenu::pageStack() {
   static PageController stack;
+  // A push that covers the top page or a pop that drops it (a list's row, "+", another entry
+  // of the side menu) waits while the page's edits are asked about.
+  static const bool guarded = [] {
+    stack.setGuard([](QWidget* top) {
+      if (!holdsChanges(top)) return true;
+      launch([](QPointer<QWidget> page) -> QCoro::Task<void> {
+        const bool may = co_await mayDiscard(page);
+        pageStack().resume(may);
+      }(top));
+      return false;
+    });
+    return true;
+  }();
+  Q_UNUSED(guarded);
   return stack;
 }
 
