@@ -81,14 +81,15 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     co_return;
   }
   m_settings = std::move(read).value();
-  // The interlocks are shown where they are known; a read that went out unanswered leaves
-  // the page unread.
+  // The interlocks are offered as targets: a controller without them (or an account that may
+  // not read them) offers none, but a read that was refused or went unanswered leaves the
+  // page unread rather than showing the targets as if there were no interlocks.
   Outcome<bj::object> interlockRead = co_await alive(c->programs().getInterlockSettings());
-  if (interlockRead.isUnknown()) {
+  if (!interlockRead && !interlockRead.isNotSent()) {
     load.set(int(Load::Failed));
     co_return;
   }
-  const bj::object interlocks = std::move(interlockRead).valueOr({});
+  const bj::object interlocks = interlockRead ? std::move(interlockRead).value() : bj::object{};
   const bj::object* programs = json::getObject(m_settings, "program");
   if (isEditMode() && (!programs || !json::getObject(*programs, json::toStd(m_id)))) {
     // Deleted elsewhere, or the read was refused: nothing to edit, nothing to save over.
