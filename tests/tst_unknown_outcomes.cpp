@@ -322,7 +322,10 @@ void TstUnknownOutcomes::passwordChangedLate() {
   auto* failure = login->findChild<QLabel*>("failureLine");
   QVERIFY(failure);
   QCOMPARE(failure->text(), rsys().getWord("pass_maybe_changed"));
+  // (This rig's entry keeps no account name: the user's, as typed.)
+  login->user.set(SimulatedSite::kAdmin);
   QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(login->passwdCopy, fresh);
   // A new connection logs in with the new password: the only one the controller now takes.
   QTRY_VERIFY_WITH_TIMEOUT(rsys().current() && rsys().current() != rig.conn.get() &&
                                rsys().current()->loginStatus().value() == QLatin1String("login"),

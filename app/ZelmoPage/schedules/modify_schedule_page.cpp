@@ -446,9 +446,10 @@ QCoro::Task<void> ModifySchedulePage::save() {
         }
         // The list's switch may have changed "exec" since this page read it: send what the
         // controller keeps now, or nothing when the program cannot be read. An "exec" that is
-        // missing or not a boolean is off, as the list shows it.
+        // missing or not a boolean is off, as the list shows it. Nothing of the save went out
+        // when that read failed, whatever its own outcome.
         Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
-        if (!now) co_return Sent(now);
+        if (!now) co_return now.isNotSent() ? Sent(now) : Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
         const bj::object* programs = json::getObject(*now, "program");
         const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
         if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
