@@ -146,8 +146,8 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
   for (const Member& m : run->members)
     if (m.wentOut() && m.judged() && !m.shows) notShown << m.id;
   bool read = false;
-  if (!notShown.isEmpty()) {
-    Outcome<bj::object> points = co_await api._requestData(bj::array{"mplist"});
+  if (!notShown.isEmpty() && self) {
+    Outcome<bj::object> points = co_await self->_requestData(bj::array{"mplist"});
     if (!self) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
     if (points) {
       read = true;
