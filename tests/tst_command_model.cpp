@@ -59,6 +59,7 @@ class TstCommandModel : public QObject {
   void operateShowsAttributesAtOnceAndStateWithThePush();
   void groupOperateSkipsRefrigeAndReadsEveryReply();
   void groupOperateOfUnknownGroupSendsNothing();
+  void outcomeOfAnotherTypeIsMadeOnPurpose();
   void favoriteGroupRule_data();
   void favoriteGroupRule();
   void favoriteGroupRuleIsSavedOnceReady();
@@ -124,6 +125,19 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
   QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
+}
+
+// An outcome becomes one of another value type only when written out, and then keeps its
+// kind and word: an answer cannot lose its value by accident.
+void TstCommandModel::outcomeOfAnotherTypeIsMadeOnPurpose() {
+  static_assert(!std::is_convertible_v<Outcome<bj::object>, Sent>);
+  static_assert(std::is_constructible_v<Sent, Outcome<bj::object>>);
+  const Sent carried(Outcome<bj::object>::unknown(QStringLiteral("timeout")));
+  QVERIFY(carried.isUnknown());
+  QCOMPARE(carried.word(), QString("timeout"));
+  const Sent refused(Outcome<bj::object>::refused(QStringLiteral("NG")));
+  QVERIFY(refused.isRefused());
+  QCOMPARE(refused.word(), QString("NG"));
 }
 
 void TstCommandModel::groupOperateOfUnknownGroupSendsNothing() {
