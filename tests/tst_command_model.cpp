@@ -59,6 +59,7 @@ class TstCommandModel : public QObject {
   void operateShowsAttributesAtOnceAndStateWithThePush();
   void groupOperateSkipsRefrigeAndReadsEveryReply();
   void groupOperateOfUnknownGroupSendsNothing();
+  void outcomeOfAnotherTypeIsMadeOnPurpose();
   void favoriteGroupRule_data();
   void favoriteGroupRule();
   void favoriteGroupRuleIsSavedOnceReady();
@@ -114,19 +115,29 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
                                                  R"(["op",{"p9":{"stat":"on"}}])"}));
   QVERIFY(!task.isReady());  // the outcome waits for the members' replies
 
-  // One member refuses: the outcome names it, and only it.
+  // Every member answers "OK": they all took it, whichever reply answered which request.
+  // (Which member a refusal belongs to is told by the members' state: tst_group_outcome.)
   m_bench->fake().script().remove("op");
-  m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
-  m_bench->fake().push(bj::array{"op", bj::object{{"result", "NG"}}});
-  m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
+  for (int i = 0; i < 3; ++i) m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
   const Outcome<GroupOperation> outcome = test::await(std::move(task));
   QVERIFY(outcome.isAnswered());
-  QCOMPARE(outcome->failed, QStringList{"p3"});
-  QCOMPARE(outcome->unanswered, QStringList{});
-  QVERIFY(!outcome->allTook());
+  QVERIFY(outcome->allTook());
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");
   QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
   QCOMPARE(m_bench->takeReceived(), QStringList{R"(["get_temp_unit"])"});
+}
+
+// An outcome becomes one of another value type only when written out, and then keeps its
+// kind and word: an answer cannot lose its value by accident.
+void TstCommandModel::outcomeOfAnotherTypeIsMadeOnPurpose() {
+  static_assert(!std::is_convertible_v<Outcome<bj::object>, Sent>);
+  static_assert(std::is_constructible_v<Sent, Outcome<bj::object>>);
+  const Sent carried(Outcome<bj::object>::unknown(QStringLiteral("timeout")));
+  QVERIFY(carried.isUnknown());
+  QCOMPARE(carried.word(), QString("timeout"));
+  const Sent refused(Outcome<bj::object>::refused(QStringLiteral("NG")));
+  QVERIFY(refused.isRefused());
+  QCOMPARE(refused.word(), QString("NG"));
 }
 
 void TstCommandModel::groupOperateOfUnknownGroupSendsNothing() {

@@ -460,7 +460,8 @@ void TstEquipPages::operationFailureShownAndReverted_data() {
   // The controller may have taken it: no refusal, and the controls show what it reports
   // once the link is back.
   QTest::newRow("no answer") << "silent" << 3 << "save_unknown";
-  QTest::newRow("no connection") << "gone" << 4 << "set_fail";
+  // Nothing went out: said as such, never as a setting that could not be saved.
+  QTest::newRow("no connection") << "gone" << 4 << "not_sent_offline";
 }
 
 void TstEquipPages::operationFailureShownAndReverted() {
@@ -489,7 +490,8 @@ void TstEquipPages::operationFailureShownAndReverted() {
   QTRY_COMPARE(dialogsShowing(root.get(), told.toLatin1().constData()), 1);
   settle();
   QCOMPARE(dialogsShowing(root.get(), told.toLatin1().constData()), 1);
-  QCOMPARE(dialogsShowing(root.get(), told == "set_fail" ? "save_unknown" : "set_fail"), 0);
+  for (const char* other : {"set_fail", "save_unknown", "not_sent_offline"})
+    if (told != QLatin1String(other)) QCOMPARE(dialogsShowing(root.get(), other), 0);
 }
 
 void TstEquipPages::reconnectionShowsTheControllersValues() {
@@ -523,8 +525,13 @@ void TstEquipPages::groupOperationFailureShown() {
   root->setScreen(page);
   settle();
   clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
-  QTRY_COMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+  // Every member refused: the count names them all, once, in the sheet.
+  auto* status = page->findChild<QLabel*>("groupOpStatus");
+  QVERIFY(status);
+  QTRY_COMPARE(status->text(), rsys().getWord("group_op_failed").arg("Meeting room, Air cleaner"));
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
+  settle();
+  QCOMPARE(dialogsShowing(root.get(), "set_fail"), 0);
 }
 
 void TstEquipPages::groupSheetNamesTheMembers_data() {
@@ -533,12 +540,14 @@ void TstEquipPages::groupSheetNamesTheMembers_data() {
   QTest::addColumn<int>("n");
   QTest::newRow("all took it") << "ok" << "group_op_done" << 96;
   QTest::newRow("one refused") << "refused" << "group_op_failed" << 97;
-  QTest::newRow("one silent") << "silent" << "group_op_unanswered" << 98;
+  QTest::newRow("one silent") << "silent"
+                              << "group_op_silent" << 98;
 }
 
 // The group sheet's line over its controls: pending while the members are asked (a silent
 // member does not leave the sheet saying nothing until the time-out), then done, or the
-// members that did not take it or did not answer, by name.
+// members that did not take it or did not answer, by name. "Off": the meeting room is off
+// already, the air cleaner stays on unless it takes it.
 void TstEquipPages::groupSheetNamesTheMembers() {
   QFETCH(QString, cleaner);
   QFETCH(QString, line);
@@ -548,7 +557,8 @@ void TstEquipPages::groupSheetNamesTheMembers() {
   Timing& t = Timing::current();
   const Timing saved = t;
   auto restore = qScopeGuard([&t, saved] { t = saved; });
-  t.replyTimeout = 1500ms;
+  t.replyTimeout = 5s;
+  t.memberSettle = 1s;
   rig.ctrl.script().on("op", [cleaner](const fixtures::Received& r) {
     if (!r.payloadText.contains(QLatin1String("\"u1\"")) || cleaner == "ok") return fixtures::Steps{fixtures::Script::ok("op")};
     if (cleaner == "refused") return fixtures::Steps{fixtures::Script::ng("op")};
@@ -560,7 +570,7 @@ void TstEquipPages::groupSheetNamesTheMembers() {
   settle();
   auto* status = page->findChild<QLabel*>("groupOpStatus");
   QVERIFY(status && !status->isVisible());
-  clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
+  clickWithoutSettling(visibleChild<QAbstractButton>(page, "off"));
   if (cleaner == "silent") {
     QTRY_VERIFY(status->isVisible());
     QCOMPARE(status->text(), rsys().getWord("group_op_sending"));
@@ -585,9 +595,10 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack_data() {
 }
 
 // The group sheet shows no live state: a control whose send fails goes back to the value
-// the members took last (the opening value until one is taken), with "set_fail" once, and
-// shows it again after the reconnection. A send without answer is told as such, and the
-// control shows what the members report once the link is back.
+// the members took last (the opening value until one is taken), the sheet's line says why
+// (no dialog on top), and the control shows that value again after the reconnection. A send
+// without answer is told as such, and the control shows what the members report once the
+// link is back.
 void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   QFETCH(QString, how);
   QFETCH(QString, control);
@@ -637,16 +648,19 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
     // No answer: the members may have taken it. Nothing goes back and no refusal is told;
     // once the link is back the control shows what the members report (the served lists,
     // which this controller does not change).
-    QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "save_unknown"), 1, ZELMO_TEST_WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("save_unknown"), ZELMO_TEST_WAIT_MS);
     QVERIFY(held() != taken);
     t.replyTimeout = replyTimeout;
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
     QTRY_COMPARE(shown(), QString("24"));
-    QCOMPARE(dialogsShowing(root.get(), "set_fail"), 0);
+    QCOMPARE(dialogsShowing(root.get(), "save_unknown"), 0);
     return;
   }
-  // The control goes back to the members' value; "set_fail" shows once.
-  QTRY_COMPARE_WITH_TIMEOUT(dialogsShowing(root.get(), "set_fail"), 1, ZELMO_TEST_WAIT_MS);
+  // The control goes back to the members' value; the sheet's line says why: both members
+  // refused, or nothing went out.
+  const QString why = how == "refused" ? rsys().getWord("group_op_failed").arg("Meeting room, Air cleaner")
+                                       : rsys().getWord("not_sent_offline");
+  QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), why, ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE(held(), taken);
   QTRY_COMPARE(shown(), taken);
   t.replyTimeout = replyTimeout;
@@ -657,7 +671,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
     settle();
     QCOMPARE(shown(), taken);
   }
-  QCOMPARE(dialogsShowing(root.get(), "set_fail"), 1);
+  QCOMPARE(dialogsShowing(root.get(), "set_fail"), 0);
 }
 
 void TstEquipPages::groupOperationRowsWrap_data() {

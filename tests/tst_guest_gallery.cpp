@@ -3,6 +3,7 @@
 // sheet, the locations with the editor, and the control parameters in °C and °F, each in a
 // wide (1280x720) and a narrow (600x720) window (addresses 127.B.34.200 and up).
 #include "support/test_main.h"
+#include "support/timing_scope.h"
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -60,11 +61,17 @@ class TstGuestGallery : public QObject {
     root->setScreen(ordered);
     loadEnded(ordered->load);
     shoot(root.get(), "guest_overview_room_order_" + tag);
-    site.sim().model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
-    auto* failed = new GuestRoomPage;
-    root->setScreen(failed);
-    loadEnded(failed->load);
-    shoot(root.get(), "guest_overview_failed_" + tag);
+    // A read without answer (a refused one would be a document not made yet).
+    {
+      test::TimingScope shorter;
+      shorter->replyTimeout = std::chrono::milliseconds(1500);
+      site.sim().model().failOnce("read_json", sim::SiteModel::Failure::Silent);
+      auto* failed = new GuestRoomPage;
+      root->setScreen(failed);
+      loadEnded(failed->load);
+      shoot(root.get(), "guest_overview_failed_" + tag);
+    }
+    QVERIFY(waitUntil([&] { return conn->loginStatus().value() == QLatin1String("login"); }));
 
     root->setScreen(new GuestRoomManagementPage);
     shoot(root.get(), "guest_menu_" + tag);

@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoPage/guest/guest_room_control_settings_page.h"
@@ -21,6 +22,7 @@
 #include "settings_support.h"
 #include "text_fit_audit.h"
 #include "support/loopback.h"
+#include "support/timing_scope.h"
 #include "tst_guest_rig.h"
 
 namespace tst_guest_pages {
@@ -45,6 +47,24 @@ struct GuestRig : SiteRig {
 template <class P>
 bool loaded(P* page) {
   return loadEnded(page->load) && page->load.value() == settings::LoadState::Done;
+}
+
+// Makes the next document read fail: refused, and the offer of a new document declined;
+// or without answer, which offers nothing.
+void failTheRead(GuestRig& rig, bool refused, std::optional<test::TimingScope>& shorter) {
+  using namespace std::chrono_literals;
+  if (!refused) {
+    shorter.emplace();
+    (*shorter)->replyTimeout = 1500ms;
+  }
+  rig.model().failOnce("read_json", refused ? sim::SiteModel::Failure::Refuse : sim::SiteModel::Failure::Silent);
+}
+
+void declineNewDocument(GuestRig& rig, bool refused) {
+  if (refused) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), "doc_start_new"));
+    QVERIFY(answerDialog(rig.root.get(), "cancel"));
+  }
 }
 
 bool failedShown(QWidget* page) {
@@ -101,11 +121,13 @@ class TstGuestPages : public QObject {
   void refusedDeletionAfterRearrange_data();
   void refusedDeletionAfterRearrange();
   void roomSaveRefusedKeepsPageAndEdits();
+  void roomsUnreadNeverWritten_data();
   void roomsUnreadNeverWritten();
 
   void locationAddedRenamedReorderedDeleted();
   void locationSaveRefusedKeepsEditorAndList();
   void locationsByKeyboardAndScreenReader();
+  void locationsUnreadNeverWritten_data();
   void locationsUnreadNeverWritten();
   void locationsKnownByEntry();
 
@@ -208,7 +230,8 @@ void TstGuestPages::refusedCheckInShowsFailure() {
 void TstGuestPages::unreadDocumentShowsTimeout() {
   GuestRig rig;
   QVERIFY(rig.start());
-  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  std::optional<test::TimingScope> shorter;
+  failTheRead(rig, false, shorter);
   auto* page = new GuestRoomPage;
   rig.root->setScreen(page);
   QVERIFY(failedShown(page));
@@ -341,13 +364,23 @@ void TstGuestPages::roomSaveRefusedKeepsPageAndEdits() {
   QCOMPARE(page->rearranged.value(0), QString("101"));
 }
 
+void TstGuestPages::roomsUnreadNeverWritten_data() {
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("no answer") << false;
+  QTest::newRow("refused, no new one") << true;
+}
+
 void TstGuestPages::roomsUnreadNeverWritten() {
+  QFETCH(bool, refused);
   GuestRig rig;
   QVERIFY(rig.start());
-  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  std::optional<test::TimingScope> shorter;
+  failTheRead(rig, refused, shorter);
   auto* page = new GuestRoomSettingsPage;
   rig.root->setScreen(page);
+  declineNewDocument(rig, refused);
   QVERIFY(failedShown(page));
+  QVERIFY(!dialogShows(rig.root.get(), "doc_start_new"));
   QVERIFY(!clickNamed(page, "saveAction"));
   launch(page->save());
   settle();
@@ -557,13 +590,23 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
            QStringList({"101", "102", "103", "104"}));
 }
 
+void TstGuestPages::locationsUnreadNeverWritten_data() {
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("no answer") << false;
+  QTest::newRow("refused, no new one") << true;
+}
+
 void TstGuestPages::locationsUnreadNeverWritten() {
+  QFETCH(bool, refused);
   GuestRig rig;
   QVERIFY(rig.start());
-  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  std::optional<test::TimingScope> shorter;
+  failTheRead(rig, refused, shorter);
   auto* page = new GuestRoomLocationSettingsPage;
   rig.root->setScreen(page);
+  declineNewDocument(rig, refused);
   QVERIFY(failedShown(page));
+  QVERIFY(!dialogShows(rig.root.get(), "doc_start_new"));
   QCOMPARE(rig.document(), QString(kStoredDocument));
 }
 

@@ -78,6 +78,7 @@ class TstIaqPages : public QObject {
   void roomSheetShowsNamesAsGiven();
   void dayChartOfToday_data();
   void dayChartOfToday();
+  void dayChartNotReadIsSaid();
   void roomAddedEditedDeleted();
   void refusedSaveKeepsEditor();
   void untouchedThresholdsKeepTheirValue_data();
@@ -189,6 +190,33 @@ void TstIaqPages::dayChartOfToday() {
   QCOMPARE(painter.series()[0].points.front().label, today.toString("yyyyMMdd") + "0000");
   QCOMPARE(co2->findChildren<ChartLine*>().size(), 1);
   QCOMPARE(co2->chart()->chartId(), QString("iaq_co2_1"));
+}
+
+// A day whose values the controller refused is said as not read, never drawn as a day
+// without values; the next expansion reads it again.
+void TstIaqPages::dayChartNotReadIsSaid() {
+  IaqRig rig;
+  QVERIFY(rig.start());
+  auto* page = new IaqPage;
+  rig.root->setScreen(page);
+  settle();
+  page->openRoom(rig.roomId("Lobby"));
+  settle();
+  IaqExpandInfo* co2 = nullptr;
+  for (auto* e : rig.root->findChildren<IaqExpandInfo*>())
+    if (e->pointId() == "iaq_co2_1") co2 = e;
+  QVERIFY(co2);
+  rig.site.sim().model().failOnce("get_trend", sim::SiteModel::Failure::Refuse);
+  co2->toggle();
+  QTRY_VERIFY(!co2->loading());
+  auto* failed = co2->findChild<QLabel*>("iaqChartReadFailed");
+  QVERIFY(failed && failed->isVisible());
+  QCOMPARE(failed->text(), rsys().getWord("read_failed"));
+  QVERIFY(!co2->chart());
+  co2->toggle();
+  co2->toggle();
+  QTRY_VERIFY(!co2->loading() && co2->chart() && co2->chart()->isVisible());
+  QVERIFY(!failed->isVisible());
 }
 
 void TstIaqPages::roomAddedEditedDeleted() {

@@ -42,6 +42,8 @@ namespace bj = boost::json;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr int kNet = 32;
 const char* kMac1 = "02:00:00:5a:20:01";
 
@@ -104,7 +106,9 @@ class TstMsmPages : public QObject {
   void siteNameLeadsBackToTheManager();
   void failedEntryLeavesSiteModeAndSaysSo();
   void siteFaultsStayOnTheSiteRow();
+  void unreadableDocumentsShowTheFailure_data();
   void unreadableDocumentsShowTheFailure();
+  void firstSetupStartsNewDocuments();
   // sites
   void addSiteFromInformationFile();
   void addSiteRefusedUnsent_data();
@@ -479,25 +483,82 @@ void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
   QCOMPARE(rig.conn->model().siteIdList(), QStringList({"s1", "s2", "s3"}));
 }
 
+void TstMsmPages::unreadableDocumentsShowTheFailure_data() {
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("no answer") << false;
+  QTest::newRow("refused, no new one") << true;
+}
+
+// A document that could not be read is never edited, so never saved over: a read without
+// answer shows the failure at once; a refused one (the manager may hold none yet) offers to
+// start a new one, and the failure shows when the user does not.
 void TstMsmPages::unreadableDocumentsShowTheFailure() {
+  QFETCH(bool, refused);
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
-  Overview o;
-  o.page = new MSMPage(&o.field, &o.text);
-  rig.root->setScreen(o.page);
-  QTRY_COMPARE(o.screen()->loadState().value(), LoadState::Failed);
-  settle();
-  QVERIFY(visibleChild<QLabel>(o.page, "loadFailed"));
-
-  rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
+  const auto how = refused ? sim::SiteModel::Failure::Refuse : sim::SiteModel::Failure::Silent;
   const QString before = rig.document("msm_region_settings.json");
+  std::optional<test::TimingScope> shorter;
+  if (!refused) {
+    shorter.emplace();
+    (*shorter)->replyTimeout = 1500ms;
+    rig.model().failOnce("read_json", how);
+    Overview o;
+    o.page = new MSMPage(&o.field, &o.text);
+    rig.root->setScreen(o.page);
+    QTRY_COMPARE_WITH_TIMEOUT(o.screen()->loadState().value(), LoadState::Failed, ZELMO_TEST_WAIT_MS);
+    settle();
+    QVERIFY(visibleChild<QLabel>(o.page, "loadFailed"));
+    QVERIFY(rig.conn->loginStatus().value() == QLatin1String("login") ||
+            waitUntil([&] { return rig.conn->loginStatus().value() == QLatin1String("login"); }));
+  }
+  rig.model().failOnce("read_json", how);
   auto* page = new MSMSettingsPage;
   rig.root->setScreen(page);
-  QTRY_COMPARE(page->loadState().value(), LoadState::Failed);
+  if (refused) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), "doc_start_new"));
+    QVERIFY(answerDialog(rig.root.get(), "cancel"));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState().value(), LoadState::Failed, ZELMO_TEST_WAIT_MS);
   settle();
+  QVERIFY(!dialogShows(rig.root.get(), "doc_start_new"));
   QVERIFY(visibleChild<QLabel>(page, "loadFailed"));
   QCOMPARE(rig.document("msm_region_settings.json"), before);
+}
+
+// A manager set up for the first time holds neither document and refuses their reads: the
+// settings page offers to start them, and the first region is saved.
+void TstMsmPages::firstSetupStartsNewDocuments() {
+  MsmRig rig(kNet);
+  rig.documents().erase("msm_region_settings.json");
+  rig.documents().erase("msm_site_settings.json");
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // The overview saves nothing: the sites show, outside any region.
+  Overview o;
+  QVERIFY(showOverview(rig, o));
+  QVERIFY(o.tile(QString(), "s1"));
+  auto* page = new MSMSettingsPage;
+  rig.root->setScreen(page);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "doc_start_new"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(page->loadState().value(), LoadState::Done);
+  settle();
+  chooseTab(page, 1);
+  QVERIFY(clickNamed(page, "msmAdd"));
+  auto* editor = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
+  QVERIFY(editor);
+  QCOMPARE(editor->candidates(), QStringList({"s1", "s2", "s3"}));
+  typeInto(editor, "regionName", "Kanto");
+  QVERIFY(clickNamed(editor, "chooseSites"));
+  auto* choice = waitForChild<MultiSelection>(rig.root.get(), "siteChoice");
+  QVERIFY(choice);
+  tapRow(choice->view(), 0);
+  Navigator::pop(choice);
+  settle();
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.document("msm_region_settings.json"), QString(R"({"Kanto":["s1"]})"));
 }
 
 // ---- sites --------------------------------------------------------------------------------

@@ -129,7 +129,7 @@ void TstMsmRules::sections() {
   QFETCH(QStringList, siteIds);
   QFETCH(QStringList, hidden);
   QFETCH(QString, expected);
-  const msm::Documents docs{obj(regions), obj(order)};
+  const msm::Documents docs{obj(regions), obj(order), {}};
   const auto result =
       msm::sections(docs, siteIds, siteList(siteIds), [&](const QString& id) { return hidden.contains(id); });
   QCOMPARE(describe(result), expected);
@@ -163,7 +163,7 @@ void TstMsmRules::settingsLists() {
   QFETCH(QStringList, current);
   QFETCH(QString, expectedRegions);
   QFETCH(QStringList, expectedOrder);
-  const auto lists = msm::settingsLists({obj(regions), obj(order)}, current);
+  const auto lists = msm::settingsLists({obj(regions), obj(order), {}}, current);
   QCOMPARE(json::writeQ(lists.regions), json::writeQ(obj(expectedRegions)));
   QCOMPARE(lists.order, expectedOrder);
 }

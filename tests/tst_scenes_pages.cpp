@@ -247,7 +247,8 @@ void TstScenesPages::nameLengthInCodePoints() {
   editor->name.set(name);
   s.save(editor);
   QTRY_VERIFY(!dialogText(s.root.get()).isEmpty());
-  QVERIFY2(dialogShows(s.root.get(), sent ? "succeed" : "set_fail"), qPrintable(dialogText(s.root.get())));
+  // A name the controller would refuse is not sent, and said so.
+  QVERIFY2(dialogShows(s.root.get(), sent ? "succeed" : "not_sent_invalid"), qPrintable(dialogText(s.root.get())));
   QCOMPARE(framesOf(rig, "modify_scene").size(), sent ? 1 : 0);
   QVERIFY(answerDialog(s.root.get(), "ok"));
 }

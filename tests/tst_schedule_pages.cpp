@@ -370,8 +370,8 @@ void TstSchedulePages::targetsNoLongerOfferedKept() {
   QVERIFY(rig.stored("program", "prog1").contains(R"("target":["grp1","gone7"])"));
 }
 
-// A refused save, or one whose stored switch cannot be read first, sends nothing the site
-// keeps and leaves the edits on the page for the next try.
+// A refused save, or one whose stored switch cannot be read first (said as nothing sent),
+// sends nothing the site keeps and leaves the edits on the page for the next try.
 void TstSchedulePages::programSaveRefusedKeepsEdits_data() {
   QTest::addColumn<QString>("failing");
   QTest::newRow("modify refused") << "modify_program";
@@ -390,7 +390,7 @@ void TstSchedulePages::programSaveRefusedKeepsEdits() {
   const QString before = rig.stored("program", "prog1");
   rig.site.sim().model().failOnce(failing, Failure::Refuse);
   QVERIFY(saveConfirmed(rig, editor, "save"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), failing == "get_program" ? "not_sent_unreadable" : "set_fail"));
   QCOMPARE(rig.stored("program", "prog1"), before);
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(editor->programName.value(), "Renamed");

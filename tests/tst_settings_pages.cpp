@@ -559,7 +559,10 @@ void TstSettingsPages::groupNames() {
   editor->name.set(name);
   QVERIFY(clickNamed(editor, "saveAction"));
   QTRY_VERIFY(!dialogText(rig.root.get()).isEmpty());
-  QVERIFY(dialogShows(rig.root.get(), saved ? "succeed" : name.trimmed().isEmpty() ? "empty_grpname" : "set_fail"));
+  // A name the controller would refuse is not sent, and said so.
+  QVERIFY(dialogShows(rig.root.get(), saved                      ? "succeed"
+                                      : name.trimmed().isEmpty() ? "empty_grpname"
+                                                                 : "not_sent_invalid"));
   bool found = false;
   for (const auto& [id, g] : rig.section("groups")) found = found || json::stringOr(g.as_object(), "name") == name;
   QCOMPARE(found, saved);

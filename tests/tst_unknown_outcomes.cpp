@@ -32,6 +32,7 @@
 #include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -140,6 +141,7 @@ class TstUnknownOutcomes : public QObject {
   void managerEditorsAskBeforeClosing();
   void passwordChangeWithoutAnswer_data();
   void passwordChangeWithoutAnswer();
+  void passwordChangedLate();
   void foundItemIsEdited_data();
   void foundItemIsEdited();
   void operationWithoutAnswer_data();
@@ -246,13 +248,6 @@ void TstUnknownOutcomes::passwordChangeWithoutAnswer() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
   rig.freezeOn(reached ? QStringLiteral("change_passwd") : QString());
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
-  // Nothing is stored while it is unknown which password holds; a loaded machine may have
-  // logged in again already, and then only the password that login proved.
-  if (rig.conn->passwordUnsure() || !reached)
-    QCOMPARE(rig.storedPassword().value_or(QString()), old);
-  else
-    QTRY_COMPARE(rig.storedPassword().value_or(QString()), fresh);
   // The dialogs that show `key`, however many are open.
   const auto panelsSaying = [&](const char* key) {
     QList<QWidget*> panels;
@@ -263,31 +258,79 @@ void TstUnknownOutcomes::passwordChangeWithoutAnswer() {
     }
     return panels;
   };
-  // The login that settles it may already have come and said its notice above this one.
-  QCOMPARE(panelsSaying("save_unknown").size(), 1);
-  QVERIFY(clickNamed(panelsSaying("save_unknown").first(), QStringLiteral("ok")));
-  settle();
+  // "May have been applied" until the login that settles which password holds; then what
+  // that login proved, in its place: one message, and the last word is the true one.
+  const char* truth = reached ? "pass_change_applied" : "pass_change_not_applied";
+  QTRY_COMPARE_WITH_TIMEOUT(panelsSaying(truth).size(), 1, kWaitMs);
+  QCOMPARE(panelsSaying("save_unknown").size(), 0);
   QCOMPARE(rig.accountPassword(SimulatedSite::kAdmin), reached ? fresh : old);
   QVERIFY(rig.loggedInAgain());
   QVERIFY(!rig.conn->passwordUnsure());
+  // The credential store keeps the password that login proved.
   QTRY_COMPARE(rig.storedPassword().value_or(QString()), reached ? fresh : old);
-  // A change that did not take effect is said once, in the application's frame, even after
-  // the page is gone; one that did is not.
-  Navigator::pop(page);
-  settle();
-  if (reached) {
-    QTest::qWait(100);
-    QCOMPARE(panelsSaying("pass_change_not_applied").size(), 0);
-    return;
-  }
-  QTRY_COMPARE(panelsSaying("pass_change_not_applied").size(), 1);
-  QVERIFY(clickNamed(panelsSaying("pass_change_not_applied").first(), QStringLiteral("ok")));
+  QVERIFY(clickNamed(panelsSaying(truth).first(), QStringLiteral("ok")));
   settle();
   // A later login says nothing more.
   rig.conn->logout();
-  QVERIFY(test::await(rig.conn->login(SimulatedSite::kAdmin, old)));
+  QVERIFY(test::await(rig.conn->login(SimulatedSite::kAdmin, reached ? fresh : old)));
   settle();
-  QCOMPARE(panelsSaying("pass_change_not_applied").size(), 0);
+  QCOMPARE(panelsSaying(truth).size(), 0);
+  QCOMPARE(panelsSaying("save_unknown").size(), 0);
+}
+
+// A change without answer that the controller carries out only after the login that found
+// it not taken: the next automatic login, with the old password, is refused. The login page
+// says that the last change may have been carried out and offers its new password, which
+// logs in.
+void TstUnknownOutcomes::passwordChangedLate() {
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  const QString old = SimulatedSite::kAdminPassword;
+  const QString fresh = QStringLiteral("Late-Shift42");
+  // The entry a login from the login page connects with.
+  const auto& ident = rig.site.sim().server().identity();
+  rsys().localSettings.ctrl[json::toStd(rig.mac)] =
+      boost::json::object{{"macaddr", json::fromQ(rig.mac)},   {"ipaddr", json::fromQ(rig.proxyAt.toString())},
+                          {"model", json::fromQ(ident.model)}, {"version", json::fromQ(ident.version)},
+                          {"name", json::fromQ(ident.name)},   {"user", json::fromQ(SimulatedSite::kAdmin)}};
+  QVERIFY(test::await(rsys().updateLoginInfo(SimulatedSite::kAdmin, old, true)));
+  // What the main page does with a refused login of the connection's own.
+  QObject::connect(rig.conn.get(), &ZelmoController::loginRefused, rig.root.get(),
+                   [&rig] { LoginPage::showInPlaceOf(rig.root->navigator()->host(), true); });
+  auto* page = new PasswordPage;
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->newPassword.set(fresh);
+  page->confirmation.set(fresh);
+  launch(page->save());
+  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
+  rig.freezeOn(QString());  // the change never reaches the controller
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "pass_change_not_applied"), kWaitMs);
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(rig.loggedInAgain());
+  QCOMPARE(rig.conn->passwordMaybeChanged(), std::optional<QString>(fresh));
+  // The controller carries the change out now; then the link drops.
+  for (auto& [id, v] : rig.section("accounts"))
+    if (v.is_object() && json::stringOr(v.as_object(), "name") == SimulatedSite::kAdmin)
+      v.as_object()["passwd"] = json::fromQ(fresh);
+  rig.freezeOn(QString());
+  QTRY_COMPARE_WITH_TIMEOUT(rsys().logoutReason.value(), QString("pass_maybe_changed"), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "pass_offer_new"), kWaitMs);
+  auto* login = waitVisible<LoginPage>(rig.root.get());
+  QVERIFY(login);
+  auto* failure = login->findChild<QLabel*>("failureLine");
+  QVERIFY(failure);
+  QCOMPARE(failure->text(), rsys().getWord("pass_maybe_changed"));
+  // (This rig's entry keeps no account name: the user's, as typed.)
+  login->user.set(SimulatedSite::kAdmin);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(login->passwdCopy, fresh);
+  // A new connection logs in with the new password: the only one the controller now takes.
+  QTRY_VERIFY_WITH_TIMEOUT(rsys().current() && rsys().current() != rig.conn.get() &&
+                               rsys().current()->loginStatus().value() == QLatin1String("login"),
+                           kWaitMs);
+  QCOMPARE(login->passwdCopy, fresh);
 }
 
 void TstUnknownOutcomes::foundItemIsEdited_data() {
@@ -397,7 +440,8 @@ void TstUnknownOutcomes::operationWithoutAnswer_data() {
 }
 
 // An operation whose answer never came may have been carried out: the sheet says so (never
-// "set_fail") and, once the link is back, shows what the controller holds.
+// "set_fail"; the group sheet in its line, once) and, once the link is back, shows what the
+// controller holds.
 void TstUnknownOutcomes::operationWithoutAnswer() {
   QFETCH(QString, sheet);
   FrozenRig rig;
@@ -427,12 +471,10 @@ void TstUnknownOutcomes::operationWithoutAnswer() {
     const double target = page->setpoint.value() == 24.0 ? 23.0 : 24.0;
     rig.freezeOn("op");
     page->setpoint.set(target);
-    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown") || dialogShows(rig.root.get(), "set_fail"),
-                             kWaitMs);
-    QVERIFY(dialogShows(rig.root.get(), "save_unknown"));
-    QVERIFY(answerDialog(rig.root.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("save_unknown"), kWaitMs);
     QVERIFY(rig.loggedInAgain());
     QVERIFY(!dialogShows(rig.root.get(), "set_fail"));
+    QVERIFY(!dialogShows(rig.root.get(), "save_unknown"));
   }
 }
 

@@ -25,6 +25,9 @@ struct ZELMO_CORE_EXPORT Timing {
   ms reconnectShort{2000};
   ms reconnectMedium{5000};
   ms reconnectLong{10000};
+  // How long the members of a group have to show an operation in their live state before
+  // the ones that do not are read once.
+  ms memberSettle{10000};
   ms sliderDebounce{500};
   ms holdRepeat{64};
 

@@ -12,14 +12,24 @@ namespace zelmo {
 
 class ApiImpl;
 
+// Whether the controller refused a read in its own words ("NG"): what a controller answers
+// for a document it does not hold, though the answer does not say that this is why. Such a
+// document may be started anew, but only when the user says so; a read that failed in any
+// other way (no answer, a reply of another form) never is.
+template <class T>
+bool isRefusedRead(const Outcome<T>& read) {
+  return read.isRefused() && read.word() != QLatin1String(refused_why::kBadReply);
+}
+
 class ZELMO_MODEL_EXPORT DocumentCommands {
  public:
   explicit DocumentCommands(ApiImpl& api) : m_api(api) {}
   DocumentCommands(const DocumentCommands&) = delete;
   DocumentCommands& operator=(const DocumentCommands&) = delete;
 
-  // The document's "data", answered with null when the controller has no such document, so
-  // that a document that may be written over is told from one that could not be read.
+  // The document's "data", answered with null when the controller says it has no such
+  // document, so that a document that may be written over is told from one that could not
+  // be read. A controller that refuses the read instead gives refused (`isRefusedRead`).
   QCoro::Task<Outcome<boost::json::value>> readJsonFile(QString name);
   QCoro::Task<Sent> saveJsonFile(QString name, boost::json::object data);
   // The image text of the reply's "data"; an empty name is not sent ("invalid").

@@ -49,37 +49,14 @@ QCoro::Task<Outcome<GroupOperation>> EquipmentCommands::groupOperate(QString gro
   using R = Outcome<GroupOperation>;
   const std::optional<QStringList> members = model::groupMembers(m_api, groupId);
   if (!members) co_return R::notSent(QString::fromLatin1(not_sent::kInvalid));
-  // Every member's request goes out at once; then their replies are read.
-  QStringList sentTo;
-  std::vector<QCoro::Task<Sent>> sends;
+  // Every member's request goes out at once; then each member is judged by what it reports.
+  std::vector<MemberSend> sends;
   for (const QString& pointId : *members) {
     if (model::pointType(m_api, pointId) == QLatin1String("Refrige")) continue;
     qCDebug(lcApi).noquote() << "Operate" << pointId << json::writeQ(attrs);
-    sentTo.append(pointId);
-    sends.push_back(operate(pointId, attrs));
+    sends.push_back({pointId, operate(pointId, attrs)});
   }
-  GroupOperation result;
-  std::optional<QString> notSent;
-  qsizetype notSentCount = 0;
-  for (std::size_t i = 0; i < sends.size(); ++i) {
-    const Sent sent = co_await std::move(sends[i]);
-    const QString& member = sentTo[static_cast<qsizetype>(i)];
-    if (sent) continue;
-    if (sent.isUnknown()) {
-      qCWarning(lcApi) << "group operation: no answer from" << member << sent.word();
-      result.unanswered.append(member);
-      continue;
-    }
-    qCWarning(lcApi) << "group operation:" << member << "did not take it:" << sent.word();
-    result.failed.append(member);
-    if (sent.isNotSent()) {
-      ++notSentCount;
-      if (!notSent) notSent = sent.word();
-    }
-  }
-  // Nothing went out (no link, say): the group's request was not sent either.
-  if (notSent && notSentCount == sentTo.size()) co_return R::notSent(*notSent);
-  co_return R::answered(std::move(result));
+  co_return co_await judgeMembers(m_api, std::move(attrs), std::move(sends));
 }
 
 QCoro::Task<Sent> EquipmentCommands::executeScene(QString sceneId) {

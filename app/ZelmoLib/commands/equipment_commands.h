@@ -6,21 +6,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/api/command_args.h"
+#include "ZelmoLib/commands/group_operation.h"
 #include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
 namespace zelmo {
 
 class ApiImpl;
-
-// What the members of a group made of one group operation. Every member that is not listed
-// took it.
-struct GroupOperation {
-  QStringList failed;      // refused it, or it could not be sent to them
-  QStringList unanswered;  // no answer came: they may have taken it
-  bool allTook() const { return failed.isEmpty() && unanswered.isEmpty(); }
-  bool operator==(const GroupOperation&) const = default;
-};
 
 class ZELMO_MODEL_EXPORT EquipmentCommands {
  public:
@@ -31,9 +23,10 @@ class ZELMO_MODEL_EXPORT EquipmentCommands {
   // Sends ["op", {pointId: attrs}] after showing the request's non-status attributes in
   // the point's information; live state changes only with the controller's push.
   QCoro::Task<Sent> operate(QString pointId, boost::json::object attrs);
-  // Starts `operate` for every member except "Refrige" points at once, then reads their
-  // replies. Answered once the requests went out, with the members that did not take it;
-  // not sent "invalid" for a group not held, and not sent when no member's request went out.
+  // Starts `operate` for every member except "Refrige" points at once, then judges each
+  // member by what it reports (`judgeMembers`). Answered once the requests went out, with
+  // the members that did not take it; not sent "invalid" for a group not held, and not sent
+  // when no member's request went out.
   QCoro::Task<Outcome<GroupOperation>> groupOperate(QString groupId, boost::json::object attrs);
   QCoro::Task<Sent> executeScene(QString sceneId);
 

@@ -289,9 +289,12 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
       next->delayLogin(Timing::current().reconnectShort);
       return next;
     }
-    conn.closeConnection(reason);
+    // The controller may have carried out a change without answer after the login that
+    // found it not taken: the login page says so and offers the new password.
+    const QString said = conn.passwordMaybeChanged() ? QStringLiteral("pass_maybe_changed") : reason;
+    conn.closeConnection(said);
     auto next = std::make_unique<StateLogout>(conn);
-    conn.refusedLogin(reason);
+    conn.refusedLogin(said);
     return next;
   }
   return nullptr;

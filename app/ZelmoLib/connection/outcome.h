@@ -56,10 +56,13 @@ class Outcome {
   static Outcome notSent(QString why) { return Outcome(OutcomeKind::NotSent, std::nullopt, std::move(why)); }
   static Outcome unknown(QString why) { return Outcome(OutcomeKind::Unknown, std::nullopt, std::move(why)); }
 
-  // The same non-answer for another value type (a request whose reply is read further).
+  // The same non-answer for another value type (a request whose reply is read further). An
+  // answered outcome has no value of this type: it becomes refused "bad_reply", never an
+  // answer without a value.
   template <class U>
-  Outcome(const Outcome<U>& other) requires(!std::is_same_v<T, U>)
-      : m_kind(other.kind()), m_word(other.word()) {
+  explicit Outcome(const Outcome<U>& other) requires(!std::is_same_v<T, U>)
+      : m_kind(other.isAnswered() ? OutcomeKind::Refused : other.kind()),
+        m_word(other.isAnswered() ? QString::fromLatin1(refused_why::kBadReply) : other.word()) {
     Q_ASSERT(!other.isAnswered());
   }
 
@@ -105,5 +108,49 @@ class Outcome {
 };
 
 using Sent = Outcome<Done>;
+
+// The word key that says how a request ended: the one mapping from an outcome to words that
+// every page uses. `done` when answered (nothing when empty), `refused` when the controller
+// refused it, why when nothing was sent, "save_unknown" when its answer never came. Empty:
+// nothing to say (an answered request without `done`; a save held back by a pending reread,
+// which was said when it was held back).
+inline QString outcomeWordKey(OutcomeKind kind, const QString& why, const QString& done, const QString& refused) {
+  switch (kind) {
+    case OutcomeKind::Answered:
+      return done;
+    case OutcomeKind::Refused:
+      return refused;
+    case OutcomeKind::NotSent:
+      if (why == QLatin1String(not_sent::kRereadPending)) return {};
+      if (why == QLatin1String(not_sent::kOffline)) return QStringLiteral("not_sent_offline");
+      if (why == QLatin1String(not_sent::kNoRight) || why == QLatin1String(not_sent::kNoFeature))
+        return QStringLiteral("no_auth");
+      if (why == QLatin1String(not_sent::kNameTaken)) return QStringLiteral("same_name");
+      if (why == QLatin1String(not_sent::kUnreadable)) return QStringLiteral("not_sent_unreadable");
+      return QStringLiteral("not_sent_invalid");
+    case OutcomeKind::Unknown:
+      return QStringLiteral("save_unknown");
+  }
+  return {};
+}
+template <class T>
+QString outcomeWordKey(const Outcome<T>& outcome, const QString& done, const QString& refused) {
+  return outcomeWordKey(outcome.kind(), outcome.word(), done, refused);
+}
+// The word key that says how a read ended that gave nothing to show: why when nothing was
+// sent, else "read_failed" (refused or no answer: nothing was changed either way). Empty
+// when answered.
+inline QString readWordKey(OutcomeKind kind, const QString& why) {
+  if (kind == OutcomeKind::Answered) return {};
+  if (kind == OutcomeKind::NotSent) return outcomeWordKey(kind, why, {}, {});
+  return QStringLiteral("read_failed");
+}
+template <class T>
+QString readWordKey(const Outcome<T>& outcome) {
+  return readWordKey(outcome.kind(), outcome.word());
+}
+// Whether an outcome's words are said as an error (the request did not go through) rather
+// than as a notice.
+inline bool isErrorOutcome(OutcomeKind kind) { return kind == OutcomeKind::Refused || kind == OutcomeKind::NotSent; }
 
 }  // namespace zelmo

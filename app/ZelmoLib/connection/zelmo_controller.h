@@ -126,6 +126,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   void setPassword(const QString& password) {
     m_password = password;
     m_passwordBefore.reset();
+    m_passwordLate.reset();
   }
   // After a password change without answer the controller may hold either password: the
   // next logins try `fresh` first and, when it is refused, the one used so far. The first
@@ -133,6 +134,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   void tryNewPassword(const QString& fresh);
   // Whether a changed password waits for a login to prove it.
   bool passwordUnsure() const { return m_passwordBefore.has_value(); }
+  // The new password of a change without answer that a login found not taken: the controller
+  // may still carry the change out later. A login it refuses then says so
+  // ("pass_maybe_changed") and the login page offers this password.
+  const std::optional<QString>& passwordMaybeChanged() const { return m_passwordLate; }
 
   // Site mode: the entered site of a multi-site manager (none when no site is entered).
   const std::optional<QString>& siteId() const { return m_siteId; }
@@ -289,6 +294,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // The password used before an unanswered change, until a login settles which one holds.
   std::optional<QString> m_passwordBefore;
   QString m_passwordTried;
+  std::optional<QString> m_passwordLate;
   std::optional<QString> m_uuid;
   LoginStatus m_loginStatus{QStringLiteral("logout")};
   QDateTime m_linkLostAt;

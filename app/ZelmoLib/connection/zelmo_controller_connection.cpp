@@ -188,7 +188,12 @@ bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from, InfoUpdate
   m_reconnectTimer->stop();
   if (m_passwordBefore) {
     m_passwordBefore.reset();
-    Q_EMIT passwordSettled(m_password, m_password == m_passwordTried);
+    const bool changed = m_password == m_passwordTried;
+    if (changed)
+      m_passwordLate.reset();
+    else
+      m_passwordLate = m_passwordTried;
+    Q_EMIT passwordSettled(m_password, changed);
   }
 
   const auto* message = messageOf(frame);

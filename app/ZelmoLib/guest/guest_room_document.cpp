@@ -33,8 +33,9 @@ bj::array& locationsMut(bj::object& doc) {
 
 }  // namespace
 
-QCoro::Task<Outcome<bj::object>> readDocument(ZelmoController& c) {
+QCoro::Task<Outcome<bj::object>> readDocument(ZelmoController& c, bool startNew) {
   Outcome<bj::value> read = co_await c.documents().readJsonFile(QString::fromLatin1(kDocumentName));
+  if (startNew && isRefusedRead(read)) co_return Outcome<bj::object>::answered(bj::object{});
   if (!read) co_return Outcome<bj::object>(read);
   if (read->is_null()) co_return Outcome<bj::object>::answered(bj::object{});
   if (auto* o = read->if_object()) co_return Outcome<bj::object>::answered(std::move(*o));
@@ -46,7 +47,7 @@ QCoro::Task<Sent> saveDocument(ZelmoController& c, bj::object document) {
   co_return co_await c.documents().saveJsonFile(QString::fromLatin1(kDocumentName), std::move(document));
 }
 
-QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst) {
+QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFirst, bool startNew) {
   QPointer<ZelmoController> conn(&c);
   const auto gone = Outcome<bj::object>::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (unitsFirst) {
@@ -54,7 +55,7 @@ QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFir
     if (!conn) co_return gone;
     if (!units) co_return Outcome<bj::object>(units);
   }
-  Outcome<bj::object> doc = co_await readDocument(c);
+  Outcome<bj::object> doc = co_await readDocument(c, startNew);
   if (!conn) co_return gone;
   if (!doc) co_return doc;
   if (!unitsFirst) {

@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
@@ -31,13 +32,16 @@ inline constexpr const char* kDocumentName = "guest_room_settings.json";
 inline const QString kDefaultIcon = QStringLiteral("Single.png");
 
 // The document: an empty object when the controller holds none; refused "bad_reply" when
-// it holds something other than an object; otherwise the read's own outcome. A document
-// that could not be read is never taken for an empty one.
-ZELMO_MODEL_EXPORT QCoro::Task<Outcome<boost::json::object>> readDocument(ZelmoController& c);
+// it holds something other than an object; otherwise the read's own outcome, a refusal
+// (`isRefusedRead`) included. `startNew`: the user chose to start a new document after such
+// a refusal, and a refusal again gives an empty object. A document that could not be read
+// is never taken for an empty one.
+ZELMO_MODEL_EXPORT QCoro::Task<Outcome<boost::json::object>> readDocument(ZelmoController& c, bool startNew = false);
 ZELMO_MODEL_EXPORT QCoro::Task<Sent> saveDocument(ZelmoController& c, boost::json::object document);
 // What the guest-room pages load: the document and the units (the units first with
 // `unitsFirst`); the outcome of the first of the two reads that was not answered.
-ZELMO_MODEL_EXPORT QCoro::Task<Outcome<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst);
+ZELMO_MODEL_EXPORT QCoro::Task<Outcome<boost::json::object>> loadWithUnits(ZelmoController& c, bool unitsFirst,
+                                                                           bool startNew = false);
 
 // ---- reading ----
 // A location is an object entry of "locations"; it is known by its place in that list,

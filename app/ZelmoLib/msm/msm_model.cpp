@@ -85,18 +85,25 @@ std::optional<double> divisor(const bj::value* size) {
 
 QCoro::Task<std::optional<Documents>> readDocuments(std::shared_ptr<ZelmoController> controller) {
   if (!controller) co_return std::nullopt;
-  std::optional<bj::object> region;
-  std::optional<bj::object> site;
-  region = asDocument(co_await controller->documents().readJsonFile(QString::fromLatin1(kRegionDocument)));
-  if (!region) co_return std::nullopt;
-  site = asDocument(co_await controller->documents().readJsonFile(QString::fromLatin1(kSiteDocument)));
-  if (!site) co_return std::nullopt;
-  co_return Documents{std::move(*region), std::move(*site)};
+  Documents out;
+  for (const char* name : {kRegionDocument, kSiteDocument}) {
+    const Outcome<bj::value> read = co_await controller->documents().readJsonFile(QString::fromLatin1(name));
+    std::optional<bj::object> doc = asDocument(read);
+    if (!doc && isRefusedRead(read)) {
+      out.refused << QString::fromLatin1(name);
+      doc = bj::object{};
+    }
+    if (!doc) co_return std::nullopt;
+    (name == kRegionDocument ? out.region : out.site) = std::move(*doc);
+  }
+  co_return out;
 }
 
-QCoro::Task<std::optional<bj::object>> readRegions(std::shared_ptr<ZelmoController> controller) {
+QCoro::Task<std::optional<bj::object>> readRegions(std::shared_ptr<ZelmoController> controller, bool startNew) {
   if (!controller) co_return std::nullopt;
-  co_return asDocument(co_await controller->documents().readJsonFile(QString::fromLatin1(kRegionDocument)));
+  const Outcome<bj::value> read = co_await controller->documents().readJsonFile(QString::fromLatin1(kRegionDocument));
+  if (startNew && isRefusedRead(read)) co_return bj::object{};
+  co_return asDocument(read);
 }
 
 bool isSearchedMsm(const bj::object& attr, const QString& field, const QString& text) {

@@ -28,14 +28,19 @@ inline constexpr const char* kSiteDocument = "msm_site_settings.json";
 struct Documents {
   boost::json::object region;  // region name -> [site id, ...]
   boost::json::object site;    // {"not_registered_sites": [...]}, or empty
+  // The documents the manager refused to give (`isRefusedRead`): empty here, and to be
+  // started anew only when the user says so.
+  QStringList refused;
 };
 
-// Reads both documents. A document the controller does not have is an empty map; a read
-// that failed (no answer, a refusal, not a map) gives none, so that nothing is written
-// over what could not be read.
+// Reads both documents. A document the controller does not have is an empty map, and so is
+// one it refuses to give, named in `refused`; a read that failed otherwise (no answer, not a
+// map) gives none, so that nothing is written over what could not be read.
 ZELMO_MODEL_EXPORT QCoro::Task<std::optional<Documents>> readDocuments(std::shared_ptr<ZelmoController> controller);
-// The region document alone, in the same way.
-ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> readRegions(std::shared_ptr<ZelmoController> controller);
+// The region document alone: none when it could not be read, and when the manager refused
+// it unless `startNew` (the user chose to start a new one).
+ZELMO_MODEL_EXPORT QCoro::Task<std::optional<boost::json::object>> readRegions(
+    std::shared_ptr<ZelmoController> controller, bool startNew = false);
 
 // Whether the search hides a site with the attributes `attr` ("name", "location"; a null
 // or missing text counts as ""): by "name" when the text is not empty and the name does not

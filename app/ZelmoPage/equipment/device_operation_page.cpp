@@ -158,7 +158,7 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
     if (auto status = c->model().getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
   // A later send of the same attribute tells its own outcome.
   if (!page || page->m_sends.value(attr) != number) co_return;
-  page->refused(attr);
+  page->refused(attr, sent);
 }
 
 bj::value DeviceOperationPage::reported(const QString& attr) const {
@@ -189,12 +189,12 @@ void DeviceOperationPage::showReported() {
   for (const QString& attr : attrs) revert(attr, reported(attr));
 }
 
-void DeviceOperationPage::refused(const QString& attr) {
+void DeviceOperationPage::refused(const QString& attr, const Sent& sent) {
   revert(attr, reported(attr));
-  tellFailure(QStringLiteral("set_fail"), true);
+  tellFailure(outcomeWordKey(sent, {}, QStringLiteral("set_fail")), true);
 }
 
-void DeviceOperationPage::unanswered() { tellFailure(QStringLiteral("save_unknown"), false); }
+void DeviceOperationPage::unanswered() { tellFailure(outcomeWordKey(OutcomeKind::Unknown, {}, {}, {}), false); }
 
 void DeviceOperationPage::tellFailure(const QString& word, bool error) {
   if (m_failShown) return;

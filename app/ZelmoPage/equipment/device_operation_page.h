@@ -4,11 +4,11 @@
 // state button, switch or button sends at once; an option button, a slider and the set
 // point send their last value 500 ms after their last change, through the connection's
 // debounce, so that closing the sheet meanwhile still sends it. Every send's result is
-// read: one that fails (no connection, refusal, no answer) says "set_fail" once and puts
-// its control back to what the controller reported; after a reconnection every control
-// shows the controller's values again. A value pushed while the page is open shows on its
-// control at once, unless a send of that attribute waits (its timer runs, or its answer
-// has not come): until then the user's own choice stands.
+// read: one that fails says how (`outcomeWordKey`: not sent, refused "set_fail", no answer)
+// once, and a refused or unsent one puts its control back to what the controller reported; after a reconnection every
+// control shows the controller's values again. A value pushed while the page is open shows on its control at once,
+// unless a send of that attribute waits (its timer runs, or its answer has not come): until then the user's own choice
+// stands.
 #include <QHash>
 #include <QPointer>
 #include <functional>
@@ -58,7 +58,8 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   void showPushed(const StateMap& state);
   // Whether a send of `attr` waits for its timer or for its answer.
   bool sendWaits(const QString& attr) const;
-  void refused(const QString& attr);
+  // Not taken (`sent` refused or not sent): the control goes back and the outcome is said.
+  void refused(const QString& attr, const Sent& sent);
   // No answer came: the controller may have taken the value. Says so; the controls show what
   // it holds once the link is back.
   void unanswered();

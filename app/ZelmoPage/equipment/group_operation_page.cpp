@@ -395,38 +395,31 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
   if (c) outcome = co_await c->equipment().groupOperate(id, std::move(attrs));
   if (page && page->m_runs == runNumber) page->status.set(statusOf(outcome));
   const bool ok = outcome && outcome->allTook();
-  // A member that may have taken the value leaves the outcome unknown: nothing is put back,
-  // and the controls show what the members hold once the link is back (`listsReloaded`).
-  const bool unanswered = outcome.isUnknown() || (outcome && !outcome->unanswered.isEmpty());
+  // Members that may hold the value leave it unsure: nothing is put back, and the controls
+  // show what the members hold once the link is back (`listsReloaded`).
+  const bool unsure = outcome.isUnknown() || (outcome && outcome->unproven > 0);
   if (!outcome)
     qCWarning(lcUi) << "group operation: not sent for" << id << outcome.word();
   else if (!ok)
-    qCWarning(lcUi) << "group operation:" << id << "not taken by" << outcome->failed << "no answer from"
-                    << outcome->unanswered;
+    qCWarning(lcUi) << "group operation:" << id << "not taken by" << outcome->failed << outcome->silent << "unproven"
+                    << outcome->unproven;
   // The value this send carried is the members' value once they all took it.
   if (ok && taken) {
     taken();
     if (page && page->m_sends.value(control) == number) page->m_unsure.remove(control);
   }
   if (ok || !page) co_return;
-  const bool latest = page->m_sends.value(control) == number;
-  // A later send of the same control tells its own outcome.
-  if (unanswered && taken && !latest) co_return;
-  if (unanswered && taken) page->m_unsure.insert(control);
-  if (!unanswered && taken && latest) page->m_taken[control].show();
-  if (page->m_failShown) co_return;
-  page->m_failShown = true;
-  if (unanswered)
-    co_await page->alive(ZelmoDialog::message(page, QStringLiteral("save_unknown")));
+  // A later send of the same control tells its own outcome; the status line says this one.
+  if (!taken || page->m_sends.value(control) != number) co_return;
+  if (unsure)
+    page->m_unsure.insert(control);
   else
-    co_await page->alive(ZelmoDialog::error(page, QStringLiteral("set_fail")));
-  page->m_failShown = false;
+    page->m_taken[control].show();
 }
 
 QString GroupOperationPage::statusOf(const Outcome<GroupOperation>& outcome) {
   const auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
-  if (outcome.isUnknown()) return word("save_unknown");
-  if (!outcome) return word("set_fail");
+  if (!outcome) return rsys().getWord(outcomeWordKey(outcome, {}, QStringLiteral("set_fail")));
   if (outcome->allTook()) return word("group_op_done");
   // The members by the names the user knows them by.
   const auto names = [](const QStringList& ids) {
@@ -440,7 +433,8 @@ QString GroupOperationPage::statusOf(const Outcome<GroupOperation>& outcome) {
   };
   QStringList lines;
   if (!outcome->failed.isEmpty()) lines << word("group_op_failed").arg(names(outcome->failed));
-  if (!outcome->unanswered.isEmpty()) lines << word("group_op_unanswered").arg(names(outcome->unanswered));
+  if (!outcome->silent.isEmpty()) lines << word("group_op_silent").arg(names(outcome->silent));
+  if (outcome->unproven > 0) lines << word("group_op_unproven").arg(outcome->unproven);
   return lines.join(QChar('\n'));
 }
 

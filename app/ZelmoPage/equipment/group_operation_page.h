@@ -3,7 +3,8 @@
 // windows at least 1080 pixels wide and as tabs in narrower ones. Every operation is one
 // attribute map sent to the group's members; buttons send at once, each slider 500 ms after
 // its last change, through the connection's debounce, so that closing the sheet still sends
-// a pending value. A send that a member does not take says "set_fail", once at a time. Each
+// a pending value. How a send ended is said once, in the status line over the controls, with
+// the members that did not take it as their own state proves it (`GroupOperation`). Each
 // slider and the duration open at the value the members hold in common; where they differ
 // the row says so and the control starts from a fixed value. The page shows no live state
 // after that: the members hold what the page last sent them successfully. A control whose send fails goes
@@ -54,8 +55,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   Observable<Pair> coolLimit{Pair{16.0, 32.0}};
   Observable<Pair> heatLimit{Pair{16.0, 32.0}};
   // The line over the controls that says how the last send ended: pending while the members
-  // are asked, then that they all took it, or which members did not take it and which did
-  // not answer. Empty before the first send.
+  // are asked, then that they all took it, or which members did not take it, which of them
+  // did not answer, and how many more may not have taken it. Empty before the first send.
   Observable<QString> status;
 
  protected:
@@ -96,7 +97,6 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   equip::MemberTypes m_types;
   bool m_allowSpOp = true;
   bool m_allowModeOp = true;
-  bool m_failShown = false;
   struct Taken {
     std::function<void()> show;                    // puts the control back to the taken value
     std::function<std::function<void()>()> sent;   // at a send: what marks its value taken

@@ -111,7 +111,14 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, true));
+  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, true, m_startNew));
+  // A document the controller would not give may not exist yet: it is started anew only
+  // when the user says so, and is never taken for empty otherwise.
+  if (isRefusedRead(doc) &&
+      (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("doc_start_new")))).value_or(false)) {
+    m_startNew = true;
+    doc = co_await alive(guest::loadWithUnits(*c, true, true));
+  }
   if (!doc) {
     load.set(LoadState::Failed);
     co_return;
@@ -125,7 +132,7 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
 QCoro::Task<bool> GuestRoomLocationSettingsPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  Outcome<bj::object> doc = co_await alive(guest::readDocument(*c));
+  Outcome<bj::object> doc = co_await alive(guest::readDocument(*c, m_startNew));
   if (!doc) co_return false;
   takeStored(std::move(doc).value());
   co_return true;
@@ -365,7 +372,7 @@ QString ModifyGuestRoomLocationPage::wrongEntry() const {
 QCoro::Task<bool> ModifyGuestRoomLocationPage::rereadStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return false;
-  Outcome<bj::object> doc = co_await alive(guest::readDocument(*c));
+  Outcome<bj::object> doc = co_await alive(guest::readDocument(*c, m_listPage && m_listPage->startedNew()));
   if (!doc) co_return false;
   // A new location that the controller stored is found by its name: the editor edits it
   // from now on, so that a second save changes it rather than adding it again.

@@ -47,6 +47,8 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   // The document as the controller holds it, read again after a save without answer: every
   // card is made anew.
   void takeStored(boost::json::object stored);
+  // The user chose to start a new document when the controller would not give one.
+  bool startedNew() const { return m_startNew; }
 
  protected:
   QWidget* build() override;
@@ -65,6 +67,7 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   // The card key of each location of `document`, in document order.
   QStringList m_entryKeys;
   int m_nextKey = 0;
+  bool m_startNew = false;
   // The text of each card of the list shown, by card key.
   QHash<QString, QString> m_listLabels;
 };

@@ -53,7 +53,8 @@ QCoro::Task<void> GuestRoomPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
+  // Nothing is saved from here: a document the controller would not give shows as none yet.
+  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false, true));
   if (run != m_loads) co_return;  // a later load takes over
   if (!doc) {
     load.set(LoadState::Failed);

@@ -86,8 +86,15 @@ QCoro::Task<void> GuestRoomSettingsPage::loadAll() {
     load.set(LoadState::Failed);
     co_return;
   }
-  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false));
-  // A document that could not be read is never edited, so never saved over.
+  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false, m_startNew));
+  // A document the controller would not give may not exist yet: it is started anew only
+  // when the user says so. A document that could not be read is never edited, so never
+  // saved over.
+  if (isRefusedRead(doc) &&
+      (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("doc_start_new")))).value_or(false)) {
+    m_startNew = true;
+    doc = co_await alive(guest::loadWithUnits(*c, false, true));
+  }
   if (!doc) {
     load.set(LoadState::Failed);
     co_return;
@@ -194,7 +201,7 @@ QCoro::Task<Sent> GuestRoomSettingsPage::sendRooms() {
   m_wentOut.clear();
   m_unsent.reset();
   // What the controller holds now decides the form of the document written.
-  Outcome<bj::object> stored = co_await alive(guest::readDocument(*c));
+  Outcome<bj::object> stored = co_await alive(guest::readDocument(*c, m_startNew));
   if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
   bj::object out;
   if (stored->empty()) {

@@ -59,6 +59,8 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
   QString m_iconRoom;
   // The document, order and removals once read (none before).
   std::optional<boost::json::array> m_opened;
+  // The user chose to start a new document when the controller would not give one.
+  bool m_startNew = false;
   // The steps of the last save that went out, and what it never sent.
   QStringList m_wentOut;
   std::optional<Unsent> m_unsent;

@@ -50,11 +50,12 @@ QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
       Outcome<bj::object> got = co_await c->model().getPointList();
       if (!self) co_return read;
-      // Unanswered: asked again with the next read.
-      if (got.isUnknown())
+      // Not read (refused, unanswered, not sent): asked again with the next read, and the
+      // points read before stay.
+      if (!got)
         m_pointListAsked = false;
       else
-        pointList = std::move(got).valueOr(bj::object{});
+        pointList = std::move(got).value();
     }
   }
   co_return read;

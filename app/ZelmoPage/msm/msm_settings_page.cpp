@@ -92,6 +92,13 @@ QCoro::Task<void> MSMSettingsPage::readDocuments() {
   m_load.set(LoadState::Loading);
   auto docs = co_await alive(msm::readDocuments(rsys().currentShared()));
   if (read != m_reads) co_return;
+  // Documents the manager would not give may not exist yet: they are started anew only when
+  // the user says so.
+  if (docs && !docs->refused.isEmpty() && !m_startNew) {
+    m_startNew = (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("doc_start_new")))).value_or(false);
+    if (read != m_reads) co_return;
+    if (!m_startNew) docs.reset();
+  }
   if (!docs) {
     // Nothing is written over what could not be read: the page shows the failure only.
     m_load.set(LoadState::Failed);
@@ -310,14 +317,14 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   std::optional<bj::object> read;
   {
     auto waiting = waitingScreen();
-    read = co_await alive(msm::readRegions(ctrl));
+    read = co_await alive(msm::readRegions(ctrl, m_startNew));
   }
   if (!read) {
     // Without the stored regions the editor could only write over them.
     co_await alive(ZelmoDialog::error(this, QStringLiteral("connection_timeout")));
     co_return;
   }
-  adopt(msm::settingsLists({*read, {}}, {}).regions);
+  adopt(msm::settingsLists({*read, {}, {}}, {}).regions);
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder, key);
   auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});

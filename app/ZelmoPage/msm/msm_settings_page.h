@@ -63,6 +63,8 @@ class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
   QStringList m_order;
   int m_version = 0;  // a new list after a refused reorder
   int m_reads = 0;
+  // The user chose to start new documents where the manager would not give them.
+  bool m_startNew = false;
 };
 
 }  // namespace zelmo

@@ -82,14 +82,15 @@ QCoro::Task<void> ModifySchedulePage::loadDocuments() {
     co_return;
   }
   m_settings = std::move(read).value();
-  // The interlocks are shown where they are known; a read that went out unanswered leaves
-  // the page unread.
+  // The interlocks are offered as targets: a controller without them (or an account that may
+  // not read them) offers none, but a read that was refused or went unanswered leaves the
+  // page unread rather than showing the targets as if there were no interlocks.
   Outcome<bj::object> interlockRead = co_await alive(c->programs().getInterlockSettings());
-  if (interlockRead.isUnknown()) {
+  if (!interlockRead && !interlockRead.isNotSent()) {
     load.set(int(Load::Failed));
     co_return;
   }
-  const bj::object interlocks = std::move(interlockRead).valueOr({});
+  const bj::object interlocks = interlockRead ? std::move(interlockRead).value() : bj::object{};
   const bj::object* programs = json::getObject(m_settings, "program");
   if (isEditMode() && (!programs || !json::getObject(*programs, json::toStd(m_id)))) {
     // Deleted elsewhere, or the read was refused: nothing to edit, nothing to save over.
@@ -446,9 +447,10 @@ QCoro::Task<void> ModifySchedulePage::save() {
         }
         // The list's switch may have changed "exec" since this page read it: send what the
         // controller keeps now, or nothing when the program cannot be read. An "exec" that is
-        // missing or not a boolean is off, as the list shows it.
+        // missing or not a boolean is off, as the list shows it. Nothing of the save went out
+        // when that read failed, whatever its own outcome.
         Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
-        if (!now) co_return Sent(now);
+        if (!now) co_return now.isNotSent() ? Sent(now) : Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
         const bj::object* programs = json::getObject(*now, "program");
         const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
         if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));

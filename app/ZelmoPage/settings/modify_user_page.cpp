@@ -125,9 +125,7 @@ QCoro::Task<std::optional<bool>> ModifyUserPage::nameTaken(QString name) {
   if (!read) {
     // Nothing was saved: the name could not be checked.
     qCWarning(lcUi) << "account editor: accounts not read:" << read.word();
-    co_await alive(ZelmoDialog::error(this, read.isNotSent() && read.word() == QLatin1String(not_sent::kOffline)
-                                                ? QStringLiteral("not_sent_offline")
-                                                : QStringLiteral("set_fail")));
+    co_await alive(ZelmoDialog::error(this, readWordKey(read)));
     co_return std::nullopt;
   }
   const bj::object& accounts = *read;

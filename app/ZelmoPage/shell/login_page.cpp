@@ -104,6 +104,8 @@ LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
 }
 
 void LoginPage::showInPlaceOf(QWidget* context, bool refused) {
+  const ZelmoController* c = rsys().current();
+  const std::optional<QString> fresh = refused && c ? c->passwordMaybeChanged() : std::nullopt;
   rsys().clearPages();
   auto* page = new LoginPage;
   if (refused) {
@@ -112,6 +114,15 @@ void LoginPage::showInPlaceOf(QWidget* context, bool refused) {
   }
   page->failed.set(!rsys().logoutReason.value().isEmpty());
   MainPage::replaceAllWith(context, page);
+  if (fresh) launch(page->offerChangedPassword(*fresh));
+}
+
+QCoro::Task<void> LoginPage::offerChangedPassword(QString fresh) {
+  QCoro::Task<std::optional<bool>> question = ZelmoDialog::confirm(this, QStringLiteral("pass_offer_new"));
+  if (co_await alive(std::move(question)) != true) co_return;
+  write(passwd, fresh);
+  passwdCopy = fresh;
+  co_await _login();
 }
 
 void LoginPage::fillChoices() {

@@ -45,7 +45,9 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
 
   // Shows the login page in place of every page open where `context` is. The logout
   // reason, when there is one, is said; after a refused login (`refused`) the password input
-  // starts empty.
+  // starts empty. When the connection's password may have been changed by a change without
+  // answer that the controller carried out late (`passwordMaybeChanged`), the page offers to
+  // log in with that password.
   static void showInPlaceOf(QWidget* context, bool refused);
 
   // Old-format layout documents (a "target" that is a list) converted in place.
@@ -56,6 +58,8 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
 
  private:
   QCoro::Task<void> switchController(QString mac);
+  // Asks whether to log in with `fresh`, the password of the last change, and does.
+  QCoro::Task<void> offerChangedPassword(QString fresh);
   void openTerms();
   void onEnter();
   // Asks whether the login may go through the relay address that waits for leave; false

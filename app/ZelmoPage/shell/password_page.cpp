@@ -46,11 +46,7 @@ QString PasswordPage::validationError(const QString& password, const QString& co
 QString PasswordPage::answerWord(const Sent& outcome) {
   if (outcome.isAnswered()) return {};
   const QString& word = outcome.word();
-  if (outcome.isNotSent()) {
-    if (word == QLatin1String(not_sent::kOffline)) return QStringLiteral("not_sent_offline");
-    if (word == QLatin1String(not_sent::kNoRight)) return QStringLiteral("no_auth");
-    return QStringLiteral("failed");
-  }
+  if (outcome.isNotSent()) return outcomeWordKey(outcome, {}, {});
   if (word == QLatin1String("no_auth")) return QStringLiteral("no_auth");
   if (word == QLatin1String("no_acname")) return QStringLiteral("no_acname");
   if (word == QLatin1String("ng_passwd")) return QStringLiteral("wrong_passwd");
@@ -151,10 +147,17 @@ void PasswordPage::awaitSettledPassword(ZelmoController& ctrl, const QString& us
                    [listener, c = &ctrl, user, frame](const QString& proven, bool changed) {
                      listener->deleteLater();
                      if (rsys().current() != c) return;
-                     if (changed)
+                     // Said in place of "may have been applied" where that is still open: the
+                     // last word shown is what the login proved.
+                     if (changed) {
                        launch(storeProven(user, proven));
-                     else if (frame)
-                       ZelmoDialog::tell(frame, QStringLiteral("pass_change_not_applied"));
+                       if (frame)
+                         ZelmoDialog::retell(frame, QStringLiteral("save_unknown"),
+                                             QStringLiteral("pass_change_applied"), false);
+                     } else if (frame) {
+                       ZelmoDialog::retell(frame, QStringLiteral("save_unknown"),
+                                           QStringLiteral("pass_change_not_applied"));
+                     }
                    });
 }
 

@@ -111,8 +111,7 @@ QCoro::Task<void> VersionInfoPage::_updateController() {
     if (ctrl) started = co_await alive(ctrl->documents().update());
   }
   // Without an answer the controller may be installing it already.
-  showMessage(started ? QStringLiteral("update_comp")
-                      : started.isUnknown() ? QStringLiteral("save_unknown") : QStringLiteral("update_fail"));
+  showMessage(outcomeWordKey(started, QStringLiteral("update_comp"), QStringLiteral("update_fail")));
 }
 
 }  // namespace zelmo

@@ -93,19 +93,16 @@ void SceneTileSource::execute(std::shared_ptr<ZelmoController> c, const QString&
     const Sent sent = co_await c->equipment().executeScene(id);
     // No answer: the link drops the connection, and the scene may have run; the points
     // show what the controller holds once the link is back.
-    const bool ok = sent.isAnswered();
-    const bool unanswered = sent.isUnknown();
     if (!ctx) co_return;
     // The list is built again without waiting for the dialog to be closed.
-    launch([](QPointer<QWidget> ctx, bool ok, bool unanswered) -> QCoro::Task<void> {
+    launch([](QPointer<QWidget> ctx, Sent sent) -> QCoro::Task<void> {
       if (!ctx) co_return;
-      if (unanswered)
-        co_await ZelmoDialog::message(ctx, "save_unknown");
-      else if (ok)
-        co_await ZelmoDialog::message(ctx, "scene_success");
+      const QString said = outcomeWordKey(sent, QStringLiteral("scene_success"), QStringLiteral("scene_fail"));
+      if (isErrorOutcome(sent.kind()))
+        co_await ZelmoDialog::error(ctx, said);
       else
-        co_await ZelmoDialog::error(ctx, "scene_fail");
-    }(ctx, ok, unanswered));
+        co_await ZelmoDialog::message(ctx, said);
+    }(ctx, sent));
     if (refresh) refresh->bump();
   }(std::move(c), sceneId, context, refresh));
 }

@@ -368,6 +368,7 @@ void IaqExpandInfo::load() {
   const int generation = ++m_generation;
   m_loading = true;
   if (m_chart) m_chart->hide();
+  if (m_readFailed) m_readFailed->hide();
   m_spinner->show();
   const iaq::DayWindow window = iaq::dayWindow(clock()());
   std::shared_ptr<ZelmoController> c = m_controller.lock();
@@ -379,10 +380,23 @@ void IaqExpandInfo::load() {
     Outcome<bj::object> read =
         co_await c->data().getTrendData(QDateTime(w.from.date(), QTime(0, 0)), w.to, std::move(points));
     if (!read) qCWarning(lcUi) << "air quality: day chart not read:" << read.word();
-    const bj::object data = std::move(read).valueOr(bj::object{});
     // A reply to an expansion that another has followed since is dropped.
     if (!self || generation != self->m_generation) co_return;
     self->m_loading = false;
+    if (!read) {
+      // A day that could not be read is said so, never drawn as a day without values.
+      if (!self->m_readFailed) {
+        self->m_readFailed = new QLabel(self->m_area);
+        self->m_readFailed->setObjectName(QStringLiteral("iaqChartReadFailed"));
+        self->m_readFailed->setWordWrap(true);
+        self->m_area->layout()->addWidget(self->m_readFailed);
+      }
+      self->m_readFailed->setText(displayLocale().getWord(readWordKey(read)));
+      self->m_readFailed->show();
+      self->m_spinner->hide();
+      co_return;
+    }
+    const bj::object data = std::move(read).value();
     ChartSeries series;
     QDateTime first, last;
     const bool f = fahrenheit();

@@ -149,6 +149,8 @@ class ZELMO_KIT_EXPORT IaqExpandInfo : public QWidget {
   QWidget* m_area;
   QWidget* m_spinner;
   QPointer<ChartLine> m_chart;
+  // Shown in place of the chart when the day's values could not be read.
+  QPointer<QLabel> m_readFailed;
   bool m_expanded = false;
   bool m_loading = false;
   int m_generation = 0;

@@ -300,6 +300,20 @@ void ZelmoDialog::tell(QWidget* context, QString key) {
   launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
       message(context, std::move(key))));
 }
+void ZelmoDialog::retell(QWidget* context, const QString& was, QString key, bool always) {
+  Navigator* nav = context ? Navigator::of(context) : nullptr;
+  bool closed = false;
+  if (nav && nav->host()) {
+    const QString said = displayLocale().getWord(was);
+    for (QWidget* panel : nav->host()->findChildren<QWidget*>(QStringLiteral("dialogPanel"))) {
+      const auto* text = panel->findChild<QLabel*>(QStringLiteral("dialogText"));
+      if (!text || text->text() != said) continue;
+      Navigator::pop(panel, true);
+      closed = true;
+    }
+  }
+  if (closed || always) tell(context, std::move(key));
+}
 QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
   return open(context, Kind::Error, std::move(key));
 }

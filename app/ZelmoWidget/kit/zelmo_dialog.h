@@ -22,6 +22,10 @@ struct ZELMO_KIT_EXPORT ZelmoDialog {
   // The same notice, not awaited: for the result of a save or delete whose page closes in
   // the same turn. Ask it on the page itself, before the page closes.
   static void tell(QWidget* context, QString key);
+  // A notice that corrects an earlier one: the notices open in `context`'s window that say
+  // `was` close, and `key` is told in their place, so that the last word shown is the true
+  // one. Where none said `was`, `key` is told only when `always`.
+  static void retell(QWidget* context, const QString& was, QString key, bool always = true);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
   // The word of `key`, naming `item` in place of its "%1"; "cancel" answers false, "ok" true.

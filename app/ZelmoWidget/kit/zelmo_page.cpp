@@ -295,31 +295,10 @@ QString NameCheck::refusal() const {
 }
 
 QCoro::Task<void> ZelmoPage::tellKind(OutcomeKind kind, QString word, QString done, QString refused) {
-  QString said;
-  switch (kind) {
-    case OutcomeKind::Answered:
-      said = done;
-      break;
-    case OutcomeKind::Refused:
-      said = refused;
-      break;
-    case OutcomeKind::NotSent:
-      if (word == QLatin1String(not_sent::kRereadPending)) co_return;  // said by `readyToSave`
-      if (word == QLatin1String(not_sent::kOffline))
-        said = QStringLiteral("not_sent_offline");
-      else if (word == QLatin1String(not_sent::kNoRight) || word == QLatin1String(not_sent::kNoFeature))
-        said = QStringLiteral("no_auth");
-      else
-        said = refused;
-      break;
-    case OutcomeKind::Unknown:
-      said = QStringLiteral("save_unknown");
-      break;
-  }
+  const QString said = outcomeWordKey(kind, word, done, refused);
   if (said.isEmpty()) co_return;
   closeWaitingScreen();
-  co_await alive(kind == OutcomeKind::Answered || kind == OutcomeKind::Unknown ? ZelmoDialog::message(this, said)
-                                                                               : ZelmoDialog::error(this, said));
+  co_await alive(isErrorOutcome(kind) ? ZelmoDialog::error(this, said) : ZelmoDialog::message(this, said));
 }
 
 QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
@@ -349,7 +328,6 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   }
   if (!self) throw PageGone();
   m_sending = false;
-  const bool taken = outcome.isNotSent() && outcome.word() == QLatin1String(not_sent::kNameTaken);
   if (outcome && steps.reread) steps.reread();
   if (outcome) {
     // The notice outlives the editor; the keyboard goes on where the user goes on.
@@ -366,7 +344,7 @@ QCoro::Task<Sent> ZelmoPage::editFlow(EditSteps steps) {
   }
   const QStringList went = outcome.isUnknown() && steps.wentOut ? steps.wentOut() : QStringList();
   if (went.isEmpty()) {
-    co_await alive(tell(outcome, steps.done, taken ? QStringLiteral("same_name") : steps.refused));
+    co_await alive(tell(outcome, steps.done, steps.refused));
   } else {
     // (a text that is no word key shows as it is; the waiting screen went with its guard)
     const QString said =

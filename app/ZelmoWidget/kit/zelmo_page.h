@@ -247,9 +247,10 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   Observable<bool> saveUnsure{false};
 
   // ---- the outcome of a request ----
-  // Says how a request ended, in one dialog: `done` when answered (nothing when empty),
-  // `refused` when the controller refused it, why when it was not sent, "save_unknown" when
-  // its answer never came. A save stopped by a pending reread was said before.
+  // Says how a request ended, in one dialog, with the words of `outcomeWordKey`: `done` when
+  // answered (nothing when empty), `refused` when the controller refused it, why when it was
+  // not sent, "save_unknown" when its answer never came. A save stopped by a pending reread
+  // was said before.
   template <class T>
   QCoro::Task<void> tell(const Outcome<T>& outcome, QString done = QStringLiteral("succeed"),
                          QString refused = QStringLiteral("set_fail")) {

@@ -649,12 +649,12 @@ void NewLayoutItems::runScene() {
     // Unknown: the scene may have run; the plan shows what the controller holds once the
     // link is back.
     if (!sent) qCWarning(lcUi) << "scene" << id << "not run:" << sent.word();
-    const bool ok = sent.isAnswered();
-    const bool unanswered = sent.isUnknown();
     if (!self) co_return;
-    co_await ZelmoDialog::message(self, unanswered ? QStringLiteral("save_unknown")
-                                        : ok       ? QStringLiteral("scene_success")
-                                                   : QStringLiteral("scene_fail"));
+    const QString said = outcomeWordKey(sent, QStringLiteral("scene_success"), QStringLiteral("scene_fail"));
+    if (isErrorOutcome(sent.kind()))
+      co_await ZelmoDialog::error(self, said);
+    else
+      co_await ZelmoDialog::message(self, said);
   }(this, m_controller, m_element.targetId));
 }
 
