@@ -11,5 +11,6 @@ cmake -S "$here" --preset check -B "$build" >/dev/null
 # The objects of our own sources; generated ones (moc, resources) are left to the everyday build.
 mapfile -t objects < <(ninja -C "$build" -t targets all | grep -oE '^[^:]+\.cpp\.o' |
   grep -vE '(_moc/|/unity/|qrc_|/\.rcc/|rcc_object|cmake_pch)' | sort -u)
-ninja -C "$build" -j "${ZELMO_JOBS:-$(nproc)}" "${objects[@]}"
+# Every source is tried (-k 0), so that one run names every source that misses an include.
+ninja -C "$build" -k 0 -j "${ZELMO_JOBS:-$(nproc)}" "${objects[@]}"
 echo "check-build: ${#objects[@]} sources compile alone"
