@@ -962,7 +962,8 @@ void TstInterlockPages::emergencyStopRefusals() {
   auto* list = rig.show(new EmergencyStopPage);
   waitLoaded(list);
   QTRY_VERIFY(!list->pointList.empty());
-  if (program.isEmpty()) click(namedButton(list, "addButton"));
+  if (program.isEmpty())
+    click(namedButton(list, "addButton"));
   else list->openEditor(program);
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);

@@ -370,11 +370,20 @@ void TstUnits::missingWordShowsInEnglish_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("the language has it") << "JP" << "both" << QString::fromUtf8("両方");
-  QTest::newRow("only English has it") << "JP" << "english_only" << "In English";
-  QTest::newRow("English itself") << "EN" << "english_only" << "In English";
-  QTest::newRow("nobody has it") << "JP" << "nowhere" << "nowhere";
-  QTest::newRow("a language the table lacks") << "VN" << "both" << "Both";
+  QTest::newRow("the language has it") << "JP"
+                                       << "both" << QString::fromUtf8("両方");
+  QTest::newRow("only English has it") << "JP"
+                                       << "english_only"
+                                       << "In English";
+  QTest::newRow("English itself") << "EN"
+                                  << "english_only"
+                                  << "In English";
+  QTest::newRow("nobody has it") << "JP"
+                                 << "nowhere"
+                                 << "nowhere";
+  QTest::newRow("a language the table lacks") << "VN"
+                                              << "both"
+                                              << "Both";
 }
 
 void TstUnits::missingWordShowsInEnglish() {
