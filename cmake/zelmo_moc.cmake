@@ -7,6 +7,7 @@
 # carries a pointer to a Qt class needs qRegisterMetaType for it.
 set(ZELMO_MOC_INCLUDES
   "-I${PROJECT_SOURCE_DIR}/app" "-I${PROJECT_SOURCE_DIR}/tools" "-I${PROJECT_SOURCE_DIR}/tests")
+include(${CMAKE_CURRENT_LIST_DIR}/zelmo_moc_scan.cmake)
 
 # zelmo_moc(<target>): runs moc on those sources of the target that declare a QObject, a gadget
 # or a namespace's meta-object. The output of a header is compiled in the target's one moc file
@@ -27,7 +28,12 @@ function(zelmo_moc target)
     if(NOT EXISTS "${path}")
       continue()
     endif()
-    file(STRINGS "${path}" declared REGEX "^[ \t]*(Q_OBJECT|Q_GADGET|Q_NAMESPACE)")
+    # (the generated sources, under the build folder, are not ours to watch)
+    string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+    if(NOT in_build EQUAL 0)
+      set_property(GLOBAL APPEND PROPERTY ZELMO_MOC_SCANNED "${path}")
+    endif()
+    zelmo_moc_declares("${path}" declared)
     if(NOT declared)
       continue()
     endif()
@@ -65,3 +71,27 @@ function(zelmo_moc target)
     target_sources(${target} PRIVATE "${out_dir}/mocs.cpp")
   endif()
 endfunction()
+
+# Once every target is known: the build reads all sources of the targets above again before
+# anything else whenever one of them changed (one cmake process, a fraction of a second), and
+# configures again when the set of files that moc must read changed.
+function(zelmo_moc_watch)
+  get_property(scanned GLOBAL PROPERTY ZELMO_MOC_SCANNED)
+  list(REMOVE_DUPLICATES scanned)
+  list(SORT scanned)
+  set(dir "${CMAKE_BINARY_DIR}/zelmo_moc")
+  list(JOIN scanned "\n" scanned_text)
+  file(CONFIGURE OUTPUT "${dir}/scanned.txt" CONTENT "${scanned_text}\n")
+  zelmo_moc_declared_text(declared_text ${scanned})
+  file(CONFIGURE OUTPUT "${dir}/declared.txt" CONTENT "${declared_text}")
+  set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zelmo_moc_scan.cmake")
+  add_custom_command(OUTPUT "${dir}/scan.done" BYPRODUCTS "${dir}/declared.txt"
+    COMMAND ${CMAKE_COMMAND} "-DSCANNED=${dir}/scanned.txt" "-DDECLARED=${dir}/declared.txt"
+      "-DDONE=${dir}/scan.done" -P "${script}"
+    DEPENDS ${scanned} "${script}"
+    COMMENT "Looking for sources that now declare a QObject"
+    VERBATIM)
+  add_custom_target(zelmo_moc_scan ALL DEPENDS "${dir}/scan.done")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dir}/declared.txt")
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL zelmo_moc_watch)

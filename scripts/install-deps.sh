@@ -16,7 +16,7 @@ packages=(
   qt6-pdf-dev qt6-charts-dev qt6-qpa-plugins
   qt6-webengine-dev libqt6webenginecore6-bin
   qcoro-qt6-dev qtkeychain-qt6-dev libboost-json1.81-dev libssl-dev libqrencode-dev
-  clang-16 lld
+  clang-16 lld clang-format-14
   dbus dbus-x11 gnome-keyring libsecret-tools xvfb xauth libxcb1-dev
   fonts-inter fonts-noto-cjk fonts-noto-core
   poppler-utils python3-fonttools

@@ -58,7 +58,7 @@ struct FreezingSite {
       if (proxy.isCut()) ++frozen;
       if (freezeWord.isEmpty() || word != freezeWord || freezeSkip-- > 0) return;
       freezeWord.clear();
-      proxy.cut();
+      cut();
     });
     ZelmoController::Identity id;
     const auto& ident = site.sim().server().identity();
@@ -83,20 +83,28 @@ struct FreezingSite {
     return true;
   }
 
+  // A quiet link pings soon; the wait for the pong stays the product's until the proxy is cut,
+  // so that a slow pong on a loaded machine does not end the link before the freeze.
   void freezeOn(const QString& word, int skip = 0) {
     using namespace std::chrono_literals;
     auto& t = shortKeepAlive.emplace();
     t->quietLink = 300ms;
-    t->pongWait = 300ms;
     // Something heard: the quiet time restarts at its short length.
     site.sim().push(boost::json::array{"cos", boost::json::object{}});
     settle();
     if (word.isEmpty()) {
-      proxy.cut();
+      cut();
       return;
     }
     freezeWord = word;
     freezeSkip = skip;
+  }
+
+  // The freeze: nothing passes any more, and the next ping's pong is waited for briefly.
+  void cut() {
+    using namespace std::chrono_literals;
+    if (shortKeepAlive) (*shortKeepAlive)->pongWait = 300ms;
+    proxy.cut();
   }
 
   bool loggedInAgain() {

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <QUdpSocket>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -48,6 +50,15 @@ bj::object qrcInfo(const QString& mac, const QString& model = "alder") {
                     {"vuq_connect", true},          {"vuq_url", "wss://relay.example/ws"}};
 }
 
+// Searches and gives what the search read once the responder has sent every answer: the wait
+// ends on that event, not after a waiting time that a loaded machine may overrun.
+bj::object searchAnswered(FindController& finder, DiscoveryResponder& responder) {
+  QSignalSpy answered(&responder, &DiscoveryResponder::requestAnswered);
+  finder.find();
+  if (answered.isEmpty() && !answered.wait(ZELMO_TEST_WAIT_MS)) qWarning("the responder never answered");
+  return finder.list();
+}
+
 }  // namespace
 
 class TstDiscovery : public QObject {
@@ -56,6 +67,7 @@ class TstDiscovery : public QObject {
   void initTestCase();
   void init();
   void findsTheFakeController();
+  void answersArrivedBeforeTheWindowEndedCount();
   void laterAnswerOfTheSameMacWins();
   void answersOutsideTheRulesAreDropped_data();
   void answersOutsideTheRulesAreDropped();
@@ -110,7 +122,7 @@ void TstDiscovery::findsTheFakeController() {
   m_responder->addAnswer(ctrl.address(), ctrl.discoveryAnswer());
   FindController finder;
   const auto before = m_responder->requests().size();
-  const bj::object found = test::await(finder.getList(300ms));
+  const bj::object found = searchAnswered(finder, *m_responder);
   QVERIFY(!finder.isListening());
   // The request: exactly {"model":"all"} from our request port to the request port.
   QCOMPARE(m_responder->requests().size(), before + 1);
@@ -124,12 +136,30 @@ void TstDiscovery::findsTheFakeController() {
   QCOMPARE(json::writeQ(found), expected);
 }
 
+// An answer that arrived within the waiting time counts although the event loop had not read
+// it when the time ended (a busy loop may run the window's end first).
+void TstDiscovery::answersArrivedBeforeTheWindowEndedCount() {
+  FindController finder;
+  finder._listen();
+  QVERIFY(finder.isListening());
+  QUdpSocket controller;
+  QVERIFY(controller.bind(loopback(20), 0));
+  const auto& config = LinkConfig::current();
+  const QByteArray payload = QByteArray::fromStdString(json::write(answer("alder", "02:00:00:00:00:14")));
+  QCOMPARE(controller.writeDatagram(payload, config.discoveryAddress, config.discoveryAnswerPort),
+           qint64(payload.size()));
+  // No turn of the event loop in between: the answer waits in the socket, unread.
+  const bj::object found = finder.list();
+  QCOMPARE(found.size(), std::size_t(1));
+  QVERIFY(found.contains("02:00:00:00:00:14"));
+}
+
 void TstDiscovery::laterAnswerOfTheSameMacWins() {
   m_responder->addAnswer(loopback(13), answer("alder", "02:00:00:00:00:0d", "first"));
   m_responder->addAnswer(loopback(14), answer("birch", "02:00:00:00:00:0e", "other"));
   m_responder->addAnswer(loopback(15), answer("alder", "02:00:00:00:00:0d", "second"));
   FindController finder;
-  const bj::object found = test::await(finder.getList(300ms));
+  const bj::object found = searchAnswered(finder, *m_responder);
   QCOMPARE(found.size(), std::size_t(2));
   const auto* entry = json::getObject(found, "02:00:00:00:00:0d");
   QVERIFY(entry);
@@ -156,7 +186,7 @@ void TstDiscovery::answersOutsideTheRulesAreDropped() {
   m_responder->addAnswer(loopback(16), payload);
   m_responder->addAnswer(loopback(17), answer("hazel", "02:00:00:00:00:11"));
   FindController finder;
-  const bj::object found = test::await(finder.getList(300ms));
+  const bj::object found = searchAnswered(finder, *m_responder);
   QCOMPARE(found.size(), std::size_t(1));
   QVERIFY(found.contains("02:00:00:00:00:11"));
   // Members an answer lacks are present with no value; others are ignored.

@@ -232,12 +232,12 @@ void TstInterlockPages::newInterlockProgram() {
   auto* list = rig.show(new InterlockPage);
   waitLoaded(list);
   QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
-  click(list, "addButton");
+  click(namedButton(list, "addButton"));
   auto* editor = rig.top<ModifyInterlockPage>();
   QVERIFY(editor);
   type(editor, "programName", "Night");
   // A condition: the fire door's state, untouched switches.
-  click(editor, "addCondition");
+  click(namedButton(editor, "addCondition"));
   auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());
   QVERIFY(cond);
   cond->point.set("st1");
@@ -245,11 +245,11 @@ void TstInterlockPages::newInterlockProgram() {
   QCOMPARE(cond->typeMenu().size(), std::size_t(3));
   cond->condType.set("stat");
   settle();
-  click(cond, "done");
+  click(namedButton(cond, "done"));
   QCOMPARE(editor->conditions.size(), std::size_t(1));
   QTRY_VERIFY(visibleChild<QWidget>(editor, "condition_0"));
   // Two actions: lights on, and a scene.
-  click(editor, "addAction");
+  click(namedButton(editor, "addAction"));
   auto* action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
   QVERIFY(action);
   action->selected.set("sw1");
@@ -257,9 +257,9 @@ void TstInterlockPages::newInterlockProgram() {
   QVERIFY(action->editor());
   action->editor()->state().include("stat")->set(true);
   action->editor()->state().stat.set(true);
-  click(action, "done");
+  click(namedButton(action, "done"));
   QTRY_VERIFY(!visibleChild<ModifyInterlockActionPage>(rig.root.get()));
-  click(editor, "addAction");
+  click(namedButton(editor, "addAction"));
   action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
   QVERIFY(action);
   action->tab.set(2);
@@ -267,10 +267,10 @@ void TstInterlockPages::newInterlockProgram() {
   QCOMPARE(action->targetsOf(2), QStringList({"scen1", "scen2", "scen3"}));
   action->selected.set("scen1");
   settle();
-  click(action, "done");
+  click(namedButton(action, "done"));
   QTRY_VERIFY(visibleChild<QWidget>(editor, "action_scen1"));
   QVERIFY(visibleChild<QWidget>(editor, "action_sw1"));
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.interlock("intl2"),
            QString(R"({"name":"Night","exec":false,"exec_condition":"all","duration":0,)"
@@ -300,7 +300,7 @@ void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {
   flipSwitch(list, "il1");
   QTRY_VERIFY(!json::isTrue(list->programs.at("il1").as_object(), "exec"));
   editor->timer.set("5");
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
@@ -335,10 +335,10 @@ void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   QVERIFY(visibleChild<QWidget>(editor, "action_ac3"));
   QCOMPARE(json::writeQ(editor->actions.at("ac3")), QString(R"({"rop_proh":true})"));
   // Deleting an action in the middle keeps the others in their order.
-  click(visibleChild<QWidget>(editor, "action_vl2"), "deleteItem");
+  click(namedButton(visibleChild<QWidget>(editor, "action_vl2"), "deleteItem"));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(!visibleChild<QWidget>(editor, "action_vl2"));
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
@@ -368,7 +368,7 @@ void TstInterlockPages::refusedSaveKeepsTheEdits() {
   editor->removeAction("vl2");
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce("modify_program", silent ? Failure::Silent : Failure::Refuse);
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   // No answer is no refusal: the change may have been made, and the page says so.
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
   QVERIFY(answerDialog(rig.root.get()));
@@ -481,7 +481,7 @@ void TstInterlockPages::nFollowsTheConditions() {
   QCOMPARE(editor->n.value(), QString("2"));
   editor->removeCondition(1);
   QCOMPARE(editor->n.value(), QString());
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "n_cond"));
   QVERIFY(answerDialog(rig.root.get()));
   // Choosing "n_valid" with two conditions sets n to "2" at once.
@@ -501,13 +501,13 @@ void TstInterlockPages::deleteProgram() {
   auto* editor = rig.top<ModifyInterlockPage>();
   QVERIFY(editor);
   rig.site.sim().model().failOnce("delete_program", Failure::Refuse);
-  click(editor, "delete");
+  click(namedButton(editor, "delete"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!rig.interlock("il1").isEmpty());
   QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
-  click(editor, "delete");
+  click(namedButton(editor, "delete"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
@@ -560,7 +560,7 @@ void TstInterlockPages::waysOutOfAnEditor() {
   const auto takeWay = [&] {
     switch (WayOut(way)) {
       case WayOut::OwnBack:
-        click(editor, "backButton");
+        click(namedButton(editor, "backButton"));
         break;
       case WayOut::ListBack: {
         auto* back = qobject_cast<QAbstractButton*>(list->leading.data());
@@ -648,7 +648,7 @@ void TstInterlockPages::endOfASaveOrDelete() {
           [words](int, const QString& word) { *words << word; });
   const char* word = remove ? "delete_program" : "modify_program";
   if (silent) rig.site.sim().model().failOnce(word, Failure::Silent);
-  click(editor, remove ? "delete" : "save");
+  click(namedButton(editor, remove ? "delete" : "save"));
   if (remove) QVERIFY(answerDialog(rig.root.get(), "delete"));
   QVERIFY(waitUntil([&] { return editor && editor->isWaiting; }));
   const QString said = silent ? "save_unknown" : "succeed";
@@ -733,7 +733,7 @@ void TstInterlockPages::conditionChecks() {
     page->offsetText.set(value);
   }
   settle();
-  click(page, "done");
+  click(namedButton(page, "done"));
   if (!refusal.isEmpty()) {
     QTRY_VERIFY(dialogShows(rig.root.get(), refusal));
     QVERIFY(conditions.empty());
@@ -758,7 +758,7 @@ void TstInterlockPages::unchangedConditionIsNoDuplicate() {
   rig.root->navigator()->pushRoute(page);
   settle();
   QCOMPARE(page->fixText.value(), QString("25.0"));
-  click(page, "done");
+  click(namedButton(page, "done"));
   QTRY_COMPARE(refresh.value(), qint64(1));
   QCOMPARE(json::writeQ(conditions[0]), QString(R"({"mp":"v1","type":"value","condition":">","value":{"fix":25.0}})"));
   // The second one changed into the first: a duplicate (25 equals 25.0).
@@ -766,7 +766,7 @@ void TstInterlockPages::unchangedConditionIsNoDuplicate() {
   rig.root->navigator()->pushRoute(page);
   settle();
   page->fixText.set("25");
-  click(page, "done");
+  click(namedButton(page, "done"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "same_cond"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(json::writeQ(conditions[1]), QString(R"({"mp":"v1","type":"value","condition":">","value":{"fix":30}})"));
@@ -783,12 +783,12 @@ void TstInterlockPages::actionPageRefusals() {
   settle();
   QCOMPARE(page->targetsOf(4), QStringList{"intl5"});
   QVERIFY(page->targetsOf(3).isEmpty());
-  click(page, "done");
+  click(namedButton(page, "done"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "no_action"));
   QVERIFY(answerDialog(rig.root.get()));
   page->selected.set("sw1");
   settle();
-  click(page, "done");
+  click(namedButton(page, "done"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "target_alrdy_selected"));
   QVERIFY(answerDialog(rig.root.get()));
   // A group target edits its member points.
@@ -799,7 +799,7 @@ void TstInterlockPages::actionPageRefusals() {
   settle();
   QVERIFY(page->editor());
   page->editor()->state().include("stat")->set(true);
-  click(page, "done");
+  click(namedButton(page, "done"));
   QTRY_COMPARE(refresh.value(), qint64(1));
   QCOMPARE(json::writeQ(actions), QString(R"({"sw1":{"stat":"on"},"lk1":{"lock":"open"},"grp1":{"stat":"off"}})"));
   // Editing a stored action keeps its place.
@@ -808,7 +808,7 @@ void TstInterlockPages::actionPageRefusals() {
   settle();
   QVERIFY(!visibleChild<QWidget>(page, "targetMenu"));
   page->editor()->state().stat.set(false);
-  click(page, "done");
+  click(namedButton(page, "done"));
   QTRY_COMPARE(refresh.value(), qint64(2));
   QCOMPARE(json::writeQ(actions), QString(R"({"sw1":{"stat":"off"},"lk1":{"lock":"open"},"grp1":{"stat":"off"}})"));
 }
@@ -900,7 +900,7 @@ void TstInterlockPages::newEmergencyStop() {
   auto* list = rig.show(new EmergencyStopPage);
   waitLoaded(list);
   QTRY_VERIFY(!list->pointList.empty());
-  click(list, "addButton");
+  click(namedButton(list, "addButton"));
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
   // Points of the stored program are offered neither as input signal nor as target.
@@ -909,7 +909,7 @@ void TstInterlockPages::newEmergencyStop() {
   editor->trigger.set("ac7");
   settle();
   QVERIFY(!editor->targetChoices().contains("ac7"));
-  click(editor, "addTarget");
+  click(namedButton(editor, "addTarget"));
   auto* sheet = sheetPage<MultiSelection>(rig.root.get());
   QVERIFY(sheet);
   tapRow(sheet, rowOf(editor->targetChoices(), "ac6"));
@@ -921,7 +921,7 @@ void TstInterlockPages::newEmergencyStop() {
   QVERIFY(editor->targetChoices().contains("ac7"));
   Navigator::pop(sheet);
   settle();
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("em_stop", "em_2"), QString(R"({"name":"Gas stop","exec":false,"trigger":"st2","target":["ac5","ac6"]})"));
   QVERIFY(answerDialog(rig.root.get()));
@@ -940,7 +940,7 @@ void TstInterlockPages::emergencyStopEditTakesTheListFlag() {
   flipSwitch(list, "es1");
   QTRY_VERIFY(!json::isTrue(list->programs.at("es1").as_object(), "exec"));
   type(editor, "programName", " B");
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("em_stop", "es1"),
            QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4"]})"));
@@ -954,7 +954,7 @@ void TstInterlockPages::emergencyStopLimit() {
     rig.section("em_stop")[id] = bj::object{{"name", id}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
   auto* list = rig.show(new EmergencyStopPage);
   waitLoaded(list);
-  click(list, "addButton");
+  click(namedButton(list, "addButton"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "em_stop_max_limit"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(rsys().pageController.pages().empty());
@@ -988,7 +988,7 @@ void TstInterlockPages::emergencyStopListsEveryStoredTarget() {
   QVERIFY2(texts(gone).contains(rsys().getWord("unknown_target")) && texts(gone).contains("gone9"),
            qPrintable(texts(gone)));
   // A save keeps them.
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("em_stop", "es1"),
            QString(R"({"name":"Fire stop","exec":true,"trigger":"st1","target":["ac1","hrv1","gone9"]})"));
@@ -998,16 +998,16 @@ void TstInterlockPages::emergencyStopListsEveryStoredTarget() {
   editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
   // Removing asks first; "cancel" keeps the target.
-  click(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem");
+  click(namedButton(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "cancel"));
   QCOMPARE(editor->hiddenTargets(), QStringList({"hrv1", "gone9"}));
-  click(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem");
+  click(namedButton(visibleChild<QWidget>(editor, "hiddenTarget_hrv1"), "deleteItem"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(!visibleChild<QWidget>(editor, "hiddenTarget_hrv1"));
   QCOMPARE(editor->hiddenTargets(), QStringList({"gone9"}));
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("em_stop", "es1"),
            QString(R"({"name":"Fire stop","exec":true,"trigger":"st1","target":["ac1","gone9"]})"));
@@ -1051,7 +1051,8 @@ void TstInterlockPages::emergencyStopRefusals() {
   auto* list = rig.show(new EmergencyStopPage);
   waitLoaded(list);
   QTRY_VERIFY(!list->pointList.empty());
-  if (program.isEmpty()) click(list, "addButton");
+  if (program.isEmpty())
+    click(namedButton(list, "addButton"));
   else list->openEditor(program);
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
@@ -1065,7 +1066,7 @@ void TstInterlockPages::emergencyStopRefusals() {
   }
   settle();
   if (!failing.isEmpty()) rig.site.sim().model().failOnce(failing, Failure::Refuse);
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), word));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(json::writeQ(rig.section("em_stop")), before);
@@ -1083,18 +1084,18 @@ void TstInterlockPages::newChangeoverInVoteMode() {
   QVERIFY(rig.start());
   auto* list = rig.show(new AutomaticChangeoverPage);
   waitLoaded(list);
-  click(list, "addButton");
+  click(namedButton(list, "addButton"));
   auto* editor = rig.top<ModifyChangeoverPage>();
   QVERIFY(editor);
   // "Ac" points of no other program, in point-list order.
   QCOMPARE(editor->candidates(), QStringList({"ac2", "ac3", "ac6", "ac7", "ac8", "iaq_ac1"}));
   type(editor, "programName", "2F");
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "no_device"));
   QVERIFY(answerDialog(rig.root.get()));
   editor->mode.set("vote");
   settle();
-  click(editor, "addMember");
+  click(namedButton(editor, "addMember"));
   auto* sheet = sheetPage<MultiSelection>(rig.root.get());
   QVERIFY(sheet);
   // The unit that leads the changeover has its icon in the active colour.
@@ -1110,7 +1111,7 @@ void TstInterlockPages::newChangeoverInVoteMode() {
   editor->setWeight("ac3", 3);
   settle();
   QVERIFY(visibleChild<QWidget>(editor, "member_ac3"));
-  click(editor, "save");
+  click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("changeover", "cha2"),
            QString(R"({"enable":false,"name":"2F","guard_timer":15,"points":["ac2","ac3"],"mode":"vote",)"
@@ -1169,13 +1170,13 @@ void TstInterlockPages::changeoverDeleteRefused() {
   auto* editor = rig.top<ModifyChangeoverPage>();
   QVERIFY(editor);
   rig.site.sim().model().failOnce("delete", Failure::Refuse);
-  click(editor, "delete");
+  click(namedButton(editor, "delete"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!rig.stored("changeover", "co1").isEmpty());
   QCOMPARE(rig.top<ModifyChangeoverPage>(), editor);
-  click(editor, "delete");
+  click(namedButton(editor, "delete"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(rig.stored("changeover", "co1").isEmpty());
   QTRY_VERIFY(rsys().pageController.pages().empty());

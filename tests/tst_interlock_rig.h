@@ -60,13 +60,4 @@ struct InterlockRig : fixtures::SimulatedSession {
   }
 };
 
-inline void click(QWidget* in, const char* name) {
-  QAbstractButton* b = nullptr;
-  for (QAbstractButton* c : in->findChildren<QAbstractButton*>(name))
-    if (c->isVisible()) b = c;
-  QVERIFY2(b, name);
-  QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-  settle();
-}
-
 }  // namespace zelmo::test

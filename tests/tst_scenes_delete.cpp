@@ -42,7 +42,7 @@ class TstScenesDelete : public QObject {
     auto* editor = rig.top<ModifySceneSettingsPage>();
     QVERIFY(editor);
     if (refused) rig.site.sim().model().failOnce("delete_scene", Failure::Refuse);
-    click(editor, "delete");
+    click(namedButton(editor, "delete"));
     QVERIFY(answerDialog(rig.root.get(), "delete"));
     if (refused) {
       QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));

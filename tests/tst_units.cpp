@@ -35,6 +35,8 @@ class TstUnits : public QObject {
   void setLang_data();
   void setLang();
   void getWord();
+  void missingWordShowsInEnglish_data();
+  void missingWordShowsInEnglish();
   void volumeUnitInEveryLanguage_data();
   void volumeUnitInEveryLanguage();
   void datePattern();
@@ -362,6 +364,38 @@ void TstUnits::getWord() {
   QVERIFY(!QCoro::waitFor(bad.loadStringTable("/nonexistent/StringTable.json")));
   QVERIFY(!bad.loadFromText("[]"));
   QVERIFY(!bad.loaded());
+}
+
+void TstUnits::missingWordShowsInEnglish_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("the language has it") << "JP"
+                                       << "both" << QString::fromUtf8("両方");
+  QTest::newRow("only English has it") << "JP"
+                                       << "english_only"
+                                       << "In English";
+  QTest::newRow("English itself") << "EN"
+                                  << "english_only"
+                                  << "In English";
+  QTest::newRow("nobody has it") << "JP"
+                                 << "nowhere"
+                                 << "nowhere";
+  QTest::newRow("a language the table lacks") << "VN"
+                                              << "both"
+                                              << "Both";
+}
+
+void TstUnits::missingWordShowsInEnglish() {
+  QFETCH(QString, language);
+  QFETCH(QString, key);
+  QFETCH(QString, shown);
+  StringTable t;
+  QVERIFY(t.loadFromText(QString::fromUtf8(R"({"EN": {"both": "Both", "english_only": "In English"},
+                                               "JP": {"both": "両方"}})")
+                             .toUtf8()));
+  t.setLang(language);
+  QCOMPARE(t.get(key), shown);
 }
 
 void TstUnits::datePattern() {

@@ -12,7 +12,7 @@
 #include "ZelmoLib/words/date_time_info.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "ZelmoLib/observable.h"
-#include "ZelmoLib/page_controller.h"
+#include "ZelmoWidget/kit/page_controller.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/session.h"
 #include "app_export.h"

@@ -54,10 +54,15 @@ void tapRow(KitListView* view, int row) {
   settle();
 }
 
-bool clickNamed(QWidget* in, const QString& name) {
+QAbstractButton* namedButton(QWidget* in, const QString& name) {
   QAbstractButton* found = nullptr;
   for (QAbstractButton* b : in->findChildren<QAbstractButton*>(name))
     if (b->isVisible() && b->isEnabled()) found = b;
+  return found;
+}
+
+bool clickNamed(QWidget* in, const QString& name) {
+  QAbstractButton* found = namedButton(in, name);
   if (!found) return false;
   QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
   return true;

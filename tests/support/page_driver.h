@@ -6,6 +6,7 @@
 #include <QtCore/qnamespace.h>
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace zelmo {
@@ -41,8 +42,11 @@ void tapRow(List* list, int row) {
   tapRow(list->view(), row);
 }
 
-// Clicks the visible, enabled button named `name` under `in` (the last one made, if several);
-// false when there is none.
+// The visible, enabled button named `name` under `in` (the last one made, if several); null
+// when there is none. `click(namedButton(in, name))` clicks it and settles.
+QAbstractButton* namedButton(QWidget* in, const QString& name);
+
+// Clicks the button `namedButton` finds; false when there is none.
 bool clickNamed(QWidget* in, const QString& name);
 
 // Replaces the text of the text field named `name` under `in` (a visible one first) as typing

@@ -79,6 +79,9 @@ void FindController::find() {
 }
 
 bj::object FindController::list() {
+  // Answers that arrived within the waiting time count even when the event loop had not read
+  // them yet when it ended (a busy loop may run the window's end first).
+  readAnswers();
   m_socket.reset();
   return m_results;
 }

@@ -29,7 +29,7 @@ class ZELMO_LINK_EXPORT FindController : public QObject {
   void find();
   // Empties the results and opens the listening socket.
   void _listen();
-  // Closes the listening socket and gives the results.
+  // Reads the answers that arrived, closes the listening socket and gives the results.
   boost::json::object list();
   bool isListening() const { return m_socket != nullptr; }
 

@@ -55,9 +55,13 @@ bool StringTable::loadFromText(const QByteArray& utf8) {
 
 QString StringTable::get(const QString& key) const {
   if (key == QLatin1String("DEG")) return QString(QChar(0x00B0)) + m_unit;
-  const auto lang = m_table.constFind(m_language);
-  if (lang == m_table.constEnd()) return key;
-  return lang->value(key, key);
+  // A word the language lacks shows in English rather than as its key.
+  for (const QString& code : {m_language, QStringLiteral("EN")}) {
+    const auto lang = m_table.constFind(code);
+    if (lang == m_table.constEnd()) continue;
+    if (const auto text = lang->constFind(key); text != lang->constEnd()) return *text;
+  }
+  return key;
 }
 
 QString StringTable::normaliseLanguage(const std::optional<QString>& code) {

@@ -22,6 +22,7 @@ class ZELMO_CORE_EXPORT StringTable {
   QCoro::Task<bool> loadStringTable(QString path = QString::fromLatin1(kAssetPath));
   bool loadFromText(const QByteArray& utf8);
 
+  // The key's text in the language in effect, else in English, else the key itself.
   QString get(const QString& key) const;
   // Sets and returns the language in effect (see `normaliseLanguage`).
   QString setLang(const std::optional<QString>& code);

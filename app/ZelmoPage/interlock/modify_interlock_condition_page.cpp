@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -225,7 +226,7 @@ QWidget* ModifyInterlockConditionPage::build() {
     r.watch(condType);
     r.watch(fixBox);
     r.watch(cmpBox);
-    const bool wide = pageSize().width() > 680;
+    const bool wide = ZelmoMetrics::isRoomy(pageSize().width());
     // What follows the point is made anew for each point chosen.
     const QString key = point.value();
     r.child(QStringLiteral("point"), [&] {
@@ -272,7 +273,7 @@ QWidget* ModifyInterlockConditionPage::build() {
 
 QWidget* ModifyInterlockConditionPage::conditionEditor() {
   const QString type = condType.value();
-  const bool wide = pageSize().width() > 680;
+  const bool wide = ZelmoMetrics::isRoomy(pageSize().width());
   auto opSwitch = [this](const QString& left, const QString& right) {
     auto* sw = new ZelmoSwitch([this](bool v) { operatorFlag.set(v); }, operatorFlag.value(), right, left);
     sw->setObjectName(QStringLiteral("operatorSwitch"));

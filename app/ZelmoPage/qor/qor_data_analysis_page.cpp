@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 
 namespace zelmo {
 
@@ -243,7 +244,7 @@ ChartLegendList* QorDataAnalysisPage::legend() const { return m_area ? m_area->l
 
 QSize QorDataAnalysisPage::chartSize(QSize window, int points, double heightShare) {
   const int w = window.width();
-  const double factor = w > 1680 ? 0.8 : ZelmoMetrics::isWide(w) ? 0.75 : w > 680 ? 1.5 : 1.8;
+  const double factor = w > 1680 ? 0.8 : ZelmoMetrics::isWide(w) ? 0.75 : ZelmoMetrics::isRoomy(w) ? 1.5 : 1.8;
   double width = w * factor;
   if (points > 30) width *= points / 30.0;
   return {std::max(1, int(width)), std::max(1, int(window.height() / 4.0 * heightShare))};

@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/operation_panel.h"
 
@@ -278,7 +279,7 @@ void ModifyActionDayPage::arrange() {
     if (m_sections[i]) m_sections[i]->setVisible(wide || int(i) == shown);
   for (QWidget* line : findChildren<QWidget*>(QStringLiteral("columnLine"))) line->setVisible(wide);
   for (const QPointer<QWidget>& t : m_titles)
-    if (t) t->setVisible(windowWidth > 680);
+    if (t) t->setVisible(ZelmoMetrics::isRoomy(windowWidth));
   if (m_done) m_done->setFixedWidth(qMax(120, int(width() * 0.75)));
 }
 

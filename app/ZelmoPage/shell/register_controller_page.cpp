@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -187,7 +188,7 @@ QWidget* RegisterControllerPage::wideScreen() {
 QWidget* RegisterControllerPage::build() {
   ZelmoPage::build();
   auto* layouts = region([this](KeyedRegion& r) {
-    if (pageSize().width() > kWideAbove)
+    if (ZelmoMetrics::isRoomy(pageSize().width()))
       r.child(QStringLiteral("wide"), [this] { return wideScreen(); });
     else
       r.child(QStringLiteral("narrow"), [this] { return narrowScreen(); });

@@ -16,8 +16,6 @@ class ZELMO_EXPORT RegisterControllerPage : public ZelmoPage {
   // `firsttime`: opened because no controller is selected.
   explicit RegisterControllerPage(bool firsttime = false, QWidget* parent = nullptr);
 
-  static constexpr int kWideAbove = 680;
-
   const bool firsttime;
   Observable<QString> selectedMac;
   Observable<boost::json::object> found;

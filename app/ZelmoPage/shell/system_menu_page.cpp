@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 
 namespace zelmo {
@@ -140,7 +141,7 @@ QWidget* SystemPage::build() {
 // 680 pixels, in two: automation and settings on the left, the others on the right. The
 // same panel widgets move; nothing is made again.
 void SystemPage::arrange(int width) {
-  const bool two = width > kTwoColumnsAbove;
+  const bool two = ZelmoMetrics::isRoomy(width);
   const int columnWidth = two ? std::min(420, (width - 16 * 3) / 2) : std::min(560, width - 32);
   for (const QPointer<QWidget>& p : m_panels) {
     if (!p) continue;

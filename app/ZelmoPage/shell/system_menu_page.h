@@ -22,8 +22,6 @@ namespace zelmo {
 class ZELMO_EXPORT SystemPage : public ZelmoPage {
   Q_OBJECT
  public:
-  static constexpr int kTwoColumnsAbove = 680;
-
   enum class Panel { Automation, Settings, Account, About, Logout };
   struct Entry {
     QString key;

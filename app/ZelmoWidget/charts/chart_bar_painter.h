@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "ZelmoLib/page_controller.h"
+#include "ZelmoWidget/kit/page_controller.h"
 #include "ZelmoWidget/charts/chart_series.h"
 #include "ZelmoWidget/charts/chart_state.h"
 #include "app_export.h"

@@ -24,6 +24,7 @@
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -500,7 +501,7 @@ void HistoryListView::paintEvent(QPaintEvent* e) {
   }
 }
 
-bool HistoryListView::isWide() const { return window() && window()->width() > 680; }
+bool HistoryListView::isWide() const { return window() && ZelmoMetrics::isRoomy(window()->width()); }
 
 int HistoryListView::rowHeight() const { return isWide() ? 45 : 75; }
 

@@ -13,6 +13,10 @@ struct ZelmoMetrics {
   // Wide from 800 on, inclusive: one comparison everywhere, so that at exactly 800 pixels the
   // tiles and the pages they sit on never pick different layouts.
   static constexpr bool isWide(int windowWidth) { return windowWidth >= wideFrom; }
+  // Narrower than wide but with room for a second column (two panels side by side, a row's
+  // texts on two lines instead of three): wider than 680 pixels, exclusive.
+  static constexpr int roomyAbove = 680;
+  static constexpr bool isRoomy(int width) { return width > roomyAbove; }
 
   // ---- gaps between the items of a row or a column ----
   static constexpr int gapHairline = 2;  // lines of one text block

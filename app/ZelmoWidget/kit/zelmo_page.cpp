@@ -20,7 +20,7 @@
 #include "ZelmoWidget/kit/session.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoLib/words/display_locale.h"
-#include "ZelmoLib/page_controller.h"
+#include "ZelmoWidget/kit/page_controller.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/app_bar.h"

@@ -8,7 +8,7 @@
 
 class QLabel;
 
-#include "ZelmoLib/page_controller.h"
+#include "ZelmoWidget/kit/page_controller.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 

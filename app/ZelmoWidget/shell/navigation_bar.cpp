@@ -11,7 +11,7 @@
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/error_report_msm_provs.h"
-#include "ZelmoLib/page_controller.h"
+#include "ZelmoWidget/kit/page_controller.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"

@@ -1,5 +1,6 @@
 #pragma once
 // The side-menu page stack: pages pushed by settings hubs, the top one watched by the frame.
+// One a process, owned by the side-menu frame (`ZelmoPageWithSideMenu::pageStack()`).
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -15,7 +16,7 @@ namespace zelmo {
 // some other way, so nothing is ever deleted twice.
 using PageHandle = QPointer<QWidget>;
 
-class ZELMO_MODEL_EXPORT PageController {
+class ZELMO_KIT_EXPORT PageController {
  public:
   PageController() = default;
   ~PageController();

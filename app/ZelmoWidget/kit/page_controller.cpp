@@ -1,4 +1,4 @@
-#include "ZelmoLib/page_controller.h"
+#include "ZelmoWidget/kit/page_controller.h"
 
 #include <QCoreApplication>
 #include <algorithm>
