@@ -21,6 +21,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/action_state.h"
+#include "a11y_audit.h"
 #include "tst_interlock_rig.h"
 
 namespace tst_interlock_pages {
@@ -108,6 +109,7 @@ class TstInterlockPages : public QObject {
   void conditionChecks_data();
   void conditionChecks();
   void unchangedConditionIsNoDuplicate();
+  void dropDownsSayWhatTheyChoose();
   void actionPageRefusals();
   void actionLines_data();
   void actionLines();
@@ -681,6 +683,49 @@ void TstInterlockPages::unchangedConditionIsNoDuplicate() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "same_cond"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(json::writeQ(conditions[1]), QString(R"({"mp":"v1","type":"value","condition":">","value":{"fix":30}})"));
+}
+
+// The condition and action editors' drop-downs are read as their label and the choice they
+// show ("Device: Fire door"), never by the choice alone.
+void TstInterlockPages::dropDownsSayWhatTheyChoose() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  RefreshHolder refresh;
+  bj::array conditions;
+  auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->point.set("v1");
+  settle();
+  page->condType.set("value");
+  page->cmpBox.set(true);
+  settle();
+  const auto comboNames = [&] {
+    QStringList names;
+    for (QAccessibleInterface* i : findAccessible(rig.root.get(), [](QAccessibleInterface* i) {
+           return i->role() == QAccessible::ComboBox;
+         }))
+      names << i->text(QAccessible::Name);
+    return names;
+  };
+  const QStringList names = comboNames();
+  const QString device = rsys().getWord("dev") + ": ";
+  QVERIFY2(names.contains(device + json::stringOr(*rig.conn->model().pointData("v1"), "name")), qPrintable(names.join('|')));
+  QVERIFY2(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(rsys().getWord("condition") + ": "); }),
+           qPrintable(names.join('|')));
+  QVERIFY2(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(rsys().getWord("compared_dev") + ": "); }),
+           qPrintable(names.join('|')));
+  const QStringList faults = accessibilityFaults(rig.root.get()).filter(QStringLiteral("drop-down"));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  // The action editor's target.
+  bj::object actions;
+  auto* action = new ModifyInterlockActionPage(&refresh, "", bj::object(), bj::object(), bj::object(), actions);
+  rig.root->navigator()->pushRoute(action);
+  settle();
+  action->selected.set("sw1");
+  settle();
+  const QStringList after = comboNames();
+  QVERIFY2(after.contains(device + json::stringOr(*rig.conn->model().pointData("sw1"), "name")), qPrintable(after.join('|')));
 }
 
 void TstInterlockPages::actionPageRefusals() {

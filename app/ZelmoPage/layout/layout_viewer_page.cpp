@@ -286,8 +286,9 @@ QWidget* LayoutViewerPage::build() {
   auto* wl = new QVBoxLayout(m_window);
   wl->setContentsMargins(0, 0, 0, 0);
   m_scroll = zelmo::scrollArea({}, Qt::Vertical | Qt::Horizontal);
-  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A plan larger than its window (under the alerts strip) shows that it goes on.
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_scroll->setWidgetResizable(false);
   m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_scroll->viewport()->setAutoFillBackground(true);

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/history/history_record.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -119,6 +120,7 @@ QCoro::Task<void> AlertSheetContent::readActed() {
   if (!self) co_return;
   if (!read) {
     m_actedNote->setText(rsys().getWord(QStringLiteral("read_failed")));
+    announceAlert(m_actedNote);
     co_return;
   }
   // From the minute the flag was seen; a flag already set when the lists were read counts

@@ -167,6 +167,13 @@ void setAccessibleExpanded(QWidget* head, bool expanded) {
   QAccessible::updateAccessibility(&event);
 }
 
+void announceAlert(QWidget* widget) {
+  setAccessibleRole(widget, QAccessible::AlertMessage);
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent alert(widget, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
+}
+
 void clearAccessibleNumber(QWidget* widget) { widget->setProperty(kNumberProperty, QVariant()); }
 
 void nameAfter(QWidget* widget, QWidget* source) {

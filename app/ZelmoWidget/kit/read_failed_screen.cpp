@@ -77,8 +77,7 @@ int ReadFailedScreen::heightForWidth(int width) const {
 
 void ReadFailedScreen::showEvent(QShowEvent* e) {
   WindowWidthShare::showEvent(e);
-  QAccessibleEvent alert(this, QAccessible::Alert);
-  QAccessible::updateAccessibility(&alert);
+  announceAlert(this);
 }
 
 }  // namespace zelmo
