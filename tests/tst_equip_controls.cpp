@@ -538,7 +538,7 @@ void TstEquipControls::fanModeShowsTheRoomTemperature() {
   QVERIFY(!page->findChild<SetpointPanel*>() || !page->findChild<SetpointPanel*>()->isVisible());
   const QString rt = rsys().getWord("rt") + ": ";
   const auto said = [&]() -> QString {
-    const QList<QAccessibleInterface*> found = findAccessible(root.get(), [&](QAccessibleInterface* i) {
+    const QList<QAccessibleInterface*> found = test::findAccessible(root.get(), [&](QAccessibleInterface* i) {
       return i->role() == QAccessible::StaticText && i->text(QAccessible::Name).startsWith(rt);
     });
     return found.size() == 1 ? found.first()->text(QAccessible::Name) : QString::number(found.size());

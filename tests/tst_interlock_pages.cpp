@@ -709,12 +709,9 @@ void TstInterlockPages::dropDownsSayWhatTheyChoose() {
     return names;
   };
   const QStringList names = comboNames();
-  const QString device = rsys().getWord("dev") + ": ";
-  QVERIFY2(names.contains(device + json::stringOr(*rig.conn->model().pointData("v1"), "name")), qPrintable(names.join('|')));
-  QVERIFY2(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(rsys().getWord("condition") + ": "); }),
-           qPrintable(names.join('|')));
-  QVERIFY2(std::any_of(names.begin(), names.end(), [](const QString& n) { return n.startsWith(rsys().getWord("compared_dev") + ": "); }),
-           qPrintable(names.join('|')));
+  QStringList labels;
+  for (const QString& n : names) labels << n.section(QStringLiteral(": "), 0, 0);
+  QCOMPARE(labels, (QStringList{rsys().getWord("dev"), rsys().getWord("condition"), rsys().getWord("compared_dev")}));
   const QStringList faults = accessibilityFaults(rig.root.get()).filter(QStringLiteral("drop-down"));
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   // The action editor's target.
@@ -725,7 +722,8 @@ void TstInterlockPages::dropDownsSayWhatTheyChoose() {
   action->selected.set("sw1");
   settle();
   const QStringList after = comboNames();
-  QVERIFY2(after.contains(device + json::stringOr(*rig.conn->model().pointData("sw1"), "name")), qPrintable(after.join('|')));
+  QVERIFY2(after.contains(rsys().getWord("dev") + ": " + json::stringOr(*rig.conn->model().pointData("sw1"), "name")),
+           qPrintable(after.join('|')));
 }
 
 void TstInterlockPages::actionPageRefusals() {
@@ -804,7 +802,8 @@ void TstInterlockPages::actionLines() {
     made = InterlockText::pointLines(shown, p);
   }
   QStringList shown;
-  for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
+  // A code's value keeps its x a letter on screen with a mark that is not part of the text.
+  for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? QString(l.value).remove(QChar(0x200C)) : l.icon);
   QStringList expected;
   for (const QString& l : lines) {
     const QString label = l.section('=', 0, 0);

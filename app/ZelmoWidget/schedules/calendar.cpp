@@ -491,6 +491,7 @@ void CalendarMonthGrid::announceKeyDay() {
 
 void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
   const QDate day = keyDay();
+  m_ringShown = true;
   switch (e->key()) {
     case Qt::Key_Left: moveKeyDay(day.addDays(-1)); break;
     case Qt::Key_Right: moveKeyDay(day.addDays(1)); break;
@@ -520,6 +521,8 @@ void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
 
 void CalendarMonthGrid::focusInEvent(QFocusEvent* e) {
   QWidget::focusInEvent(e);
+  // A tap marks a day and shows no ring; the keyboard's arrival does.
+  m_ringShown = e->reason() != Qt::MouseFocusReason;
   update();
   announceKeyDay();
 }
@@ -592,7 +595,7 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
     p.setPen(text);
     p.drawText(cell, Qt::AlignCenter, QString::number(day));
   }
-  if (hasFocus()) ControlPaint::focusRing(p, QRectF(cellRect(keyDay())).adjusted(2, 2, -2, -2), 6);
+  if (hasFocus() && m_ringShown) ControlPaint::focusRing(p, QRectF(cellRect(keyDay())).adjusted(2, 2, -2, -2), 6);
 }
 
 void CalendarMonthGrid::mousePressEvent(QMouseEvent* e) {

@@ -151,6 +151,7 @@ class ZELMO_KIT_EXPORT CalendarMonthGrid : public QWidget {
   QPoint m_pressAt;
   QDate m_pressed;
   QDate m_keyDay;
+  bool m_ringShown = false;
 };
 
 }  // namespace zelmo
