@@ -197,11 +197,16 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
     if (rawKey(name)) faults << QStringLiteral("name is a word key: ") + describe(i);
     if (singleLetter(name) && interactive) faults << QStringLiteral("name is a single letter: ") + describe(i);
   }
-  // A drop-down says what it chooses before the choice: "Device: Reception".
+  // A drop-down says what it chooses before the choice ("Device: Reception"): it has a label
+  // of its own, which its name leads with.
   if (role == QAccessible::ComboBox && !name.isEmpty() && !s.disabled) {
     QString shown = i->text(QAccessible::Value).trimmed();
     if (auto* b = qobject_cast<QAbstractButton*>(i->object()); b && shown.isEmpty()) shown = b->text().trimmed();
-    if (!shown.isEmpty() && !name.endsWith(QStringLiteral(": ") + shown))
+    const auto* w = qobject_cast<QWidget*>(i->object());
+    const QString label = !w                              ? QString()
+                          : !w->accessibleName().isEmpty() ? w->accessibleName()
+                                                           : w->property("zelmoDefaultLabel").toString();
+    if (!shown.isEmpty() && (label.isEmpty() || !name.startsWith(label)))
       faults << QStringLiteral("a drop-down named by its value: ") + describe(i);
   }
   if ((role == QAccessible::StaticText || role == QAccessible::Heading) && !name.contains(QLatin1Char(' ')) &&

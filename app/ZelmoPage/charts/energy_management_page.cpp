@@ -100,6 +100,7 @@ QWidget* BarChart::periodRow() {
   auto* fiscal = new PopupSelector(m_model->fiscalYearProvider.value(), entriesOf(m_model->fiscalYears()),
                                    {.drum = true, .selectedKey = &m_model->fiscalYearProvider, .width = 250});
   fiscal->setObjectName(QStringLiteral("fiscalYear"));
+  nameByLabel(fiscal, rsys().getWord(QStringLiteral("period")));
 
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);
