@@ -93,6 +93,7 @@ QWidget* BarChart::periodRow() {
           auto* s = new PopupSelector(m_model->billingMonthProvider.value(), entriesOf(m_model->billingMonths()),
                                       {.drum = true, .selectedKey = &m_model->billingMonthProvider, .width = 150});
           s->setObjectName(QStringLiteral("billingMonth"));
+          nameByLabel(s, rsys().getWord(QStringLiteral("month")));
           return s;
         });
       },

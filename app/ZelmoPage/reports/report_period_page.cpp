@@ -139,6 +139,7 @@ QWidget* ReportPeriodPage::periodRow() {
           auto* s = new PopupSelector(monthKey.value(), entriesOf(m_periods.monthList(year, monthKey.value())),
                                       {.drum = true, .selectedKey = &monthKey, .width = 150});
           s->setObjectName(QStringLiteral("billingMonth"));
+          nameByLabel(s, rsys().getWord(QStringLiteral("month")));
           return s;
         });
       },

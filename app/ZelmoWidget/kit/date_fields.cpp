@@ -143,6 +143,7 @@ TimeSelector::TimeSelector(Observable<QString>& holder, std::optional<QString> i
       m_shown(initial.value_or(QStringLiteral("00:00"))),
       m_hours(createHourData()),
       m_minutes(createMinuteData(interval)) {
+  setDefaultLabel(this, displayLocale().getWord(QStringLiteral("time")));
   showText(m_shown);
   followChanges(holder, this, [this](const QString& t) {
     m_shown = t;
