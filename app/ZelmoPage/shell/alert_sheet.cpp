@@ -81,6 +81,7 @@ AlertSheetContent::AlertSheetContent(const ActiveAlert& alert, QWidget* parent) 
   m_acted->setSpacing(2);
   col->addLayout(m_acted);
   m_actedNote = ZelmoStyle::text(rsys().getWord(QStringLiteral("loading")), ZelmoStyle::std, ZelmoColors::inactive);
+  setAccessibleRole(m_actedNote, QAccessible::StaticText);  // an alert once a read fails
   m_actedNote->setObjectName(QStringLiteral("alertActedNote"));
   m_acted->addWidget(m_actedNote);
   auto* history = new ZelmoTextButton(QStringLiteral("alert_point_history"),

@@ -38,6 +38,7 @@ ZELMO_KIT_EXPORT void setDefaultLabel(QWidget* dropDown, const QString& label);
 
 // Makes `widget` an alert for screen readers (its name is what it says) and tells them now,
 // as they are told of a message box: for a notice that replaces what a read should have shown.
+// `widget` was given a role by setAccessibleRole when made, so that the new role holds.
 ZELMO_KIT_EXPORT void announceAlert(QWidget* widget);
 
 // A widget property whose text a screen reader reads as the value of a kit button.
