@@ -263,7 +263,7 @@ QWidget* LayoutViewerPage::build() {
           auto* menu = new ZelmoPopupMenu(m_screenHolder, id, entries,
                                           {.isKeyword = false, .margin = {10, 10, 10, 10}, .width = 200});
           menu->setObjectName(QStringLiteral("screenPicker"));
-          nameByLabel(menu, rsys().getWord(QStringLiteral("layout_view")));
+          nameByLabel(menu, rsys().getWord(QStringLiteral("cur_screen")));
           return menu;
         });
       },
