@@ -203,7 +203,7 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
     QString shown = i->text(QAccessible::Value).trimmed();
     if (auto* b = qobject_cast<QAbstractButton*>(i->object()); b && shown.isEmpty()) shown = b->text().trimmed();
     const auto* w = qobject_cast<QWidget*>(i->object());
-    const QString label = !w                              ? QString()
+    const QString label = !w                               ? QString()
                           : !w->accessibleName().isEmpty() ? w->accessibleName()
                                                            : w->property("zelmoDefaultLabel").toString();
     if (!shown.isEmpty() && (label.isEmpty() || !name.startsWith(label)))

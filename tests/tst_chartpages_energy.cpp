@@ -246,10 +246,9 @@ void TstChartPagesEnergy::figuresByKeys() {
   QCOMPARE(table->currentIndex(), table->model()->index(23, 1));
   const QRect last = table->visualRect(table->currentIndex());
   const QRect seen(table->viewport()->mapTo(column->viewport(), last.topLeft()), last.size());
-  QVERIFY2(column->viewport()->rect().contains(seen), qPrintable(QStringLiteral("%1,%2 in %3")
-                                                                      .arg(seen.top())
-                                                                      .arg(seen.bottom())
-                                                                      .arg(column->viewport()->height())));
+  QVERIFY2(
+      column->viewport()->rect().contains(seen),
+      qPrintable(QStringLiteral("%1,%2 in %3").arg(seen.top()).arg(seen.bottom()).arg(column->viewport()->height())));
   // A reader hears the current cell as the focused one.
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(table);
   QVERIFY(a && a->tableInterface());

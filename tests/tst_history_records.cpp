@@ -134,14 +134,14 @@ void TstHistoryRecords::texts_data() {
       "08:06", "Meeting room A", "{fanstep}: C, {mode}: fH, {stat}: H, {rgbw}: cool, {lock}: {open}, {flap}: N",
       "{cos}");
   row("change of state in °F", "F",
-      R"(["202612140631","cos","","ac1",{"stat":"on","sp":24.0,"temp":20,"otemp":-3}," "])", "06:31",
-      "Meeting room A", "{stat}: {on}, {sp}: 75.0°F, {temp}: 68.0°F, {otemp}: 26.6°F", "{cos}");
+      R"(["202612140631","cos","","ac1",{"stat":"on","sp":24.0,"temp":20,"otemp":-3}," "])", "06:31", "Meeting room A",
+      "{stat}: {on}, {sp}: 75.0°F, {temp}: 68.0°F, {otemp}: 26.6°F", "{cos}");
   row("set point outside the table in °F", "F", R"(["202612140632","cos","","ac1",{"sb_hsp":10}," "])", "06:32",
       "Meeting room A", "{sb_hsp}: 50.0°F", "{cos}");
   row("hidden keys only", "C", R"(["202612141030","cos","","ac4",{"notify":true,"name":"n","icon":null},""])",
       "10:30", "Open office east", "{attr_changed}", "{cos}");
-  row("operation", "C", R"(["202612140802","op","","ac1",{"stat":"on","sp":24.0},"Admin"])", "08:02",
-      "Meeting room A", "{stat}: {on}, {sp}: 24.0°C - Admin", "{op}");
+  row("operation", "C", R"(["202612140802","op","","ac1",{"stat":"on","sp":24.0},"Admin"])", "08:02", "Meeting room A",
+      "{stat}: {on}, {sp}: 24.0°C - Admin", "{op}");
   row("operation of hidden keys", "C", R"(["202612141031","op","","ac4",{"icon":"AC1.png"},"Admin"])", "10:31",
       "Open office east", "{attr_change} - Admin", "{op}");
   row("setback off", "C", R"(["202612140803","op","","ac2",{"sb_csp":"--","sb_hsp":16.5},""])", "08:03", "会議室 B",
@@ -180,7 +180,8 @@ void TstHistoryRecords::texts_data() {
 void TstHistoryRecords::valueWordsInEachLanguage_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("detail");
-  QTest::newRow("EN") << "EN" << "Fan speed: High, Mode: Heating - Admin";
+  QTest::newRow("EN") << "EN"
+                      << "Fan speed: High, Mode: Heating - Admin";
   QTest::newRow("JP") << "JP" << QStringLiteral("風量: 強, 運転モード: 暖房 - Admin");
 }
 

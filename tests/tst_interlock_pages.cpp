@@ -702,9 +702,8 @@ void TstInterlockPages::dropDownsSayWhatTheyChoose() {
   settle();
   const auto comboNames = [&] {
     QStringList names;
-    for (QAccessibleInterface* i : findAccessible(rig.root.get(), [](QAccessibleInterface* i) {
-           return i->role() == QAccessible::ComboBox;
-         }))
+    for (QAccessibleInterface* i :
+         findAccessible(rig.root.get(), [](QAccessibleInterface* i) { return i->role() == QAccessible::ComboBox; }))
       names << i->text(QAccessible::Name);
     return names;
   };
@@ -803,7 +802,8 @@ void TstInterlockPages::actionLines() {
   }
   QStringList shown;
   // A code's value keeps its x a letter on screen with a mark that is not part of the text.
-  for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? QString(l.value).remove(QChar(0x200C)) : l.icon);
+  for (const auto& l : made)
+    shown << l.label + "=" + (l.icon.isEmpty() ? QString(l.value).remove(QChar(0x200C)) : l.icon);
   QStringList expected;
   for (const QString& l : lines) {
     const QString label = l.section('=', 0, 0);

@@ -130,7 +130,8 @@ void TstKitDates::pickerRangeIsCountedInCalendarDays() {
 // the range are disabled and cannot be pressed, the chosen day is selected.
 void TstKitDates::greyedDaysAreDisabledForReaders() {
   auto root = shownRoot();
-  auto* panel = new DatePickerPanel({.initial = QDate(2026, 3, 10), .first = QDate(2026, 3, 5), .last = QDate(2026, 3, 20)});
+  auto* panel =
+      new DatePickerPanel({.initial = QDate(2026, 3, 10), .first = QDate(2026, 3, 5), .last = QDate(2026, 3, 20)});
   panel->setParent(root.get());
   panel->show();
   settle();
@@ -154,8 +155,8 @@ void TstKitDates::greyedDaysAreDisabledForReaders() {
   QAccessibleInterface* other = cellOf(QDate(2026, 3, 12));
   QVERIFY(other && !other->state().disabled && !other->state().selected);
   // The cell lies on its day, and pressing it picks the day.
-  QVERIFY(dayGrid(panel)->viewport()->rect().contains(
-      dayGrid(panel)->viewport()->mapFromGlobal(other->rect().center())));
+  QVERIFY(
+      dayGrid(panel)->viewport()->rect().contains(dayGrid(panel)->viewport()->mapFromGlobal(other->rect().center())));
   other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   QCOMPARE(panel->calendar()->selectedDate(), QDate(2026, 3, 12));
 }

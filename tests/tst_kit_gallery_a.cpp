@@ -195,10 +195,7 @@ Gallery buildGallery(Holders& h, bool wide) {
   nameByLabel(g.languageMenu, rsys().getWord("lang"));
   nameByLabel(siteMenu, rsys().getWord("site_location"));
   nameByLabel(g.monthDrum, rsys().getWord("month"));
-  section("name", {g.languageMenu, siteMenu,
-                   row({modeMenu,
-                        g.monthDrum},
-                       12)});
+  section("name", {g.languageMenu, siteMenu, row({modeMenu, g.monthDrum}, 12)});
   grid->setRowStretch(grid->rowCount(), 1);
   grid->setColumnStretch(wide ? 2 : 1, 1);
   return g;

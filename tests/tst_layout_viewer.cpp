@@ -370,8 +370,9 @@ void TstLayoutViewer::planFitsUnderWhatStandsAbove() {
   for (NewLayoutItems* i : page->canvas()->items())
     if (i->isVisible()) lowest = std::max(lowest, i->geometry().bottom());
   const QPoint bottom = page->canvas()->mapTo(scroll->viewport(), QPoint(0, lowest));
-  QVERIFY2(bottom.y() < scroll->viewport()->height(),
-           qPrintable(QStringLiteral("lowest item ends at %1 of %2").arg(bottom.y()).arg(scroll->viewport()->height())));
+  QVERIFY2(
+      bottom.y() < scroll->viewport()->height(),
+      qPrintable(QStringLiteral("lowest item ends at %1 of %2").arg(bottom.y()).arg(scroll->viewport()->height())));
 }
 
 // A point's label and icon on the plan carry its state for readers, and follow it: a valve

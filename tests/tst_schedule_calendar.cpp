@@ -378,9 +378,8 @@ void TstScheduleCalendar::daysAsReadersHearThem() {
   QVERIFY(!dayCell(grid, 16)->state().disabled);
   QVERIFY(!dayCell(grid, 15)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   // The cell lies on its day.
-  QCOMPARE(dayCell(grid, 21)->rect(),
-           QRect(grid->mapToGlobal(calendar->cellRect(QDate(2010, 10, 21)).topLeft()),
-                 calendar->cellRect(QDate(2010, 10, 21)).size()));
+  QCOMPARE(dayCell(grid, 21)->rect(), QRect(grid->mapToGlobal(calendar->cellRect(QDate(2010, 10, 21)).topLeft()),
+                                            calendar->cellRect(QDate(2010, 10, 21)).size()));
   // The keyboard's day is the focused child.
   root->activateWindow();
   grid->setFocus(Qt::TabFocusReason);

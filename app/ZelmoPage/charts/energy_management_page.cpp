@@ -143,8 +143,8 @@ QWidget* BarChart::dataArea() {
     const QString unit = r.watch(m_unit);
     auto* panel = r.child(QStringLiteral("chart:") + unit, [&] {
       auto* chart = new ChartBar({}, unit, chartSize(),
-                                 {.rightLabel = rsys().getWord(QStringLiteral("accumulated_total")) + QLatin1Char('[') + unit +
-                                                QLatin1Char(']')});
+                                 {.rightLabel = rsys().getWord(QStringLiteral("accumulated_total")) + QLatin1Char('[') +
+                                                unit + QLatin1Char(']')});
       chart->setObjectName(QStringLiteral("energyChart"));
       return new Frame({chart}, {.margin = {10, 10, 10, 10}, .width = std::nullopt});
     });

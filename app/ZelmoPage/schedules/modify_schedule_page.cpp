@@ -395,7 +395,8 @@ void ModifySchedulePage::arrange() {
 QWidget* ModifySchedulePage::openSheet(QWidget* content, const QString& titleKey) {
   launch([](QPointer<ModifySchedulePage> self, QWidget* content, QString title) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await ZelmoBottomSheet::show(self, {.content = content, .leftTitle = ZelmoStyle::text(title, ZelmoStyle::title)});
+    co_await ZelmoBottomSheet::show(self,
+                                    {.content = content, .leftTitle = ZelmoStyle::text(title, ZelmoStyle::title)});
   }(this, content, rsys().getWord(titleKey)));
   return content;
 }

@@ -232,7 +232,8 @@ void ChartBarPainter::drawXy(QPainter& p) const {
                       title, Qt::black);
   // The right axis's title ends inside the chart, however long its words.
   const double rightWidth = QFontMetricsF(title).horizontalAdvance(m_options.rightLabel);
-  const double rightX = std::max(m_startX, std::min(m_endX - 28, m_laidOutSize.value_or(QSizeF()).width() - 2 - rightWidth));
+  const double rightX =
+      std::max(m_startX, std::min(m_endX - 28, m_laidOutSize.value_or(QSizeF()).width() - 2 - rightWidth));
   charts::drawTextBox(p, {rightX, m_endY - 36}, m_rectWidth, m_options.rightLabel, title, Qt::black);
 
   const bool analysisLayout = m_options.isDataAnalysis || m_options.isDataAnalysisDetail;

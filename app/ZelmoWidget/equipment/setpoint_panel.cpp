@@ -263,8 +263,9 @@ void SetpointHead::apply(const StateMap& live) {
   }
   if (m_room) {
     if (room)
-      m_room->setText(displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
-                      withUnit(shortest(displayLocale().tempConvert(*room)), displayLocale().getWord(QStringLiteral("DEG"))));
+      m_room->setText(
+          displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
+          withUnit(shortest(displayLocale().tempConvert(*room)), displayLocale().getWord(QStringLiteral("DEG"))));
     m_room->setVisible(!panel && room);
   }
 }

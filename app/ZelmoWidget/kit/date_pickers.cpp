@@ -86,7 +86,9 @@ class DayCellAccessible : public PaintedItemAccessible<QAbstractItemView> {
   DayCellAccessible(QAbstractItemView* grid, int cell) : PaintedItemAccessible(grid, cell) {}
 
   bool isValid() const override { return m_owner && calendarOf(m_owner) && index().isValid(); }
-  QAccessibleInterface* parent() const override { return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr;
+  }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     return calendarOf(m_owner)->locale().toString(date(), QLocale::LongFormat);

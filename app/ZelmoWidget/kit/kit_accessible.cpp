@@ -53,8 +53,9 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
     // A painted combo box is read as its label and the choice it shows ("Account class:
     // Admin"): the Linux bridge passes no value text on to screen readers.
     if (auto* b = qobject_cast<QAbstractButton*>(widget()); b && role() == QAccessible::ComboBox) {
-      const QString label = !widget()->accessibleName().isEmpty() ? widget()->accessibleName()
-                                                                  : widget()->property(kDefaultLabelProperty).toString();
+      const QString label = !widget()->accessibleName().isEmpty()
+                                ? widget()->accessibleName()
+                                : widget()->property(kDefaultLabelProperty).toString();
       if (t == QAccessible::Value) return b->text();
       if (t == QAccessible::Name && !label.isEmpty() && !b->text().isEmpty() && label != b->text())
         return label + QStringLiteral(": ") + b->text();

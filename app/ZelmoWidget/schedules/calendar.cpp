@@ -352,7 +352,9 @@ class DayAccessible : public PaintedItemAccessible<CalendarMonthGrid> {
   DayAccessible(CalendarMonthGrid* grid, int index) : PaintedItemAccessible(grid, index) {}
 
   bool isValid() const override { return m_owner && day().isValid(); }
-  QAccessibleInterface* parent() const override { return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr;
+  }
   QString text(QAccessible::Text t) const override {
     return t == QAccessible::Name && isValid() ? m_owner->dayText(day()) : QString();
   }
@@ -465,9 +467,15 @@ QDate CalendarMonthGrid::keyDay() const {
 QString CalendarMonthGrid::dayText(QDate day) const {
   QString mark;
   switch (m_calendar->rules().markOf(day)) {
-    case CalendarRules::Mark::ByDate: mark = QStringLiteral("specified_by_date"); break;
-    case CalendarRules::Mark::ByWeekday: mark = QStringLiteral("specified_by_day_of_week"); break;
-    case CalendarRules::Mark::None: mark = QStringLiteral("not_specified"); break;
+    case CalendarRules::Mark::ByDate:
+      mark = QStringLiteral("specified_by_date");
+      break;
+    case CalendarRules::Mark::ByWeekday:
+      mark = QStringLiteral("specified_by_day_of_week");
+      break;
+    case CalendarRules::Mark::None:
+      mark = QStringLiteral("not_specified");
+      break;
   }
   return shownLocale().toString(day, QLocale::LongFormat) + QStringLiteral(", ") + displayLocale().getWord(mark);
 }
@@ -493,14 +501,30 @@ void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
   const QDate day = keyDay();
   m_ringShown = true;
   switch (e->key()) {
-    case Qt::Key_Left: moveKeyDay(day.addDays(-1)); break;
-    case Qt::Key_Right: moveKeyDay(day.addDays(1)); break;
-    case Qt::Key_Up: moveKeyDay(day.addDays(-7)); break;
-    case Qt::Key_Down: moveKeyDay(day.addDays(7)); break;
-    case Qt::Key_PageUp: moveKeyDay(day.addMonths(-1)); break;
-    case Qt::Key_PageDown: moveKeyDay(day.addMonths(1)); break;
-    case Qt::Key_Home: moveKeyDay(QDate(day.year(), day.month(), 1)); break;
-    case Qt::Key_End: moveKeyDay(QDate(day.year(), day.month(), day.daysInMonth())); break;
+    case Qt::Key_Left:
+      moveKeyDay(day.addDays(-1));
+      break;
+    case Qt::Key_Right:
+      moveKeyDay(day.addDays(1));
+      break;
+    case Qt::Key_Up:
+      moveKeyDay(day.addDays(-7));
+      break;
+    case Qt::Key_Down:
+      moveKeyDay(day.addDays(7));
+      break;
+    case Qt::Key_PageUp:
+      moveKeyDay(day.addMonths(-1));
+      break;
+    case Qt::Key_PageDown:
+      moveKeyDay(day.addMonths(1));
+      break;
+    case Qt::Key_Home:
+      moveKeyDay(QDate(day.year(), day.month(), 1));
+      break;
+    case Qt::Key_End:
+      moveKeyDay(QDate(day.year(), day.month(), day.daysInMonth()));
+      break;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter: {
@@ -514,7 +538,9 @@ void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
       }
       break;
     }
-    default: QWidget::keyPressEvent(e); return;
+    default:
+      QWidget::keyPressEvent(e);
+      return;
   }
   e->accept();
 }
