@@ -9,6 +9,7 @@
 // - a name that is a raw word key (or holds one as a part) or a single letter;
 // - an object that takes the focus but has no name, or neither an action nor keys of its own;
 // - an object reported as showing inside a hidden one, or outside the box that shows it;
+// - a drop-down named only by the value it shows, not "Label: value";
 // - a Tab stop that draws the same focused as unfocused: the keyboard's place unseen;
 // - a Tab stop whose focus indicator is faint: fewer of the pixels the focus changed than a
 //   line along half the changed box's edge contrast with what they showed before by 3:1.
@@ -195,6 +196,18 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
   if (!name.isEmpty() && (interactive || role == QAccessible::Dialog || role == QAccessible::Indicator)) {
     if (rawKey(name)) faults << QStringLiteral("name is a word key: ") + describe(i);
     if (singleLetter(name) && interactive) faults << QStringLiteral("name is a single letter: ") + describe(i);
+  }
+  // A drop-down says what it chooses before the choice ("Device: Reception"): it has a label
+  // of its own, which its name leads with.
+  if (role == QAccessible::ComboBox && !name.isEmpty() && !s.disabled) {
+    QString shown = i->text(QAccessible::Value).trimmed();
+    if (auto* b = qobject_cast<QAbstractButton*>(i->object()); b && shown.isEmpty()) shown = b->text().trimmed();
+    const auto* w = qobject_cast<QWidget*>(i->object());
+    const QString label = !w                               ? QString()
+                          : !w->accessibleName().isEmpty() ? w->accessibleName()
+                                                           : w->property("zelmoDefaultLabel").toString();
+    if (!shown.isEmpty() && (label.isEmpty() || !name.startsWith(label)))
+      faults << QStringLiteral("a drop-down named by its value: ") + describe(i);
   }
   if ((role == QAccessible::StaticText || role == QAccessible::Heading) && !name.contains(QLatin1Char(' ')) &&
       rsys().getWord(name) != name)

@@ -3,7 +3,9 @@
 // on show is stored and loaded, category mode hides the meter button, and the CSV export
 // writes the chart on show into the test's downloads folder.
 #include "support/test_main.h"
+#include <QApplication>
 #include <QDir>
+#include <QScrollArea>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,8 +24,10 @@
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "a11y_audit.h"
 #include "frame_support.h"
 #include "fixtures/chart_rig.h"
+#include "support/page_driver.h"
 #include "support/test_support.h"
 
 namespace tst_chartpages_energy {
@@ -68,6 +72,7 @@ class TstChartPagesEnergy : public QObject {
   void dayArrowsMoveCalendarDays();
   void todayEndsNow();
   void figuresBesideTheChart();
+  void figuresByKeys();
   void periodTabsPickTheRequest_data();
   void periodTabsPickTheRequest();
   void meterChoiceOfTheKindOnShow();
@@ -179,7 +184,8 @@ void TstChartPagesEnergy::figuresBesideTheChart() {
   const auto header = [&](int c) { return table->horizontalHeaderItem(c)->text(); };
   QCOMPARE(header(0), rsys().getWord("hour"));
   QVERIFY2(header(1).startsWith("Main [") && header(2).startsWith("Lab ["), qPrintable(header(1) + '|' + header(2)));
-  QVERIFY(header(3).startsWith(rsys().getWord("total")));
+  // The running total under the name the CSV gives it.
+  QCOMPARE(header(3), rsys().getWord("accumulated_total") + " [kWh]");
   // Hour 03: 4 on each meter, 2 + 4 + 6 + 8 so far.
   QCOMPARE(table->item(3, 0)->text(), QStringLiteral("03"));
   QCOMPARE(table->item(3, 1)->text(), QStringLiteral("4.00"));
@@ -190,6 +196,66 @@ void TstChartPagesEnergy::figuresBesideTheChart() {
   QVERIFY(loaded(page));
   QCOMPARE(page->figures(), table);
   QCOMPARE(table->rowCount(), 24);
+}
+
+// The figures table is one stop of the Tab chain: Tab, Shift+Tab and Ctrl+Tab leave it as
+// any control; the arrows move the current cell, which is ringed (3:1) and kept in sight of
+// the page's column, and which a reader hears as the focused cell.
+void TstChartPagesEnergy::figuresByKeys() {
+  BarChart* page = show("{}", {1000, 500});
+  QVERIFY(page);
+  page->model().dayProvider.set(QDate::currentDate().addDays(-1));
+  QVERIFY(loaded(page));
+  QTableWidget* table = page->figures();
+  QVERIFY(table);
+  QTRY_VERIFY(table->isVisible());
+  QWidget* root = m_rig->root.get();
+  root->activateWindow();
+  QVERIFY(test::tabTo(root, [table](QWidget* w) { return w == table; }));
+  QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+  // Tab leaves, Shift+Tab comes back; Ctrl+Tab leaves as well.
+  test::press(root, Qt::Key_Tab);
+  QVERIFY(QApplication::focusWidget() != table);
+  QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+  test::press(root, Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), table);
+  test::press(root, Qt::Key_Tab, Qt::ControlModifier);
+  QVERIFY(QApplication::focusWidget() != table);
+  table->setFocus(Qt::TabFocusReason);
+  settle();
+  // The arrows move between cells.
+  test::press(root, Qt::Key_Right);
+  QCOMPARE(table->currentIndex(), table->model()->index(0, 1));
+  // The current cell is drawn so that it can be seen: a ring of 3:1 around it.
+  const QRect cell = table->visualRect(table->currentIndex());
+  const QImage focused = test::a11y_detail::onWhite(table->viewport()->grab(cell));
+  table->clearFocus();
+  settle();
+  const QImage plain = test::a11y_detail::onWhite(table->viewport()->grab(cell));
+  QVERIFY(test::a11y_detail::focusChange(plain, focused).clear());
+  table->setFocus(Qt::TabFocusReason);
+  settle();
+  // Down to the last hour: the page's column scrolls the cell into sight.
+  auto* column = [&]() -> QScrollArea* {
+    for (QWidget* w = table->parentWidget(); w; w = w->parentWidget())
+      if (auto* a = qobject_cast<QScrollArea*>(w)) return a;
+    return nullptr;
+  }();
+  QVERIFY(column);
+  for (int i = 0; i < 23; ++i) test::press(root, Qt::Key_Down);
+  QCOMPARE(table->currentIndex(), table->model()->index(23, 1));
+  const QRect last = table->visualRect(table->currentIndex());
+  const QRect seen(table->viewport()->mapTo(column->viewport(), last.topLeft()), last.size());
+  QVERIFY2(
+      column->viewport()->rect().contains(seen),
+      qPrintable(QStringLiteral("%1,%2 in %3").arg(seen.top()).arg(seen.bottom()).arg(column->viewport()->height())));
+  // A reader hears the current cell as the focused one.
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(table);
+  QVERIFY(a && a->tableInterface());
+  QAccessibleInterface* current = a->tableInterface()->cellAt(23, 1);
+  QVERIFY(current);
+  QVERIFY(current->state().focused);
+  QCOMPARE(current->text(QAccessible::Name), table->item(23, 1)->text());
 }
 
 void TstChartPagesEnergy::periodTabsPickTheRequest_data() {

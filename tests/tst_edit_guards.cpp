@@ -178,7 +178,7 @@ void TstEditGuards::newAccountStartsLimited() {
   RefreshHolder listRefresh;
   auto* editor = rig.show(new ModifyUserPage(listRefresh));
   QCOMPARE(editor->accountClass.value(), QString("user"));
-  QVERIFY(visibleChild<QWidget>(editor, "op_limit"));
+  QVERIFY(visibleChild<QWidget>(editor, "sp_change_forbidden"));
   QVERIFY(!visibleChild<QWidget>(editor, "push_notification"));
   QVERIFY(!editor->hasUnsavedChanges());
   type(editor, "userNameInput", "guest");

@@ -189,7 +189,7 @@ void TstEnergyData::daySeriesAndCsv() {
   // Names with "-2"; g1 had no reply entry but the grid gives it 24 zeros.
   QStringList names;
   for (const auto& s : model.series) names << s.name.value_or("?");
-  QCOMPARE(names, (QStringList{"Main", "Main-2", "Lab", "Solar", rsys().getWord("total")}));
+  QCOMPARE(names, (QStringList{"Main", "Main-2", "Lab", "Solar", rsys().getWord("accumulated_total")}));
   QVERIFY(model.series.back().rightAxis);
   QCOMPARE(model.series.back().points[1].value.value_or(0), 5.5);  // 1 + 3 - 1, then + 2.5
 
@@ -216,7 +216,7 @@ void TstEnergyData::categoryCsvReadBack() {
   QVERIFY(loaded(model));
   QStringList names;
   for (const auto& s : model.series) names << s.name.value_or("?");
-  QCOMPARE(names, (QStringList{"Lights", "Lights-2", "Generation", "Total"}));
+  QCOMPARE(names, (QStringList{"Lights", "Lights-2", "Generation", "accumulated_total"}));
 
   const auto csv = model.csvExport(now);
   QVERIFY(csv);

@@ -107,26 +107,27 @@ void TstEnergySeries::nothingAfterNow_data() {
   const QString month = R"({"m1":{"20240301":1,"20240302":2,"20240303":0,"20240304":0},"m2":{"20240301":10,"20240302":20,"20240303":0,"20240304":0}})";
   QTest::newRow("month, on its third day")
       << month << 1 << QDate() << QDateTime(QDate(2024, 3, 3), QTime(9, 30))
-      << "A: 1=1 2=2 3=0 4=-; B: 1=10 2=20 3=0 4=-; Total[R]: 1=11 2=33 3=33 4=-";
+      << "A: 1=1 2=2 3=0 4=-; B: 1=10 2=20 3=0 4=-; <accumulated_total>[R]: 1=11 2=33 3=33 4=-";
   QTest::newRow("month, wholly past")
       << month << 1 << QDate() << QDateTime(QDate(2024, 4, 1), QTime(0, 0))
-      << "A: 1=1 2=2 3=0 4=0; B: 1=10 2=20 3=0 4=0; Total[R]: 1=11 2=33 3=33 4=33";
+      << "A: 1=1 2=2 3=0 4=0; B: 1=10 2=20 3=0 4=0; <accumulated_total>[R]: 1=11 2=33 3=33 4=33";
   QTest::newRow("month, still to come")
       << month << 1 << QDate() << QDateTime(QDate(2024, 2, 27), QTime(12, 0))
-      << "A: 1=- 2=- 3=- 4=-; B: 1=- 2=- 3=- 4=-; Total[R]: 1=- 2=- 3=- 4=-";
+      << "A: 1=- 2=- 3=- 4=-; B: 1=- 2=- 3=- 4=-; <accumulated_total>[R]: 1=- 2=- 3=- 4=-";
   QStringList today;
   for (int h = 0; h < 24; ++h) today << (h <= 2 ? "1.5" : "0");
   const QString day = "{\"m1\":[" + today.join(',') + "]}";
   QString hoursToCome;
   for (int h = 3; h < 24; ++h) hoursToCome += QStringLiteral(" %1=-").arg(h, 2, 10, QChar(u'0'));
-  QTest::newRow("today at 02:40")
-      << day << 0 << QDate(2024, 3, 5) << QDateTime(QDate(2024, 3, 5), QTime(2, 40))
-      << "A: 00=1.5 01=1.5 02=1.5" + hoursToCome + "; <total>[R]: 00=1.5 01=3 02=4.5" + hoursToCome;
+  QTest::newRow("today at 02:40") << day << 0 << QDate(2024, 3, 5) << QDateTime(QDate(2024, 3, 5), QTime(2, 40))
+                                  << "A: 00=1.5 01=1.5 02=1.5" + hoursToCome +
+                                         "; <accumulated_total>[R]: 00=1.5 01=3 02=4.5" + hoursToCome;
   QTest::newRow("tomorrow") << day << 0 << QDate(2024, 3, 6) << QDateTime(QDate(2024, 3, 5), QTime(2, 40))
-                            << "A: 00=- 01=- 02=-" + hoursToCome + "; <total>[R]: 00=- 01=- 02=-" + hoursToCome;
+                            << "A: 00=- 01=- 02=-" + hoursToCome + "; <accumulated_total>[R]: 00=- 01=- 02=-" +
+                                   hoursToCome;
   QTest::newRow("year, in its second month")
       << R"({"m2":{"202404":1,"202405":2,"202406":0}})" << 2 << QDate() << QDateTime(QDate(2024, 5, 20), QTime(8, 0))
-      << "B: M4=1 M5=2 M6=-; Total[R]: =1 =3 =-";
+      << "B: M4=1 M5=2 M6=-; <accumulated_total>[R]: =1 =3 =-";
 }
 
 void TstEnergySeries::nothingAfterNow() {
@@ -149,49 +150,48 @@ void TstEnergySeries::series_data() {
 
   QTest::newRow("names A B A A get -2 -3")
       << R"({"m1":{"20240301":1},"m2":{"20240301":2},"m3":{"20240301":3},"m4":{"20240301":4},"gone":{"20240301":9}})"
-      << 1 << 0 << false << QDate()
-      << "A: 1=1; B: 1=2; A-2: 1=3; A-3: 1=4; Total[R]: 1=10";
+      << 1 << 0 << false << QDate() << "A: 1=1; B: 1=2; A-2: 1=3; A-3: 1=4; <accumulated_total>[R]: 1=10";
   // A day below zero stays as a point without a value: the total adds by day, not by position.
   QTest::newRow("month day below zero kept valueless")
-      << R"({"m1":{"20240304":1,"20240305":-1,"20240306":2},"m2":{"20240304":10,"20240305":20,"20240306":30}})"
-      << 1 << 0 << false << QDate()
-      << "A: 4=1 5=- 6=2; B: 4=10 5=20 6=30; Total[R]: 1=11 2=31 3=63";
+      << R"({"m1":{"20240304":1,"20240305":-1,"20240306":2},"m2":{"20240304":10,"20240305":20,"20240306":30}})" << 1
+      << 0 << false << QDate() << "A: 4=1 5=- 6=2; B: 4=10 5=20 6=30; <accumulated_total>[R]: 1=11 2=31 3=63";
   QTest::newRow("day running totals")
       << "{\"m1\":" + hours({0.1, 0.2}) + "}" << 0 << 0 << false << QDate()
       << "A: 00=0.1 01=0.2 02=0 03=0 04=0 05=0 06=0 07=0 08=0 09=0 10=0 11=0 12=0 13=0 14=0 15=0 16=0 17=0 18=0 "
-         "19=0 20=0 21=0 22=0 23=0; <total>[R]: 00=0.1 01=0.3 02=0.3 03=0.3 04=0.3 05=0.3 06=0.3 07=0.3 08=0.3 "
+         "19=0 20=0 21=0 22=0 23=0; <accumulated_total>[R]: 00=0.1 01=0.3 02=0.3 03=0.3 04=0.3 05=0.3 06=0.3 07=0.3 "
+         "08=0.3 "
          "09=0.3 10=0.3 11=0.3 12=0.3 13=0.3 14=0.3 15=0.3 16=0.3 17=0.3 18=0.3 19=0.3 20=0.3 21=0.3 22=0.3 23=0.3";
   QTest::newRow("year from 1 April leaves out the 13th month")
       << R"({"m2":{"202404":1,"202405":2,"202406":3,"202407":0,"202408":0,"202409":0,"202410":0,"202411":0,
               "202412":0,"202501":0,"202502":0,"202503":4.006,"202504":99}})"
       << 2 << 0 << false << QDate(2024, 4, 1)
       << "B: M4=1 M5=2 M6=3 M7=0 M8=0 M9=0 M10=0 M11=0 M12=0 M1=0 M2=0 M3=4.01; "
-         "Total[R]: =1 =3 =6 =6 =6 =6 =6 =6 =6 =6 =6 =10.01";
+         "<accumulated_total>[R]: =1 =3 =6 =6 =6 =6 =6 =6 =6 =6 =6 =10.01";
   QTest::newRow("year from 20 April shows keys a month lower")
       << R"({"m2":{"202405":1,"202406":0,"202407":0,"202408":0,"202409":0,"202410":0,"202411":0,"202412":0,
               "202501":5,"202502":0,"202503":0,"202504":2}})"
       << 2 << 0 << false << QDate(2024, 4, 20)
       << "B: M4=1 M5=0 M6=0 M7=0 M8=0 M9=0 M10=0 M11=0 M12=5 M1=0 M2=0 M3=2; "
-         "Total[R]: =1 =1 =1 =1 =1 =1 =1 =1 =6 =6 =6 =8";
+         "<accumulated_total>[R]: =1 =1 =1 =1 =1 =1 =1 =1 =6 =6 =6 =8";
   // Two categories share the name "Lights": each keeps its own points and sums.
   QTest::newRow("categories keyed by key, generator negated")
       << R"({"m1":{"20240301":1,"20240302":2},"m2":{"20240301":1,"20240302":-5},
             "g1":{"20240301":3.5,"20240302":1.25},"m3":{"20240301":7,"20240302":7}})"
       << 1 << 0 << true << QDate()
       << "Lights: 1=2 2=-; Empty: 1=0 2=0; Lights-2: 1=7 2=7; <energy_gen>: 1=-3.5 2=-1.25; "
-         "Total[R]: 1=5.5 2=11.25";
+         "<accumulated_total>[R]: 1=5.5 2=11.25";
   QTest::newRow("day category sums cut decimal hundredths")
       << "{\"m1\":" + hours({0.128, 0.29}) + ",\"m2\":" + hours({0.255, 0.28}) + "}" << 0 << 0 << true << QDate()
       << "Lights: 00=0.37 01=0.57 02=0 03=0 04=0 05=0 06=0 07=0 08=0 09=0 10=0 11=0 12=0 13=0 14=0 15=0 16=0 "
          "17=0 18=0 19=0 20=0 21=0 22=0 23=0; "
          "Empty: 00=0 01=0 02=0 03=0 04=0 05=0 06=0 07=0 08=0 09=0 10=0 11=0 12=0 13=0 14=0 15=0 16=0 17=0 18=0 "
          "19=0 20=0 21=0 22=0 23=0; "
-         "<total>[R]: 00=0.37 01=0.94 02=0.94 03=0.94 04=0.94 05=0.94 06=0.94 07=0.94 08=0.94 09=0.94 10=0.94 "
+         "<accumulated_total>[R]: 00=0.37 01=0.94 02=0.94 03=0.94 04=0.94 05=0.94 06=0.94 07=0.94 08=0.94 09=0.94 "
+         "10=0.94 "
          "11=0.94 12=0.94 13=0.94 14=0.94 15=0.94 16=0.94 17=0.94 18=0.94 19=0.94 20=0.94 21=0.94 22=0.94 23=0.94";
   QTest::newRow("water tab: consumption then recycled, negative days kept")
-      << R"({"r1":{"20240301":2,"20240302":-1},"w1":{"20240301":5,"20240302":-3}})"
-      << 1 << 1 << true << QDate()
-      << "<water_consumption>: 1=5 2=-3; <water_recycle>: 1=-2 2=1; Total[R]: 1=3 2=1";
+      << R"({"r1":{"20240301":2,"20240302":-1},"w1":{"20240301":5,"20240302":-3}})" << 1 << 1 << true << QDate()
+      << "<water_consumption>: 1=5 2=-3; <water_recycle>: 1=-2 2=1; <accumulated_total>[R]: 1=3 2=1";
 }
 
 void TstEnergySeries::series() {

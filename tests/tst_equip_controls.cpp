@@ -34,6 +34,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "equip_page_support.h"
 #include "equip_rig.h"
+#include "a11y_audit.h"
 #include "frame_support.h"
 
 namespace tst_equip_controls {
@@ -295,6 +296,7 @@ class TstEquipControls : public QObject {
   void deviceListRepaintsOnlyPushedTiles();
   void lostCommunicationGreysTheTile();
   void gaugeFollowsTheActualMode();
+  void fanModeShowsTheRoomTemperature();
   void deviceTileChips_data();
   void deviceTileChips();
   void groupTileChips_data();
@@ -529,6 +531,31 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   QVERIFY(rig.ctrl.waitForReceived("op"));
   QTest::qWait(100);
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
+}
+
+// In fan mode the gauge goes, the room temperature stays: under the icon, read as a label,
+// following the room; back in cooling the gauge shows it again.
+void TstEquipControls::fanModeShowsTheRoomTemperature() {
+  test::EquipRig rig(controlsLoopback(22), macOf(22));
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({1000, 700});
+  rig.push(R"({"a1":{"mode":"F","actual_mode":"F","temp":23.5}})");
+  QTRY_COMPARE(json::stringOr(*rig.conn->model().pointData("a1"), "actual_mode"), QString("F"));
+  auto* page = openOperationPage(root.get(), "a1");
+  QVERIFY(!page->findChild<SetpointPanel*>() || !page->findChild<SetpointPanel*>()->isVisible());
+  const QString rt = rsys().getWord("rt") + ": ";
+  const auto said = [&]() -> QString {
+    const QList<QAccessibleInterface*> found = test::findAccessible(root.get(), [&](QAccessibleInterface* i) {
+      return i->role() == QAccessible::StaticText && i->text(QAccessible::Name).startsWith(rt);
+    });
+    return found.size() == 1 ? found.first()->text(QAccessible::Name) : QString::number(found.size());
+  };
+  QTRY_COMPARE(said(), rt + "23.5" + rsys().getWord("DEG"));
+  rig.push(R"({"a1":{"temp":24}})");
+  QTRY_COMPARE(said(), rt + "24.0" + rsys().getWord("DEG"));
+  rig.push(R"({"a1":{"mode":"C","actual_mode":"C"}})");
+  QTRY_VERIFY(page->findChild<SetpointPanel*>() && page->findChild<SetpointPanel*>()->isVisible());
+  QTRY_COMPARE(said(), QStringLiteral("0"));
 }
 
 void TstEquipControls::deviceTileChips_data() {

@@ -79,7 +79,7 @@ void TstHistoryRecords::texts_data() {
   row("logout", "C", R"(["202612141830","system","logout","",{},"Admin"])", "18:30", "{logout}: Admin", "",
       "{system}");
   row("find", "C", R"(["202612140810","system","find","ac8",{"dev":"dev","key":"k1"},""])", "08:10", "{find}",
-      "{dev} (Reception,  k1)", "{system}");
+      "{dev} (Reception, k1)", "{system}");
   row("connect", "C", R"(["202612140811","system","connect","ac8",{"dev":"dev"},""])", "08:11", "{connect}",
       "{dev}: Reception", "{system}");
   row("disconnect", "C", R"(["202612141300","system","disconnect","ac8",{"dev":"dev"},""])", "13:00",
@@ -88,7 +88,7 @@ void TstHistoryRecords::texts_data() {
       "{sys_start}", "SC-1 3.1.0", "{system}");
   row("not registered", "C",
       R"(["202612140015","system","not_registered","m9",{"pro_name":"Energy meter","manu_id":"0x1A","pro_id":"0x0203","pro_type":"meter"},""])",
-      "00:15", "{not_registered}", "Energy meter,  0x1A,  0x0203,  meter", "{system}");
+      "00:15", "{not_registered}", "Energy meter, 0x1A, 0x0203, meter", "{system}");
   row("other system event", "C", R"(["202612141400","system","time_sync","","time_sync_done",""])", "14:00",
       "{time_sync}", "{time_sync_done}", "{system}");
   row("changeover", "C", R"(["202612140700","func","changeover","grp1",{"exec":"cool"},""])", "07:00",
@@ -122,35 +122,35 @@ void TstHistoryRecords::texts_data() {
       "Water leak", "{alert}: A01 – {leak_detected}", "{alert}");
   row("change of state in °C", "C",
       R"(["202612140631","cos","","ac1",{"stat":"on","mode":"cool","sp":24,"temp":26.5,"name":"x","csp":null}," "])",
-      "06:31", "Meeting room A", "{stat}: {on},  {mode}: cool,  {sp}: 24.0°C,  {temp}: 26.5°C", "{cos}");
+      "06:31", "Meeting room A", "{stat}: {on}, {mode}: cool, {sp}: 24.0°C, {temp}: 26.5°C", "{cos}");
   // A value is a word of its own attribute: "H" is high as a fan speed and heating as a mode;
   // a value its attribute has no word for shows as it came.
   row("fan speed and mode of one letter", "C", R"(["202612140804","op","","ac1",{"fanstep":"H","mode":"H"},"Admin"])",
-      "08:04", "Meeting room A", "{fanstep}: {fH},  {mode}: {H} - Admin", "{op}");
+      "08:04", "Meeting room A", "{fanstep}: {fH}, {mode}: {H} - Admin", "{op}");
   row("steps, flap and ventilation", "C",
       R"(["202612140805","cos","","ac1",{"fanstep":"A","vamount":"H","flap":2,"flap2":"A","vmode":"HX","apu_mode":"ECO"},""])",
       "08:05", "Meeting room A",
-      "{fanstep}: {fA},  {vamount}: {fH},  {flap}: {flap_pos} 2,  {flap2}: {A},  {vmode}: {vHX},  {apu_mode}: {ECO}",
+      "{fanstep}: {fA}, {vamount}: {fH}, {flap}: {flap_pos} 2, {flap2}: {A}, {vmode}: {vHX}, {apu_mode}: {ECO}",
       "{cos}");
   row("values without a word of their attribute", "C",
       R"(["202612140806","cos","","ac1",{"fanstep":"C","mode":"fH","stat":"H","rgbw":"cool","lock":"open","flap":"N"},""])",
-      "08:06", "Meeting room A", "{fanstep}: C,  {mode}: fH,  {stat}: H,  {rgbw}: cool,  {lock}: {open},  {flap}: N",
+      "08:06", "Meeting room A", "{fanstep}: C, {mode}: fH, {stat}: H, {rgbw}: cool, {lock}: {open}, {flap}: N",
       "{cos}");
   row("change of state in °F", "F",
-      R"(["202612140631","cos","","ac1",{"stat":"on","sp":24.0,"temp":20,"otemp":-3}," "])", "06:31",
-      "Meeting room A", "{stat}: {on},  {sp}: 75.0°F,  {temp}: 68.0°F,  {otemp}: 26.6°F", "{cos}");
+      R"(["202612140631","cos","","ac1",{"stat":"on","sp":24.0,"temp":20,"otemp":-3}," "])", "06:31", "Meeting room A",
+      "{stat}: {on}, {sp}: 75.0°F, {temp}: 68.0°F, {otemp}: 26.6°F", "{cos}");
   row("set point outside the table in °F", "F", R"(["202612140632","cos","","ac1",{"sb_hsp":10}," "])", "06:32",
       "Meeting room A", "{sb_hsp}: 50.0°F", "{cos}");
   row("hidden keys only", "C", R"(["202612141030","cos","","ac4",{"notify":true,"name":"n","icon":null},""])",
       "10:30", "Open office east", "{attr_changed}", "{cos}");
-  row("operation", "C", R"(["202612140802","op","","ac1",{"stat":"on","sp":24.0},"Admin"])", "08:02",
-      "Meeting room A", "{stat}: {on},  {sp}: 24.0°C - Admin", "{op}");
+  row("operation", "C", R"(["202612140802","op","","ac1",{"stat":"on","sp":24.0},"Admin"])", "08:02", "Meeting room A",
+      "{stat}: {on}, {sp}: 24.0°C - Admin", "{op}");
   row("operation of hidden keys", "C", R"(["202612141031","op","","ac4",{"icon":"AC1.png"},"Admin"])", "10:31",
       "Open office east", "{attr_change} - Admin", "{op}");
   row("setback off", "C", R"(["202612140803","op","","ac2",{"sb_csp":"--","sb_hsp":16.5},""])", "08:03", "会議室 B",
-      "{sb_csp}: --,  {sb_hsp}: 16.5°C", "{op}");
+      "{sb_csp}: --, {sb_hsp}: 16.5°C", "{op}");
   row("setback off in °F", "F", R"(["202612140803","op","","ac2",{"sb_csp":"--","sb_hsp":16.5},""])", "08:03",
-      "会議室 B", "{sb_csp}: --,  {sb_hsp}: 62.0°F", "{op}");
+      "会議室 B", "{sb_csp}: --, {sb_hsp}: 62.0°F", "{op}");
   row("level of a temperature sensor in °F", "F", R"(["202612140900","cos","","v1",{"av":12.5},""])", "09:00",
       "Outdoor temperature", "{av}: 54.5°F", "{cos}");
   row("level of a temperature sensor in °C", "C", R"(["202612140900","cos","","v1",{"av":12.5},""])", "09:00",
@@ -183,8 +183,9 @@ void TstHistoryRecords::texts_data() {
 void TstHistoryRecords::valueWordsInEachLanguage_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("detail");
-  QTest::newRow("EN") << "EN" << "Fan speed: High,  Mode: Heating - Admin";
-  QTest::newRow("JP") << "JP" << QStringLiteral("風量: 強,  運転モード: 暖房 - Admin");
+  QTest::newRow("EN") << "EN"
+                      << "Fan speed: High, Mode: Heating - Admin";
+  QTest::newRow("JP") << "JP" << QStringLiteral("風量: 強, 運転モード: 暖房 - Admin");
 }
 
 void TstHistoryRecords::valueWordsInEachLanguage() {

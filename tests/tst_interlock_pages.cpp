@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/action_state.h"
+#include "a11y_audit.h"
 #include "tst_interlock_rig.h"
 
 namespace tst_interlock_pages {
@@ -110,6 +111,7 @@ class TstInterlockPages : public QObject {
   void conditionChecks_data();
   void conditionChecks();
   void unchangedConditionIsNoDuplicate();
+  void dropDownsSayWhatTheyChoose();
   void actionPageRefusals();
   void actionLines_data();
   void actionLines();
@@ -772,6 +774,46 @@ void TstInterlockPages::unchangedConditionIsNoDuplicate() {
   QCOMPARE(json::writeQ(conditions[1]), QString(R"({"mp":"v1","type":"value","condition":">","value":{"fix":30}})"));
 }
 
+// The condition and action editors' drop-downs are read as their label and the choice they
+// show ("Device: Fire door"), never by the choice alone.
+void TstInterlockPages::dropDownsSayWhatTheyChoose() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  RefreshHolder refresh;
+  bj::array conditions;
+  auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->point.set("v1");
+  settle();
+  page->condType.set("value");
+  page->cmpBox.set(true);
+  settle();
+  const auto comboNames = [&] {
+    QStringList names;
+    for (QAccessibleInterface* i :
+         findAccessible(rig.root.get(), [](QAccessibleInterface* i) { return i->role() == QAccessible::ComboBox; }))
+      names << i->text(QAccessible::Name);
+    return names;
+  };
+  const QStringList names = comboNames();
+  QStringList labels;
+  for (const QString& n : names) labels << n.section(QStringLiteral(": "), 0, 0);
+  QCOMPARE(labels, (QStringList{rsys().getWord("dev"), rsys().getWord("condition"), rsys().getWord("compared_dev")}));
+  const QStringList faults = accessibilityFaults(rig.root.get()).filter(QStringLiteral("drop-down"));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+  // The action editor's target.
+  bj::object actions;
+  auto* action = new ModifyInterlockActionPage(&refresh, "", bj::object(), bj::object(), bj::object(), actions);
+  rig.root->navigator()->pushRoute(action);
+  settle();
+  action->selected.set("sw1");
+  settle();
+  const QStringList after = comboNames();
+  QVERIFY2(after.contains(rsys().getWord("dev") + ": " + json::stringOr(*rig.conn->model().pointData("sw1"), "name")),
+           qPrintable(after.join('|')));
+}
+
 void TstInterlockPages::actionPageRefusals() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start({900, 720}));
@@ -848,7 +890,9 @@ void TstInterlockPages::actionLines() {
     made = InterlockText::pointLines(shown, p);
   }
   QStringList shown;
-  for (const auto& l : made) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
+  // A code's value keeps its x a letter on screen with a mark that is not part of the text.
+  for (const auto& l : made)
+    shown << l.label + "=" + (l.icon.isEmpty() ? QString(l.value).remove(QChar(0x200C)) : l.icon);
   QStringList expected;
   for (const QString& l : lines) {
     const QString label = l.section('=', 0, 0);

@@ -35,6 +35,7 @@ class TstKitDates : public QObject {
   void pickerLocale_data();
   void pickerLocale();
   void pickerRangeIsCountedInCalendarDays();
+  void greyedDaysAreDisabledForReaders();
   void pickAcross_data();
   void pickAcross();
   void cancelOrDismissWritesNothing_data();
@@ -123,6 +124,41 @@ void TstKitDates::pickerRangeIsCountedInCalendarDays() {
   QCOMPARE(panel.calendar()->maximumDate(), today);
   QCOMPARE(panel.calendar()->dateTextFormat(today.addDays(1)).foreground().color(), ZelmoColors::inactive);
   QVERIFY(panel.calendar()->dateTextFormat(today).foreground().color() != ZelmoColors::inactive);
+}
+
+// A reader finds the picker's days as cells named by their dates; the greyed days outside
+// the range are disabled and cannot be pressed, the chosen day is selected.
+void TstKitDates::greyedDaysAreDisabledForReaders() {
+  auto root = shownRoot();
+  auto* panel =
+      new DatePickerPanel({.initial = QDate(2026, 3, 10), .first = QDate(2026, 3, 5), .last = QDate(2026, 3, 20)});
+  panel->setParent(root.get());
+  panel->show();
+  settle();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(dayGrid(panel));
+  QVERIFY(grid);
+  QCOMPARE(grid->role(), QAccessible::Table);
+  const QLocale english(QLocale::English);
+  const auto cellOf = [&](QDate d) -> QAccessibleInterface* {
+    for (int i = 0; i < grid->childCount(); ++i)
+      if (grid->child(i)->text(QAccessible::Name) == english.toString(d, QLocale::LongFormat)) return grid->child(i);
+    return nullptr;
+  };
+  for (const QDate d : {QDate(2026, 3, 4), QDate(2026, 3, 21), QDate(2026, 2, 28), QDate(2026, 4, 1)}) {
+    QAccessibleInterface* cell = cellOf(d);
+    QVERIFY2(cell, qPrintable(d.toString()));
+    QVERIFY2(cell->state().disabled, qPrintable(d.toString()));
+    QVERIFY(cell->actionInterface()->actionNames().isEmpty());
+  }
+  QAccessibleInterface* chosen = cellOf(QDate(2026, 3, 10));
+  QVERIFY(chosen && !chosen->state().disabled && chosen->state().selected);
+  QAccessibleInterface* other = cellOf(QDate(2026, 3, 12));
+  QVERIFY(other && !other->state().disabled && !other->state().selected);
+  // The cell lies on its day, and pressing it picks the day.
+  QVERIFY(
+      dayGrid(panel)->viewport()->rect().contains(dayGrid(panel)->viewport()->mapFromGlobal(other->rect().center())));
+  other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QCOMPARE(panel->calendar()->selectedDate(), QDate(2026, 3, 12));
 }
 
 void TstKitDates::pickAcross_data() {

@@ -189,10 +189,13 @@ Gallery buildGallery(Holders& h, bool wide) {
   auto* siteMenu = new ZelmoPopupMenu(h.site, "", sites, {.hintText = "location", .width = frameWidth - 40});
   const PopupSelector::Entries months{{"1", "Jan"}, {"2", "Feb"}, {"3", "Mar"}, {"4", "Apr"}, {"5", "May"}};
   g.monthDrum = new PopupSelector("3", months, {.drum = true, .selectedKey = &h.month, .width = 110});
-  section("name", {g.languageMenu, siteMenu,
-                   row({new PopupSelector("cool", {{"cool", "cool"}, {"heat", "heat"}, {"fan", "fan"}}, {.width = 140}),
-                        g.monthDrum},
-                       12)});
+  auto* modeMenu = new PopupSelector("cool", {{"cool", "cool"}, {"heat", "heat"}, {"fan", "fan"}}, {.width = 140});
+  // Each drop-down is read by the label a page gives it, then its choice.
+  nameByLabel(modeMenu, rsys().getWord("mode"));
+  nameByLabel(g.languageMenu, rsys().getWord("lang"));
+  nameByLabel(siteMenu, rsys().getWord("site_location"));
+  nameByLabel(g.monthDrum, rsys().getWord("month"));
+  section("name", {g.languageMenu, siteMenu, row({modeMenu, g.monthDrum}, 12)});
   grid->setRowStretch(grid->rowCount(), 1);
   grid->setColumnStretch(wide ? 2 : 1, 1);
   return g;

@@ -51,6 +51,7 @@ QWidget* labelled(const QString& key, QWidget* control) {
   col->setSpacing(4);
   col->addWidget(l);
   col->addWidget(control);
+  nameByLabel(control, l->text());  // read as its label, then its value
   return w;
 }
 

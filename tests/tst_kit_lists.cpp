@@ -64,6 +64,7 @@ class TstKitLists : public QObject {
   void holderGoneBeforeList();
   void multiSelectionRowsAreCheckBoxes_data();
   void multiSelectionRowsAreCheckBoxes();
+  void fullListGreysItsRowsForReaders();
   void selectableListMarksOneRow();
   void arrangeableMove_data();
   void arrangeableMove();
@@ -191,6 +192,25 @@ void TstKitLists::multiSelectionRowsAreCheckBoxes() {
   QVERIFY(!a->child(1)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
   a->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
   QVERIFY(a->child(1)->state().checked);
+}
+
+// A list that holds as many ticks as it may greys the rows not ticked; a reader hears them
+// disabled, with no toggle, until a tick is taken away.
+void TstKitLists::fullListGreysItsRowsForReaders() {
+  auto root = shownRoot();
+  Observable<SelectionMap> holder;
+  auto* list = shown(root.get(), new MultiSelection(holder, multiData(), {.maxTicks = 2}));
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list->view());
+  QVERIFY(a);
+  QVERIFY(!a->child(0)->state().disabled);
+  a->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  QCOMPARE(holder.value(), (SelectionMap{{"a", true}, {"b", true}, {"c", false}}));
+  QVERIFY(a->child(2)->state().disabled);
+  QVERIFY(!a->child(2)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  QVERIFY(!a->child(0)->state().disabled);
+  QVERIFY(a->child(0)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  a->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  QVERIFY(!a->child(2)->state().disabled);
 }
 
 void TstKitLists::selectableListMarksOneRow() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
 #include <QVBoxLayout>
@@ -83,6 +84,7 @@ class TstLayoutViewer : public QObject {
   void backgroundDecodedOffTheEventLoop();
   void planFitsUnderWhatStandsAbove_data();
   void planFitsUnderWhatStandsAbove();
+  void pointItemsSayTheirState();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -356,6 +358,44 @@ void TstLayoutViewer::planFitsUnderWhatStandsAbove() {
   QVERIFY2(onHome.bottom() < home->height(),
            qPrintable(QStringLiteral("window bottom %1, page height %2").arg(onHome.bottom()).arg(home->height())));
   QVERIFY(window->height() >= 120);
+  // A plan taller than its window says so with a bar, and scrolls to its bottom row, which
+  // then shows whole.
+  auto* scroll = window->findChild<QScrollArea*>();
+  QVERIFY(scroll);
+  const bool taller = page->canvas()->height() > scroll->viewport()->height();
+  QCOMPARE(scroll->verticalScrollBar()->isVisible(), taller);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  settle();
+  int lowest = 0;
+  for (NewLayoutItems* i : page->canvas()->items())
+    if (i->isVisible()) lowest = std::max(lowest, i->geometry().bottom());
+  const QPoint bottom = page->canvas()->mapTo(scroll->viewport(), QPoint(0, lowest));
+  QVERIFY2(
+      bottom.y() < scroll->viewport()->height(),
+      qPrintable(QStringLiteral("lowest item ends at %1 of %2").arg(bottom.y()).arg(scroll->viewport()->height())));
+}
+
+// A point's label and icon on the plan carry its state for readers, and follow it: a valve
+// on or off, the leak sensor's alert.
+void TstLayoutViewer::pointItemsSayTheirState() {
+  LayoutRig rig(g_next++);
+  QVERIFY(rig.ready);
+  Viewer v(rig.layouts, {1280, 720});
+  const auto state = [&](const char* id, const char* part) {
+    NewLayoutItems* i = item(v.page, "points", id, part);
+    QAccessibleInterface* a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
+    return a ? a->text(QAccessible::Description) : QStringLiteral("(none)");
+  };
+  const QString stat = rsys().getWord("stat") + ": ";
+  for (const char* id : {"vl1", "al1"})
+    for (const char* part : {"label", "icon"}) QVERIFY2(state(id, part).startsWith(stat), qPrintable(state(id, part)));
+  rig.push(R"({"vl1":{"stat":"off"},"al1":{"stat":"on","alert":{"A01":true}}})");
+  QTRY_COMPARE(state("vl1", "label"), stat + rsys().getWord("off"));
+  QTRY_COMPARE(state("vl1", "icon"), stat + rsys().getWord("off"));
+  QTRY_COMPARE(state("al1", "label"), stat + rsys().getWord("on") + ", " + rsys().getWord("alert"));
+  // The label is still named by the point.
+  QCOMPARE(QAccessible::queryAccessibleInterface(item(v.page, "points", "vl1", "label"))->text(QAccessible::Name),
+           QStringLiteral("Water main valve"));
 }
 
 ZELMO_TEST_MAIN(TstLayoutViewer)

@@ -21,6 +21,8 @@
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
+#include "ZelmoLib/words/display_locale.h"
+#include <QScopeGuard>
 #include "settings_support.h"
 #include "support/timing_scope.h"
 #include "tst_msm_rig.h"
@@ -106,6 +108,8 @@ class TstReadFailures : public QObject {
   void failedReadOffersRetry_data();
   void failedReadOffersRetry();
   void failedRetryFailsAgain();
+  void noticeWordsBelowItsIcon_data();
+  void noticeWordsBelowItsIcon();
   void siteListsUnreadWhileItsLinkIsDown();
 
  private:
@@ -119,6 +123,41 @@ void TstReadFailures::initTestCase() {
 }
 
 void TstReadFailures::cleanup() { settle(); }
+
+void TstReadFailures::noticeWordsBelowItsIcon_data() {
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("width");
+  for (const char* language : {"EN", "BR", "THAI", "JP"})
+    for (int width : {320, 600, 1280}) QTest::addRow("%s %d", language, width) << QString(language) << width;
+}
+
+// The notice's words stand under its icon, whole, at every width and in every language;
+// screen readers know it as an alert named by its words.
+void TstReadFailures::noticeWordsBelowItsIcon() {
+  QFETCH(QString, language);
+  QFETCH(int, width);
+  displayLocale().language = language;
+  displayLocale().stringTable.setLang(language);
+  const auto english = qScopeGuard([] {
+    displayLocale().language = QStringLiteral("EN");
+    displayLocale().stringTable.setLang(QStringLiteral("EN"));
+  });
+  auto root = test::shownRoot({width, 400});
+  QWidget* notice = ReadFailedScreen::placed([] {}, 16);
+  root->setScreen(notice);
+  settle();
+  auto* words = visibleChild<QLabel>(notice, "loadFailed");
+  QVERIFY(words);
+  QWidget* icon = nullptr;
+  for (QWidget* w : words->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w != words && w->isVisible() && w->geometry().bottom() <= words->geometry().top()) icon = w;
+  QVERIFY2(icon, "no icon above the words");
+  QVERIFY(words->height() >= words->heightForWidth(words->width()));
+  QVERIFY(words->geometry().right() <= words->parentWidget()->width());
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(words->parentWidget());
+  QCOMPARE(a->role(), QAccessible::AlertMessage);
+  QCOMPARE(a->text(QAccessible::Name), rsys().getWord("read_failed"));
+}
 
 void TstReadFailures::failedReadOffersRetry_data() {
   QTest::addColumn<QString>("page");

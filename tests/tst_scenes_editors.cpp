@@ -465,7 +465,9 @@ void TstScenesEditors::sceneActionRows() {
   SceneAction row(
       rsys().current(), point, e, [] {}, [] {});
   QStringList shown, expected;
-  for (const SceneAction::Line& l : row.lines()) shown << l.label + "=" + (l.icon.isEmpty() ? l.value : l.icon);
+  // A code's value keeps its x a letter on screen with a mark that is not part of the text.
+  for (const SceneAction::Line& l : row.lines())
+    shown << l.label + "=" + (l.icon.isEmpty() ? QString(l.value).remove(QChar(0x200C)) : l.icon);
   for (const QString& l : lines) {
     const QString value = l.section('=', 1);
     const QString kind = value.section(':', 1).section('/', 0, 0);

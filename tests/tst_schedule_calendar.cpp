@@ -2,6 +2,8 @@
 // to 28 years after today, how a tapped day moves along none -> by date -> by weekday -> none, and the
 // control as a user drives it (taps, neighbouring months' cells, header arrows, swipes).
 #include "support/test_main.h"
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,8 +12,11 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/schedules/calendar.h"
+#include "a11y_audit.h"
 #include "frame_support.h"
+#include "support/page_driver.h"
 #include "support/test_support.h"
 
 namespace tst_schedule_calendar {
@@ -57,6 +62,9 @@ class TstScheduleCalendar : public QObject {
   void controlTaps();
   void neighbouringCellsAndRange();
   void monthChangesByArrowAndSwipe();
+  void daysByKeys();
+  void daysAsReadersHearThem();
+  void headingsInTheUsersLanguage();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -277,6 +285,139 @@ void TstScheduleCalendar::monthChangesByArrowAndSwipe() {
   QCOMPARE(calendar->shownMonth(), QDate(2026, 3, 1));
   // A swipe that starts on a day changes no rule.
   QCOMPARE(json::writeQ(caller), QString(R"({"cdate":{"4":[20]},"cdow":{}})"));
+}
+
+namespace {
+
+// The day cell a reader finds under the month grid, by its date's day number.
+QAccessibleInterface* dayCell(CalendarMonthGrid* grid, int day) {
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  return table ? table->child(day - 1) : nullptr;
+}
+
+void useLanguage(const QString& code) {
+  displayLocale().language = code;
+  displayLocale().stringTable.setLang(code);
+}
+
+}  // namespace
+
+// The month grid is a stop of the Tab chain; the arrows move the keyboard's day by a day or a
+// week and on into the next month; Space and Enter mark it as a tap does.
+void TstScheduleCalendar::daysByKeys() {
+  bj::object caller;
+  auto root = shownRoot({600, 720});
+  auto* calendar = new Calendar(caller, root.get(), QDate(2026, 3, 5));
+  calendar->setGeometry(0, 0, 600, 500);
+  calendar->show();
+  settle();
+  root->activateWindow();
+  CalendarMonthGrid* grid = calendar->grid();
+  QVERIFY(tabTo(root.get(), [grid](QWidget* w) { return w == grid; }));
+  // It starts on the day the view opened on.
+  QCOMPARE(grid->keyDay(), QDate(2026, 3, 5));
+  test::press(root.get(), Qt::Key_Right);
+  test::press(root.get(), Qt::Key_Down);
+  QCOMPARE(grid->keyDay(), QDate(2026, 3, 13));
+  test::press(root.get(), Qt::Key_Space);
+  QCOMPARE(markText(calendar->rules().markOf(QDate(2026, 3, 13))), QString("D"));
+  test::press(root.get(), Qt::Key_Return);
+  QCOMPARE(markText(calendar->rules().markOf(QDate(2026, 3, 13))), QString("W"));
+  QCOMPARE(grid->keyDay(), QDate(2026, 3, 13));
+  QCOMPARE(json::writeQ(caller), QString(R"({"cdate":{},"cdow":{"3":{"2":[5]}}})"));
+  // The ring shows where the keyboard is.
+  const QRect cell = calendar->cellRect(QDate(2026, 3, 13));
+  const QImage focused = a11y_detail::onWhite(grid->grab(cell));
+  grid->clearFocus();
+  settle();
+  const QImage plain = a11y_detail::onWhite(grid->grab(cell));
+  QVERIFY(a11y_detail::focusChange(plain, focused).clear());
+  grid->setFocus(Qt::TabFocusReason);
+  settle();
+  // Three weeks on leaves March: April shows, on 3 April.
+  for (int i = 0; i < 3; ++i) test::press(root.get(), Qt::Key_Down);
+  QCOMPARE(grid->keyDay(), QDate(2026, 4, 3));
+  QCOMPARE(calendar->shownMonth(), QDate(2026, 4, 1));
+  test::press(root.get(), Qt::Key_PageUp);
+  QCOMPARE(calendar->shownMonth(), QDate(2026, 3, 1));
+  // Tab leaves the grid.
+  test::press(root.get(), Qt::Key_Tab);
+  QVERIFY(QApplication::focusWidget() != grid);
+  QCOMPARE(json::writeQ(caller), QString(R"({"cdate":{},"cdow":{"3":{"2":[5]}}})"));
+}
+
+// A reader finds every day of the shown month as a cell named by its date and its mark, the
+// keyboard's day focused, the days before 16 October 2010 greyed and disabled; pressing a
+// day's action marks it.
+void TstScheduleCalendar::daysAsReadersHearThem() {
+  bj::object caller = mapOf(R"({"cdate":{"10":[20]},"cdow":{"10":{"4":[1]}}})");
+  auto root = shownRoot({600, 720});
+  auto* calendar = new Calendar(caller, root.get(), QDate(2026, 3, 5));
+  calendar->setGeometry(0, 0, 600, 500);
+  calendar->show();
+  for (int i = 0; i < 250; ++i) calendar->showPreviousMonth();
+  settle();
+  QCOMPARE(calendar->shownMonth(), QDate(2010, 10, 1));
+  CalendarMonthGrid* grid = calendar->grid();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  QCOMPARE(table->role(), QAccessible::Table);
+  QCOMPARE(table->text(QAccessible::Name), QStringLiteral("October 2010"));
+  QCOMPARE(table->childCount(), 31);
+  const QLocale english(QLocale::English);
+  const auto name = [&](int day, const char* mark) {
+    return english.toString(QDate(2010, 10, day), QLocale::LongFormat) + ", " + rsys().getWord(mark);
+  };
+  QCOMPARE(dayCell(grid, 20)->text(QAccessible::Name), name(20, "specified_by_date"));
+  QCOMPARE(dayCell(grid, 25)->text(QAccessible::Name), name(25, "specified_by_day_of_week"));
+  QCOMPARE(dayCell(grid, 21)->text(QAccessible::Name), name(21, "not_specified"));
+  QCOMPARE(dayCell(grid, 20)->role(), QAccessible::Cell);
+  QVERIFY(dayCell(grid, 20)->state().checked);
+  QVERIFY(!dayCell(grid, 21)->state().checked);
+  // Greyed days are disabled and offer no press.
+  QVERIFY(dayCell(grid, 15)->state().disabled);
+  QVERIFY(!dayCell(grid, 16)->state().disabled);
+  QVERIFY(!dayCell(grid, 15)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  // The cell lies on its day.
+  QCOMPARE(dayCell(grid, 21)->rect(), QRect(grid->mapToGlobal(calendar->cellRect(QDate(2010, 10, 21)).topLeft()),
+                                            calendar->cellRect(QDate(2010, 10, 21)).size()));
+  // The keyboard's day is the focused child.
+  root->activateWindow();
+  grid->setFocus(Qt::TabFocusReason);
+  grid->moveKeyDay(QDate(2010, 10, 21));
+  settle();
+  QCOMPARE(table->focusChild(), dayCell(grid, 21));
+  QVERIFY(dayCell(grid, 21)->state().focused);
+  // Pressed by a reader as by a tap.
+  dayCell(grid, 21)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  QCOMPARE(dayCell(grid, 21)->text(QAccessible::Name), name(21, "specified_by_date"));
+  QVERIFY(accessibilityFaults(root.get()).isEmpty());
+}
+
+// The month's title, the weekday headings and the days' names follow the user's language.
+void TstScheduleCalendar::headingsInTheUsersLanguage() {
+  bj::object caller;
+  auto root = shownRoot({600, 720});
+  const auto headings = [&]() {
+    auto* calendar = new Calendar(caller, root.get(), QDate(2026, 3, 5));
+    calendar->setGeometry(0, 0, 600, 500);
+    calendar->show();
+    settle();
+    const QImage strip = calendar->grid()->grab(QRect(0, 0, calendar->grid()->width(), 24)).toImage();
+    const QString title = calendar->findChild<QLabel*>("monthTitle")->text();
+    const QString day = dayCell(calendar->grid(), 10)->text(QAccessible::Name);
+    delete calendar;
+    return std::tuple{strip, title, day};
+  };
+  const auto [english, englishTitle, englishDay] = headings();
+  useLanguage(QStringLiteral("JP"));
+  const auto [japanese, japaneseTitle, japaneseDay] = headings();
+  useLanguage(QStringLiteral("EN"));
+  QCOMPARE(englishTitle, QStringLiteral("March 2026"));
+  QCOMPARE(japaneseTitle, QStringLiteral("2026\u5E743\u6708"));
+  QVERIFY2(japaneseDay.startsWith(QStringLiteral("2026\u5E743\u670810\u65E5")), qPrintable(japaneseDay));
+  QVERIFY(japaneseDay.endsWith(QStringLiteral("\u6307\u5B9A\u306A\u3057")));
+  QVERIFY(english != japanese);
 }
 
 ZELMO_TEST_MAIN(TstScheduleCalendar)

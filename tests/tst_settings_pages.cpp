@@ -631,9 +631,9 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   editor->accountClass.set("user");
   settle();
   // A "User" account: limits and permitted points, no notification settings.
-  QVERIFY(visibleChild<QWidget>(editor, "op_limit"));
+  QVERIFY(visibleChild<QWidget>(editor, "sp_change_forbidden"));
   QVERIFY(!visibleChild<QWidget>(editor, "push_notification"));
-  QVERIFY(clickNamed(editor, "op_limit"));
+  QVERIFY(clickNamed(editor, "sp_change_forbidden"));
   QVERIFY(clickNamed(editor, "addPermitted"));
   MultiSelection* sheet = nullptr;
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QRawFont>
 #include <QScopeGuard>
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextLayout>
 
 #include "ZelmoPage/global_access.h"
 
@@ -312,6 +314,8 @@ class TstStyleTables : public QObject {
  private Q_SLOTS:
   void colors();
   void textStyles();
+  void codesKeepTheirX_data();
+  void codesKeepTheirX();
   void statusIcons();
   void storedIconNames();
   void tablesDrawTheirAssetsApart_data();
@@ -335,6 +339,36 @@ void TstStyleTables::textStyles() {
     QVERIFY2(row.held.weight == row.weight, row.name);
     QVERIFY2(row.held.color == row.color, row.name);
   }
+}
+
+void TstStyleTables::codesKeepTheirX_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("at");  // where the x stands in the text
+  QTest::newRow("maker code") << "Energy meter, 0x1A, 0x0203, meter" << 15;
+  QTest::newRow("colour code") << "0xFF8800" << 1;
+}
+
+// A code such as "0x1A" is drawn with the letter x, never the body font's times sign (its
+// contextual forms turn an x between digits into one), and stays as it was for files.
+void TstStyleTables::codesKeepTheirX() {
+  QFETCH(QString, text);
+  QFETCH(int, at);
+  const QString drawn = ZelmoStyle::keepCodes(text);
+  QString plain = drawn;
+  plain.remove(QChar(0x200C));
+  QCOMPARE(plain, text);
+  const QFont font = ZelmoStyle::std.font();
+  const auto glyphOfX = [&](const QString& t, int index) {
+    QTextLayout layout(t, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+    return runs.isEmpty() || runs.first().glyphIndexes().isEmpty() ? -1 : int(runs.first().glyphIndexes().first());
+  };
+  const int letter = glyphOfX(QStringLiteral("x"), 0);
+  QVERIFY(letter >= 0);
+  QCOMPARE(glyphOfX(drawn, drawn.indexOf(QLatin1Char('x'), at)), letter);
 }
 
 void TstStyleTables::statusIcons() {

@@ -265,7 +265,8 @@ EnergySeries buildEnergySeries(const EnergySeriesInput& input) {
   }
   SeriesData total;
   total.rightAxis = true;
-  total.name = in.period == kDay ? in.word(QStringLiteral("total")) : QStringLiteral("Total");
+  // A running total, named so in every view (the CSV's "Accumulated total").
+  total.name = in.word(QStringLiteral("accumulated_total"));
   double running = 0;
   for (qsizetype j = 0; j < order.size(); ++j) {
     running = roundTo(running + sums.value(order[j]), 2);

@@ -1,7 +1,12 @@
 #include "ZelmoPage/charts/chart_page_support.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QTableWidget>
 
@@ -11,6 +16,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/focus_overlay.h"
@@ -36,15 +42,90 @@ ChartSeries toChartSeries(const SeriesList& list) {
 
 QDateTime chartNow() { return QDateTime::currentDateTime(); }
 
+namespace {
+
+// The current cell drawn with the kit's focus ring while the table has the keyboard: the
+// arrows move it, and the reader follows it.
+class CurrentCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit CurrentCellDelegate(QTableWidget* table) : QStyledItemDelegate(table), m_table(table) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_HasFocus;  // the style's own faint dotted frame
+    QStyledItemDelegate::paint(p, plain, index);
+    if (!m_table->hasFocus() || index != m_table->currentIndex()) return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    ControlPaint::focusRing(*p, QRectF(option.rect).adjusted(2, 2, -2, -2), 3);
+    p->restore();
+  }
+
+ private:
+  QTableWidget* m_table;
+};
+
+// Keeps the keyboard's cell in sight of the page's scrolling column (the table itself shows
+// every row), and lets Ctrl+Tab leave the table as Tab does.
+class FiguresKeys : public QObject {
+ public:
+  explicit FiguresKeys(QTableWidget* table) : QObject(table), m_table(table) {
+    table->installEventFilter(this);
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { reveal(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (k->modifiers() & Qt::ControlModifier)) {
+        const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+        QWidget* w = back ? m_table->previousInFocusChain() : m_table->nextInFocusChain();
+        while (w && w != m_table && !(w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)))
+          w = back ? w->previousInFocusChain() : w->nextInFocusChain();
+        if (w && w != m_table) w->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+      }
+    } else if (e->type() == QEvent::FocusIn) {
+      // After the scrolling column has shown the table's top on its own.
+      QTimer::singleShot(0, this, [this] { reveal(); });
+    }
+    return false;
+  }
+
+ private:
+  void reveal() {
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() || !m_table->hasFocus()) return;
+    QWidget* viewport = m_table->viewport();
+    for (QWidget* w = m_table->parentWidget(); w; w = w->parentWidget()) {
+      auto* area = qobject_cast<QScrollArea*>(w);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(m_table)) continue;
+      const QRect cell = m_table->visualRect(current);
+      const QPoint centre = viewport->mapTo(area->widget(), cell.center());
+      area->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 8, cell.height() / 2 + 8);
+      return;
+    }
+  }
+
+  QTableWidget* m_table;
+};
+
+}  // namespace
+
 QTableWidget* figuresTable(const QString& objectName, const QString& accessibleName) {
   auto* table = new QTableWidget;
   table->setObjectName(objectName);
   table->setAccessibleName(accessibleName);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Tab leaves the table as it leaves any control; the arrows move from cell to cell.
+  table->setTabKeyNavigation(false);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  table->setItemDelegate(new CurrentCellDelegate(table));
+  new FiguresKeys(table);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   enableDragScroll(table);
-  // Reached by Tab: the focus shows around the whole table.
+  // Reached by Tab: the focus shows around the whole table as well.
   focusRingOnTop(table, 4);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

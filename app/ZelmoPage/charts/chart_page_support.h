@@ -68,8 +68,9 @@ struct CsvFile {
 ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFile> csv);
 
 // The figures of a chart as a table under it, named `accessibleName`: a reader that cannot
-// see the bars reads the same numbers cell by cell. Read only, whole rows selected, dragged
-// to scroll sideways; the page's column scrolls it up and down.
+// see the bars reads the same numbers cell by cell. Read only; one stop of the Tab chain whose
+// arrows move from cell to cell, the current cell ringed and kept in sight of the page's
+// column, which scrolls it up and down; dragged to scroll sideways.
 ZELMO_EXPORT QTableWidget* figuresTable(const QString& objectName, const QString& accessibleName);
 // Fills the table: `headers` over the columns, each row's first cell its name and the rest
 // its figures (written with a point, shown in the screen's number form, right-aligned); the

@@ -93,6 +93,7 @@ QWidget* BarChart::periodRow() {
           auto* s = new PopupSelector(m_model->billingMonthProvider.value(), entriesOf(m_model->billingMonths()),
                                       {.drum = true, .selectedKey = &m_model->billingMonthProvider, .width = 150});
           s->setObjectName(QStringLiteral("billingMonth"));
+          nameByLabel(s, rsys().getWord(QStringLiteral("month")));
           return s;
         });
       },
@@ -100,6 +101,7 @@ QWidget* BarChart::periodRow() {
   auto* fiscal = new PopupSelector(m_model->fiscalYearProvider.value(), entriesOf(m_model->fiscalYears()),
                                    {.drum = true, .selectedKey = &m_model->fiscalYearProvider, .width = 250});
   fiscal->setObjectName(QStringLiteral("fiscalYear"));
+  nameByLabel(fiscal, rsys().getWord(QStringLiteral("period")));
 
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);
@@ -141,8 +143,8 @@ QWidget* BarChart::dataArea() {
     const QString unit = r.watch(m_unit);
     auto* panel = r.child(QStringLiteral("chart:") + unit, [&] {
       auto* chart = new ChartBar({}, unit, chartSize(),
-                                 {.rightLabel = rsys().getWord(QStringLiteral("total")) + QLatin1Char('[') + unit +
-                                                QLatin1Char(']')});
+                                 {.rightLabel = rsys().getWord(QStringLiteral("accumulated_total")) + QLatin1Char('[') +
+                                                unit + QLatin1Char(']')});
       chart->setObjectName(QStringLiteral("energyChart"));
       return new Frame({chart}, {.margin = {10, 10, 10, 10}, .width = std::nullopt});
     });

@@ -214,6 +214,7 @@ QWidget* ModifyChangeoverPage::devices() {
                                          {.onSelected = [this, id](const QString& k) { setWeight(id, k.toInt()); },
                                           .width = 60});
       selector->setObjectName(QStringLiteral("weight_") + id);
+      nameByLabel(selector, word(QStringLiteral("weight")));  // read as "Weight: 1"
       auto* row = new QWidget;
       auto* w = new QHBoxLayout(row);
       w->setContentsMargins(36, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -125,6 +126,7 @@ QWidget* ModifyInterlockActionPage::build() {
                                          .isKeyword = false,
                                          .width = std::max(200, width() / 2)});
         menu->setObjectName(QStringLiteral("targetMenu"));
+        nameByLabel(menu, rsys().getWord(key));
         line->addWidget(menu);
         auto* w = new QWidget;
         auto* v = new QVBoxLayout(w);

@@ -233,6 +233,7 @@ QWidget* ModifyInterlockConditionPage::build() {
       auto* menu = new ZelmoPopupMenu(point, point.value(), ZelmoPopupMenu::entriesOf(m_pointMenu),
                                       {.hintText = rsys().getWord(QStringLiteral("sel_device")), .isKeyword = false});
       menu->setObjectName(QStringLiteral("pointMenu"));
+      nameByLabel(menu, rsys().getWord(QStringLiteral("dev")));
       return menu;
     });
     if (point.value().isEmpty()) return;
@@ -242,6 +243,7 @@ QWidget* ModifyInterlockConditionPage::build() {
       auto* menu = new ZelmoPopupMenu(condType, condType.value(), std::move(entries),
                                       {.hintText = QStringLiteral("no_condition")});
       menu->setObjectName(QStringLiteral("typeMenu"));
+      nameByLabel(menu, rsys().getWord(QStringLiteral("condition")));
       return menu;
     });
     const QString type = condType.value();
@@ -332,6 +334,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
                                       .isKeyword = false,
                                       .width = 250});
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
+  nameByLabel(cmpMenu, rsys().getWord(QStringLiteral("compared_dev")));
   auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90, .number = true});
   offsetInput->setObjectName(QStringLiteral("offsetInput"));
   nameByLabel(cmpCheck, rsys().getWord(QStringLiteral("compared_dev")));

@@ -263,6 +263,7 @@ QWidget* LayoutViewerPage::build() {
           auto* menu = new ZelmoPopupMenu(m_screenHolder, id, entries,
                                           {.isKeyword = false, .margin = {10, 10, 10, 10}, .width = 200});
           menu->setObjectName(QStringLiteral("screenPicker"));
+          nameByLabel(menu, rsys().getWord(QStringLiteral("cur_screen")));
           return menu;
         });
       },
@@ -286,8 +287,9 @@ QWidget* LayoutViewerPage::build() {
   auto* wl = new QVBoxLayout(m_window);
   wl->setContentsMargins(0, 0, 0, 0);
   m_scroll = zelmo::scrollArea({}, Qt::Vertical | Qt::Horizontal);
-  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A plan larger than its window (under the alerts strip) shows that it goes on.
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   m_scroll->setWidgetResizable(false);
   m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_scroll->viewport()->setAutoFillBackground(true);

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/tab_selection.h"
@@ -281,6 +282,7 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
           auto* s = new PopupSelector(m_provs.month.value(), PopupSelector::entriesOf(offeredMonths(y, day)),
                                       {.drum = true, .selectedKey = &m_provs.month, .width = 150});
           s->setObjectName(QStringLiteral("msmReportMonth"));
+          nameByLabel(s, rsys().getWord(QStringLiteral("month")));
           return s;
         });
       },

@@ -161,6 +161,7 @@ QWidget* QorDataAnalysisPage::selectorRow() {
           auto* s = new PopupSelector(m_model->billingMonthProvider.value(), entries,
                                       {.drum = true, .selectedKey = &m_model->billingMonthProvider, .width = 150});
           s->setObjectName(QStringLiteral("billingMonth"));
+          nameByLabel(s, rsys().getWord(QStringLiteral("month")));
           return s;
         });
       },

@@ -7,6 +7,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -138,6 +139,7 @@ QWidget* ReportPeriodPage::periodRow() {
           auto* s = new PopupSelector(monthKey.value(), entriesOf(m_periods.monthList(year, monthKey.value())),
                                       {.drum = true, .selectedKey = &monthKey, .width = 150});
           s->setObjectName(QStringLiteral("billingMonth"));
+          nameByLabel(s, rsys().getWord(QStringLiteral("month")));
           return s;
         });
       },
@@ -145,6 +147,7 @@ QWidget* ReportPeriodPage::periodRow() {
   auto* fiscal = new PopupSelector(fiscalYearKey.value(), entriesOf(m_periods.fiscalYearList()),
                                    {.drum = true, .selectedKey = &fiscalYearKey, .width = 250});
   fiscal->setObjectName(QStringLiteral("fiscalYear"));
+  nameByLabel(fiscal, rsys().getWord(QStringLiteral("period")));
 
   auto* row = new QWidget;
   auto* box = new QHBoxLayout(row);

@@ -394,26 +394,25 @@ void ModifySchedulePage::arrange() {
     if (m_frames[i]) m_frames[i]->setFixedHeight(wide ? qMax(120, windowSize.height() - 300) : heights[i]);
 }
 
-QWidget* ModifySchedulePage::openSheet(QWidget* content) {
-  launch([](QPointer<ModifySchedulePage> self, QWidget* content) -> QCoro::Task<void> {
+QWidget* ModifySchedulePage::openSheet(QWidget* content, const QString& titleKey) {
+  launch([](QPointer<ModifySchedulePage> self, QWidget* content, QString title) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await ZelmoBottomSheet::show(
-        self, {.content = content,
-               .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("no_target")), ZelmoStyle::title)});
-  }(this, content));
+    co_await ZelmoBottomSheet::show(self,
+                                    {.content = content, .leftTitle = ZelmoStyle::text(title, ZelmoStyle::title)});
+  }(this, content, rsys().getWord(titleKey)));
   return content;
 }
 
 QWidget* ModifySchedulePage::openTargetSheet() {
   auto* list = new MultiSelection(targetSelection, targetChoices, {.isKeyword = false});
   list->setObjectName(QStringLiteral("targetChoices"));
-  return openSheet(list);
+  return openSheet(list, QStringLiteral("sel_target"));
 }
 
 QWidget* ModifySchedulePage::openCalendarSheet() {
   auto* list = new MultiSelection(calendarSelection, calendarChoices, {.isKeyword = false});
   list->setObjectName(QStringLiteral("calendarChoices"));
-  return openSheet(list);
+  return openSheet(list, QStringLiteral("sel_calendar"));
 }
 
 QCoro::Task<void> ModifySchedulePage::save() {

@@ -70,7 +70,7 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
   QWidget* weekSection();
   QWidget* calendarSection();
   QWidget* patternMenu(Observable<QString>& holder);
-  QWidget* openSheet(QWidget* content);
+  QWidget* openSheet(QWidget* content, const QString& titleKey);
   void arrange();
   // The name, week, targets and calendar patterns as the editor holds them.
   QStringList entries() const;

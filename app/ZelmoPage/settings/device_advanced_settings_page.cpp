@@ -204,8 +204,9 @@ QWidget* DeviceAdvancedSettingsPage::expandSwitchRangeSliderOperation(const QStr
   m_confirmed[validKey] = valid;
   m_confirmed[k] = bj::array{limit.first, limit.second};
 
-  const QString title = rsys().getWord(QStringLiteral("op_limit")) + QStringLiteral(" :  ") +
-                        rsys().getWord(key == QLatin1String("csp_limit") ? QStringLiteral("cool") : QStringLiteral("heat"));
+  const QString title =
+      rsys().getWord(QStringLiteral("op_limit")) + QStringLiteral(": ") +
+      rsys().getWord(key == QLatin1String("csp_limit") ? QStringLiteral("cool") : QStringLiteral("heat"));
   auto* rangeHolder = new Observable<RangeValueSlider::Pair>(limit);
   auto* slider = new RangeValueSlider(*rangeHolder, range.first, range.second);
   rangeHolder->setParent(slider);

@@ -256,7 +256,7 @@ QWidget* ModifyUserPage::build() {
             r.child(QStringLiteral("push"), [this] { return switchRow("push_notification", pushNotification); });
             r.child(QStringLiteral("mailAlert"), [this] { return switchRow("mail_alert", mailAlert); });
           } else {
-            r.child(QStringLiteral("opLimit"), [this] { return switchRow("op_limit", setpointLimit); });
+            r.child(QStringLiteral("opLimit"), [this] { return switchRow("sp_change_forbidden", setpointLimit); });
             r.child(QStringLiteral("modeLimit"), [this] { return switchRow("mode_limit", modeLimit); });
           }
           if (notices && alerts) {

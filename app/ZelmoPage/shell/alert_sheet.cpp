@@ -14,6 +14,7 @@
 #include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/history/history_record.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -121,6 +122,7 @@ AlertSheetContent::AlertSheetContent(const ActiveAlert& alert, QWidget* parent) 
   const bool kept = ctrl && ctrl->model().isAvailable(QStringLiteral("history"));
   m_actedNote = ZelmoStyle::text(rsys().getWord(kept ? QStringLiteral("loading") : QStringLiteral("no_history_kept")),
                                  ZelmoStyle::std, ZelmoColors::inactive);
+  setAccessibleRole(m_actedNote, QAccessible::StaticText);  // an alert once a read fails
   m_actedNote->setObjectName(QStringLiteral("alertActedNote"));
   m_acted->addWidget(m_actedNote);
   if (kept) {
@@ -162,6 +164,7 @@ QCoro::Task<void> AlertSheetContent::readActed() {
   if (!self) co_return;
   if (!read) {
     m_actedNote->setText(rsys().getWord(QStringLiteral("read_failed")));
+    announceAlert(m_actedNote);
     co_return;
   }
   // From the minute the flag was seen; a flag already set when the lists were read counts

@@ -230,7 +230,11 @@ void ChartBarPainter::drawXy(QPainter& p) const {
   const QFont title = charts::chartFont(12);
   charts::drawTextBox(p, {m_startX - 18, m_endY - 36}, m_rectWidth, QLatin1Char('[') + m_unit + QLatin1Char(']'),
                       title, Qt::black);
-  charts::drawTextBox(p, {m_endX - 28, m_endY - 36}, m_rectWidth, m_options.rightLabel, title, Qt::black);
+  // The right axis's title ends inside the chart, however long its words.
+  const double rightWidth = QFontMetricsF(title).horizontalAdvance(m_options.rightLabel);
+  const double rightX =
+      std::max(m_startX, std::min(m_endX - 28, m_laidOutSize.value_or(QSizeF()).width() - 2 - rightWidth));
+  charts::drawTextBox(p, {rightX, m_endY - 36}, m_rectWidth, m_options.rightLabel, title, Qt::black);
 
   const bool analysisLayout = m_options.isDataAnalysis || m_options.isDataAnalysisDetail;
   const QFont labelFont = charts::chartFont(analysisLayout ? 12 : 14);

@@ -62,12 +62,21 @@ QStringList words(const bj::object& group, std::string_view section) {
 
 std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const bj::object& G, const bj::object& S) {
   std::vector<Chip> out;
-  if (json::isTrue(S, "error")) out.push_back(groupChip(kWarningIcon, {}, {}, chipcolors::errorBg, ZelmoColors::alert));
-  if (json::isTrue(S, "alert")) out.push_back(groupChip(kWarningIcon, {}, {}, chipcolors::alertBg, chipcolors::alertFg));
+  // A chip that shows an icon alone is said by its word.
+  const auto said = [](Chip chip, const QString& words) {
+    chip.spoken = words;
+    return chip;
+  };
+  const auto w = [](const char* key) { return displayLocale().getWord(QString::fromLatin1(key)); };
+  if (json::isTrue(S, "error"))
+    out.push_back(said(groupChip(kWarningIcon, {}, {}, chipcolors::errorBg, ZelmoColors::alert), w("error")));
+  if (json::isTrue(S, "alert"))
+    out.push_back(said(groupChip(kWarningIcon, {}, {}, chipcolors::alertBg, chipcolors::alertFg), w("alert")));
   if (json::getBool(S, "comm_stat") == false)
-    out.push_back(groupChip(kWarningIcon, {}, {}, ZelmoColors::commAlertBg, ZelmoColors::commAlert));
+    out.push_back(said(groupChip(kWarningIcon, {}, {}, ZelmoColors::commAlertBg, ZelmoColors::commAlert),
+                       w("communication") + QStringLiteral(": ") + w("error")));
   if (json::stringOr(S, "filter") == QLatin1String("on"))
-    out.push_back(groupChip(QStringLiteral("assets/icons/clean_filter.svg"), {}, {}, {}, {}));
+    out.push_back(said(groupChip(QStringLiteral("assets/icons/clean_filter.svg"), {}, {}, {}, {}), w("filter_sign")));
   if (!c) return out;
   if (json::isTrue(G, "temp_mon")) {
     const QString id = json::stringOr(G, "temp_targ");

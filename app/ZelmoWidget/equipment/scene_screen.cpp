@@ -203,7 +203,8 @@ SceneAction::Line SceneAction::lineOf(const QString& key, const bj::value& v, co
   } else if (key == "rgbw") {
     const auto n = json::asInt(v);
     const quint32 rgbw = n ? quint32(*n) : 0;
-    text = QStringLiteral("0x%1").arg(rgbw >> 8, 6, 16, QChar('0')).toUpper().replace("0X", "0x");
+    text =
+        ZelmoStyle::keepCodes(QStringLiteral("0x%1").arg(rgbw >> 8, 6, 16, QChar('0')).toUpper().replace("0X", "0x"));
     line.color = ZelmoStyle::convRgbw(rgbw);
     line.value = text;
     return line;

@@ -254,6 +254,20 @@ void SetpointHead::apply(const StateMap& live) {
     if (panel) m_panel->refresh();
   }
   if (m_icon) m_icon->setVisible(!panel);
+  // Without the gauge the room temperature still shows, under the icon.
+  const auto room = json::getNumber(*info, equip::typeOf(*info) == QLatin1String("Chiller") ? "wtemp" : "temp");
+  if (!panel && room && !m_room) {
+    m_room = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignHCenter);
+    m_room->setObjectName(QStringLiteral("roomTemperature"));
+    col->addWidget(m_room, 0, Qt::AlignHCenter);
+  }
+  if (m_room) {
+    if (room)
+      m_room->setText(
+          displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
+          withUnit(shortest(displayLocale().tempConvert(*room)), displayLocale().getWord(QStringLiteral("DEG"))));
+    m_room->setVisible(!panel && room);
+  }
 }
 
 void SetpointHead::setEditable(bool editable) {

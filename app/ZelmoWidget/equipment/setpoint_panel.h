@@ -86,6 +86,8 @@ class ZELMO_KIT_EXPORT SetpointHead : public QWidget {
   QPointer<QWidget> m_icon;
   // Why the gauge has no buttons, for an account that may not change set points.
   QPointer<QLabel> m_noRight;
+  // The room temperature under the icon, while no gauge shows it (a unit in fan mode).
+  QPointer<QLabel> m_room;
 };
 
 // The point icon of the operation page, lit while the point is on (a level above 0).

@@ -134,6 +134,8 @@ double ChipPainter::paint(QPainter& p, QPointF at, const Chip& c) {
 
 ValueIcon::ValueIcon(Chip chip, QWidget* parent) : QWidget(parent), m_chip(std::move(chip)) {
   setAccessibleName(ChipPainter::spoken(m_chip));
+  // An icon without words tells the mouse what it means too.
+  if (ChipPainter::text(m_chip).isEmpty()) setToolTip(m_chip.spoken);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

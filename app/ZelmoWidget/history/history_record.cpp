@@ -33,7 +33,7 @@ namespace bj = boost::json;
 
 namespace {
 
-const QString kJoin = QStringLiteral(",  ");
+const QString kJoin = QStringLiteral(", ");
 
 QString word(const QString& key) { return displayLocale().getWord(key); }
 
@@ -347,15 +347,16 @@ class HistoryDelegate : public QStyledItemDelegate {
                        Qt::Alignment align) {
     p->setFont(font);
     p->setPen(color);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, r.width());
+    const QString shown = QFontMetrics(font).elidedText(ZelmoStyle::keepCodes(text), Qt::ElideRight, r.width());
     p->drawText(r, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
   }
 
   // A text in its room, moved left by the row's offset (as far as the text reaches); an edge
   // with more text beyond it fades out.
-  static void scrolledText(QPainter* p, const QRect& r, const QString& text, const QFont& font, const QColor& color,
+  static void scrolledText(QPainter* p, const QRect& r, const QString& given, const QFont& font, const QColor& color,
                            int offset) {
     if (r.width() <= 0) return;
+    const QString text = ZelmoStyle::keepCodes(given);
     const int overflow = overflowOf(text, font, r);
     const int shift = std::clamp(offset, 0, overflow);
     p->save();

@@ -175,7 +175,9 @@ std::vector<InterlockText::Line> InterlockText::pointLines(const bj::object& ent
     } else if (k == "rgbw") {
       const auto n = json::asInt(v);
       const quint32 rgbw = n ? quint32(*n) : 0;
-      Line line{word(label), QStringLiteral("0x") + QStringLiteral("%1").arg(rgbw >> 8, 6, 16, QLatin1Char('0')).toUpper(),
+      Line line{word(label),
+                ZelmoStyle::keepCodes(QStringLiteral("0x") +
+                                      QStringLiteral("%1").arg(rgbw >> 8, 6, 16, QLatin1Char('0')).toUpper()),
                 QString(), ZelmoStyle::convRgbw(rgbw)};
       lines.push_back(line);
     } else {

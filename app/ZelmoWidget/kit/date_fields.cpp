@@ -9,6 +9,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/date_pickers.h"
 
 namespace zelmo {
@@ -54,6 +55,7 @@ void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstr
 
 DateSelector::DateSelector(Observable<QDate>& holder, QDate date, std::optional<QDate> firstDate, QWidget* parent)
     : PickerField(-1, {}, parent), m_holder(&holder) {
+  setDefaultLabel(this, displayLocale().getWord(QStringLiteral("date")));
   const QDate today = QDate::currentDate();
   m_first = firstDate.value_or(today.addDays(-730));
   m_last = std::max(today, date);
@@ -106,6 +108,7 @@ MonthYearSelector::MonthYearSelector(Observable<QDate>& holder, QDate date, QWid
       m_holder(&holder),
       m_data(createMonthYearData()),
       m_key(createKey(date.isValid() ? date.year() : QDate::currentDate().year(), 1)) {
+  setDefaultLabel(this, displayLocale().getWord(QStringLiteral("year")));
   bind(m_key, this, [this](const QString& key) { showText(QString::number(key.toLongLong() / 100)); });
   // Only a change of the chosen year writes the page's holder.
   connect(&m_key, &ObservableBase::changed, this, [this] {
@@ -140,6 +143,7 @@ TimeSelector::TimeSelector(Observable<QString>& holder, std::optional<QString> i
       m_shown(initial.value_or(QStringLiteral("00:00"))),
       m_hours(createHourData()),
       m_minutes(createMinuteData(interval)) {
+  setDefaultLabel(this, displayLocale().getWord(QStringLiteral("time")));
   showText(m_shown);
   followChanges(holder, this, [this](const QString& t) {
     m_shown = t;

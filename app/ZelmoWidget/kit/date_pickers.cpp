@@ -1,5 +1,7 @@
 #include "ZelmoWidget/kit/date_pickers.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
@@ -62,6 +65,110 @@ QString calendarSheet(bool focused) {
            colorName(ZelmoColors::inactive));
 }
 
+// The day grid as screen readers see it: a table of its days, each named by its date, the
+// chosen one selected, the keyboard's one focused, and the days outside the range, which the
+// grid greys and will not take, disabled (Qt's own cells say every day is enabled).
+QCalendarWidget* calendarOf(const QWidget* grid) {
+  return grid ? qobject_cast<QCalendarWidget*>(grid->parentWidget()) : nullptr;
+}
+
+// The model's first row holds the weekday headings; the days follow, 7 to a row, the first
+// row starting at least one day before the 1st (as the grid lays them out).
+QDate dateOfCell(const QCalendarWidget* calendar, int row, int column) {
+  const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+  int lead = (first.dayOfWeek() - int(calendar->firstDayOfWeek()) + 7) % 7;
+  if (lead < 1) lead += 7;
+  return first.addDays((row - 1) * 7 + column - lead);
+}
+
+class DayCellAccessible : public PaintedItemAccessible<QAbstractItemView> {
+ public:
+  DayCellAccessible(QAbstractItemView* grid, int cell) : PaintedItemAccessible(grid, cell) {}
+
+  bool isValid() const override { return m_owner && calendarOf(m_owner) && index().isValid(); }
+  QAccessibleInterface* parent() const override {
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name || !isValid()) return {};
+    return calendarOf(m_owner)->locale().toString(date(), QLocale::LongFormat);
+  }
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = m_owner->visualRect(index());
+    return QRect(m_owner->viewport()->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::Cell; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    const bool enabled = m_owner->isEnabled() && (index().flags() & Qt::ItemIsEnabled);
+    s.disabled = !enabled;
+    s.focusable = s.selectable = enabled;
+    s.selected = calendarOf(m_owner)->selectedDate() == date();
+    s.focused = m_owner->hasFocus() && s.selected;
+    if (!m_owner->isVisible()) s.invisible = true;
+    return s;
+  }
+  QStringList actionNames() const override {
+    return isValid() && !state().disabled ? QStringList{pressAction()} : QStringList{};
+  }
+  void doAction(const QString& name) override {
+    if (name == pressAction() && isValid() && !state().disabled) calendarOf(m_owner)->setSelectedDate(date());
+  }
+
+ private:
+  QModelIndex index() const { return m_owner->model()->index(1 + m_row / 7, m_row % 7); }
+  QDate date() const { return dateOfCell(calendarOf(m_owner), 1 + m_row / 7, m_row % 7); }
+};
+
+class DayGridAccessible : public QAccessibleWidget {
+ public:
+  explicit DayGridAccessible(QAbstractItemView* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+  ~DayGridAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_cells)) QAccessible::deleteAccessibleInterface(id);
+  }
+  int childCount() const override {
+    const QAbstractItemModel* m = view()->model();
+    return m && m->columnCount() == 7 ? (m->rowCount() - 1) * 7 : 0;
+  }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = m_cells.constFind(index); it != m_cells.cend()) return QAccessible::accessibleInterface(*it);
+    auto* cell = new DayCellAccessible(view(), index);
+    m_cells.insert(index, QAccessible::registerAccessibleInterface(cell));
+    return cell;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+    return i.isValid() && i.row() > 0 ? child((i.row() - 1) * 7 + i.column()) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    if (!view()->hasFocus()) return nullptr;
+    for (int i = 0; i < childCount(); ++i)
+      if (QAccessibleInterface* c = child(i); c && c->state().focused) return c;
+    return nullptr;
+  }
+
+ private:
+  QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+  mutable QHash<int, QAccessible::Id> m_cells;
+};
+
+QAccessibleInterface* dayGridFactory(const QString&, QObject* object) {
+  auto* view = qobject_cast<QAbstractItemView*>(object);
+  if (!view || view->objectName() != QLatin1String("qt_calendar_calendarview") || !calendarOf(view)) return nullptr;
+  return new DayGridAccessible(view);
+}
+
 class PanelSurface : public QWidget {
  public:
   using QWidget::QWidget;
@@ -79,6 +186,11 @@ class PanelSurface : public QWidget {
 }  // namespace
 
 DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : QWidget(parent) {
+  static const bool installed = [] {
+    QAccessible::installFactory(dayGridFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
   setObjectName(QStringLiteral("datePicker"));
   auto* surface = new PanelSurface(this);
   auto* outer = new QVBoxLayout(this);

@@ -18,6 +18,8 @@ namespace {
 
 const char* const kRoleProperty = "zelmoAccessibleRole";
 const char* const kNameSourceProperty = "zelmoAccessibleNameSource";
+// The label a kit drop-down says before its choice while its page gives it none.
+const char* const kDefaultLabelProperty = "zelmoDefaultLabel";
 // Value, lower bound, upper bound and step, as a list of four doubles.
 const char* const kNumberProperty = "zelmoAccessibleNumber";
 
@@ -51,7 +53,9 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
     // A painted combo box is read as its label and the choice it shows ("Account class:
     // Admin"): the Linux bridge passes no value text on to screen readers.
     if (auto* b = qobject_cast<QAbstractButton*>(widget()); b && role() == QAccessible::ComboBox) {
-      const QString label = widget()->accessibleName();
+      const QString label = !widget()->accessibleName().isEmpty()
+                                ? widget()->accessibleName()
+                                : widget()->property(kDefaultLabelProperty).toString();
       if (t == QAccessible::Value) return b->text();
       if (t == QAccessible::Name && !label.isEmpty() && !b->text().isEmpty() && label != b->text())
         return label + QStringLiteral(": ") + b->text();
@@ -165,6 +169,15 @@ void setAccessibleExpanded(QWidget* head, bool expanded) {
   changed.expanded = changed.collapsed = true;
   QAccessibleStateChangeEvent event(head, changed);
   QAccessible::updateAccessibility(&event);
+}
+
+void setDefaultLabel(QWidget* dropDown, const QString& label) { dropDown->setProperty(kDefaultLabelProperty, label); }
+
+void announceAlert(QWidget* widget) {
+  setAccessibleRole(widget, QAccessible::AlertMessage);
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent alert(widget, QAccessible::Alert);
+  QAccessible::updateAccessibility(&alert);
 }
 
 void clearAccessibleNumber(QWidget* widget) { widget->setProperty(kNumberProperty, QVariant()); }

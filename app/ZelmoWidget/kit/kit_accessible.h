@@ -32,6 +32,15 @@ ZELMO_KIT_EXPORT void tabInShownOrder(const QList<QWidget*>& parts);
 // `name`, the label shown beside it, unless it has an accessible name of its own.
 ZELMO_KIT_EXPORT void nameByLabel(QWidget* control, const QString& name);
 
+// The label a kit drop-down is read by ("Day: 17/12/2026") until its page names it by the
+// label shown beside it.
+ZELMO_KIT_EXPORT void setDefaultLabel(QWidget* dropDown, const QString& label);
+
+// Makes `widget` an alert for screen readers (its name is what it says) and tells them now,
+// as they are told of a message box: for a notice that replaces what a read should have shown.
+// `widget` was given a role by setAccessibleRole when made, so that the new role holds.
+ZELMO_KIT_EXPORT void announceAlert(QWidget* widget);
+
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 

@@ -481,7 +481,7 @@ class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
     s.checked = index().data(Qt::CheckStateRole).toInt() == Qt::Checked;
     s.focusable = true;
     s.focused = view->hasFocus() && view->currentIndex().row() == m_row;
-    s.disabled = !view->isEnabled();
+    s.disabled = !enabled();
     // A hidden list's rows (a collapsed filter) are hidden with it.
     if (!view->isVisible()) s.invisible = true;
     if (!view->viewport()->rect().intersects(view->rowRect(m_row))) s.offscreen = true;
@@ -490,12 +490,12 @@ class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
   QStringList actionNames() const override {
     if (!isValid()) return {};
     QStringList names{setFocusAction()};
-    if (m_owner->view()->isEnabled()) names.prepend(toggleAction());
+    if (enabled()) names.prepend(toggleAction());
     return names;
   }
   void doAction(const QString& name) override {
     if (!isValid()) return;
-    if (name == toggleAction() && m_owner->view()->isEnabled()) {
+    if (name == toggleAction() && enabled()) {
       m_owner->toggle(m_row);
     } else if (name == setFocusAction()) {
       m_owner->view()->setFocus(Qt::OtherFocusReason);
@@ -508,6 +508,8 @@ class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
 
  private:
   QModelIndex index() const { return m_owner->view()->model()->index(m_row, 0); }
+  // A row greyed out (a full list's rows not ticked) is disabled, as it is drawn.
+  bool enabled() const { return m_owner->view()->isEnabled() && (index().flags() & Qt::ItemIsEnabled); }
 };
 
 // The list of a MultiSelection: its children are its rows' check boxes.

@@ -38,7 +38,7 @@ PopupSelector::PopupSelector(const QString& initialKey, Entries entries, Options
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(m_options.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
-  if (m_options.width) setFixedWidth(*m_options.width);
+  if (m_options.width) setFixedWidth(boxWidth());
   connect(this, &QAbstractButton::clicked, this, [this] { openChooser(); });
   if (m_options.selectedKey) follow(m_options.selectedKey);
   refreshText();
@@ -98,12 +98,21 @@ void PopupSelector::refreshText() {
   update();
 }
 
+int PopupSelector::boxWidth() const {
+  // The width asked for, widened to the longest choice: a label is never cut ("December (to date)").
+  int widest = 0;
+  const QFontMetrics fm(font());
+  for (const auto& [key, label] : m_entries)
+    widest = qMax(widest, fm.horizontalAdvance(m_options.drum ? label : displayLocale().getWord(label)));
+  return qMax(*m_options.width, widest + 20 + 4);
+}
+
 QSize PopupSelector::sizeHint() const {
-  const int w = m_options.width ? *m_options.width : QFontMetrics(font()).horizontalAdvance(text()) + 20 + 16;
+  const int w = m_options.width ? boxWidth() : QFontMetrics(font()).horizontalAdvance(text()) + 20 + 16;
   return {qMax(w, 60), 32};
 }
 
-QSize PopupSelector::minimumSizeHint() const { return {m_options.width ? *m_options.width : 60, 32}; }
+QSize PopupSelector::minimumSizeHint() const { return {m_options.width ? boxWidth() : 60, 32}; }
 
 void PopupSelector::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

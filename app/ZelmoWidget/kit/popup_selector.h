@@ -26,6 +26,7 @@ struct PopupSelectorOptions {
   // Receives the chosen key and is followed; required with `drum` (a holder of the
   // selector's own stands in when none is given, or once the given one has gone).
   Observable<QString>* selectedKey = nullptr;
+  // A fixed width, widened to the longest choice; none: as wide as the choice shown.
   std::optional<int> width = std::nullopt;
 };
 
@@ -59,6 +60,7 @@ class ZELMO_KIT_EXPORT PopupSelector : public QAbstractButton {
 
  private:
   const QString* labelOf(const QString& key) const;
+  int boxWidth() const;
   void refreshText();
   // The holder the drum writes: the given one, or the selector's own once it has gone.
   Observable<QString>* drumHolder();

@@ -18,6 +18,9 @@ namespace zelmo {
 
 ReadFailedScreen::ReadFailedScreen(std::function<void()> retry, std::optional<int> width, QWidget* parent)
     : WindowWidthShare(0.8, parent) {
+  // First: a reader that has asked about the screen once (its name set below tells it)
+  // keeps the description it was given.
+  setAccessibleRole(this, QAccessible::AlertMessage);
   setObjectName(QStringLiteral("readFailed"));
   setExplicitWidth(width);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -36,7 +39,6 @@ ReadFailedScreen::ReadFailedScreen(std::function<void()> retry, std::optional<in
   text->setWordWrap(true);
   col->addWidget(text);
   setAccessibleName(text->text());
-  setAccessibleRole(this, QAccessible::AlertMessage);
   m_retry = new ZelmoButton(QStringLiteral("retry"), {.callback = std::move(retry)});
   m_retry->setObjectName(QStringLiteral("retryRead"));
   col->addWidget(m_retry, 0, Qt::AlignHCenter);
@@ -77,8 +79,7 @@ int ReadFailedScreen::heightForWidth(int width) const {
 
 void ReadFailedScreen::showEvent(QShowEvent* e) {
   WindowWidthShare::showEvent(e);
-  QAccessibleEvent alert(this, QAccessible::Alert);
-  QAccessible::updateAccessibility(&alert);
+  announceAlert(this);
 }
 
 }  // namespace zelmo

@@ -159,9 +159,7 @@ class PickerPanel : public QWidget {
     swatch->setAlignment(Qt::AlignCenter);
     ZelmoStyle::apply(swatch, ZelmoStyle::std, ZelmoColors::fontBlack);
     auto show = [swatch](const QColor& c) {
-      // A zero-width non-joiner keeps the body font from drawing "0x" as a times sign.
-      QString code = RgbButton::colorCode(c);
-      code.insert(1, QChar(0x200C));
+      const QString code = ZelmoStyle::keepCodes(RgbButton::colorCode(c));
       swatch->setText(QStringLiteral("<span style='color:%1'>&#9679;</span>&nbsp;%2").arg(c.name(), code));
     };
     show(start);

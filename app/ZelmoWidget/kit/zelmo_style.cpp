@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/words/display_locale.h"
@@ -40,6 +41,13 @@ QColor ZelmoStyle::convRgbw(::std::optional<quint32> rgbw) {
 quint32 ZelmoStyle::reverseRgbw(const QColor& color) {
   const QRgb c = color.rgba();
   return (quint32(qRed(c)) << 24) | (quint32(qGreen(c)) << 16) | (quint32(qBlue(c)) << 8) | quint32(qAlpha(c));
+}
+
+QString ZelmoStyle::keepCodes(const QString& text) {
+  if (!text.contains(QLatin1Char('x'), Qt::CaseInsensitive)) return text;
+  static const QRegularExpression code(QStringLiteral("0(?=[xX][0-9A-Fa-f])"));
+  QString out = text;
+  return out.replace(code, QStringLiteral("0\u200C"));
 }
 
 QStringList ZelmoStyle::bodyFamilies() {

@@ -44,6 +44,11 @@ struct ZELMO_KIT_EXPORT ZelmoStyle {
   // The colour back to 0xRRGGBBWW, its opacity becoming the white level.
   static quint32 reverseRgbw(const QColor& color);
 
+  // A text as the screen draws it with codes such as "0x1A" kept as typed: the body font's
+  // contextual forms would draw the x between digits as a times sign ("0×1A"); a zero-width
+  // non-joiner after the 0 stops them. Only for drawn text, never for files or the wire.
+  static QString keepCodes(const QString& text);
+
   // The font families in fallback order: Inter for Latin and Vietnamese, then the module's
   // own faces (billing::registerDocumentFonts) for Thai and the CJK variant of the current
   // language. In Thai, Zelmo Sans Thai leads, so that lines take the height its marks above

@@ -135,7 +135,32 @@ ItemChip said(ItemChip c, const char* whatKey) {
   return c;
 }
 
+// A point's state in words, as its icon's colours and badges show it: on or off, then an
+// error or an alert; a point that does not communicate says so.
+QString pointState(const bj::object& S, bool comm) {
+  const auto w = [](const char* key) { return displayLocale().getWord(QString::fromLatin1(key)); };
+  if (!comm) return w("communication") + QStringLiteral(": ") + w("error");
+  QStringList parts;
+  if (const auto stat = json::getString(S, "stat"))
+    parts << w("stat") + QStringLiteral(": ") + w(*stat == QLatin1String("on") ? "on" : "off");
+  if (anyTrue(S, "error")) parts << w("error");
+  if (anyTrue(S, "alert")) parts << w("alert");
+  return parts.join(QStringLiteral(", "));
+}
+
+LayoutItemLook pointShape(const LookInput& in, const Sizes& sz);
+
+// A point's label and icon carry its state for screen readers.
 LayoutItemLook pointLook(const LookInput& in, const Sizes& sz) {
+  LayoutItemLook l = pointShape(in, sz);
+  if (l.shape != LayoutItemLook::Shape::Label && l.shape != LayoutItemLook::Shape::IconBox) return l;
+  const bj::object empty;
+  const bj::object& S = in.status ? *in.status : empty;
+  l.state = pointState(S, json::getBool(S, "comm_stat").value_or(false));
+  return l;
+}
+
+LayoutItemLook pointShape(const LookInput& in, const Sizes& sz) {
   const Element& e = *in.element;
   const bj::object& T = *in.target;
   // A copy: the "Refrige" rule below must not write into the shared status map.
@@ -581,6 +606,8 @@ void NewLayoutItems::describe() {
   const QString words = button ? QString() : m_look.accessibleText();
   const QString targetName = m_recordName.isEmpty() ? m_targetName : displayLocale().getWord(m_recordName);
   setAccessibleName(!words.isEmpty() ? words : targetName);
+  // What the icon's colours and badges show, said after the name.
+  setAccessibleDescription(m_look.state);
 }
 
 void NewLayoutItems::setKeyStop(bool stop) {

@@ -63,6 +63,7 @@ struct LayoutItemLook {
   double chipIconPx = 0;
   Tap tap = Tap::None;
   QString spoken = QString();  // a bare icon's meaning and value, for screen readers
+  QString state = QString();   // the point's state as a reader hears it beside its name ("On/Off: Off, Alert")
   bool operator==(const LayoutItemLook&) const = default;
   QSizeF sizeHint() const;
   QString accessibleText() const;

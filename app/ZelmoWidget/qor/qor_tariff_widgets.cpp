@@ -9,6 +9,7 @@
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -130,8 +131,10 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   const QStringList quarters = InputSelector::createQuaterlyHourData();
   m_start = new InputSelector(&h.start, quarters, 60, {.looping = true});
   m_start->setObjectName(QStringLiteral("zoneStart"));
+  nameByLabel(m_start, displayLocale().getWord(QStringLiteral("start_time")));
   m_end = new InputSelector(&h.end, quarters, 60, {.looping = true});
   m_end->setObjectName(QStringLiteral("zoneEnd"));
+  nameByLabel(m_end, displayLocale().getWord(QStringLiteral("end_time")));
   m_period = new QWidget;
   auto* period = new QHBoxLayout(m_period);
   period->setContentsMargins(0, 0, 0, 0);

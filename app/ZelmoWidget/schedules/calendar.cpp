@@ -1,7 +1,9 @@
 #include "ZelmoWidget/schedules/calendar.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <algorithm>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -13,8 +15,10 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
-#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -203,6 +207,19 @@ void CalendarRules::writeTo(bj::object& calendarMap) const {
 
 namespace {
 
+// The calendar speaks the user's language: month titles, weekday headings and day names.
+QString calendarLanguage() { return displayLocale().language.value_or(QStringLiteral("EN")); }
+QLocale shownLocale() { return DateSelector::selectLocale(calendarLanguage()); }
+
+QString monthTitle(QDate month) {
+  const QString code = calendarLanguage();
+  if (code == QLatin1String("JP") || code == QLatin1String("CH") || code == QLatin1String("TW") ||
+      code == QLatin1String("HK"))
+    return QStringLiteral("%1\u5E74%2\u6708").arg(month.year()).arg(month.month());
+  return shownLocale().standaloneMonthName(month.month(), QLocale::LongFormat) + QLatin1Char(' ') +
+         QString::number(month.year());
+}
+
 QWidget* legendRow(const QColor& color, const QString& wordKey) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
@@ -289,8 +306,7 @@ QDate Calendar::shownMonth() const {
 
 void Calendar::shown(QDate focus) {
   const QDate month(focus.year(), focus.month(), 1);
-  // The view has no language of its own: English month titles and weekday headings.
-  m_title->setText(QLocale(QLocale::English).toString(month, QStringLiteral("MMMM yyyy")));
+  m_title->setText(monthTitle(month));
   m_previous->setEnabled(month > m_rules.firstDay());
   m_next->setEnabled(month.addMonths(1) <= m_rules.lastDay());
   m_grid->setAccessibleName(m_title->text());
@@ -301,6 +317,11 @@ void Calendar::shown(QDate focus) {
 void Calendar::showPreviousMonth() {
   const QDate month = shownMonth().addMonths(-1);
   if (month.addMonths(1) > m_rules.firstDay()) focusHolder.set(month);
+}
+
+void Calendar::showDay(QDate day) {
+  const QDate first = m_rules.firstDay();
+  if (day.isValid() && day >= QDate(first.year(), first.month(), 1) && day <= m_rules.lastDay()) focusHolder.set(day);
 }
 
 void Calendar::showNextMonth() {
@@ -322,11 +343,219 @@ QRect Calendar::cellRect(QDate day) const { return m_grid->cellRect(day); }
 
 // ---- month grid ----------------------------------------------------------------------------
 
+namespace {
+
+// One day of the shown month as screen readers see it: a cell named by its date and mark,
+// checked while marked, greyed (disabled) where no rule can be set, pressed as by a tap.
+class DayAccessible : public PaintedItemAccessible<CalendarMonthGrid> {
+ public:
+  DayAccessible(CalendarMonthGrid* grid, int index) : PaintedItemAccessible(grid, index) {}
+
+  bool isValid() const override { return m_owner && day().isValid(); }
+  QAccessibleInterface* parent() const override {
+    return m_owner ? QAccessible::queryAccessibleInterface(m_owner) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name && isValid() ? m_owner->dayText(day()) : QString();
+  }
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = m_owner->cellRect(day());
+    return QRect(m_owner->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::Cell; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    const CalendarRules& rules = m_owner->calendar()->rules();
+    s.focusable = true;
+    s.focused = m_owner->hasFocus() && m_owner->keyDay() == day();
+    s.checkable = true;
+    s.checked = rules.markOf(day()) != CalendarRules::Mark::None;
+    s.disabled = !m_owner->isEnabled() || !rules.isTappable(day());
+    if (!m_owner->isVisible()) s.invisible = true;
+    return s;
+  }
+  QStringList actionNames() const override {
+    if (!isValid()) return {};
+    if (state().disabled) return {setFocusAction()};
+    return {pressAction(), setFocusAction()};
+  }
+  void doAction(const QString& name) override {
+    if (!isValid()) return;
+    if (name == pressAction() && !state().disabled) {
+      m_owner->calendar()->tapDay(day());
+    } else if (name == setFocusAction()) {
+      m_owner->setFocus(Qt::OtherFocusReason);
+      m_owner->moveKeyDay(day());
+    }
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
+  }
+
+ private:
+  QDate day() const {
+    if (!m_owner) return {};
+    const QDate first = m_owner->calendar()->shownMonth();
+    return m_row >= 0 && m_row < first.daysInMonth() ? first.addDays(m_row) : QDate();
+  }
+};
+
+// The month as a table of its days, in order; the keyboard's day is its focused child.
+class MonthGridAccessible : public QAccessibleWidget {
+ public:
+  explicit MonthGridAccessible(CalendarMonthGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+  ~MonthGridAccessible() override {
+    for (QAccessible::Id id : std::as_const(m_days)) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return grid()->calendar()->shownMonth().daysInMonth(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (const auto it = m_days.constFind(index); it != m_days.cend()) return QAccessible::accessibleInterface(*it);
+    auto* day = new DayAccessible(grid(), index);
+    m_days.insert(index, QAccessible::registerAccessibleInterface(day));
+    return day;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (auto it = m_days.cbegin(); it != m_days.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QDate d = grid()->dayAt(grid()->mapFromGlobal(QPoint(x, y)));
+    return d.isValid() ? child(d.day() - 1) : nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return grid()->hasFocus() ? child(grid()->keyDay().day() - 1) : nullptr;
+  }
+
+ private:
+  CalendarMonthGrid* grid() const { return static_cast<CalendarMonthGrid*>(widget()); }
+  mutable QHash<int, QAccessible::Id> m_days;
+};
+
+QAccessibleInterface* monthGridFactory(const QString&, QObject* object) {
+  if (auto* grid = qobject_cast<CalendarMonthGrid*>(object)) return new MonthGridAccessible(grid);
+  return nullptr;
+}
+
+}  // namespace
+
 CalendarMonthGrid::CalendarMonthGrid(Calendar* calendar) : QWidget(calendar), m_calendar(calendar) {
+  static const bool installed = [] {
+    QAccessible::installFactory(monthGridFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
   setObjectName(QStringLiteral("monthGrid"));
-  setAccessibleRole(this, QAccessible::Table);
+  setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+QDate CalendarMonthGrid::keyDay() const {
+  const QDate first = m_calendar->shownMonth();
+  if (m_keyDay.isValid() && m_keyDay.year() == first.year() && m_keyDay.month() == first.month()) return m_keyDay;
+  return m_calendar->focusedDay();
+}
+
+QString CalendarMonthGrid::dayText(QDate day) const {
+  QString mark;
+  switch (m_calendar->rules().markOf(day)) {
+    case CalendarRules::Mark::ByDate:
+      mark = QStringLiteral("specified_by_date");
+      break;
+    case CalendarRules::Mark::ByWeekday:
+      mark = QStringLiteral("specified_by_day_of_week");
+      break;
+    case CalendarRules::Mark::None:
+      mark = QStringLiteral("not_specified");
+      break;
+  }
+  return shownLocale().toString(day, QLocale::LongFormat) + QStringLiteral(", ") + displayLocale().getWord(mark);
+}
+
+void CalendarMonthGrid::moveKeyDay(QDate day) {
+  const QDate first = m_calendar->rules().firstDay();
+  const QDate last = m_calendar->rules().lastDay();
+  day = std::clamp(day, QDate(first.year(), first.month(), 1), last);
+  m_keyDay = day;
+  if (m_calendar->shownMonth() != QDate(day.year(), day.month(), 1)) m_calendar->showDay(day);
+  update();
+  announceKeyDay();
+}
+
+void CalendarMonthGrid::announceKeyDay() {
+  if (!hasFocus() || !QAccessible::isActive()) return;
+  QAccessibleEvent focus(this, QAccessible::Focus);
+  focus.setChild(keyDay().day() - 1);
+  QAccessible::updateAccessibility(&focus);
+}
+
+void CalendarMonthGrid::keyPressEvent(QKeyEvent* e) {
+  const QDate day = keyDay();
+  m_ringShown = true;
+  switch (e->key()) {
+    case Qt::Key_Left:
+      moveKeyDay(day.addDays(-1));
+      break;
+    case Qt::Key_Right:
+      moveKeyDay(day.addDays(1));
+      break;
+    case Qt::Key_Up:
+      moveKeyDay(day.addDays(-7));
+      break;
+    case Qt::Key_Down:
+      moveKeyDay(day.addDays(7));
+      break;
+    case Qt::Key_PageUp:
+      moveKeyDay(day.addMonths(-1));
+      break;
+    case Qt::Key_PageDown:
+      moveKeyDay(day.addMonths(1));
+      break;
+    case Qt::Key_Home:
+      moveKeyDay(QDate(day.year(), day.month(), 1));
+      break;
+    case Qt::Key_End:
+      moveKeyDay(QDate(day.year(), day.month(), day.daysInMonth()));
+      break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      m_keyDay = day;
+      m_calendar->tapDay(day);
+      if (QAccessible::isActive()) {
+        // The day's mark is part of its name.
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        named.setChild(day.day() - 1);
+        QAccessible::updateAccessibility(&named);
+      }
+      break;
+    }
+    default:
+      QWidget::keyPressEvent(e);
+      return;
+  }
+  e->accept();
+}
+
+void CalendarMonthGrid::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  // A tap marks a day and shows no ring; the keyboard's arrival does.
+  m_ringShown = e->reason() != Qt::MouseFocusReason;
+  update();
+  announceKeyDay();
+}
+
+void CalendarMonthGrid::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 int CalendarMonthGrid::rows() const {
@@ -365,11 +594,13 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const int w = cellWidth();
-  static const char* const headings[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const QLocale locale = shownLocale();
   p.setFont(ZelmoStyle::titleS.font());
   p.setPen(ZelmoColors::fontGray);
+  // Sunday first: Qt counts Monday 1 .. Sunday 7.
   for (int i = 0; i < 7; ++i)
-    p.drawText(QRect(left() + i * w, 0, w, kHeadingHeight), Qt::AlignCenter, QString::fromLatin1(headings[i]));
+    p.drawText(QRect(left() + i * w, 0, w, kHeadingHeight), Qt::AlignCenter,
+               locale.dayName(i == 0 ? 7 : i, QLocale::ShortFormat));
 
   const QDate first = m_calendar->shownMonth();
   const CalendarRules& rules = m_calendar->rules();
@@ -390,6 +621,7 @@ void CalendarMonthGrid::paintEvent(QPaintEvent*) {
     p.setPen(text);
     p.drawText(cell, Qt::AlignCenter, QString::number(day));
   }
+  if (hasFocus() && m_ringShown) ControlPaint::focusRing(p, QRectF(cellRect(keyDay())).adjusted(2, 2, -2, -2), 6);
 }
 
 void CalendarMonthGrid::mousePressEvent(QMouseEvent* e) {
@@ -410,7 +642,10 @@ void CalendarMonthGrid::mouseReleaseEvent(QMouseEvent* e) {
       m_calendar->showPreviousMonth();
     return;
   }
-  if (pressed.isValid() && dayAt(at) == pressed) m_calendar->tapDay(pressed);
+  if (pressed.isValid() && dayAt(at) == pressed) {
+    m_keyDay = pressed;
+    m_calendar->tapDay(pressed);
+  }
 }
 
 }  // namespace zelmo

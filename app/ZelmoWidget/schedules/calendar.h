@@ -89,6 +89,8 @@ class ZELMO_KIT_EXPORT Calendar : public QWidget {
   void showNextMonth();
   // A day as the user taps it; nothing for a day that cannot be tapped.
   void tapDay(QDate day);
+  // Shows the month of `day` when the marked years hold it.
+  void showDay(QDate day);
   // The cell of `day` in the grid's coordinates (empty when the shown month lacks it).
   QRect cellRect(QDate day) const;
   CalendarMonthGrid* grid() const { return m_grid; }
@@ -108,14 +110,25 @@ class ZELMO_KIT_EXPORT Calendar : public QWidget {
   StdIconButton* m_next = nullptr;
 };
 
-// The painted month: weekday headings, then the days in rows of weeks starting on Sunday.
-// Cells of the neighbouring months stay empty and inert; a horizontal swipe changes month.
+// The painted month: weekday headings in the user's language, then the days in rows of weeks
+// starting on Sunday. Cells of the neighbouring months stay empty and inert; a horizontal
+// swipe changes month. One stop of the Tab chain: the arrows move the keyboard's day (a day
+// or a week, into the next or previous month), Page Up and Page Down move a month, Space or
+// Enter taps the day. Screen readers see a table whose cells are the days, each named by
+// its date and its mark.
 class ZELMO_KIT_EXPORT CalendarMonthGrid : public QWidget {
   Q_OBJECT
  public:
   explicit CalendarMonthGrid(Calendar* calendar);
+  Calendar* calendar() const { return m_calendar; }
   QRect cellRect(QDate day) const;
   QDate dayAt(QPoint pos) const;
+  // The day the keyboard is on: always one of the shown month.
+  QDate keyDay() const;
+  // A day as a reader hears it: its date, then its mark ("Specified by date").
+  QString dayText(QDate day) const;
+  // Puts the keyboard on `day` (within the marked years), showing its month.
+  void moveKeyDay(QDate day);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return false; }
@@ -124,8 +137,12 @@ class ZELMO_KIT_EXPORT CalendarMonthGrid : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void announceKeyDay();
   int rows() const;
   int cellWidth() const;
   int left() const;
@@ -133,6 +150,8 @@ class ZELMO_KIT_EXPORT CalendarMonthGrid : public QWidget {
   Calendar* m_calendar;
   QPoint m_pressAt;
   QDate m_pressed;
+  QDate m_keyDay;
+  bool m_ringShown = false;
 };
 
 }  // namespace zelmo
