@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -40,10 +41,8 @@ QString textOf(const bj::value& v) {
 ActionState::ActionState(bj::object entry) : m_entry(std::move(entry)) {}
 
 std::optional<double> ActionState::avNumber(const QString& text) {
-  bool ok = false;
-  const double d = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return std::nullopt;
-  return d;
+  const FieldNumber n = readFieldNumber(text, kPointValueRange);
+  return n.isNumber() ? std::optional(n.value) : std::nullopt;
 }
 
 QStringList ActionState::wireKeys(const QString& key) const {

@@ -63,7 +63,8 @@ class ZELMO_KIT_EXPORT ActionState {
   // members keep their places.
   static void dropSingleProhibitions(boost::json::object& entry);
 
-  // "av" as written: the text read as a decimal number; none when it is not one.
+  // "av" as the value field holds it (`readFieldNumber` within `kPointValueRange`); none when
+  // it is no number there.
   static std::optional<double> avNumber(const QString& text);
 
  private:
