@@ -35,6 +35,20 @@ QString quoted(const QString& typed) {
   return t.size() > 24 ? t.left(23) + QChar(0x2026) : t;
 }
 
+// Whether `text` is a point text as a field holds it: an optional minus, digits, and
+// optionally a point with digits after it.
+bool isHeldPointText(const QByteArray& text) {
+  qsizetype i = text.startsWith('-') ? 1 : 0;
+  const auto digits = [&] {
+    const qsizetype from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  if (!digits()) return false;
+  if (i < text.size() && text[i] == '.' && (++i, !digits())) return false;
+  return i == text.size();
+}
+
 FieldNumber refused(QString message) { return {FieldNumber::Kind::Refused, 0, std::move(message)}; }
 
 FieldNumber outOfRange(const QString& typed, NumberRange range) {
@@ -67,13 +81,11 @@ FieldNumber readFieldNumber(const QString& held, NumberRange range) {
   }
   // A point text: the field's own, or one the page put in from the controller's value.
   const QByteArray bytes = point.toLatin1();
-  const char* begin = bytes.constData() + (bytes.startsWith('+') ? 1 : 0);
+  if (!isHeldPointText(bytes)) return refused(word("number_not_number", {quoted(point), example(code)}));
   const char* end = bytes.constData() + bytes.size();
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec == std::errc::result_out_of_range && ptr == end) return outOfRange(shownNumberText(point), range);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value))
-    return refused(word("number_not_number", {quoted(shownNumberText(point)), example(code)}));
+  const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
+  if (ec != std::errc() || !std::isfinite(value)) return outOfRange(shownNumberText(point), range);
   if (value < range.low || value > range.high) return outOfRange(shownNumberText(point), range);
   return {FieldNumber::Kind::Number, value, {}};
 }
