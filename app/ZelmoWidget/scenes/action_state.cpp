@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -135,6 +136,14 @@ QStringList ActionState::includeKeys() const {
   QStringList keys;
   for (const auto& entry : m_include) keys.append(entry.first);
   return keys;
+}
+
+QString ActionState::valueProblem() const {
+  const Observable<bool>* on = include(QStringLiteral("av"));
+  if (!on || !on->value()) return {};
+  const FieldNumber n = readFieldNumber(av.value(), kPointValueRange);
+  if (n.isNumber()) return {};
+  return n.message.isEmpty() ? displayLocale().getWord(QStringLiteral("invalid_input")) : n.message;
 }
 
 bj::object ActionState::actions() const {
