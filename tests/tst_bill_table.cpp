@@ -211,7 +211,8 @@ void TstBillTable::csvRows_data() {
          "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1.0\r\np2,6,1.5\r\nTOTAL,10,2.5";
 
   QTest::newRow("no zones and no points")
-      << R"({"bill":{"Shop 1/2":{}}})" << R"({})"
+      << R"({"bill":{"Shop 1/2":{}}})"
+      << R"({})"
       << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,0,JPY\r\n"
          "BILL_INCOMPLETE\r\nWEEKDAY Peak: NO FIGURES\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
          "HOLIDAY All day: NO FIGURES\r\n\r\n"
@@ -249,13 +250,14 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
             "data":{"p3":{"weekday":{"zone1":[0.25]}},"p4":{"weekday":{"zone1":[0.75]}}}})"
       << R"({"Shop 1/2":["p3","p4"]})"
-      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,30,JPY\r\n"
-                        "BILL_INCOMPLETE\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
-                        "HOLIDAY All day: NO FIGURES\r\n\r\n"
-                        "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-                        "WEEKDAY Peak,1,30,30\r\nTOTAL,1,,30\r\n\r\n"
-                        "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak\r\n"
-                        "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.00");
+      << QStringLiteral(
+             "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,30,JPY\r\n"
+             "BILL_INCOMPLETE\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
+             "HOLIDAY All day: NO FIGURES\r\n\r\n"
+             "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
+             "WEEKDAY Peak,1,30,30\r\nTOTAL,1,,30\r\n\r\n"
+             "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak\r\n"
+             "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.00");
 }
 
 void TstBillTable::csvRows() {
@@ -522,8 +524,8 @@ void TstBillTable::billFilesWriteOnePeriodAndCurrencyForm() {
   t.toDate = toDate;
   for (const char* n : {"Shop A", "Shop B"}) {
     TenantBill b{n, "JPY", {}, {}, {}};
-    b.zones.push_back(ZoneRow{"weekday", "zone1", "Peak", BillNumber::integer(4), BillNumber::decimal(2.5),
-                              BillNumber::integer(10)});
+    b.zones.push_back(
+        ZoneRow{"weekday", "zone1", "Peak", BillNumber::integer(4), BillNumber::decimal(2.5), BillNumber::integer(10)});
     t.tenants.push_back(std::move(b));
   }
   const auto shared = std::make_shared<const BillTable>(t);

@@ -143,7 +143,8 @@ void TstNumberForms::typedNumbers_data() {
       {"point as decimal in BAH", "BAH", "24.5", "?24.5", "number_misplaced_group|24.5|.|1.234,5"},
       {"four digits after the point in ES", "ES", "1.5000", "?1.5000", "number_misplaced_group|1.5000|.|1.234,5"},
       {"long first group in BR", "BR", "1234.567", "?1234.567", "number_misplaced_group|1234.567|.|1.234,5"},
-      {"grouping after the decimal in VN", "VN", "1,500.000", "?1,500.000", "number_misplaced_group|1,500.000|.|1.234,5"},
+      {"grouping after the decimal in VN", "VN", "1,500.000", "?1,500.000",
+       "number_misplaced_group|1,500.000|.|1.234,5"},
       {"two decimal commas in BAH", "BAH", "1,5,0", "?1,5,0", "number_two_marks|1,5,0|,|1.234,5"},
       // The point languages: comma groups, point is the decimal.
       {"thousands in EN", "EN", "1,500", "1500", "1500"},
@@ -161,7 +162,8 @@ void TstNumberForms::typedNumbers_data() {
       {"empty in ES", "ES", "", "", "empty"},
       {"above the range in EN", "EN", "1,000,000,000", "1000000000",
        "number_out_of_range|1000000000|-999999999|999999999"},
-      {"below the range in BAH", "BAH", "-1.000.000.000", "-1000000000", "number_out_of_range|-1000000000|-999999999|999999999"},
+      {"below the range in BAH", "BAH", "-1.000.000.000", "-1000000000",
+       "number_out_of_range|-1000000000|-999999999|999999999"},
       {"the range's end in EN", "EN", "999,999,999", "999999999", "999999999"},
   };
   for (const Row& r : rows)
@@ -169,8 +171,9 @@ void TstNumberForms::typedNumbers_data() {
                           << QString::fromUtf8(r.read);
   // Four hundred digits are no value of any field, and no "no value" either.
   const QString digits(400, u'9');
-  QTest::newRow("400 digits in EN") << "EN" << digits << digits
-                                    << QStringLiteral("number_out_of_range|%1…|-999999999|999999999").arg(digits.left(23));
+  QTest::newRow("400 digits in EN")
+      << "EN" << digits << digits
+      << QStringLiteral("number_out_of_range|%1…|-999999999|999999999").arg(digits.left(23));
 }
 
 void TstNumberForms::typedNumbers() {
@@ -194,8 +197,7 @@ void TstNumberForms::typedNumbers() {
     QString value = QString::fromStdString(doubleText(n.value));
     if (value.endsWith(QStringLiteral(".0"))) value.chop(2);
     QCOMPARE(value, read);
-  }
-  else if (n.kind == FieldNumber::Kind::Empty)
+  } else if (n.kind == FieldNumber::Kind::Empty)
     QCOMPARE(QStringLiteral("empty"), read);
   else {
     const QStringList parts = read.split(u'|');

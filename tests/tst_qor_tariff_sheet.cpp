@@ -107,8 +107,9 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Comma);
   settle();
   QVERIFY(block(page, 3)->priceNote()->isVisible());
-  QVERIFY2(block(page, 3)->priceNote()->text().startsWith(QStringLiteral("“0.2,” was not read: “,” separates thousands")),
-           qPrintable(block(page, 3)->priceNote()->text()));
+  QVERIFY2(
+      block(page, 3)->priceNote()->text().startsWith(QStringLiteral("“0.2,” was not read: “,” separates thousands")),
+      qPrintable(block(page, 3)->priceNote()->text()));
   QCOMPARE(block(page, 3)->priceInput()->editor()->accessibleDescription(), block(page, 3)->priceNote()->text());
   QCOMPARE(dialogText(rig.root.get()), QString());
   QCOMPARE(block(page, 3)->priceInput()->editor()->text(), QStringLiteral("0.2,"));
@@ -249,7 +250,8 @@ void TstQorTariffSheet::bahasaThousandsReachTheWire() {
   QCOMPARE(block(page, 0)->priceInput()->editor()->text(), QStringLiteral("1.500"));
   typeInto(block(page, 1)->priceInput(), QStringLiteral("2.5"));
   QVERIFY(block(page, 1)->priceNote()->isVisible());
-  QVERIFY2(block(page, 1)->priceNote()->text().contains(QStringLiteral("“2.5”")), qPrintable(block(page, 1)->priceNote()->text()));
+  QVERIFY2(block(page, 1)->priceNote()->text().contains(QStringLiteral("“2.5”")),
+           qPrintable(block(page, 1)->priceNote()->text()));
   QCOMPARE(dialogText(rig.root.get()), QString());
   typeInto(block(page, 1)->priceInput(), QStringLiteral("2,5"));
   QVERIFY(!block(page, 1)->priceNote()->isVisible());

@@ -510,8 +510,10 @@ void TstReportsPages::csvFiles_data() {
                                     .toUtf8() +
                                 "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n" + jp + ",01:00";
   // March on 15 March: the report holds the days up to today, and says so.
-  QByteArray err("\xEF\xBB\xBF" "Error report\r\nPeriod,01/03/2026,-,15/03/2026 (to date)\r\n\r\n"
-                 "Device name,Error code,Occurrences\r\n");
+  QByteArray err(
+      "\xEF\xBB\xBF"
+      "Error report\r\nPeriod,01/03/2026,-,15/03/2026 (to date)\r\n\r\n"
+      "Device name,Error code,Occurrences\r\n");
   QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-15032026.csv" << err;
 }
 
@@ -560,8 +562,10 @@ void TstReportsPages::monthToDateInFiles_data() {
   QTest::addColumn<QString>("period");
   QTest::addColumn<bool>("toDate");
   // On 15 March the screen lists March as "(to date)"; February has ended.
-  QTest::newRow("this month") << "2" << "01/03/2026,-,15/03/2026" << true;
-  QTest::newRow("last month") << "1" << "01/02/2026,-,28/02/2026" << false;
+  QTest::newRow("this month") << "2"
+                              << "01/03/2026,-,15/03/2026" << true;
+  QTest::newRow("last month") << "1"
+                              << "01/02/2026,-,28/02/2026" << false;
 }
 
 // The operation report's month as the CSV and the printed document say it: a month that has
@@ -584,7 +588,8 @@ void TstReportsPages::monthToDateInFiles() {
   QVERIFY(clickNamed(page, "saveReport"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(QStringLiteral("op_report")), ZELMO_TEST_WAIT_MS);
   answerDialog(m_root.get(), QStringLiteral("ok"));
-  const QString file = QStringLiteral("op_report %1.csv").arg(QString(period).remove(u'/').replace(QStringLiteral(",-,"), QStringLiteral("-")));
+  const QString file = QStringLiteral("op_report %1.csv")
+                           .arg(QString(period).remove(u'/').replace(QStringLiteral(",-,"), QStringLiteral("-")));
   QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
   QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
   const QString csv = QString::fromUtf8(f.readAll());

@@ -247,9 +247,12 @@ void TstScenesEditors::levelTextReadAsNumber_data() {
   QTest::newRow("whole") << "12" << R"({"av":12.0})";
   QTest::newRow("decimal") << "12.5" << R"({"av":12.5})";
   QTest::newRow("not a number") << "abc" << "{}";
-  QTest::newRow("grouped thousands") << "1,500" << R"({"av":1500.0})";
-  QTest::newRow("decimal comma in English") << "12,5" << "{}";
-  QTest::newRow("out of range") << "1,000,000,000" << "{}";
+  QTest::newRow("grouped thousands") << "1,500"
+                                     << R"({"av":1500.0})";
+  QTest::newRow("decimal comma in English") << "12,5"
+                                            << "{}";
+  QTest::newRow("out of range") << "1,000,000,000"
+                                << "{}";
   QTest::newRow("21 characters cut") << "123456789012345678901" << R"({"av":12345678901234567890.0})";
 }
 

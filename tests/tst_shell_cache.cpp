@@ -237,7 +237,8 @@ void TstShellCache::linksInTheCacheAreReplacedNotFollowed() {
   QCOMPARE(LayoutBgCache::bytes(key).value_or(QByteArray()), png);
   QCOMPARE(readVersionFile(), QByteArray("{}"));
   // No half-written file is left beside them.
-  QCOMPARE(QDir(QFileInfo(LayoutBgCache::filePath(key)).absolutePath()).entryList({"*.part"}, QDir::Files), QStringList());
+  QCOMPARE(QDir(QFileInfo(LayoutBgCache::filePath(key)).absolutePath()).entryList({"*.part"}, QDir::Files),
+           QStringList());
 }
 
 // A file where the cache folder should be: backgrounds cannot be kept, which is reported once

@@ -52,9 +52,8 @@ QStringList billCsvWordKeys() {
          billNoteWordKeys();
 }
 
-CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
-                    const QString& datePattern, const PointNameLookup& pointName,
-                    const std::vector<UncoveredHours>& uncovered, bool toDate) {
+CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word, const QString& datePattern,
+                    const PointNameLookup& pointName, const std::vector<UncoveredHours>& uncovered, bool toDate) {
   CsvRows rows;
   rows.reserve(bill.zones.size() + bill.points.size() + 12);
   const QString cur = bill.currency;

@@ -25,8 +25,8 @@ ZELMO_MODEL_EXPORT QStringList billCsvWordKeys();
 // An incomplete bill says under its total what it does not account for (`billNotes`, with
 // the hours in no zone of `uncovered`).
 ZELMO_MODEL_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
-                                 const QString& datePattern, const PointNameLookup& pointName,
-                                 const std::vector<UncoveredHours>& uncovered = {}, bool toDate = false);
+                                       const QString& datePattern, const PointNameLookup& pointName,
+                                       const std::vector<UncoveredHours>& uncovered = {}, bool toDate = false);
 
 // The bytes of one tenant's file, the same as csvBytes(billCsvRows(...)) written directly;
 // the period as its texts, `zoneLabels` (zoneLabel of each zone) and `pointNames` in the

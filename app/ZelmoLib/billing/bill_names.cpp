@@ -11,7 +11,8 @@ DocumentNames billDocumentNames(const BillTable& table, const QString& billWord,
                         filedates::dateText(table.last, language);
   const QString named = table.first.toString(QStringLiteral("yyyyMMdd")) + u'-' +
                         table.last.toString(QStringLiteral("yyyyMMdd"));
-  return {billWord + u' ' + whom + QStringLiteral(" (") + shown + u')' + toDateSuffix(table.toDate ? toDateWord : QString()),
+  return {billWord + u' ' + whom + QStringLiteral(" (") + shown + u')' +
+              toDateSuffix(table.toDate ? toDateWord : QString()),
           documentFileName(billWord + u' ' + whom + u' ' + named, QStringLiteral(".pdf"))};
 }
 

@@ -50,8 +50,8 @@ namespace zelmo::reports {
 // period that has not ended has `toDateWord` after it in the title: "Operation time report
 // (01/03/2026 - 17/03/2026) (to date)"; empty for one that has.
 ZELMO_MODEL_EXPORT DocumentNames reportDocumentNames(const QString& reportName, const QDate& first, const QDate& last,
-                                               int period, const QString& lifetimeWord,
-                                               const std::optional<QString>& language,
-                                               const QString& toDateWord = QString());
+                                                     int period, const QString& lifetimeWord,
+                                                     const std::optional<QString>& language,
+                                                     const QString& toDateWord = QString());
 
 }  // namespace zelmo::reports

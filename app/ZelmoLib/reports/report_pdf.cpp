@@ -18,9 +18,9 @@ using billing::PdfRow;
 using billing::PdfTable;
 
 QStringList reportPdfWordKeys() {
-  return {QStringLiteral("op_report"), QStringLiteral("err_report"), QStringLiteral("period"),
-          QStringLiteral("lifetime"),  QStringLiteral("dev_name"),   QStringLiteral("op_info"),
-          QStringLiteral("err_code"),  QStringLiteral("err_code_freq"), QStringLiteral("pdf_page_of"),
+  return {QStringLiteral("op_report"),   QStringLiteral("err_report"),    QStringLiteral("period"),
+          QStringLiteral("lifetime"),    QStringLiteral("dev_name"),      QStringLiteral("op_info"),
+          QStringLiteral("err_code"),    QStringLiteral("err_code_freq"), QStringLiteral("pdf_page_of"),
           QStringLiteral("pdf_made_on"), QStringLiteral("to_date")};
 }
 
@@ -137,10 +137,10 @@ QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(std::shared_ptr<Zel
   for (const QString& key : reportPdfWordKeys()) in.words.insert(key, displayLocale().getWord(key));
   in.datePattern = displayLocale().dateFormat();
   in.made = filedates::dateTimeText(QDateTime::currentDateTime(), displayLocale().language);
-  in.title = reportDocumentNames(in.words.value(titleKey), first, last, period,
-                                 in.words.value(QStringLiteral("lifetime")), displayLocale().language,
-                                 toDate ? in.words.value(QStringLiteral("to_date")) : QString())
-                 .title;
+  in.title =
+      reportDocumentNames(in.words.value(titleKey), first, last, period, in.words.value(QStringLiteral("lifetime")),
+                          displayLocale().language, toDate ? in.words.value(QStringLiteral("to_date")) : QString())
+          .title;
   co_return std::make_shared<const ReportPdfInput>(std::move(in));
 }
 

@@ -43,11 +43,11 @@ ZELMO_CORE_EXPORT QChar groupSeparator(const QString& code);
 // not read as some other number: "1.5" in BAH is a grouping mark in the wrong place, not 1.5.
 struct TypedNumber {
   enum class Form {
-    Number,          // `pointText` holds it with a point and without grouping ("1500", "-24.5")
-    Empty,           // nothing but blanks
-    TwoDecimalMarks, // "1,5,0" in BAH, "1.2.3" in EN
-    MisplacedGroup,  // a grouping mark not followed by three digits, or after the decimal mark
-    NotANumber,      // letters, an exponent, a lone sign
+    Number,           // `pointText` holds it with a point and without grouping ("1500", "-24.5")
+    Empty,            // nothing but blanks
+    TwoDecimalMarks,  // "1,5,0" in BAH, "1.2.3" in EN
+    MisplacedGroup,   // a grouping mark not followed by three digits, or after the decimal mark
+    NotANumber,       // letters, an exponent, a lone sign
   };
   Form form = Form::NotANumber;
   QString pointText;

@@ -128,9 +128,8 @@ void QorUnitPriceSettingsPage::listenZone(int t, int z) {
     // The start of a price ("-", ".") waits for the rest of it; a text that can never be one
     // is said under the field, and the keyboard stays there.
     if (edit != qor::TariffModel::PriceEdit::Written) {
-      m_zones[t][z]->priceProblem.set(edit == qor::TariffModel::PriceEdit::Invalid
-                                          ? readFieldNumber(text, kPriceRange).message
-                                          : QString());
+      m_zones[t][z]->priceProblem.set(
+          edit == qor::TariffModel::PriceEdit::Invalid ? readFieldNumber(text, kPriceRange).message : QString());
       return;
     }
     syncHolders();

@@ -68,8 +68,9 @@ QWidget* ErrorReportPage::table() {
 }
 
 CsvRows ErrorReportPage::csvRows() const {
-  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
-                      [](const QString& key) { return rsys().getWord(key); }, toDate());
+  return errReportCsv(
+      m_rows, firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
+      [](const QString& key) { return rsys().getWord(key); }, toDate());
 }
 
 QString ErrorReportPage::csvFileName() const {

@@ -77,8 +77,9 @@ void OperationReportPage::resizeEvent(QResizeEvent* e) {
 }
 
 CsvRows OperationReportPage::csvRows() const {
-  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
-                     [](const QString& key) { return rsys().getWord(key); }, toDate());
+  return opReportCsv(
+      m_rows->all(), firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
+      [](const QString& key) { return rsys().getWord(key); }, toDate());
 }
 
 QString OperationReportPage::csvFileName() const {

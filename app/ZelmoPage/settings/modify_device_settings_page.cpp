@@ -242,9 +242,9 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   };
   if (p.contains("limit")) {
     const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
-    std::optional<bj::array> limits = co_await limitPair("limit", lowerLimit.value(), upperLimit.value(), false,
-                                                         tempUsage ? kTemperatureRange : kPointValueRange,
-                                                         [tempUsage](double v) { return tempUsage ? rsys().tempRevConvert(v) : v; });
+    std::optional<bj::array> limits = co_await limitPair(
+        "limit", lowerLimit.value(), upperLimit.value(), false, tempUsage ? kTemperatureRange : kPointValueRange,
+        [tempUsage](double v) { return tempUsage ? rsys().tempRevConvert(v) : v; });
     if (!limits) co_return;
     req["limit"] = std::move(*limits);
   }
@@ -256,8 +256,9 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (p.contains(validKey))
       req[validKey] = (std::string_view(key) == "temp_limit" ? tempLimitValid : wtempLimitValid).value();
     if (!p.contains(key)) continue;
-    std::optional<bj::array> limits = co_await limitPair(key, fields.first->value(), fields.second->value(), true,
-                                                         kTemperatureRange, [](double v) { return rsys().tempRevConvert(v); });
+    std::optional<bj::array> limits =
+        co_await limitPair(key, fields.first->value(), fields.second->value(), true, kTemperatureRange,
+                           [](double v) { return rsys().tempRevConvert(v); });
     if (!limits) co_return;
     req[key] = std::move(*limits);
   }

@@ -436,8 +436,9 @@ void LoginPage::tellCacheFailure(QWidget* context) {
   if (!LayoutBgCache::takeWriteFailure()) return;
   const QString text = rsys().getWord(QStringLiteral("layout_cache_unwritable")).arg(LayoutBgCache::folder());
   // Not awaited: the sign-in goes on to the main page, and the notice stays above it.
-  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
-      ZelmoDialog::errorText(context, QStringLiteral("layout_cache_unwritable"), text)));
+  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> {
+    co_await std::move(shown);
+  }(ZelmoDialog::errorText(context, QStringLiteral("layout_cache_unwritable"), text)));
 }
 
 }  // namespace zelmo

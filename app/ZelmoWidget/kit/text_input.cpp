@@ -70,7 +70,8 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   m_edit->setReadOnly(m_options.readOnly);
   m_edit->setPlaceholderText(displayLocale().getWord(m_options.hintText));
   m_edit->setAccessibleName(displayLocale().getWord(m_options.hintText));
-  if (start) m_edit->setText(m_options.number ? shownNumberText(*start) : *start);  // the caret after its last character
+  if (start)
+    m_edit->setText(m_options.number ? shownNumberText(*start) : *start);  // the caret after its last character
   if (m_options.password) {
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
     m_storedText = m_stored ? m_edit->text() : QString();
