@@ -243,6 +243,10 @@ void TstBillPages::periodUpToToday() {
   const QString text = bill->preview()->document()->getAllText(0).text();
   QVERIFY2(text.contains(lastText), qPrintable(text));
   QCOMPARE(text.contains(lastText + mark), toDate);
+  // The document's title too.
+  const QString title = bill->preview()->document()->metaData(QPdfDocument::MetaDataField::Title).toString();
+  QVERIFY2(title.contains(lastText), qPrintable(title));
+  QCOMPARE(title.endsWith(mark), toDate);
 
   // So does the saved file's period row.
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
@@ -384,7 +388,7 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   QVERIFY2(sumBytes.contains(("\r\n" + rsys().getWord("total") + ",").toUtf8()), sumBytes.constData());
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A_B 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
-  QVERIFY(f.readAll().mid(3).startsWith("A/B\r\nPeriod,01/01/2027,-,31/01/2027\r\nTotal,EUR,3.9"));
+  QVERIFY(f.readAll().mid(3).startsWith("A/B\r\nPeriod,01/01/2027,-,31/01/2027\r\nTotal,3.9"));
 }
 
 void TstBillPages::tenantNamedAll() {

@@ -7,6 +7,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "ZelmoLib/billing/bill_csv.h"
+#include "ZelmoLib/billing/bill_names.h"
+#include "ZelmoLib/billing/bill_summary.h"
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/json_util.h"
 #include "support/test_json.h"
@@ -104,6 +106,8 @@ class TstBillTable : public QObject {
   void fileNames_data();
   void fileNames();
   void exportWritesEveryTenant();
+  void billFilesWriteOnePeriodAndCurrencyForm_data();
+  void billFilesWriteOnePeriodAndCurrencyForm();
   void hostileNamesAreWrittenInTheFolder();
   void exportsFinishOnAOneThreadPool();
 };
@@ -200,15 +204,16 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[10,0,0,300],"zone2":[2.5,0,0,51.25]}}},
             "data":{"p1":{"weekday":{"zone1":[4,1],"zone2":[1]}},"p2":{"weekday":{"zone1":[6],"zone2":[1.5]}}}})"
       << R"({"Shop 1/2":["p1","p2"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,351.25\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,351.25,JPY\r\n"
          "BILL_INCOMPLETE\r\nWEEKDAY Night: NO FIGURES\r\nHOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,10.0,30.0,300.00\r\nWEEKDAY Day,2.5,20.5,51.25\r\nTOTAL,12.5,,351.25\r\n\r\n"
          "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak,WEEKDAY Day\r\nRoom 1,4,1.0\r\np2,6,1.5\r\nTOTAL,10,2.5";
 
   QTest::newRow("no zones and no points")
-      << R"({"bill":{"Shop 1/2":{}}})" << R"({})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,0\r\n"
+      << R"({"bill":{"Shop 1/2":{}}})"
+      << R"({})"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,0,JPY\r\n"
          "BILL_INCOMPLETE\r\nWEEKDAY Peak: NO FIGURES\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
          "HOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\nTOTAL,0,,0\r\n\r\n"
@@ -218,7 +223,7 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,3],"zone2":[2,0,0,4]}}},
             "data":{"p1":{"weekday":{"zone2":[2]}}}})"
       << R"({"Shop 1/2":["p1"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,7\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,7,JPY\r\n"
          "BILL_INCOMPLETE\r\nWEEKDAY Night: NO FIGURES\r\nHOLIDAY All day: NO FIGURES\r\n"
          "Room 1: NO_READINGS (WEEKDAY Peak)\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
@@ -233,7 +238,7 @@ void TstBillTable::csvRows_data() {
             "data":{"p1":{"weekday":{"zone1":[0.1],"zone2":[1],"zone3":[4]}},
                     "p2":{"weekday":{"zone1":[0.2],"zone2":[0.5],"zone3":[5]}}}})"
       << R"({"Shop 1/2":["p1","p2"]})"
-      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,188.21\r\n"
+      << "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,188.21,JPY\r\n"
          "BILL_INCOMPLETE\r\nHOLIDAY All day: NO FIGURES\r\n\r\n"
          "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
          "WEEKDAY Peak,1.1,30.0,86.69\r\nWEEKDAY Day,2.2,20.5,75.60\r\nWEEKDAY Night,3.0,10.0,25.92\r\n"
@@ -245,13 +250,14 @@ void TstBillTable::csvRows_data() {
       << R"({"bill":{"Shop 1/2":{"weekday":{"zone1":[1,0,0,30]}}},
             "data":{"p3":{"weekday":{"zone1":[0.25]}},"p4":{"weekday":{"zone1":[0.75]}}}})"
       << R"({"Shop 1/2":["p3","p4"]})"
-      << QStringLiteral("Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,JPY,30\r\n"
-                        "BILL_INCOMPLETE\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
-                        "HOLIDAY All day: NO FIGURES\r\n\r\n"
-                        "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
-                        "WEEKDAY Peak,1,30,30\r\nTOTAL,1,,30\r\n\r\n"
-                        "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak\r\n"
-                        "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.00");
+      << QStringLiteral(
+             "Shop 1/2\r\nPERIOD,01/03/2024,-,31/03/2024\r\nTOTAL,30,JPY\r\n"
+             "BILL_INCOMPLETE\r\nWEEKDAY Day: NO FIGURES\r\nWEEKDAY Night: NO FIGURES\r\n"
+             "HOLIDAY All day: NO FIGURES\r\n\r\n"
+             "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[JPY],PRICE[JPY]\r\n"
+             "WEEKDAY Peak,1,30,30\r\nTOTAL,1,,30\r\n\r\n"
+             "POWER_CONSUMPTION\r\n\r\nNAME,WEEKDAY Peak\r\n"
+             "\"'=SUM(A1),\"\"x\"\"\",0.25\r\nBüro 2,0.75\r\nTOTAL,1.00");
 }
 
 void TstBillTable::csvRows() {
@@ -305,7 +311,7 @@ void TstBillTable::csvTotalsOfEveryForm() {
   bill.points.push_back(point);
   const QByteArray bytes = csvBytes(billCsvRows(bill, QDate(2024, 3, 1), QDate(2024, 3, 31), word, "dd/MM/yyyy", pointName));
   if (total != QLatin1String("?"))
-    QVERIFY2(QString::fromUtf8(bytes).contains(QStringLiteral("\r\nTOTAL,EUR,%1\r\n").arg(total)), bytes.constData());
+    QVERIFY2(QString::fromUtf8(bytes).contains(QStringLiteral("\r\nTOTAL,%1,EUR\r\n").arg(total)), bytes.constData());
   QStringList labels;
   for (const ZoneRow& z : bill.zones) labels << zoneLabel(z, word);
   QCOMPARE(billCsvBytes(bill, "01/03/2024", "31/03/2024", word, labels, {pointName("p1")}), bytes);
@@ -335,7 +341,7 @@ void TstBillTable::incompleteBillSaysWhatItLeavesOut() {
 
   const QByteArray bytes = csvBytes(billCsvRows(b, t.first, t.last, word, "dd/MM/yyyy", pointName, t.uncovered));
   QCOMPARE(QString::fromUtf8(bytes.mid(3)),
-           QStringLiteral("Shop\r\nPERIOD,01/11/2026,-,30/11/2026\r\nTOTAL,EUR,365.04\r\nBILL_INCOMPLETE\r\n"
+           QStringLiteral("Shop\r\nPERIOD,01/11/2026,-,30/11/2026\r\nTOTAL,365.04,EUR\r\nBILL_INCOMPLETE\r\n"
                           "WEEKDAY 22:00\u201324:00: IN NO ZONE\r\nWEEKDAY Night (00:00\u201308:00): NO FIGURES\r\n"
                           "p2: NO_READINGS\r\n\r\n"
                           "TIMEZONE,POWER_CONSUMPTION[kWh],UNIT_PRICE[EUR],PRICE[EUR]\r\n"
@@ -373,7 +379,7 @@ void TstBillTable::completeBillSaysNothing() {
   const QString csv = QString::fromUtf8(
       csvBytes(billCsvRows(t.tenants[0], t.first, t.last, word, "dd/MM/yyyy", pointName, t.uncovered)));
   QVERIFY(!csv.contains("BILL_INCOMPLETE") && !csv.contains("NO_READINGS"));
-  QVERIFY(csv.contains("\r\nTOTAL,EUR,10\r\n\r\n"));
+  QVERIFY(csv.contains("\r\nTOTAL,10,EUR\r\n\r\n"));
 }
 
 void TstBillTable::amountWithCurrency_data() {
@@ -496,6 +502,48 @@ void TstBillTable::exportWritesEveryTenant() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().mid(3).startsWith(t.tenants[static_cast<std::size_t>(i)].tenant.toUtf8() + "\r\n"));
   }
+}
+
+void TstBillTable::billFilesWriteOnePeriodAndCurrencyForm_data() {
+  QTest::addColumn<bool>("toDate");
+  QTest::addColumn<QString>("periodRow");
+  QTest::newRow("ended") << false << "PERIOD,01/03/2024,-,31/03/2024\r\n";
+  QTest::newRow("not ended") << true << "PERIOD,01/03/2024,-,31/03/2024 (TO_DATE)\r\n";
+}
+
+// The tenants' files and the summary file, as an export writes them: the period in one form,
+// "(to date)" after a period that has not ended, and the currency after each amount; the bill
+// document's title says "(to date)" too.
+void TstBillTable::billFilesWriteOnePeriodAndCurrencyForm() {
+  QFETCH(bool, toDate);
+  QFETCH(QString, periodRow);
+  auto env = test::isolateEnvironment(QStringLiteral("bill-forms"));
+  BillTable t;
+  t.first = QDate(2024, 3, 1);
+  t.last = QDate(2024, 3, 31);
+  t.toDate = toDate;
+  for (const char* n : {"Shop A", "Shop B"}) {
+    TenantBill b{n, "JPY", {}, {}, {}};
+    b.zones.push_back(
+        ZoneRow{"weekday", "zone1", "Peak", BillNumber::integer(4), BillNumber::decimal(2.5), BillNumber::integer(10)});
+    t.tenants.push_back(std::move(b));
+  }
+  const auto shared = std::make_shared<const BillTable>(t);
+  const BillExportResult r = test::await(exportBillCsv(shared, word, "dd/MM/yyyy", pointName));
+  QCOMPARE(r.written.size(), 2);
+  const QString summary = test::await(exportBillSummaryCsv(shared, word, "dd/MM/yyyy"));
+  QVERIFY(!summary.isEmpty());
+  for (const QString& path : r.written + QStringList{summary}) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY2(text.contains(u'\n' + periodRow), qPrintable(path + u'\n' + text));
+    // An amount with its currency: the amount first, in every file.
+    QVERIFY2(!text.contains(QStringLiteral(",JPY,1")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(",10,JPY")), qPrintable(text));
+  }
+  const QString title = billDocumentNames(t, "BILL", "ALL", std::nullopt, "TO_DATE").title;
+  QCOMPARE(title.endsWith(QStringLiteral(" (TO_DATE)")), toDate);
 }
 
 // Names that a controller could send, one of them taken by a link that leads nowhere: every

@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoPage/iaq/iaq_page.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoWidget/charts/chart_line.h"
@@ -240,10 +241,15 @@ void TstIaqPages::roomAddedEditedDeleted() {
   QVERIFY(answerDialog(rig.root.get()));
   thresholds->chosen.set("v3");
   settle();
-  thresholds->firstText.set("+5");
+  // As the field holds "1e3" typed, and four hundred digits: refused, saying what was read.
+  thresholds->firstText.set(heldNumberText(QStringLiteral("1e3")));
   thresholds->secondText.set("1200");
   QVERIFY(clickNamed(thresholds, "doneThresholds"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "invalid_input"));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(QStringLiteral("“1e3” is not a number.")));
+  QVERIFY(answerDialog(rig.root.get()));
+  thresholds->firstText.set(QString(400, u'9'));
+  QVERIFY(clickNamed(thresholds, "doneThresholds"));
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(QStringLiteral("is outside the range of this field")));
   QVERIFY(answerDialog(rig.root.get()));
   thresholds->firstText.set("800");
   QVERIFY(clickNamed(thresholds, "doneThresholds"));

@@ -689,7 +689,21 @@ void TstInterlockPages::conditionChecks_data() {
   QTest::newRow("no type") << "st1" << "" << 0 << "" << "" << "no_condition" << "";
   QTest::newRow("value without a box") << "v3" << "value" << 0 << "" << "" << "no_condition" << "";
   QTest::newRow("empty fixed value") << "v3" << "value" << 1 << "" << "" << "invalid_input" << "";
-  QTest::newRow("letters") << "v3" << "value" << 1 << "abc" << "" << "invalid_input" << "";
+  QTest::newRow("letters") << "v3"
+                           << "value" << 1 << "abc"
+                           << ""
+                           << "“abc” is not a number. Write numbers as in 1,234.5."
+                           << "";
+  QTest::newRow("temperature out of range") << "v1"
+                                            << "value" << 1 << "1000"
+                                            << ""
+                                            << "“1000” is outside the range of this field, -100 to 250."
+                                            << "";
+  QTest::newRow("offset above any value") << "ac1"
+                                          << "rt" << 2 << "1e308"
+                                          << "ac2"
+                                          << "“1e308” is not a number. Write numbers as in 1,234.5."
+                                          << "";
   QTest::newRow("no compared point") << "v3" << "value" << 2 << "" << "" << "compared_dev" << "";
   QTest::newRow("stat untouched") << "st1" << "stat" << 0 << "" << "" << ""
                                   << R"({"mp":"st1","type":"stat","condition":"!=","value":{"fix":"off"}})";
@@ -737,7 +751,11 @@ void TstInterlockPages::conditionChecks() {
   settle();
   click(namedButton(page, "done"));
   if (!refusal.isEmpty()) {
-    QTRY_VERIFY(dialogShows(rig.root.get(), refusal));
+    // A word key, or (in quotes) the text the dialog holds.
+    if (refusal.startsWith(u'“'))
+      QTRY_VERIFY2(dialogText(rig.root.get()).contains(refusal), qPrintable(dialogText(rig.root.get())));
+    else
+      QTRY_VERIFY(dialogShows(rig.root.get(), refusal));
     QVERIFY(conditions.empty());
     QVERIFY(answerDialog(rig.root.get()));
     QCOMPARE(page->point.value(), point);

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/shell/qr_pages.h"
@@ -142,7 +143,8 @@ void TstKitInputs::limitCountsCodePoints() {
   value = new ValueInput(holder, QString(), 2);
   Shown s2(value);
   commit(value->editor(), face + face);
-  QCOMPARE(holder.value(), face + face);
+  QCOMPARE(value->editor()->text(), face + face);
+  QCOMPARE(holder.value(), heldNumberText(face + face));
 }
 
 void TstKitInputs::storedLongerTextStaysWhole() {
@@ -320,7 +322,8 @@ void TstKitInputs::valueInput() {
   QCOMPARE(input->editor()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
   input->editor()->setFocus();
   QTest::keyClicks(input->editor(), "12.55");
-  QCOMPARE(written, (QStringList{"1", "12", "12.", "12.5"}));
+  // "12." holds what "12" holds: no new text for the holder.
+  QCOMPARE(written, (QStringList{"1", "12", "12.5"}));
   holder.set("7");  // written elsewhere: shown
   settle();
   QCOMPARE(input->editor()->text(), "7");

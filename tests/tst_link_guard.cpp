@@ -118,6 +118,7 @@ class TstLinkGuard : public QObject {
   // Characters that hide or turn text.
   void hiddenFormatCharactersAreRemoved_data();
   void hiddenFormatCharactersAreRemoved();
+  void everyDefaultIgnorableIsHidden();
   void namesFromTheControllerLoseHiddenCharacters();
   // A relay address from a key exchange, and the password after a log-out.
   void newRelayWaitsForTheUser();
@@ -364,6 +365,10 @@ void TstLinkGuard::hiddenFormatCharactersAreRemoved_data() {
                                            << "Zone 2";
   QTest::newRow("Hangul fillers and the vowel separator")
       << QStringLiteral("\u115FA\u1160B\u3164C\uFFA0D\u180E") << "ABCD";
+  QTest::newRow("grapheme joiner") << QStringLiteral("ad\u034Fmin") << "admin";
+  QTest::newRow("Khmer inherent vowels") << QStringLiteral("ad\u17B4m\u17B5in") << "admin";
+  QTest::newRow("Mongolian variation selectors") << QStringLiteral("ad\u180Bm\u180Ci\u180D\u180Fn") << "admin";
+  QTest::newRow("variation selectors") << QStringLiteral("ad\uFE0Fmin") + QString::fromUcs4(U"\U000E0100") << "admin";
   QTest::newRow("bell, escape and the other controls")
       << QStringLiteral("a\u0007b\u001B[31mc\u0000d\u007Fe\u0085f\u009Bg") << "ab[31mcdefg";
   QTest::newRow("tab and line breaks stay") << QStringLiteral("Line 1\r\nLine\t2") << QStringLiteral("Line 1\r\nLine\t2");
@@ -379,6 +384,19 @@ void TstLinkGuard::hiddenFormatCharactersAreRemoved() {
   stripHiddenFormat(v);
   QCOMPARE(json::stringOr(v.as_object(), "name"), shown);
   QCOMPARE(json::asString(v.as_object().at("list").as_array()[0]).value_or(QString()), shown);
+}
+
+// The whole default-ignorable set of the Unicode standard (its derived core properties).
+void TstLinkGuard::everyDefaultIgnorableIsHidden() {
+  const std::pair<char32_t, char32_t> ignorable[] = {
+      {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},  {0x180B, 0x180F},
+      {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},  {0xFEFF, 0xFEFF},
+      {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+  for (const auto& [from, to] : ignorable)
+    for (char32_t c = from; c <= to; ++c) QVERIFY2(isHiddenFormat(c), qPrintable(QString::number(c, 16)));
+  // Visible neighbours stay.
+  for (char32_t c : {U'a', char32_t(0x034E), char32_t(0x17B6), char32_t(0x1810), char32_t(0xFE10), char32_t(0x1BCA4)})
+    QVERIFY2(!isHiddenFormat(c), qPrintable(QString::number(c, 16)));
 }
 
 // Names in the lists and the key exchange reach the application without them.

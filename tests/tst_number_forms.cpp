@@ -1,6 +1,8 @@
 // Numbers as people read and type them: a value with its unit written alike on a device tile
 // and on a floor plan, with the decimal separator of the user's language; a number typed with
-// that separator into a numeric field reaches its holder (and so the wire) with a point.
+// that separator (and its grouping mark) into a numeric field reaches its holder (and so the
+// wire) with a point, and a form the language does not write, or a value out of range, is
+// refused with words that say what was read.
 #include "support/test_main.h"
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -9,6 +11,8 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/display_locale.h"
+#include "ZelmoLib/words/number_field.h"
+#include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/device_tile.h"
 #include "ZelmoWidget/equipment/value_icon.h"
@@ -35,7 +39,10 @@ auto speak(const QString& language) {
 class TstNumberForms : public QObject {
   Q_OBJECT
  private Q_SLOTS:
-  void initTestCase() { m_env = test::isolateEnvironment(QStringLiteral("number-forms")); }
+  void initTestCase() {
+    m_env = test::isolateEnvironment(QStringLiteral("number-forms"));
+    QVERIFY(test::await(displayLocale().stringTable.loadStringTable()));
+  }
   void valueTexts_data();
   void valueTexts();
   void typedNumbers_data();
@@ -109,48 +116,64 @@ void TstNumberForms::valueTexts() {
 void TstNumberForms::typedNumbers_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("typed");
-  QTest::addColumn<QString>("held");  // what the holder gets
-  QTest::addColumn<QString>("read");  // readTypedNumber, "none" when it is no number
-  QTest::newRow("comma in ES") << "ES"
-                               << "24,5"
-                               << "24.5"
-                               << "24.5";
-  QTest::newRow("point in ES") << "ES"
-                               << "24.5"
-                               << "24.5"
-                               << "24.5";
-  QTest::newRow("comma in BR, negative") << "BR"
-                                         << "-0,25"
-                                         << "-0.25"
-                                         << "-0.25";
-  QTest::newRow("comma in VN, blanks") << "VN"
-                                       << " 7,5 "
-                                       << "7.5"
-                                       << "7.5";
-  QTest::newRow("comma in BAH, not yet done") << "BAH"
-                                              << "24,"
-                                              << "24."
-                                              << "24";
-  QTest::newRow("two separators in ES") << "ES"
-                                        << "1.000,5"
-                                        << "1.000,5"
-                                        << "none";
-  QTest::newRow("comma in EN is no decimal") << "EN"
-                                             << "24,5"
-                                             << "24,5"
-                                             << "none";
-  QTest::newRow("point in JP") << "JP"
-                               << "24.5"
-                               << "24.5"
-                               << "24.5";
-  QTest::newRow("word in ES") << "ES"
-                              << "abc"
-                              << "abc"
-                              << "none";
-  QTest::newRow("empty in ES") << "ES"
-                               << ""
-                               << ""
-                               << "none";
+  QTest::addColumn<QString>("held");  // what the holder gets; "?" first: marked as unread
+  // readFieldNumber in the price range: the value, or the word key of its refusal and what
+  // fills the word: "key|typed|mark or low end|example or high end"
+  QTest::addColumn<QString>("read");
+  struct Row {
+    const char* name;
+    const char* language;
+    const char* typed;
+    const char* held;
+    const char* read;
+  };
+  const Row rows[] = {
+      // Grouping by threes with the language's own mark, in the four comma languages.
+      {"thousands in BAH", "BAH", "1.500", "1500", "1500"},
+      {"thousands in BR", "BR", "1.500", "1500", "1500"},
+      {"thousands in ES", "ES", "1.500", "1500", "1500"},
+      {"thousands in VN", "VN", "1.500", "1500", "1500"},
+      {"millions and decimals in BAH", "BAH", "-1.234.567,25", "-1234567.25", "-1234567.25"},
+      {"decimal comma in ES", "ES", "24,5", "24.5", "24.5"},
+      {"decimal comma in BR, negative", "BR", "-0,25", "-0.25", "-0.25"},
+      {"blanks around in VN", "VN", " 7,5 ", "7.5", "7.5"},
+      {"decimal comma not yet done in BAH", "BAH", "24,", "24", "24"},
+      {"leading decimal comma in ES", "ES", ",5", "0.5", "0.5"},
+      // A point in a comma language groups thousands: never read as a decimal point.
+      {"point as decimal in BAH", "BAH", "24.5", "?24.5", "number_misplaced_group|24.5|.|1.234,5"},
+      {"four digits after the point in ES", "ES", "1.5000", "?1.5000", "number_misplaced_group|1.5000|.|1.234,5"},
+      {"long first group in BR", "BR", "1234.567", "?1234.567", "number_misplaced_group|1234.567|.|1.234,5"},
+      {"grouping after the decimal in VN", "VN", "1,500.000", "?1,500.000",
+       "number_misplaced_group|1,500.000|.|1.234,5"},
+      {"two decimal commas in BAH", "BAH", "1,5,0", "?1,5,0", "number_two_marks|1,5,0|,|1.234,5"},
+      // The point languages: comma groups, point is the decimal.
+      {"thousands in EN", "EN", "1,500", "1500", "1500"},
+      {"thousands and decimals in JP", "JP", "12,345.5", "12345.5", "12345.5"},
+      {"decimal point in THAI", "THAI", "24.5", "24.5", "24.5"},
+      {"decimal point in CH", "CH", "1.500", "1.500", "1.5"},
+      {"comma as decimal in EN", "EN", "28,5", "?28,5", "number_misplaced_group|28,5|,|1,234.5"},
+      {"two decimal points in TW", "TW", "1.2.3", "?1.2.3", "number_two_marks|1.2.3|.|1,234.5"},
+      {"comma after the point in HK", "HK", "1.000,5", "?1.000,5", "number_misplaced_group|1.000,5|,|1,234.5"},
+      {"leading group mark in EN", "EN", ",500", "?,500", "number_misplaced_group|,500|,|1,234.5"},
+      // No number at all, and the field's range.
+      {"exponent in EN", "EN", "1e308", "?1e308", "number_not_number|1e308|1,234.5"},
+      {"word in ES", "ES", "abc", "?abc", "number_not_number|abc|1.234,5"},
+      {"lone sign in EN", "EN", "-", "?-", "number_not_number|-|1,234.5"},
+      {"empty in ES", "ES", "", "", "empty"},
+      {"above the range in EN", "EN", "1,000,000,000", "1000000000",
+       "number_out_of_range|1000000000|-999999999|999999999"},
+      {"below the range in BAH", "BAH", "-1.000.000.000", "-1000000000",
+       "number_out_of_range|-1000000000|-999999999|999999999"},
+      {"the range's end in EN", "EN", "999,999,999", "999999999", "999999999"},
+  };
+  for (const Row& r : rows)
+    QTest::newRow(r.name) << r.language << QString::fromUtf8(r.typed) << QString::fromUtf8(r.held)
+                          << QString::fromUtf8(r.read);
+  // Four hundred digits are no value of any field, and no "no value" either.
+  const QString digits(400, u'9');
+  QTest::newRow("400 digits in EN")
+      << "EN" << digits << digits
+      << QStringLiteral("number_out_of_range|%1…|-999999999|999999999").arg(digits.left(23));
 }
 
 void TstNumberForms::typedNumbers() {
@@ -159,15 +182,32 @@ void TstNumberForms::typedNumbers() {
   QFETCH(QString, held);
   QFETCH(QString, read);
   const auto english = speak(language);
-  const std::optional<double> n = readTypedNumber(typed);
-  QCOMPARE(n ? QString::number(*n) : QStringLiteral("none"), read);
+  if (held.startsWith(u'?')) held = QChar(kUnreadMark) + held.mid(1);
+  QCOMPARE(heldNumberText(typed), held);
   // Typed key by key into a number field, as a user does.
   Observable<QString> holder;
-  ZelmoTextInput field(QString(), &holder, {.number = true});
+  ZelmoTextInput field(QString(), &holder, {.length = 500, .number = true});
   field.show();
   QTest::keyClicks(field.editor(), typed);
   QCOMPARE(field.editor()->text(), typed);
   QCOMPARE(holder.value(), held);
+  // The page's reading of it: a number, or words that say what was read.
+  const FieldNumber n = readFieldNumber(holder.value(), kPriceRange);
+  if (n.isNumber()) {
+    QString value = QString::fromStdString(doubleText(n.value));
+    if (value.endsWith(QStringLiteral(".0"))) value.chop(2);
+    QCOMPARE(value, read);
+  } else if (n.kind == FieldNumber::Kind::Empty)
+    QCOMPARE(QStringLiteral("empty"), read);
+  else {
+    const QStringList parts = read.split(u'|');
+    QString expected = displayLocale().getWord(parts.front());
+    for (qsizetype i = 1; i < parts.size(); ++i) expected = expected.arg(parts[i]);
+    QCOMPARE(n.message, expected);
+  }
+  // A refused text stays on screen as it was typed, when the field is made again.
+  ZelmoTextInput again(holder.value(), nullptr, {.number = true});
+  QCOMPARE(again.editor()->text(), held.startsWith(QChar(kUnreadMark)) ? typed : screenNumber(held));
 }
 
 void TstNumberForms::numberFieldInCommaLanguage_data() {

@@ -5,6 +5,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_tariff.h"
+#include "ZelmoLib/words/screen_number.h"
 
 namespace tst_qor_tariff {
 
@@ -103,12 +104,12 @@ void TstQorTariff::priceTexts_data() {
   QTest::newRow("decimal text") << "12.0" << W << "12.0";
   QTest::newRow("empty") << "" << W << "0";
   QTest::newRow("blanks around") << " 7 " << W << "7.0";
-  QTest::newRow("comma") << "1,5" << I << "0.5";
-  QTest::newRow("overflow") << "1e999" << I << "0.5";
+  QTest::newRow("grouped thousands") << "1,500.25" << W << "1500.25";
+  QTest::newRow("out of range") << "1,000,000,000" << I << "0.5";
+  QTest::newRow("400 digits") << QString(400, u'9') << I << "0.5";
+  QTest::newRow("exponent") << "1e308" << I << "0.5";
   QTest::newRow("negative") << "-3" << W << "-3.0";
   QTest::newRow("negative decimal") << "-0.125" << W << "-0.125";
-  QTest::newRow("negative overflow") << "-1e999" << I << "0.5";
-  QTest::newRow("exponent") << "2.5e-1" << W << "0.25";
   QTest::newRow("leading point") << ".75" << W << "0.75";
   QTest::newRow("plus sign") << "+4" << W << "4.0";
   QTest::newRow("minus zero") << "-0" << W << "0.0";
@@ -119,11 +120,11 @@ void TstQorTariff::priceTexts_data() {
   QTest::newRow("plus alone") << "+" << P << "0.5";
   QTest::newRow("point alone") << "." << P << "0.5";
   QTest::newRow("minus point") << "-." << P << "0.5";
-  QTest::newRow("exponent without digits") << "1e" << P << "0.5";
-  QTest::newRow("exponent sign") << "1.5E-" << P << "0.5";
-  QTest::newRow("point number, exponent") << "-.5e" << P << "0.5";
   QTest::newRow("blank then minus") << " -" << P << "0.5";
   // Texts no typing can finish.
+  QTest::newRow("two points") << "1.2." << I << "0.5";
+  QTest::newRow("a group too short") << "1,5" << I << "0.5";
+  QTest::newRow("a full group too long") << "1,5000" << I << "0.5";
   QTest::newRow("two minus signs") << "--" << I << "0.5";
   QTest::newRow("exponent first") << "e" << I << "0.5";
   QTest::newRow("point then exponent") << ".e" << I << "0.5";
@@ -138,10 +139,12 @@ void TstQorTariff::priceTexts() {
   auto info = map(kTariff);
   (*info)["weekday"].as_object()["zone4"].as_object()["price"] = bj::array{0.5, 9};
   TariffModel m(info, nullptr);
-  QCOMPARE(m.setPrice(0, 3, typed), edit);
-  QCOMPARE(qor::pricePending(typed), edit == PriceEdit::Pending);
-  // The typed text stays whatever happens to the map.
-  QCOMPARE(m.zone(0, 3).price, typed);
+  // As the price field holds what is typed (in English here).
+  const QString held = heldNumberText(typed, QStringLiteral("EN"));
+  QCOMPARE(m.setPrice(0, 3, held), edit);
+  QCOMPARE(qor::pricePending(held), edit == PriceEdit::Pending);
+  // The held text stays whatever happens to the map.
+  QCOMPARE(m.zone(0, 3).price, held);
   const auto& price = (*info)["weekday"].as_object()["zone4"].as_object()["price"].as_array();
   QCOMPARE(text(price[0]), stored);
   QCOMPARE(text(price[1]), QStringLiteral("9"));
@@ -232,7 +235,7 @@ void TstQorTariff::priceWriteBack() {
   auto info = map(kTariff);
   TariffModel m(info, nullptr);
   QCOMPARE(m.zone(0, 0).price, QStringLiteral("12"));
-  QCOMPARE(m.setPrice(0, 0, typed), edit);
+  QCOMPARE(m.setPrice(0, 0, heldNumberText(typed, QStringLiteral("EN"))), edit);
   const auto& price = (*info)["weekday"].as_object()["zone1"].as_object()["price"].as_array();
   QCOMPARE(text(price[0]), edit == PriceEdit::Written ? stored : QStringLiteral("12"));
   QCOMPARE(price.size(), std::size_t(2));

@@ -70,6 +70,7 @@ class TstQorTariffSheet : public QObject {
   void tariffSheetOnEmptyMaps();
   void priceTypedKeyByKey_data();
   void priceTypedKeyByKey();
+  void bahasaThousandsReachTheWire();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -106,8 +107,10 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Comma);
   settle();
   QVERIFY(block(page, 3)->priceNote()->isVisible());
-  QCOMPARE(block(page, 3)->priceNote()->text(), rsys().getWord("invalid_input"));
-  QCOMPARE(block(page, 3)->priceInput()->editor()->accessibleDescription(), rsys().getWord("invalid_input"));
+  QVERIFY2(
+      block(page, 3)->priceNote()->text().startsWith(QStringLiteral("“0.2,” was not read: “,” separates thousands")),
+      qPrintable(block(page, 3)->priceNote()->text()));
+  QCOMPARE(block(page, 3)->priceInput()->editor()->accessibleDescription(), block(page, 3)->priceNote()->text());
   QCOMPARE(dialogText(rig.root.get()), QString());
   QCOMPARE(block(page, 3)->priceInput()->editor()->text(), QStringLiteral("0.2,"));
   QCOMPARE(json::writeQ(info->at("weekday").at("zone4").at("price")), QStringLiteral("[0.2,0.0]"));
@@ -230,13 +233,47 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
   settle();
 }
 
+// "1.500" is one thousand five hundred in Bahasa: the site's document gets 1500, never 1.5; a
+// point where Bahasa writes a comma is said under the field and nothing of it is written.
+void TstQorTariffSheet::bahasaThousandsReachTheWire() {
+  test::await(rsys().setLang(QStringLiteral("BAH")));
+  const auto english = qScopeGuard([] { test::await(rsys().setLang(QStringLiteral("EN"))); });
+  QorSimRig rig(qorAddress(kRange, m_next++));
+  QVERIFY(rig.logIn());
+  auto info = std::make_shared<bj::object>(await(rig.conn->billing().loadPriceInfo()).valueOr({}));
+  auto calendar = std::make_shared<bj::object>(await(rig.conn->billing().loadHolidayCalendar()).valueOr({}));
+  rig.root = shownRoot({1280, 720});
+  auto* page = openTariff(rig.root.get(), info, calendar);
+  QVERIFY(page);
+  typeInto(block(page, 0)->priceInput(), QStringLiteral("1.500"));
+  QVERIFY(!block(page, 0)->priceNote()->isVisible());
+  QCOMPARE(block(page, 0)->priceInput()->editor()->text(), QStringLiteral("1.500"));
+  typeInto(block(page, 1)->priceInput(), QStringLiteral("2.5"));
+  QVERIFY(block(page, 1)->priceNote()->isVisible());
+  QVERIFY2(block(page, 1)->priceNote()->text().contains(QStringLiteral("“2.5”")),
+           qPrintable(block(page, 1)->priceNote()->text()));
+  QCOMPARE(dialogText(rig.root.get()), QString());
+  typeInto(block(page, 1)->priceInput(), QStringLiteral("2,5"));
+  QVERIFY(!block(page, 1)->priceNote()->isVisible());
+  std::array<bj::object, 5> w, h;
+  for (int i = 0; i < 5; ++i) {
+    w[i] = info->at("weekday").at(qor::kZoneKeys[i]).as_object();
+    h[i] = info->at("holiday").at(qor::kZoneKeys[i]).as_object();
+  }
+  QVERIFY(await(rig.conn->billing().savePriceInfo({json::stringOr(*info, "currency"), w, h})).isAnswered());
+  const bj::object& weekday = rig.qor()["price_info"].at("zone").at("weekday").as_object();
+  QCOMPARE(json::writeQ(weekday.at("zone1").at("price").at(0)), QStringLiteral("1500.0"));
+  QCOMPARE(json::writeQ(weekday.at("zone2").at("price").at(0)), QStringLiteral("2.5"));
+  settle();
+}
+
 ZELMO_TEST_MAIN(TstQorTariffSheet)
 void TstQorTariffSheet::priceTypedKeyByKey_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("refusedAt");  // the first text said to be no price; empty: none
   QTest::addColumn<QString>("price");      // the zone's price list afterwards; empty: none written
-  // The starts "-", ".", "-.", "1e", "1e-" wait quietly for the rest of the number.
+  // The starts "-", ".", "-." wait quietly for the rest of the number.
   QTest::newRow("negative") << "EN"
                             << "-2.5"
                             << ""
@@ -251,16 +288,12 @@ void TstQorTariffSheet::priceTypedKeyByKey_data() {
                                << "[-0.25,0.0]";
   QTest::newRow("exponent") << "EN"
                             << "1e-1"
-                            << ""
-                            << "[0.1,0.0]";
+                            << "1e"
+                            << "[1.0,0.0]";
   QTest::newRow("minus, left unfinished") << "EN"
                                           << "-"
                                           << ""
                                           << "";
-  QTest::newRow("exponent, left unfinished") << "EN"
-                                             << "4e"
-                                             << ""
-                                             << "[4.0,0.0]";
   QTest::newRow("minus then a letter") << "EN"
                                        << "-x"
                                        << "-x"
@@ -277,8 +310,8 @@ void TstQorTariffSheet::priceTypedKeyByKey_data() {
                                            << "28,5"
                                            << "28,"
                                            << "[28.0,0.0]";
-  // A language that writes a decimal comma takes it (and the keypad's point); the document
-  // gets the number.
+  // A language that writes a decimal comma takes it, and its point groups thousands; the
+  // document gets the number.
   QTest::newRow("decimal comma in ES") << "ES"
                                        << "28,5"
                                        << ""
@@ -287,10 +320,10 @@ void TstQorTariffSheet::priceTypedKeyByKey_data() {
                                                  << "-0,25"
                                                  << ""
                                                  << "[-0.25,0.0]";
-  QTest::newRow("point in ES") << "ES"
-                               << "0.5"
-                               << ""
-                               << "[0.5,0.0]";
+  QTest::newRow("point in ES is no decimal") << "ES"
+                                             << "0.5"
+                                             << "0."
+                                             << "[0.0,0.0]";
   QTest::newRow("two commas in ES") << "ES"
                                     << "1,,"
                                     << "1,,"

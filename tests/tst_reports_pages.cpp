@@ -95,6 +95,8 @@ class TstReportsPages : public QObject {
   void stackedCodes();
   void csvFiles_data();
   void csvFiles();
+  void monthToDateInFiles_data();
+  void monthToDateInFiles();
   void nodataWhileLoading();
   void printOpensPreview();
   void printedInkPosition_data();
@@ -508,7 +510,10 @@ void TstReportsPages::csvFiles_data() {
                                     .toUtf8() +
                                 "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n" + jp + ",01:00";
   // March on 15 March: the report holds the days up to today, and says so.
-  QByteArray err("\xEF\xBB\xBF" "Error report\r\nPeriod,01/03/2026,-,15/03/2026\r\n\r\nDevice name,Error code,Occurrences\r\n");
+  QByteArray err(
+      "\xEF\xBB\xBF"
+      "Error report\r\nPeriod,01/03/2026,-,15/03/2026 (to date)\r\n\r\n"
+      "Device name,Error code,Occurrences\r\n");
   QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-15032026.csv" << err;
 }
 
@@ -550,6 +555,60 @@ void TstReportsPages::csvFiles() {
   QCOMPARE(f.readAll(), bytes);
   f.close();
   f.remove();
+}
+
+void TstReportsPages::monthToDateInFiles_data() {
+  QTest::addColumn<QString>("month");  // the billing month's key
+  QTest::addColumn<QString>("period");
+  QTest::addColumn<bool>("toDate");
+  // On 15 March the screen lists March as "(to date)"; February has ended.
+  QTest::newRow("this month") << "2"
+                              << "01/03/2026,-,15/03/2026" << true;
+  QTest::newRow("last month") << "1"
+                              << "01/02/2026,-,28/02/2026" << false;
+}
+
+// The operation report's month as the CSV and the printed document say it: a month that has
+// not ended says "(to date)" after its last day, as the month list on screen does.
+void TstReportsPages::monthToDateInFiles() {
+  QFETCH(QString, month);
+  QFETCH(QString, period);
+  QFETCH(bool, toDate);
+  const QDateTime today(QDate(2026, 3, 15), QTime(10, 0));
+  auto* page = new OperationReportPage({}, {"rp1", "rp2"}, today);
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(page);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
+  page->periodIndex.set(1);
+  page->monthKey.set(month);
+  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data && !page->rows().empty(),
+                           ZELMO_TEST_WAIT_MS);
+  QCOMPARE(page->toDate(), toDate);
+  const QString mark = QStringLiteral(" (") + rsys().getWord("to_date") + u')';
+  QVERIFY(clickNamed(page, "saveReport"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(QStringLiteral("op_report")), ZELMO_TEST_WAIT_MS);
+  answerDialog(m_root.get(), QStringLiteral("ok"));
+  const QString file = QStringLiteral("op_report %1.csv")
+                           .arg(QString(period).remove(u'/').replace(QStringLiteral(",-,"), QStringLiteral("-")));
+  QFile f(QDir(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR")).filePath(file));
+  QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+  const QString csv = QString::fromUtf8(f.readAll());
+  f.close();
+  f.remove();
+  QVERIFY2(csv.contains(QStringLiteral("\r\nPeriod,") + period + (toDate ? mark : QString()) + QStringLiteral("\r\n")),
+           qPrintable(csv));
+  // The printed document: its title and its period line.
+  QVERIFY(clickNamed(page, "printReport"));
+  QTRY_VERIFY(qobject_cast<PdfPreviewPage*>(topPage()));
+  auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
+  QTRY_VERIFY_WITH_TIMEOUT(preview->shown.value() == PdfPreviewPage::Shown::Pages, 20000);
+  const QString last = period.section(u',', 2);
+  const QString title = preview->document()->metaData(QPdfDocument::MetaDataField::Title).toString();
+  QVERIFY2(title.contains(last), qPrintable(title));
+  QCOMPARE(title.endsWith(mark), toDate);
+  const QString text = preview->document()->getAllText(0).text();
+  QVERIFY2(text.contains(last), qPrintable(text));
+  QCOMPARE(text.contains(last + mark), toDate);
 }
 
 void TstReportsPages::nodataWhileLoading() {

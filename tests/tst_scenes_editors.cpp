@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -246,6 +247,12 @@ void TstScenesEditors::levelTextReadAsNumber_data() {
   QTest::newRow("whole") << "12" << R"({"av":12.0})";
   QTest::newRow("decimal") << "12.5" << R"({"av":12.5})";
   QTest::newRow("not a number") << "abc" << "{}";
+  QTest::newRow("grouped thousands") << "1,500"
+                                     << R"({"av":1500.0})";
+  QTest::newRow("decimal comma in English") << "12,5"
+                                            << "{}";
+  QTest::newRow("out of range") << "1,000,000,000"
+                                << "{}";
   QTest::newRow("21 characters cut") << "123456789012345678901" << R"({"av":12345678901234567890.0})";
 }
 
@@ -268,7 +275,9 @@ void TstScenesEditors::levelTextReadAsNumber() {
   const QString written = json::writeQ(e->getActions());
   if (typed.size() > 20) QCOMPARE(e->state().av.value(), typed.left(20));
   else QCOMPARE(written, expected);
-  QCOMPARE(row(e, "av")->subtitle(), e->state().av.value() + "%");
+  // A level that cannot be written is said when the action is taken, never dropped unsaid.
+  QCOMPARE(e->valueProblem().isEmpty(), written != "{}");
+  QCOMPARE(row(e, "av")->subtitle(), shownNumberText(e->state().av.value()) + "%");
 }
 
 void TstScenesEditors::prohibitionBoxes() {

@@ -149,7 +149,11 @@ void TstScheduleEntries::putEntry_data() {
   QTest::newRow("unknown keys kept after known ones")
       << R"({"07:00":{"rgbw":4278190335,"csp":24.0,"stat":"on","future":{"a":[1,2]}}})" << "07:00" << "stat=0"
       << "07:00" << R"({"07:00":{"stat":"off","rgbw":4278190335,"csp":24.0,"future":{"a":[1,2]}}})";
-  QTest::newRow("av text with sign and zeros") << "{}" << "" << "+av;av=+007" << "02:00" << R"({"02:00":{"av":7}})";
+  QTest::newRow("av text with sign and zeros") << "{}"
+                                               << ""
+                                               << "+av;av=-007"
+                                               << "02:00"
+                                               << R"({"02:00":{"av":-7}})";
   QTest::newRow("stored av number loads as text") << R"({"03:00":{"av":42}})" << "03:00" << "" << "03:00"
                                                   << R"({"03:00":{"av":42}})";
   QTest::newRow("sp given as text is read as a number") << R"({"03:00":{"sp":"23.5"}})" << "03:00" << "" << "03:00"

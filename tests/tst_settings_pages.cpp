@@ -229,18 +229,59 @@ void TstSettingsPages::pointEditorChecks_data() {
   QTest::addColumn<QString>("field");
   QTest::addColumn<QString>("lower");
   QTest::addColumn<QString>("upper");
-  QTest::addColumn<QString>("word");
+  QTest::addColumn<QString>("word");  // the word key said, or (in quotes) the text the dialog holds
   QTest::addColumn<QString>("sent");  // the stored limit after the save, or "" when nothing is sent
-  QTest::newRow("value limit no number") << "v3" << "limit" << "abc" << "10" << "invalid_input" << "";
+  QTest::newRow("value limit no number") << "v3"
+                                         << "limit"
+                                         << "abc"
+                                         << "10"
+                                         << "“abc” is not a number. Write numbers as in 1,234.5."
+                                         << "";
+  QTest::newRow("value limits grouped") << "v3"
+                                        << "limit"
+                                        << "1,000"
+                                        << "2,500.5"
+                                        << "succeed"
+                                        << "[1E3,2.5005E3]";
+  QTest::newRow("value upper out of range")
+      << "v3"
+      << "limit"
+      << "10"
+      << "2,000,000,000"
+      << "“2000000000” is outside the range of this field, -999999999 to 999999999."
+      << "";
   QTest::newRow("value lower above upper") << "v3" << "limit" << "50" << "10" << "lower_upper_error" << "";
   QTest::newRow("value limits in order") << "v3" << "limit" << "10" << "50" << "succeed" << "[1E1,5E1]";
   QTest::newRow("value upper empty") << "v3" << "limit" << "12.5" << "" << "succeed" << "[1.25E1,null]";
   QTest::newRow("temperature limits equal") << "ac1" << "temp_limit" << "25" << "25" << "lower_upper_error" << "";
   // A typo never clears a limit; an emptied field does.
-  QTest::newRow("temperature upper no number") << "ac1" << "temp_limit" << "18" << "warm" << "invalid_input" << "";
-  QTest::newRow("temperature upper with a comma") << "ac1" << "temp_limit" << "18" << "28,5" << "invalid_input" << "";
+  QTest::newRow("temperature upper no number") << "ac1"
+                                               << "temp_limit"
+                                               << "18"
+                                               << "warm"
+                                               << "“warm” is not a number. Write numbers as in 1,234.5."
+                                               << "";
+  QTest::newRow("temperature upper with a comma")
+      << "ac1"
+      << "temp_limit"
+      << "18"
+      << "28,5"
+      << "“28,5” was not read: “,” separates thousands here and must be followed by three digits. Write numbers as "
+         "in 1,234.5."
+      << "";
+  QTest::newRow("temperature upper out of range") << "ac1"
+                                                  << "temp_limit"
+                                                  << "18"
+                                                  << "300"
+                                                  << "“300” is outside the range of this field, -100 to 250."
+                                                  << "";
   QTest::newRow("temperature upper emptied") << "ac1" << "temp_limit" << "18" << "" << "succeed" << "[1.8E1,null]";
-  QTest::newRow("water lower no number") << "ch1" << "wtemp_limit" << "5o" << "12" << "invalid_input" << "";
+  QTest::newRow("water lower no number") << "ch1"
+                                         << "wtemp_limit"
+                                         << "5o"
+                                         << "12"
+                                         << "“5o” is not a number. Write numbers as in 1,234.5."
+                                         << "";
   QTest::newRow("water limits reversed") << "ch1" << "wtemp_limit" << "12" << "7" << "lower_upper_error" << "";
 }
 
@@ -278,7 +319,10 @@ void TstSettingsPages::pointEditorChecks() {
     QTRY_VERIFY(dialogShows(rig.root.get(), "conf_remove_limit"));
     QVERIFY(answerDialog(rig.root.get(), "delete"));
   }
-  QTRY_VERIFY(dialogShows(rig.root.get(), word));
+  if (word.startsWith(u'“'))
+    QTRY_VERIFY2(dialogText(rig.root.get()).contains(word), qPrintable(dialogText(rig.root.get())));
+  else
+    QTRY_VERIFY(dialogShows(rig.root.get(), word));
   const bj::object& after = rig.section("points")[json::toStd(point)].as_object();
   if (sent.isEmpty()) {
     QCOMPARE(after, before);

@@ -4,6 +4,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
@@ -86,6 +88,8 @@ class TstShellCache : public QObject {
   void controllersWithTheSameLayoutsKeepApart();
   void everyPassFetchesAgainAndResetsTheVersions();
   void filesAreNamedByHash();
+  void linksInTheCacheAreReplacedNotFollowed();
+  void anUnwritableCacheIsToldOnce();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -201,6 +205,62 @@ void TstShellCache::filesAreNamedByHash() {
   QVERIFY(QFileInfo(path).fileName().contains(QRegularExpression("^[0-9a-f]{64}$")));
   QVERIFY(QFile::exists(path));
   QVERIFY(!QDir(cache.absoluteFilePath("../outside")).exists());
+}
+
+// A link put where a cache file goes is replaced by the file; what it points to stays as it was.
+void TstShellCache::linksInTheCacheAreReplacedNotFollowed() {
+  QTemporaryDir outside;
+  QVERIFY(outside.isValid());
+  const QString target = outside.filePath(QStringLiteral("precious.txt"));
+  const auto writeTarget = [&] {
+    QFile f(target);
+    return f.open(QIODevice::WriteOnly) && f.write("keep me") == 7;
+  };
+  QVERIFY(writeTarget());
+  const QString key = LayoutBgCache::cacheKey("02:00:00:12:00:34", "L1");
+  QVERIFY(QDir().mkpath(QFileInfo(LayoutBgCache::filePath(key)).absolutePath()));
+  QVERIFY(QFile::link(target, LayoutBgCache::filePath(key)));
+  QVERIFY(QFile::link(target, LayoutBgCache::versionFilePath()));
+  // Stored directly, and by a pass that writes the version file.
+  const QByteArray png = imageBytes("PNG", Qt::red);
+  QVERIFY(LayoutBgCache::store(key, png));
+  Site s = loggedIn(60, "02:00:00:12:00:34", {{"plan.img", dataUrl("png", png)}});
+  QVERIFY(s.conn);
+  QVERIFY(test::await(LayoutBgCache::getBgImage(s.conn.get(), bj::object{{"L1", layout("plan.img")}})));
+  QFile kept(target);
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), QByteArray("keep me"));
+  for (const QString& path : {LayoutBgCache::filePath(key), LayoutBgCache::versionFilePath()}) {
+    QVERIFY2(!QFileInfo(path).isSymLink(), qPrintable(path));
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+  }
+  QCOMPARE(LayoutBgCache::bytes(key).value_or(QByteArray()), png);
+  QCOMPARE(readVersionFile(), QByteArray("{}"));
+  // No half-written file is left beside them.
+  QCOMPARE(QDir(QFileInfo(LayoutBgCache::filePath(key)).absolutePath()).entryList({"*.part"}, QDir::Files),
+           QStringList());
+}
+
+// A file where the cache folder should be: backgrounds cannot be kept, which is reported once
+// in a run, however many passes fail.
+void TstShellCache::anUnwritableCacheIsToldOnce() {
+  QTemporaryDir outside;
+  QVERIFY(outside.isValid());
+  const QString blocked = outside.filePath(QStringLiteral("cache-is-a-file"));
+  QFile file(blocked);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QByteArray before = qgetenv("ZELMO_CACHE_DIR");
+  qputenv("ZELMO_CACHE_DIR", blocked.toLocal8Bit());
+  const auto restore = qScopeGuard([&] { qputenv("ZELMO_CACHE_DIR", before); });
+  QCOMPARE(LayoutBgCache::folder(), blocked);
+  Site s = loggedIn(61, "02:00:00:12:00:34", {{"plan.img", dataUrl("png", imageBytes("PNG", Qt::red))}});
+  QVERIFY(s.conn);
+  QVERIFY(test::await(LayoutBgCache::getBgImage(s.conn.get(), bj::object{{"L1", layout("plan.img")}})));
+  QVERIFY(LayoutBgCache::takeWriteFailure());
+  QVERIFY(test::await(LayoutBgCache::getBgImage(s.conn.get(), bj::object{{"L1", layout("plan.img", 2)}})));
+  QVERIFY(!LayoutBgCache::takeWriteFailure());
+  QVERIFY(QFileInfo(blocked).isFile());
 }
 
 ZELMO_TEST_MAIN(TstShellCache)

@@ -11,9 +11,17 @@ bool isHiddenFormat(char32_t c) {
   if (c < 0x7F) return false;
   if (c <= 0x9F) return true;  // DEL and the C1 controls
   if (c > 0x10FFFF) return false;
-  return c == 0x115F || c == 0x1160    // Hangul choseong and jungseong fillers
-         || c == 0x3164 || c == 0xFFA0  // Hangul filler, halfwidth Hangul filler
-         || c == 0x180E                 // Mongolian vowel separator (no longer a format character)
+  // Every default-ignorable code point (drawn as nothing where it is not understood), and the
+  // format characters besides.
+  return c == 0x034F                                    // combining grapheme joiner
+         || c == 0x115F || c == 0x1160                  // Hangul choseong and jungseong fillers
+         || c == 0x17B4 || c == 0x17B5                  // Khmer inherent vowels
+         || (c >= 0x180B && c <= 0x180F)                // Mongolian variation selectors and vowel separator
+         || c == 0x3164 || c == 0xFFA0                  // Hangul filler, halfwidth Hangul filler
+         || (c >= 0x2060 && c <= 0x206F)                // word joiner, invisible operators, the unassigned among them
+         || (c >= 0xFE00 && c <= 0xFE0F)                // variation selectors
+         || (c >= 0xFFF0 && c <= 0xFFF8)                // unassigned, reserved as ignorable
+         || (c >= 0xE0000 && c <= 0xE0FFF)              // tags, variation selectors supplement, reserved
          || QChar::category(c) == QChar::Other_Format;  // soft hyphen, marks, joiners, overrides, tags, ...
 }
 

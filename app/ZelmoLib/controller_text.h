@@ -2,8 +2,9 @@
 // Text from a controller, as the application shows, names, prints and logs it. Characters
 // that change the order of the text around them or that are not seen at all (direction
 // overrides and isolates, zero-width characters, soft hyphens, byte-order marks, tag
-// characters, every other format character, the Hangul fillers, control characters) could
-// make "ad<zero width space>min" read as "admin" or turn a name around: they are removed
+// characters, variation selectors, every other default-ignorable or format character, the
+// Hangul fillers, control characters) could make "ad<zero width space>min" read as "admin"
+// or turn a name around: they are removed
 // from everything a controller sends before anything else reads it. Tab, line feed and
 // carriage return stay: they are the white space of a multi-line text.
 #include <QString>

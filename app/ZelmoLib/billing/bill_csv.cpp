@@ -52,9 +52,8 @@ QStringList billCsvWordKeys() {
          billNoteWordKeys();
 }
 
-CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
-                    const QString& datePattern, const PointNameLookup& pointName,
-                    const std::vector<UncoveredHours>& uncovered) {
+CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word, const QString& datePattern,
+                    const PointNameLookup& pointName, const std::vector<UncoveredHours>& uncovered, bool toDate) {
   CsvRows rows;
   rows.reserve(bill.zones.size() + bill.points.size() + 12);
   const QString cur = bill.currency;
@@ -64,8 +63,8 @@ CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordL
   const std::vector<BillSum> columns = zoneColumnSums(bill);
   rows.push_back({text(bill.tenant)});
   rows.push_back({text(word("period")), text(first.toString(datePattern)), text(QStringLiteral("-")),
-                  text(last.toString(datePattern))});
-  rows.push_back({text(word("total")), text(cur), sumCell(amount)});
+                  text(periodEndText(last, toDate, datePattern, word))});
+  rows.push_back({text(word("total")), sumCell(amount), text(cur)});
   const QStringList notes =
       billNotes(uncovered, bill, word, [&](std::size_t i) { return pointName(bill.points[i].id); });
   if (!notes.isEmpty()) {
@@ -146,8 +145,8 @@ void writeBillCsv(CsvWriter& w, const TenantBill& bill, const QString& firstText
   w.text(lastText);
   w.nextRow();
   w.text(total);
-  w.text(cur);
   sum(amount);
+  w.text(cur);
   const QStringList notes = billNotes(uncovered, bill, word, name);
   if (!notes.isEmpty()) {
     w.nextRow();

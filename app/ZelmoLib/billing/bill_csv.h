@@ -19,12 +19,14 @@ using PointNameLookup = std::function<QString(const QString&)>;
 // The word keys a bill file is written with (the day kinds' words besides).
 ZELMO_MODEL_EXPORT QStringList billCsvWordKeys();
 
-// The rows of one tenant's file; the period is the bill's own, written with `datePattern`.
+// The rows of one tenant's file; the period is the bill's own, written with `datePattern`, its
+// last day followed by "(to date)" when `toDate`; the total's currency after its amount, as
+// in the summary file.
 // An incomplete bill says under its total what it does not account for (`billNotes`, with
 // the hours in no zone of `uncovered`).
 ZELMO_MODEL_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDate last, const WordLookup& word,
-                                 const QString& datePattern, const PointNameLookup& pointName,
-                                 const std::vector<UncoveredHours>& uncovered = {});
+                                       const QString& datePattern, const PointNameLookup& pointName,
+                                       const std::vector<UncoveredHours>& uncovered = {}, bool toDate = false);
 
 // The bytes of one tenant's file, the same as csvBytes(billCsvRows(...)) written directly;
 // the period as its texts, `zoneLabels` (zoneLabel of each zone) and `pointNames` in the

@@ -11,7 +11,10 @@
 
 namespace zelmo::billing {
 
+// The title says "(to date)" (`toDateWord`) after the period of a table that has not ended.
 ZELMO_MODEL_EXPORT DocumentNames billDocumentNames(const BillTable& table, const QString& billWord,
-                                             const QString& allTenantsWord, const std::optional<QString>& language);
+                                                   const QString& allTenantsWord,
+                                                   const std::optional<QString>& language,
+                                                   const QString& toDateWord = QString());
 
 }  // namespace zelmo::billing

@@ -247,7 +247,8 @@ QCoro::Task<QByteArray> makeBillInfoPdf(std::shared_ptr<ZelmoController> c, std:
   in.made = filedates::dateTimeText(QDateTime::currentDateTime(), displayLocale().language);
   in.language = screenLanguage();
   in.title = billDocumentNames(*in.table, displayLocale().getWord(QStringLiteral("bill_info")),
-                               displayLocale().getWord(QStringLiteral("all_tenant")), displayLocale().language)
+                               displayLocale().getWord(QStringLiteral("all_tenant")), displayLocale().language,
+                               displayLocale().getWord(QStringLiteral("to_date")))
                  .title;
   if (c)
     for (const TenantBill& t : in.table->tenants)

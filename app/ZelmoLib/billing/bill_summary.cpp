@@ -56,8 +56,9 @@ CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(c
   const BillSummary s = billSummary(table);
   CsvRows rows;
   rows.push_back({CsvCell::text(word(QStringLiteral("bill_summary")))});
+  // The period as the tenants' files write it.
   rows.push_back({CsvCell::text(word(QStringLiteral("period"))), CsvCell::text(table.first.toString(datePattern)),
-                  CsvCell::text(periodEndText(table, datePattern, word))});
+                  CsvCell::text(QStringLiteral("-")), CsvCell::text(periodEndText(table, datePattern, word))});
   rows.push_back({CsvCell::text(word(QStringLiteral("tenant"))),
                   CsvCell::text(word(QStringLiteral("power_consumption")) + QStringLiteral(" [kWh]")),
                   CsvCell::text(word(QStringLiteral("price"))), CsvCell::text(QString()), CsvCell::text(QString())});

@@ -8,6 +8,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/qor/qor_tariff.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/words/number_text.h"
 
 namespace zelmo::billing {
@@ -348,8 +349,12 @@ QString amountText(const QString& currency, const QString& number) {
 
 QString periodEndText(const BillTable& table, const QString& datePattern,
                       const std::function<QString(const QString&)>& word) {
-  const QString date = table.last.toString(datePattern);
-  return table.toDate ? date + QStringLiteral(" (") + word(QStringLiteral("to_date")) + u')' : date;
+  return periodEndText(table.last, table.toDate, datePattern, word);
+}
+
+QString periodEndText(QDate last, bool toDate, const QString& datePattern,
+                      const std::function<QString(const QString&)>& word) {
+  return last.toString(datePattern) + toDateSuffix(toDate ? word(QStringLiteral("to_date")) : QString());
 }
 
 QStringList billNoteWordKeys() {

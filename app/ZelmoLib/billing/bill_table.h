@@ -167,6 +167,8 @@ ZELMO_MODEL_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replie
 // " (to date)" in the reader's words while the period has not ended.
 ZELMO_MODEL_EXPORT QString periodEndText(const BillTable& table, const QString& datePattern,
                                    const std::function<QString(const QString&)>& word);
+ZELMO_MODEL_EXPORT QString periodEndText(QDate last, bool toDate, const QString& datePattern,
+                                         const std::function<QString(const QString&)>& word);
 
 // The label of a zone row: the word of its day kind, a blank, the zone's name.
 ZELMO_MODEL_EXPORT QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&)>& word);

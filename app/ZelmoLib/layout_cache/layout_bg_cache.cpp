@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPointer>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
 
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -29,12 +30,32 @@ QCache<QString, QImage>& decoded() {
 
 QString imagesDir() { return QDir(paths::cacheDir()).filePath(QStringLiteral("layout_images")); }
 
+// Set when a write into the cache folder failed; cleared once the user has been told.
+bool& writeFailed() {
+  static bool failed = false;
+  return failed;
+}
+bool& told() {
+  static bool once = false;
+  return once;
+}
+
+// Writes a new file beside `path` and renames it over `path`. The rename replaces the folder
+// entry itself: a link put in the cache folder is replaced, and what it points to is left
+// alone (QSaveFile writes through a link to its target).
 bool writeWhole(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(data);
-  return file.commit();
+  const QString dir = QFileInfo(path).absolutePath();
+  QTemporaryFile file(QDir(dir).filePath(QStringLiteral("XXXXXX.part")));
+  const bool written = QDir().mkpath(dir) && file.open() && file.write(data) == data.size() && file.flush();
+  file.close();
+  std::error_code error;
+  if (written) std::filesystem::rename(file.fileName().toStdU16String(), path.toStdU16String(), error);
+  if (!written || error) {
+    writeFailed() = true;
+    return false;
+  }
+  file.setAutoRemove(false);
+  return true;
 }
 
 bj::object readVersions() {
@@ -80,6 +101,14 @@ bool LayoutBgCache::store(const QString& key, const QByteArray& data) { return w
 void LayoutBgCache::remove(const QString& key) { QFile::remove(filePath(key)); }
 
 void LayoutBgCache::evict(const QString& key) { decoded().remove(key); }
+
+bool LayoutBgCache::takeWriteFailure() {
+  if (!writeFailed() || told()) return false;
+  told() = true;
+  return true;
+}
+
+QString LayoutBgCache::folder() { return paths::cacheDir(); }
 
 QImage LayoutBgCache::background(const QString& key) {
   if (QImage* hit = decoded().object(key)) return *hit;

@@ -46,6 +46,12 @@ class ZELMO_MODEL_EXPORT LayoutBgCache {
   // Keeps a copy decoded elsewhere, as `background` keeps its own.
   static void remember(const QString& key, const QImage& image);
   static void evict(const QString& key);
+  // True once in a run, the first time it is asked after the cache folder could not be written
+  // (a file where the folder should be, no rights): floor plans then show no backgrounds, which
+  // the user is told once.
+  static bool takeWriteFailure();
+  // The cache folder, as that notice names it.
+  static QString folder();
 
   // The background pass over a layout map (layout id -> layout document) for the
   // controller. Answers true in every case; a background that cannot be fetched or decoded

@@ -3,10 +3,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
-#include <cstdlib>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoLib/words/number_text.h"
+#include "ZelmoLib/words/screen_number.h"
 
 namespace zelmo::qor {
 
@@ -53,21 +54,19 @@ QString priceText(const bj::value* price) {
 }
 
 std::optional<bj::value> priceValue(const QString& text) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return bj::value(std::int64_t{0});
-  static const QRegularExpression form(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-  if (!form.match(t).hasMatch()) return std::nullopt;
-  const QByteArray bytes = t.toLatin1();
-  const double v = std::strtod(bytes.constData(), nullptr);
-  // Infinity cannot stand in the document. A price below zero is a credit (feed-in) zone.
-  if (!std::isfinite(v)) return std::nullopt;
-  return bj::value(v == 0 ? 0.0 : v);
+  const FieldNumber n = readFieldNumber(text, kPriceRange);
+  if (n.kind == FieldNumber::Kind::Empty) return bj::value(std::int64_t{0});
+  if (!n.isNumber()) return std::nullopt;
+  return bj::value(n.value == 0 ? 0.0 : n.value);
 }
 
 bool pricePending(const QString& text) {
-  // Every start of the form `priceValue` reads that is not itself a number.
-  static const QRegularExpression start(QStringLiteral("^[+-]?((\\d+(\\.\\d*)?|\\.\\d+)[eE][+-]?|\\.)?$"));
-  return start.match(text.trimmed()).hasMatch() && !priceValue(text);
+  // Only a typed text that the language does not read yet can still become a price without a
+  // word said: a sign or a decimal mark that one more digit makes a number ("-", ",", "-,").
+  // A group of fewer than three digits is said at once: "28,5" in EN is more likely a decimal
+  // comma than the start of 28,500.
+  if (!text.startsWith(QChar(kUnreadMark))) return false;
+  return readTyped(text.mid(1) + u'0', screenLanguage()).form == TypedNumber::Form::Number;
 }
 
 bj::object defaultZone() {

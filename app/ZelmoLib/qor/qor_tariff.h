@@ -50,12 +50,12 @@ ZELMO_MODEL_EXPORT QString periodItemText(const boost::json::value* item);
 // A stored price as the input shows it: an integer as its digits, a real number as its
 // shortest text with at least one decimal ("12.0", "12.5"); empty for anything else.
 ZELMO_MODEL_EXPORT QString priceText(const boost::json::value* price);
-// What a typed price writes: the integer 0 for an empty text; a finite number
-// (optional sign, digits with an optional point and exponent, blanks around ignored) as a
-// real number, below 0 for a credit zone; none for any other text.
+// What a price field's held text (`heldNumberText`) writes: the integer 0 for an empty text;
+// a number within `kPriceRange` as a real number, below 0 for a credit zone; none for any
+// other text.
 ZELMO_MODEL_EXPORT std::optional<boost::json::value> priceValue(const QString& text);
-// Whether a text that is no price yet can still become one as typing goes on: a sign, a
-// point or an exponent waiting for its digits ("-", ".", "-.", "1e", "1e-").
+// Whether a held text that is no price yet is the start of one that waits quietly for its
+// next digit: a sign or a decimal mark ("-", ".", "-.").
 ZELMO_MODEL_EXPORT bool pricePending(const QString& text);
 
 // A fresh record of the default tariff: {"name": "", "period": [0, 2400], "price": [0.0,

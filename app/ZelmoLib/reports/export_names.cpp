@@ -82,12 +82,17 @@ QString documentFileName(const QString& stem, const QString& extension) {
   return name;
 }
 
+QString toDateSuffix(const QString& toDateWord) {
+  return toDateWord.isEmpty() ? QString() : QStringLiteral(" (") + toDateWord + u')';
+}
+
 }  // namespace zelmo
 
 namespace zelmo::reports {
 
 DocumentNames reportDocumentNames(const QString& reportName, const QDate& first, const QDate& last, int period,
-                                  const QString& lifetimeWord, const std::optional<QString>& language) {
+                                  const QString& lifetimeWord, const std::optional<QString>& language,
+                                  const QString& toDateWord) {
   QString shown;
   QString named;
   if (period == kLifetime) {
@@ -101,7 +106,7 @@ DocumentNames reportDocumentNames(const QString& reportName, const QDate& first,
       named += u'-' + last.toString(filePattern);
     }
   }
-  return {reportName + QStringLiteral(" (") + shown + u')',
+  return {reportName + QStringLiteral(" (") + shown + u')' + toDateSuffix(toDateWord),
           documentFileName(reportName + u' ' + named, QStringLiteral(".pdf"))};
 }
 

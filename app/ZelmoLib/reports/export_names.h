@@ -28,6 +28,10 @@ ZELMO_MODEL_EXPORT bool isDeviceFileName(const QString& name);
 // becomes "_") and never a device name.
 ZELMO_MODEL_EXPORT QString documentFileName(const QString& stem, const QString& extension);
 
+// What follows the period of a document (its title, its CSV period row, its period line) that
+// has not ended: " (to date)" with the reader's word `toDateWord`; empty for an empty word.
+ZELMO_MODEL_EXPORT QString toDateSuffix(const QString& toDateWord);
+
 // The title a document carries and the name of its file.
 struct DocumentNames {
   QString title;
@@ -42,9 +46,12 @@ namespace zelmo::reports {
 // the title names the period in the language's date form, "Error report (15/03/2026)",
 // "Operation time report (01/03/2026 - 31/03/2026)", "Operation time report (Lifetime)"; the
 // file name in the date form of the reports' file names, "Error report 15032026.pdf",
-// "Operation time report 01032026-31032026.pdf", "Operation time report Lifetime.pdf".
+// "Operation time report 01032026-31032026.pdf", "Operation time report Lifetime.pdf". A
+// period that has not ended has `toDateWord` after it in the title: "Operation time report
+// (01/03/2026 - 17/03/2026) (to date)"; empty for one that has.
 ZELMO_MODEL_EXPORT DocumentNames reportDocumentNames(const QString& reportName, const QDate& first, const QDate& last,
-                                               int period, const QString& lifetimeWord,
-                                               const std::optional<QString>& language);
+                                                     int period, const QString& lifetimeWord,
+                                                     const std::optional<QString>& language,
+                                                     const QString& toDateWord = QString());
 
 }  // namespace zelmo::reports

@@ -8,6 +8,7 @@
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 
@@ -157,20 +158,21 @@ ErrReport errReportRows(const bj::object& data, const PointName& names) {
 namespace {
 
 CsvRow periodRow(const QDate& first, const QDate& last, int period, const std::optional<QString>& language,
-                 const ReportWord& word) {
+                 const ReportWord& word, bool toDate) {
   const CsvCell label = CsvCell::text(word(QStringLiteral("period")));
   if (period == kLifetime) return {label, CsvCell::text(word(QStringLiteral("lifetime")))};
   if (period == kDay) return {label, CsvCell::text(filedates::dateText(first, language))};
   return {label, CsvCell::text(filedates::dateText(first, language)), CsvCell::text(QStringLiteral("-")),
-          CsvCell::text(filedates::dateText(last, language))};
+          CsvCell::text(filedates::dateText(last, language) +
+                        toDateSuffix(toDate ? word(QStringLiteral("to_date")) : QString()))};
 }
 
 }  // namespace
 
 CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
-                    const std::optional<QString>& language, const ReportWord& word) {
+                    const std::optional<QString>& language, const ReportWord& word, bool toDate) {
   CsvRows out{{CsvCell::text(word(QStringLiteral("op_report")))},
-              periodRow(first, last, period, language, word),
+              periodRow(first, last, period, language, word, toDate),
               {},
               {CsvCell::text(word(QStringLiteral("dev_name"))),
                CsvCell::text(word(QStringLiteral("op_info")) + QStringLiteral(" (HH:mm)"))}};
@@ -179,9 +181,9 @@ CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last,
 }
 
 CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
-                     const std::optional<QString>& language, const ReportWord& word) {
+                     const std::optional<QString>& language, const ReportWord& word, bool toDate) {
   CsvRows out{{CsvCell::text(word(QStringLiteral("err_report")))},
-              periodRow(first, last, period == kDay ? kDay : kMonth, language, word),
+              periodRow(first, last, period == kDay ? kDay : kMonth, language, word, toDate),
               {},
               {CsvCell::text(word(QStringLiteral("dev_name"))), CsvCell::text(word(QStringLiteral("err_code"))),
                CsvCell::text(word(QStringLiteral("err_code_freq")))}};

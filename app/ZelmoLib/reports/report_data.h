@@ -104,10 +104,13 @@ struct RequestPeriod {
 // language's date form; for the lifetime its word), an empty row, the column headings (the
 // operation time with its unit, "(HH:mm)"), then the rows.
 using ReportWord = std::function<QString(const QString& key)>;
+// `toDate`: the period has not ended; its row says so after the last day, as the screen does.
 ZELMO_MODEL_EXPORT CsvRows opReportCsv(const OpReport& rows, const QDate& first, const QDate& last, int period,
-                                 const std::optional<QString>& language, const ReportWord& word);
+                                       const std::optional<QString>& language, const ReportWord& word,
+                                       bool toDate = false);
 ZELMO_MODEL_EXPORT CsvRows errReportCsv(const ErrReport& rows, const QDate& first, const QDate& last, int period,
-                                  const std::optional<QString>& language, const ReportWord& word);
+                                        const std::optional<QString>& language, const ReportWord& word,
+                                        bool toDate = false);
 // "op_report 01032026-31032026.csv", "op_report all.csv", "err_report 15032026.csv"; dates
 // "yyyyMMdd" for the year-first languages, "ddMMyyyy" for the others.
 ZELMO_MODEL_EXPORT QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,

@@ -18,10 +18,10 @@ using billing::PdfRow;
 using billing::PdfTable;
 
 QStringList reportPdfWordKeys() {
-  return {QStringLiteral("op_report"), QStringLiteral("err_report"), QStringLiteral("period"),
-          QStringLiteral("lifetime"),  QStringLiteral("dev_name"),   QStringLiteral("op_info"),
-          QStringLiteral("err_code"),  QStringLiteral("err_code_freq"), QStringLiteral("pdf_page_of"),
-          QStringLiteral("pdf_made_on")};
+  return {QStringLiteral("op_report"),   QStringLiteral("err_report"),    QStringLiteral("period"),
+          QStringLiteral("lifetime"),    QStringLiteral("dev_name"),      QStringLiteral("op_info"),
+          QStringLiteral("err_code"),    QStringLiteral("err_code_freq"), QStringLiteral("pdf_page_of"),
+          QStringLiteral("pdf_made_on"), QStringLiteral("to_date")};
 }
 
 namespace {
@@ -42,6 +42,7 @@ void firstPage(PdfFrame& frame, const ReportPdfInput& in, const QString& titleKe
     if (twoDates) {
       period.emplace_back(QStringLiteral(" - "), frame.standardFont(12));
       period.emplace_back(in.last.toString(in.datePattern), frame.standardFont(12, true));
+      if (in.toDate) period.emplace_back(toDateSuffix(word(QStringLiteral("to_date"))), frame.font(12));
     }
   }
   frame.runs(period, QStringLiteral("period"));
@@ -125,28 +126,30 @@ QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, s
 namespace {
 
 QCoro::Task<std::shared_ptr<const ReportPdfInput>> loadInput(std::shared_ptr<ZelmoController> controller, QDate first,
-                                                             QDate last, int period, QString titleKey) {
+                                                             QDate last, int period, bool toDate, QString titleKey) {
   ReportPdfInput in;
   in.first = first;
   in.last = last;
   in.period = period;
+  in.toDate = toDate;
   in.header = co_await billing::loadPdfHeaderImage(std::move(controller));
   in.fontFamilies = billing::loadPdfBodyFont();
   for (const QString& key : reportPdfWordKeys()) in.words.insert(key, displayLocale().getWord(key));
   in.datePattern = displayLocale().dateFormat();
   in.made = filedates::dateTimeText(QDateTime::currentDateTime(), displayLocale().language);
-  in.title = reportDocumentNames(in.words.value(titleKey), first, last, period,
-                                 in.words.value(QStringLiteral("lifetime")), displayLocale().language)
-                 .title;
+  in.title =
+      reportDocumentNames(in.words.value(titleKey), first, last, period, in.words.value(QStringLiteral("lifetime")),
+                          displayLocale().language, toDate ? in.words.value(QStringLiteral("to_date")) : QString())
+          .title;
   co_return std::make_shared<const ReportPdfInput>(std::move(in));
 }
 
 // The worker reads the inputs through a shared owner.
 template <class Rows, class Render>
 QCoro::Task<QByteArray> makeOnWorker(std::shared_ptr<ZelmoController> controller, Rows rows, QDate first, QDate last,
-                                     int period, QString titleKey, Render render) {
+                                     int period, bool toDate, QString titleKey, Render render) {
   auto shared = std::make_shared<const Rows>(std::move(rows));
-  const auto in = co_await loadInput(std::move(controller), first, last, period, std::move(titleKey));
+  const auto in = co_await loadInput(std::move(controller), first, last, period, toDate, std::move(titleKey));
   QFuture<QByteArray> layout = QtConcurrent::run([shared, in, render] { return render(*shared, *in, nullptr); });
   const QByteArray bytes = co_await layout;
   co_return bytes;
@@ -155,14 +158,14 @@ QCoro::Task<QByteArray> makeOnWorker(std::shared_ptr<ZelmoController> controller
 }  // namespace
 
 QCoro::Task<QByteArray> makeOpReportPdf(std::shared_ptr<ZelmoController> controller, OpReport rows, QDate first,
-                                        QDate last, int period) {
-  return makeOnWorker(std::move(controller), std::move(rows), first, last, period, QStringLiteral("op_report"),
+                                        QDate last, int period, bool toDate) {
+  return makeOnWorker(std::move(controller), std::move(rows), first, last, period, toDate, QStringLiteral("op_report"),
                       &renderOpReportPdf);
 }
 
 QCoro::Task<QByteArray> makeErrReportPdf(std::shared_ptr<ZelmoController> controller, ErrReport rows, QDate first,
-                                         QDate last, int period) {
-  return makeOnWorker(std::move(controller), std::move(rows), first, last, period, QStringLiteral("err_report"),
+                                         QDate last, int period, bool toDate) {
+  return makeOnWorker(std::move(controller), std::move(rows), first, last, period, toDate, QStringLiteral("err_report"),
                       &renderErrReportPdf);
 }
 

@@ -23,6 +23,8 @@ struct ReportPdfInput {
   QDate first;
   QDate last;
   int period = kDay;
+  // The period has not ended: its period line and title say "(to date)", as the screen does.
+  bool toDate = false;
   QHash<QString, QString> words;  // word key -> text
   QString datePattern = QStringLiteral("dd/MM/yyyy");
   std::optional<QImage> header;
@@ -45,8 +47,8 @@ ZELMO_MODEL_EXPORT QByteArray renderErrReportPdf(const ErrReport& rows, const Re
 // Load the header image and the font of the current controller and language, look the words
 // up, and lay the document out on a worker thread.
 ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeOpReportPdf(std::shared_ptr<ZelmoController> controller, OpReport rows,
-                                                           QDate first, QDate last, int period);
+                                                           QDate first, QDate last, int period, bool toDate = false);
 ZELMO_MODEL_EXPORT QCoro::Task<QByteArray> makeErrReportPdf(std::shared_ptr<ZelmoController> controller, ErrReport rows,
-                                                            QDate first, QDate last, int period);
+                                                            QDate first, QDate last, int period, bool toDate = false);
 
 }  // namespace zelmo::reports

@@ -1,7 +1,6 @@
 #include "ZelmoLib/words/screen_number.h"
 
 #include <QHash>
-#include <charconv>
 
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/words/number_text.h"
@@ -23,32 +22,6 @@ bool isPointNumber(const QString& text, QChar point) {
   const qsizetype fractionFrom = ++i;
   while (i < text.size() && isDigit(text.at(i))) ++i;
   return i == text.size() && i > fractionFrom;
-}
-
-// The typed number in point form: an optional sign, digits, and one decimal separator that the
-// language accepts, with at least one digit; empty when it is not one.
-QString typedPointForm(const QString& text, const QString& code) {
-  const QString t = text.trimmed();
-  const QChar separator = decimalSeparator(code);
-  QString out;
-  out.reserve(t.size());
-  qsizetype i = 0;
-  if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) out += t.at(i++);
-  bool digits = false;
-  bool point = false;
-  for (; i < t.size(); ++i) {
-    const QChar c = t.at(i);
-    if (isDigit(c)) {
-      digits = true;
-      out += c;
-    } else if (!point && (c == u'.' || c == separator)) {
-      point = true;
-      out += u'.';
-    } else {
-      return {};
-    }
-  }
-  return digits ? out : QString();
 }
 
 }  // namespace
@@ -99,21 +72,61 @@ QString withUnit(const QString& value, const QString& unit) {
   return apart ? value + u' ' + unit : value + unit;
 }
 
-std::optional<double> readTypedNumber(const QString& text, const QString& code) {
-  const QByteArray form = typedPointForm(text, code).toLatin1();
-  if (form.isEmpty()) return std::nullopt;
-  const char* begin = form.constData() + (form.startsWith('+') ? 1 : 0);
-  const char* end = form.constData() + form.size();
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+QChar groupSeparator(const QString& code) { return decimalSeparator(code) == u'.' ? u',' : u'.'; }
+
+TypedNumber readTyped(const QString& text, const QString& code) {
+  using Form = TypedNumber::Form;
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return {Form::Empty, {}};
+  const QChar decimal = decimalSeparator(code);
+  const QChar group = groupSeparator(code);
+  qsizetype i = 0;
+  const bool minus = t.front() == u'-';
+  if (minus || t.front() == u'+') ++i;
+  // Anything but digits and the two marks is no number, whatever its marks look like.
+  for (qsizetype k = i; k < t.size(); ++k)
+    if (!isDigit(t.at(k)) && t.at(k) != decimal && t.at(k) != group) return {Form::NotANumber, {}};
+  QString whole;
+  qsizetype run = 0;  // digits since the start or the last grouping mark
+  bool grouped = false;
+  for (; i < t.size() && t.at(i) != decimal; ++i) {
+    if (isDigit(t.at(i))) {
+      whole += t.at(i);
+      ++run;
+      continue;
+    }
+    // A grouping mark closes a group of three, or a first group of one to three digits.
+    if (run == 0 || (grouped ? run != 3 : run > 3)) return {Form::MisplacedGroup, {}};
+    grouped = true;
+    run = 0;
+  }
+  if (grouped && run != 3) return {Form::MisplacedGroup, {}};
+  QString fraction;
+  if (i < t.size()) {
+    for (++i; i < t.size(); ++i) {
+      if (t.at(i) == decimal) return {Form::TwoDecimalMarks, {}};
+      if (t.at(i) == group) return {Form::MisplacedGroup, {}};
+      fraction += t.at(i);
+    }
+  }
+  if (whole.isEmpty() && fraction.isEmpty()) return {Form::NotANumber, {}};
+  // "24," while the typing goes on is 24; ",5" is 0.5.
+  QString out = minus ? QStringLiteral("-") : QString();
+  out += whole.isEmpty() ? QStringLiteral("0") : whole;
+  if (!fraction.isEmpty()) out += u'.' + fraction;
+  return {Form::Number, out};
 }
 
-QString typedToPointText(const QString& text, const QString& code) {
-  if (decimalSeparator(code) == u'.' || !text.contains(decimalSeparator(code))) return text;
-  const QString form = typedPointForm(text, code);
-  return form.isEmpty() ? text : form;
+QString heldNumberText(const QString& typed, const QString& code) {
+  const TypedNumber n = readTyped(typed, code);
+  if (n.form == TypedNumber::Form::Number) return n.pointText;
+  if (n.form == TypedNumber::Form::Empty) return {};
+  return QChar(kUnreadMark) + typed;
+}
+
+QString shownNumberText(const QString& held, const QString& code) {
+  if (held.startsWith(QChar(kUnreadMark))) return held.mid(1);
+  return screenNumber(held, code);
 }
 
 }  // namespace zelmo

@@ -33,15 +33,37 @@ ZELMO_CORE_EXPORT QString screenFixed(double value, int decimals);
 // (already in the screen's form); an empty value or unit gives the other alone.
 ZELMO_CORE_EXPORT QString withUnit(const QString& value, const QString& unit);
 
-// A number the user typed, in the language's form: in a language with a decimal comma both
-// "24,5" and "24.5" read as 24.5 (a keypad gives the point), elsewhere only "24.5". Blanks
-// around it are ignored; no grouping, no exponent. None for anything else.
-ZELMO_CORE_EXPORT std::optional<double> readTypedNumber(const QString& text, const QString& code);
-inline std::optional<double> readTypedNumber(const QString& text) { return readTypedNumber(text, screenLanguage()); }
-// Typed text turned into the point form that `readTypedNumber` accepts in every language and
-// that the number parsers of the wire and the preferences read ("24,5" -> "24.5" in ES); any
-// text that is no typed number of the language unchanged.
-ZELMO_CORE_EXPORT QString typedToPointText(const QString& text, const QString& code);
-inline QString typedToPointText(const QString& text) { return typedToPointText(text, screenLanguage()); }
+// The grouping separator of a language: '.' where the decimal separator is ',', ',' otherwise.
+ZELMO_CORE_EXPORT QChar groupSeparator(const QString& code);
+
+// A number the user typed, read as the language writes it: an optional sign, digits that may
+// be grouped by threes with the grouping separator ("1.500" is fifteen hundred in BAH, "1,500"
+// in EN), and at most one decimal separator with the digits after it ("24,5" in BAH, "24.5"
+// in EN). Blanks around it are ignored; no exponent. A text the language does not write is
+// not read as some other number: "1.5" in BAH is a grouping mark in the wrong place, not 1.5.
+struct TypedNumber {
+  enum class Form {
+    Number,           // `pointText` holds it with a point and without grouping ("1500", "-24.5")
+    Empty,            // nothing but blanks
+    TwoDecimalMarks,  // "1,5,0" in BAH, "1.2.3" in EN
+    MisplacedGroup,   // a grouping mark not followed by three digits, or after the decimal mark
+    NotANumber,       // letters, an exponent, a lone sign
+  };
+  Form form = Form::NotANumber;
+  QString pointText;
+};
+ZELMO_CORE_EXPORT TypedNumber readTyped(const QString& text, const QString& code);
+
+// What a number field holds for a typed text: the point text of a number (what the wire, the
+// files and the pages read), "" for an empty field, and for a text that the language does not
+// read as a number that text behind `kUnreadMark`, so that no reader takes it for the number
+// its characters would make in another language ("1.5" typed in BAH is never held as 1.5).
+inline constexpr char16_t kUnreadMark = u'\uFFFF';  // a noncharacter: never typed, never sent
+ZELMO_CORE_EXPORT QString heldNumberText(const QString& typed, const QString& code);
+inline QString heldNumberText(const QString& typed) { return heldNumberText(typed, screenLanguage()); }
+// What a number field shows for a held text: a point number in the language's form, an
+// unread text as it was typed.
+ZELMO_CORE_EXPORT QString shownNumberText(const QString& held, const QString& code);
+inline QString shownNumberText(const QString& held) { return shownNumberText(held, screenLanguage()); }
 
 }  // namespace zelmo

@@ -11,6 +11,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/guest/page_parts.h"
@@ -455,22 +456,26 @@ QCoro::Task<void> ModifyIaqMonitoringRoomSettings::done() {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
     co_return;
   }
-  static const QRegularExpression plain(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+  const iaq::Device d = iaq::deviceOf(pointOf(id));
+  const NumberRange range = d.temperature ? kTemperatureRange : kPointValueRange;
   const QString firstT = firstText.value(), secondT = secondText.value();
-  if (!plain.match(firstT).hasMatch() || !plain.match(secondT).hasMatch()) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
+  const FieldNumber firstN = readFieldNumber(firstT, range), secondN = readFieldNumber(secondT, range);
+  // Both thresholds are needed; a text the language does not write, or out of range, says why.
+  for (const FieldNumber* n : {&firstN, &secondN}) {
+    if (n->isNumber()) continue;
+    co_await alive(n->message.isEmpty() ? ZelmoDialog::error(this, QStringLiteral("invalid_input"))
+                                        : ZelmoDialog::errorText(this, QStringLiteral("invalid_input"), n->message));
     co_return;
   }
-  const iaq::Device d = iaq::deviceOf(pointOf(id));
   // A threshold left as it was shown keeps its stored value; an entered temperature is
   // turned back into °C.
-  const auto value = [&](const QString& text, const QString& shown, std::optional<double> stored) {
+  const auto value = [&](const QString& text, double typed, const QString& shown, std::optional<double> stored) {
     if (stored && text == shown) return *stored;
-    const double v = text.toDouble();
-    return d.temperature ? rsys().tempRevConvert(v) : v;
+    return d.temperature ? rsys().tempRevConvert(typed) : typed;
   };
-  IaqDeviceEntry entry{id, value(firstT, m_firstShown, m_stored ? std::optional(m_stored->first) : std::nullopt),
-                       value(secondT, m_secondShown, m_stored ? std::optional(m_stored->second) : std::nullopt)};
+  IaqDeviceEntry entry{
+      id, value(firstT, firstN.value, m_firstShown, m_stored ? std::optional(m_stored->first) : std::nullopt),
+      value(secondT, secondN.value, m_secondShown, m_stored ? std::optional(m_stored->second) : std::nullopt)};
   if (m_room) {
     auto& list = m_room->devices;
     const auto it = std::find_if(list.begin(), list.end(), [&](const IaqDeviceEntry& e) { return e.pointId == id; });

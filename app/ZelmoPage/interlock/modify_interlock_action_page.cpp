@@ -174,17 +174,22 @@ QWidget* ModifyInterlockActionPage::build() {
   return box;
 }
 
-void ModifyInterlockActionPage::refuse(const QString& key) {
-  launch([](QPointer<ModifyInterlockActionPage> self, QString key) -> QCoro::Task<void> {
+void ModifyInterlockActionPage::refuse(const QString& key, const QString& text) {
+  launch([](QPointer<ModifyInterlockActionPage> self, QString key, QString text) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await self->alive(ZelmoDialog::error(self, key));
-  }(this, key));
+    co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
+  }(this, key, text));
 }
 
 bool ModifyInterlockActionPage::done() {
   const QString chosen = selected.value();
   if (!chosen.isEmpty() && m_actions.contains(json::toStd(chosen)) && chosen != m_target) {
     refuse(QStringLiteral("target_alrdy_selected"));
+    return false;
+  }
+  // A value that is no number is said, never left out of the entry unsaid.
+  if (const QString problem = m_editor ? m_editor->valueProblem() : QString(); !problem.isEmpty()) {
+    refuse(QStringLiteral("invalid_input"), problem);
     return false;
   }
   bj::object entry = m_editor ? m_editor->getActions() : bj::object();

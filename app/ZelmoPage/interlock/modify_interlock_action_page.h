@@ -38,7 +38,8 @@ class ZELMO_EXPORT ModifyInterlockActionPage : public ZelmoPage {
   QWidget* build() override;
 
  private:
-  void refuse(const QString& key);
+  // The word of `key`, or `text` when one is given.
+  void refuse(const QString& key, const QString& text = QString());
 
   QPointer<RefreshHolder> m_refresh;
   QString m_target;

@@ -11,6 +11,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -49,12 +50,8 @@ bool isTempPoint(const QString& id) {
 
 bool isValueType(const QString& t) { return t == QLatin1String("value") || t == QLatin1String("rt"); }
 
-std::optional<double> numberOf(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || text.trimmed().isEmpty() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+// The range of a value compared with a point's: a temperature in the screen's unit, or any value.
+NumberRange rangeOf(const QString& id) { return isTempPoint(id) ? kTemperatureRange : kPointValueRange; }
 
 // Numbers by value (25 equals 25.0), objects member by member, anything else exactly.
 bool sameValue(const bj::value& a, const bj::value& b) {
@@ -351,11 +348,11 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   return box;
 }
 
-void ModifyInterlockConditionPage::refuse(const QString& key) {
-  launch([](QPointer<ModifyInterlockConditionPage> self, QString key) -> QCoro::Task<void> {
+void ModifyInterlockConditionPage::refuse(const QString& key, const QString& text) {
+  launch([](QPointer<ModifyInterlockConditionPage> self, QString key, QString text) -> QCoro::Task<void> {
     if (!self) co_return;
-    co_await self->alive(ZelmoDialog::error(self, key));
-  }(this, key));
+    co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
+  }(this, key, text));
 }
 
 bool ModifyInterlockConditionPage::validate(const QString& op, const bj::object& value) const {
@@ -386,10 +383,17 @@ bool ModifyInterlockConditionPage::save() {
   std::optional<double> offset;
   if (valueType) {
     if (!fixBox.value() && !cmpBox.value()) return refuse(QStringLiteral("no_condition")), false;
-    if (fixBox.value() && !(fixed = numberOf(fixText.value()))) return refuse(QStringLiteral("invalid_input")), false;
+    // An empty value is none; a text the language does not write, or out of range, says why.
+    const auto read = [this](const QString& text, NumberRange range) -> std::optional<double> {
+      const FieldNumber n = readFieldNumber(text, range);
+      if (n.isNumber()) return n.value;
+      refuse(QStringLiteral("invalid_input"), n.message);
+      return std::nullopt;
+    };
+    if (fixBox.value() && !(fixed = read(fixText.value(), rangeOf(point.value())))) return false;
     if (cmpBox.value() && !fixBox.value()) {
       if (cmpPoint.value().isEmpty()) return refuse(QStringLiteral("compared_dev")), false;
-      if (!(offset = numberOf(offsetText.value()))) return refuse(QStringLiteral("invalid_input")), false;
+      if (!(offset = read(offsetText.value(), rangeOf(cmpPoint.value())))) return false;
     }
   }
   QString op;

@@ -61,7 +61,8 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
   QString unitOf(const QString& id) const;
   bool validate(const QString& op, const boost::json::object& value) const;
   QWidget* conditionEditor();
-  void refuse(const QString& key);
+  // The word of `key`, or `text` when one is given.
+  void refuse(const QString& key, const QString& text = QString());
 
   QPointer<RefreshHolder> m_refresh;
   boost::json::array& m_conditions;

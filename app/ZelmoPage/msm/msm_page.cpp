@@ -304,6 +304,7 @@ QCoro::Task<void> MSMScreen::enterSite(QString siteId) {
         if (doc)
           if (const auto* o = doc->if_object()) layouts = *o;
         co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
+        LoginPage::tellCacheFailure(this);
         LoginPage::getNewFormatLayouts(layouts);
         entered = ctrl->siteId() == siteId;
       }

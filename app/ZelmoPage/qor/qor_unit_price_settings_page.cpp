@@ -9,6 +9,7 @@
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -109,7 +110,7 @@ void QorUnitPriceSettingsPage::syncHolders() {
       h.enabled.set(s.enabled);
       h.start.set(s.start);
       h.end.set(s.end);
-      h.priceInvalid.set(!qor::priceValue(s.price) && !qor::pricePending(s.price));
+      h.priceProblem.set(qor::pricePending(s.price) ? QString() : readFieldNumber(s.price, kPriceRange).message);
     }
   m_syncing = false;
 }
@@ -127,7 +128,8 @@ void QorUnitPriceSettingsPage::listenZone(int t, int z) {
     // The start of a price ("-", ".") waits for the rest of it; a text that can never be one
     // is said under the field, and the keyboard stays there.
     if (edit != qor::TariffModel::PriceEdit::Written) {
-      m_zones[t][z]->priceInvalid.set(edit == qor::TariffModel::PriceEdit::Invalid);
+      m_zones[t][z]->priceProblem.set(
+          edit == qor::TariffModel::PriceEdit::Invalid ? readFieldNumber(text, kPriceRange).message : QString());
       return;
     }
     syncHolders();

@@ -68,8 +68,9 @@ QWidget* ErrorReportPage::table() {
 }
 
 CsvRows ErrorReportPage::csvRows() const {
-  return errReportCsv(m_rows, firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
-                      [](const QString& key) { return rsys().getWord(key); });
+  return errReportCsv(
+      m_rows, firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
+      [](const QString& key) { return rsys().getWord(key); }, toDate());
 }
 
 QString ErrorReportPage::csvFileName() const {
@@ -83,8 +84,8 @@ QString ErrorReportPage::pdfFileName() const {
 }
 
 PdfPreviewPage::Builder ErrorReportPage::pdfBuilder() const {
-  return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod] {
-    return makeErrReportPdf(rsys().currentShared(), rows, first, last, period);
+  return [rows = m_rows, first = firstDay(), last = lastDay(), period = m_shownPeriod, toDate = toDate()] {
+    return makeErrReportPdf(rsys().currentShared(), rows, first, last, period, toDate);
   };
 }
 

@@ -77,8 +77,9 @@ void OperationReportPage::resizeEvent(QResizeEvent* e) {
 }
 
 CsvRows OperationReportPage::csvRows() const {
-  return opReportCsv(m_rows->all(), firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
-                     [](const QString& key) { return rsys().getWord(key); });
+  return opReportCsv(
+      m_rows->all(), firstDay(), lastDay(), m_shownPeriod, displayLocale().language,
+      [](const QString& key) { return rsys().getWord(key); }, toDate());
 }
 
 QString OperationReportPage::csvFileName() const {
@@ -92,8 +93,8 @@ QString OperationReportPage::pdfFileName() const {
 }
 
 PdfPreviewPage::Builder OperationReportPage::pdfBuilder() const {
-  return [rows = m_rows->all(), first = firstDay(), last = lastDay(), period = m_shownPeriod] {
-    return makeOpReportPdf(rsys().currentShared(), rows, first, last, period);
+  return [rows = m_rows->all(), first = firstDay(), last = lastDay(), period = m_shownPeriod, toDate = toDate()] {
+    return makeOpReportPdf(rsys().currentShared(), rows, first, last, period, toDate);
   };
 }
 

@@ -43,6 +43,9 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   // The period of the last request (for a day both are the day).
   QDate firstDay() const { return m_first; }
   QDate lastDay() const { return m_last; }
+  // Whether that period runs on past today's end (a month or a year that holds today): its
+  // days go up to today, and the files say "(to date)" as the screen does.
+  bool toDate() const { return m_toDate; }
   // The period the inputs name now: its days and the "to" its request carries.
   reports::RequestPeriod requestPeriod() const;
 
@@ -75,6 +78,7 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   void setRequestedPeriod(const QDate& first, const QDate& last) {
     m_first = first;
     m_last = std::max(first, std::min(last, m_today));
+    m_toDate = first < last && first <= m_today && m_today <= last;
   }
   // The newest load's reply is in (`failed` for an error): shows it.
   void finish(bool failed);
@@ -89,6 +93,7 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   QDate m_first;
   QDate m_last;
   QDate m_today;
+  bool m_toDate = false;
   QString m_type;
   QPointer<QWidget> m_spinner;
   QPointer<QWidget> m_empty;

@@ -123,6 +123,13 @@ OperationScreen* ModifySceneActionPage::editor() const { return m_editor; }
 
 void ModifySceneActionPage::done() {
   if (!m_editor) return;
+  // A value that is no number is said, never left out of the entry unsaid.
+  if (const QString problem = m_editor->valueProblem(); !problem.isEmpty()) {
+    launch([](QPointer<ModifySceneActionPage> self, QString text) -> QCoro::Task<void> {
+      if (self) co_await self->alive(ZelmoDialog::errorText(self, QStringLiteral("invalid_input"), text));
+    }(this, problem));
+    return;
+  }
   bj::object entry = m_editor->getActions();
   bj::object result;
   if (m_id.isEmpty()) result[json::toStd(m_editor->targetId())] = std::move(entry);

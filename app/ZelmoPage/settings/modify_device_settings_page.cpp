@@ -11,6 +11,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -37,14 +38,6 @@ QString limitText(const bj::object& info, std::string_view key, int index, bool 
   if (!n) return absent;
   if (temperature) return QString::fromStdString(doubleText(rsys().tempConvert(*n)));
   return json::writeQ(*v);
-}
-
-// The text of a field as a number; none for text that is no number.
-std::optional<double> numberOf(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
 }
 
 bj::value limitValue(std::optional<double> v) { return v ? bj::value(*v) : bj::value(nullptr); }
@@ -213,24 +206,31 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   // A limit field: empty (or, for the temperatures, "null") clears the limit; a number sets
   // it; any other text is a typo, never taken for "no limit", and nothing is sent.
   enum class Field { Clear, Number, Invalid };
-  const auto readField = [](const QString& text, bool nullClears) -> std::pair<Field, double> {
-    if (text.trimmed().isEmpty() || (nullClears && text == kNull)) return {Field::Clear, 0};
-    const auto n = numberOf(text);
-    return n ? std::pair{Field::Number, *n} : std::pair{Field::Invalid, 0.0};
+  struct Read {
+    Field field;
+    double value;
+    QString problem;
+  };
+  const auto readField = [](const QString& text, bool nullClears, NumberRange range) -> Read {
+    if (text.trimmed().isEmpty() || (nullClears && text == kNull)) return {Field::Clear, 0, {}};
+    const FieldNumber n = readFieldNumber(text, range);
+    return n.isNumber() ? Read{Field::Number, n.value, {}} : Read{Field::Invalid, 0, n.message};
   };
   // Whether a limit the point holds is taken away by an emptied field: asked before sending.
   bool removesLimit = false;
   // [lower, upper] in the stored unit; none after a refusal was shown.
   const auto limitPair = [&](const char* key, const QString& lowText, const QString& upText, bool nullClears,
+                             NumberRange range,
                              const std::function<double(double)>& toStored) -> QCoro::Task<std::optional<bj::array>> {
-    const auto low = readField(lowText, nullClears);
-    const auto up = readField(upText, nullClears);
-    if (low.first == Field::Invalid || up.first == Field::Invalid) {
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("invalid_input")));
+    const Read low = readField(lowText, nullClears, range);
+    const Read up = readField(upText, nullClears, range);
+    if (low.field == Field::Invalid || up.field == Field::Invalid) {
+      const QString& problem = low.field == Field::Invalid ? low.problem : up.problem;
+      co_await alive(ZelmoDialog::errorText(this, QStringLiteral("invalid_input"), problem));
       co_return std::nullopt;
     }
-    const std::optional<double> lower = low.first == Field::Number ? std::optional(toStored(low.second)) : std::nullopt;
-    const std::optional<double> upper = up.first == Field::Number ? std::optional(toStored(up.second)) : std::nullopt;
+    const std::optional<double> lower = low.field == Field::Number ? std::optional(toStored(low.value)) : std::nullopt;
+    const std::optional<double> upper = up.field == Field::Number ? std::optional(toStored(up.value)) : std::nullopt;
     if (lower && upper && *upper <= *lower) {
       co_await alive(ZelmoDialog::error(this, QStringLiteral("lower_upper_error")));
       co_return std::nullopt;
@@ -244,8 +244,9 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   };
   if (p.contains("limit")) {
     const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
-    std::optional<bj::array> limits = co_await limitPair("limit", lowerLimit.value(), upperLimit.value(), false,
-                                                         [tempUsage](double v) { return tempUsage ? rsys().tempRevConvert(v) : v; });
+    std::optional<bj::array> limits = co_await limitPair(
+        "limit", lowerLimit.value(), upperLimit.value(), false, tempUsage ? kTemperatureRange : kPointValueRange,
+        [tempUsage](double v) { return tempUsage ? rsys().tempRevConvert(v) : v; });
     if (!limits) co_return;
     req["limit"] = std::move(*limits);
   }
@@ -257,8 +258,9 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (p.contains(validKey))
       req[validKey] = (std::string_view(key) == "temp_limit" ? tempLimitValid : wtempLimitValid).value();
     if (!p.contains(key)) continue;
-    std::optional<bj::array> limits = co_await limitPair(key, fields.first->value(), fields.second->value(), true,
-                                                         [](double v) { return rsys().tempRevConvert(v); });
+    std::optional<bj::array> limits =
+        co_await limitPair(key, fields.first->value(), fields.second->value(), true, kTemperatureRange,
+                           [](double v) { return rsys().tempRevConvert(v); });
     if (!limits) co_return;
     req[key] = std::move(*limits);
   }

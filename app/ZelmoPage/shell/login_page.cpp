@@ -436,10 +436,20 @@ QCoro::Task<void> LoginPage::_login() {
       if (const auto* o = doc->if_object()) layouts = *o;
     if (ctrl->model().isAvailable(QStringLiteral("layout")))
       co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
+    tellCacheFailure(this);
     getNewFormatLayouts(layouts);
   }
   rsys().clearPages();
   shell::replacePage(this, new MainPage(std::move(layouts)));
+}
+
+void LoginPage::tellCacheFailure(QWidget* context) {
+  if (!LayoutBgCache::takeWriteFailure()) return;
+  const QString text = rsys().getWord(QStringLiteral("layout_cache_unwritable")).arg(LayoutBgCache::folder());
+  // Not awaited: the sign-in goes on to the main page, and the notice stays above it.
+  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> {
+    co_await std::move(shown);
+  }(ZelmoDialog::errorText(context, QStringLiteral("layout_cache_unwritable"), text)));
 }
 
 }  // namespace zelmo

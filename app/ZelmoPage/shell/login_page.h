@@ -52,6 +52,9 @@ class ZELMO_EXPORT LoginPage : public ZelmoPage {
 
   // Old-format layout documents (a "target" that is a list) converted in place.
   static void getNewFormatLayouts(boost::json::object& layouts);
+  // After a background pass: once in a run, tells the user (on `context`'s navigator) that the
+  // cache folder cannot be written and floor plans go without backgrounds.
+  static void tellCacheFailure(QWidget* context);
 
  protected:
   QWidget* build() override;

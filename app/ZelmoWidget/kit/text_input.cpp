@@ -70,7 +70,8 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   m_edit->setReadOnly(m_options.readOnly);
   m_edit->setPlaceholderText(displayLocale().getWord(m_options.hintText));
   m_edit->setAccessibleName(displayLocale().getWord(m_options.hintText));
-  if (start) m_edit->setText(m_options.number ? screenNumber(*start) : *start);  // the caret after its last character
+  if (start)
+    m_edit->setText(m_options.number ? shownNumberText(*start) : *start);  // the caret after its last character
   if (m_options.password) {
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
     m_storedText = m_stored ? m_edit->text() : QString();
@@ -89,7 +90,7 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   });
   if (m_options.onSubmitted)
     connect(m_edit, &QLineEdit::returnPressed, this,
-            [this] { m_options.onSubmitted(m_options.number ? typedToPointText(m_edit->text()) : m_edit->text()); });
+            [this] { m_options.onSubmitted(m_options.number ? heldNumberText(m_edit->text()) : m_edit->text()); });
   m_edit->installEventFilter(this);
   if (m_options.width > 0) setFixedWidth(m_options.width + m_options.margin.left() + m_options.margin.right());
 }
@@ -130,7 +131,7 @@ void ZelmoTextInput::edited(const QString& text) {
     holder().set(typed);
     return;
   }
-  holder().set(m_options.number ? typedToPointText(text) : text);
+  holder().set(m_options.number ? heldNumberText(text) : text);
 }
 
 void ZelmoTextInput::applyShown(bool shown) {
@@ -243,18 +244,18 @@ ValueInput::ValueInput(Observable<QString>& holder, const QString& start, int ma
   setFocusProxy(m_edit);
   m_edit->setObjectName(QStringLiteral("valueInputEditor"));
   m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_edit->setText(screenNumber(start));
+  m_edit->setText(shownNumberText(start));
   m_edit->setGeometry(QRect(0, 0, 100, 25).adjusted(6, 0, -6, 0));
   m_edit->installEventFilter(this);
   TypingLimit::install(m_edit, maxCharacters);
   connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!m_putting) m_holder.set(typedToPointText(text));
+    if (!m_putting) m_holder.set(heldNumberText(text));
   });
   // A value written from elsewhere is shown; the field's own writes match its text already.
   connect(&m_holder, &ObservableBase::changed, this, [this] {
-    if (m_holder.value() == typedToPointText(m_edit->text())) return;
+    if (m_holder.value() == heldNumberText(m_edit->text())) return;
     m_putting = true;
-    m_edit->setText(screenNumber(m_holder.value()));
+    m_edit->setText(shownNumberText(m_holder.value()));
     m_putting = false;
   });
 }

@@ -34,8 +34,9 @@ struct ZelmoTextInputOptions {
   // The starting text is a password from the credential store: it stays dots, and the eye
   // is offered only once the user has typed a new password (the first edit replaces it).
   bool storedPassword = false;
-  // A number: shown with the language's decimal separator, typed with it (or with a point),
-  // and always written into the holder with a point, as the wire and the files want it.
+  // A number: shown with the language's decimal separator, typed as the language writes it
+  // (its grouping mark too), and held as `heldNumberText` gives it: with a point, as the wire
+  // and the files want it, or marked as unread when the language does not write it so.
   bool number = false;
 };
 
@@ -91,7 +92,7 @@ class ZELMO_KIT_EXPORT ZelmoTextInput : public QWidget {
 // A 100 x 25 field for a value, right-aligned, on `inputArea` with an outline that turns
 // `active` while it has the focus. It writes every change into the holder and shows a
 // value written into the holder from elsewhere. A number is shown and typed in the
-// language's form ("24,5" in ES) and held with a point ("24.5").
+// language's form ("24,5" in ES) and held as `heldNumberText` gives it ("24.5").
 class ZELMO_KIT_EXPORT ValueInput : public QWidget {
   Q_OBJECT
  public:

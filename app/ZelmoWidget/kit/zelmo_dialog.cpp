@@ -142,7 +142,8 @@ QWidget* ZelmoDialog::makePanel(Kind kind, const QString& key, const QString& it
       text = questionText(key, item);
       break;
     case Kind::Error:
-      text = displayLocale().getWord(QStringLiteral("error")) + QStringLiteral(": ") + displayLocale().getWord(key);
+      text = displayLocale().getWord(QStringLiteral("error")) + QStringLiteral(": ") +
+             (item.isEmpty() ? displayLocale().getWord(key) : item);
       color = ZelmoColors::alert;
       break;
     case Kind::Delete:
@@ -316,6 +317,9 @@ void ZelmoDialog::retell(QWidget* context, const QString& was, QString key, bool
 }
 QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
   return open(context, Kind::Error, std::move(key));
+}
+QCoro::Task<std::optional<bool>> ZelmoDialog::errorText(QWidget* context, QString key, QString text) {
+  return open(context, Kind::Error, std::move(key), std::move(text));
 }
 QCoro::Task<std::optional<bool>> ZelmoDialog::confirm(QWidget* context, QString key, QString item) {
   return open(context, Kind::Confirm, std::move(key), std::move(item));

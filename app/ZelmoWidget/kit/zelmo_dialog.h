@@ -28,6 +28,9 @@ struct ZELMO_KIT_EXPORT ZelmoDialog {
   static void retell(QWidget* context, const QString& was, QString key, bool always = true);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
+  // The same failure with a text already made of words (a number field's refusal, which names
+  // what was typed); `key` names the dialog in a warning when it cannot be shown.
+  static QCoro::Task<std::optional<bool>> errorText(QWidget* context, QString key, QString text);
   // The word of `key`, naming `item` in place of its "%1"; "cancel" answers false, "ok" true.
   // Enter answers "ok", but answers "cancel" when yes could not be taken back
   // (`cancelsOnEnter(key)`).
@@ -55,6 +58,7 @@ struct ZELMO_KIT_EXPORT ZelmoDialog {
 
   // The panel of a dialog, as the four operations show it (for previews).
   enum class Kind { Message, Error, Confirm, Delete };
+  // `item`: the name in a question's "%1"; for an error, the text in place of the word of `key`.
   static QWidget* makePanel(Kind kind, const QString& key, const QString& item = QString());
   static QWidget* makeSavedPanel(const QStringList& paths, const QString& extra = QString());
   // The text of that notice.

@@ -121,7 +121,7 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   });
   // The price is held with a point and shown in the language's form.
   zelmo::bind(h.price, m_price, [edit = m_price->editor()](const QString& v) {
-    if (typedToPointText(edit->text()) != v) edit->setText(screenNumber(v));
+    if (heldNumberText(edit->text()) != v) edit->setText(shownNumberText(v));
   });
   m_unit = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::fontBlack);
   m_unit->setObjectName(QStringLiteral("priceUnit"));
@@ -163,13 +163,14 @@ QorZoneBlock::QorZoneBlock(int tab, int zone, QorZoneHolders& h, Observable<QStr
   m_column->addLayout(m_priceRow);
   // A price that is no number is said here, under its field, while the typing goes on; the
   // field keeps the keyboard.
-  m_priceNote = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("invalid_input")), ZelmoStyle::message,
-                                 ZelmoColors::alert);
+  m_priceNote = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert);
   m_priceNote->setObjectName(QStringLiteral("priceNote"));
+  m_priceNote->setWordWrap(true);
   m_column->addWidget(m_priceNote);
-  zelmo::bind(h.priceInvalid, m_priceNote, [note = m_priceNote, edit = m_price->editor()](const bool& invalid) {
-    note->setVisible(invalid);
-    edit->setAccessibleDescription(invalid ? note->text() : QString());
+  zelmo::bind(h.priceProblem, m_priceNote, [note = m_priceNote, edit = m_price->editor()](const QString& problem) {
+    note->setText(problem);
+    note->setVisible(!problem.isEmpty());
+    edit->setAccessibleDescription(problem);
   });
 
   auto* outer = new QVBoxLayout(this);

@@ -35,9 +35,9 @@ struct ZELMO_KIT_EXPORT QorZoneHolders {
   Observable<bool> enabled{false};
   Observable<QString> start{QStringLiteral("00:00")};
   Observable<QString> end{QStringLiteral("00:00")};
-  // The price text is no price and never becomes one by typing on: the block says so
-  // under the field.
-  Observable<bool> priceInvalid{false};
+  // Why the price text is no price and never becomes one by typing on (empty while it is
+  // one): the block says it under the field.
+  Observable<QString> priceProblem;
 };
 
 // A bar `width` wide and 20 high with the spans in their zones' colours (the first span on

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/display_locale.h"
+#include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -40,10 +42,8 @@ QString textOf(const bj::value& v) {
 ActionState::ActionState(bj::object entry) : m_entry(std::move(entry)) {}
 
 std::optional<double> ActionState::avNumber(const QString& text) {
-  bool ok = false;
-  const double d = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return std::nullopt;
-  return d;
+  const FieldNumber n = readFieldNumber(text, kPointValueRange);
+  return n.isNumber() ? std::optional(n.value) : std::nullopt;
 }
 
 QStringList ActionState::wireKeys(const QString& key) const {
@@ -136,6 +136,14 @@ QStringList ActionState::includeKeys() const {
   QStringList keys;
   for (const auto& entry : m_include) keys.append(entry.first);
   return keys;
+}
+
+QString ActionState::valueProblem() const {
+  const Observable<bool>* on = include(QStringLiteral("av"));
+  if (!on || !on->value()) return {};
+  const FieldNumber n = readFieldNumber(av.value(), kPointValueRange);
+  if (n.isNumber()) return {};
+  return n.message.isEmpty() ? displayLocale().getWord(QStringLiteral("invalid_input")) : n.message;
 }
 
 bj::object ActionState::actions() const {

@@ -57,13 +57,17 @@ class ZELMO_KIT_EXPORT ActionState {
   // The entry for the holders now: included attributes in include order, the execute flag,
   // and the loaded entry's members that no include holder stands for.
   boost::json::object actions() const;
+  // Why an included value cannot be written (the value field's text is no number within its
+  // range), in the screen's words; empty when every included value can.
+  QString valueProblem() const;
 
   // A unit with a single remote-controller prohibition (a point's "rc_sproh", a group's
   // "rc_off") has no set-point, mode and fan prohibitions: they leave `entry`, whose other
   // members keep their places.
   static void dropSingleProhibitions(boost::json::object& entry);
 
-  // "av" as written: the text read as a decimal number; none when it is not one.
+  // "av" as the value field holds it (`readFieldNumber` within `kPointValueRange`); none when
+  // it is no number there.
   static std::optional<double> avNumber(const QString& text);
 
  private:

@@ -8,6 +8,7 @@
 
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/value_slider.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
@@ -149,7 +150,7 @@ QWidget* ValueInputOperation::build() {
   return box;
 }
 
-QString ValueInputOperation::getSubtitleOutput(StateRef& ref) { return ref.watch(m_value) + m_unit; }
+QString ValueInputOperation::getSubtitleOutput(StateRef& ref) { return shownNumberText(ref.watch(m_value)) + m_unit; }
 
 // ---- OperationPanel ---------------------------------------------------------------------------
 

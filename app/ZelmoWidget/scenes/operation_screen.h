@@ -23,6 +23,8 @@ class ZELMO_KIT_EXPORT OperationScreen : public ZelmoWidget {
 
   // The entry for the holders now; changes nothing.
   boost::json::object getActions() const { return m_state.actions(); }
+  // Why the entry cannot be taken as it stands (`ActionState::valueProblem`); empty when it can.
+  QString valueProblem() const { return m_state.valueProblem(); }
   ActionState& state() { return m_state; }
   const QString& targetId() const { return m_target; }
   // The attribute keys of the rows shown, in order.

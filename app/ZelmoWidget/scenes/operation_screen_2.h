@@ -26,6 +26,8 @@ class ZELMO_KIT_EXPORT OperationScreen2 : public ZelmoWidget {
                    QWidget* parent = nullptr);
 
   boost::json::object getActions() const { return m_state.actions(); }
+  // Why the entry cannot be taken as it stands (`ActionState::valueProblem`); empty when it can.
+  QString valueProblem() const { return m_state.valueProblem(); }
   ActionState& state() { return m_state; }
   // The row keys shown, in order ("onoff", "sp", "rcProh", "exec", ...).
   QStringList rowKeys() const { return m_rowKeys; }

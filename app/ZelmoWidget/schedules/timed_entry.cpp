@@ -1,9 +1,10 @@
 #include "ZelmoWidget/schedules/timed_entry.h"
 
-#include <QRegularExpression>
+#include <cmath>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/words/number_field.h"
 
 namespace zelmo {
 
@@ -111,12 +112,9 @@ Observable<bool>* TimedEntry::flag(const QString& key) {
 }
 
 std::optional<std::int64_t> TimedEntry::levelOf(const QString& text) {
-  static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-  if (!whole.match(text).hasMatch()) return std::nullopt;
-  bool ok = false;
-  const qlonglong n = text.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  return std::int64_t(n);
+  const FieldNumber n = readFieldNumber(text, kPointValueRange);
+  if (!n.isNumber() || n.value != std::trunc(n.value)) return std::nullopt;
+  return std::int64_t(n.value);
 }
 
 std::optional<bj::object> TimedEntry::entry() const {

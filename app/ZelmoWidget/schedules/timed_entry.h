@@ -76,7 +76,7 @@ class ZELMO_KIT_EXPORT TimedEntry {
   // the table does not know, unchanged; none when "av" is included and not a whole number.
   std::optional<boost::json::object> entry() const;
 
-  // A whole number, optionally signed, as "av" of a timed entry holds it.
+  // A whole number within `kPointValueRange`, as the level field holds it (`readFieldNumber`).
   static std::optional<std::int64_t> levelOf(const QString& text);
   // Puts `entry` under `time`, removing `oldTime` first when the entry moved; replaces
   // whatever `time` held.
