@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -125,8 +126,14 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   // refreshes below; pushes keep them current. Each build replaces its list and its
   // notifiers; pages obtain state holders again by identifier.
 
-  // Builds, each from the payload as it arrived.
+  // Builds, each from the payload as it arrived. A long point list is built over several
+  // event-loop turns (`isBuildingPoints`); the pushes that come meanwhile are applied once it
+  // is built, in the order they came.
   void createPointList(boost::json::value points);      // point id -> point entry
+  bool isBuildingPoints() const;
+  // Runs `then` once the point list is built (at once when none is being built), unless
+  // `context` is gone by then or a new list replaced the one being built.
+  void whenPointsBuilt(QObject* context, std::function<void()> then);
   void handleGroupData(boost::json::value reply);       // ["get_groups", group map]
   void handleSceneData(boost::json::value reply);       // ["get_scenes", scene map]
   void createSiteList(boost::json::value sites);        // site id -> site list entry
@@ -192,10 +199,16 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   static std::shared_ptr<Model> makeModel();
   QCoro::Task<Sent> reloadGroups(bool keepOnFailure);
   QCoro::Task<Sent> reloadScenes(bool keepOnFailure);
+  struct PointBuild;
+  // Builds points of the list being built until the turn's share of time is used up; true
+  // when the list is complete.
+  bool buildPoints(PointBuild& build, bool wholeList);
+  void continuePointBuild();
   void buildGroups(boost::json::object groups);
   void buildScenes(boost::json::object scenes);
   void dropGroups();
   std::shared_ptr<Model> m_model = makeModel();
+  std::unique_ptr<PointBuild> m_pointBuild;
   // ==== end of data model ===============================================================
 
  private:

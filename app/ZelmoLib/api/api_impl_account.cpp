@@ -9,7 +9,6 @@ namespace bj = boost::json;
 
 ApiImpl::ApiImpl(ZelmoController& controller) : m_controller(controller) {}
 
-ApiImpl::~ApiImpl() = default;
 
 void ApiImpl::setAccountInfo(const bj::object& reply) {
   m_accountClass = json::stringOr(reply, "class");

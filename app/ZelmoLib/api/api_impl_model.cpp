@@ -1,12 +1,14 @@
 // The data model behind the connection: point, group, scene, unit, site and energy lists,
 // their notifiers and state-holder registries, the pushes that keep them current and the
 // refreshes that read them again.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <array>
 #include <string_view>
 
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/group_status.h"
@@ -81,17 +83,83 @@ bj::array msmCommand(const char* command, const QString& site) {
 
 // ---- Builds ---------------------------------------------------------------------------
 
+// A point list being built: the list as it came, the next entry to build, and what waits
+// for the list.
+struct ApiImpl::PointBuild {
+  bj::object source;
+  std::size_t next = 0;
+  std::vector<bj::value> heldPushes;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> then;
+};
+
+namespace {
+// A list of up to this many points is built at once; a longer one a slice per event-loop turn.
+constexpr std::size_t kPointsAtOnce = 2000;
+// The share of a turn a slice may use.
+constexpr qint64 kSliceNs = 8'000'000;
+}  // namespace
+
 void ApiImpl::createPointList(bj::value points) {
   auto* map = points.if_object();
   if (!map) {
     qCWarning(lcModel) << "point list is not a map; kept the current one";
     return;
   }
+  // A new list replaces one still being built, and the pushes held for it: they are older
+  // than the new list.
+  auto build = std::make_unique<PointBuild>();
+  if (m_pointBuild) build->then = std::move(m_pointBuild->then);
+  m_pointBuild.reset();
+  build->source = std::move(*map);
   Model& m = *m_model;
   m.points.clear();
-  m.points.reserve(map->size());
-  for (auto& kv : *map) {
-    auto* entry = kv.value().if_object();
+  m.points.reserve(build->source.size());
+  if (build->source.size() <= kPointsAtOnce) {
+    buildPoints(*build, true);
+    for (auto& [context, then] : build->then)
+      if (context) then();
+    return;
+  }
+  m_pointBuild = std::move(build);
+  continuePointBuild();
+}
+
+ApiImpl::~ApiImpl() = default;
+
+bool ApiImpl::isBuildingPoints() const { return m_pointBuild != nullptr; }
+
+void ApiImpl::whenPointsBuilt(QObject* context, std::function<void()> then) {
+  if (!m_pointBuild) {
+    then();
+    return;
+  }
+  m_pointBuild->then.emplace_back(context, std::move(then));
+}
+
+void ApiImpl::continuePointBuild() {
+  if (!m_pointBuild) return;
+  PointBuild* build = m_pointBuild.get();
+  if (!buildPoints(*build, false)) {
+    QMetaObject::invokeMethod(this, [this, build] {
+      if (m_pointBuild.get() == build) continuePointBuild();
+    }, Qt::QueuedConnection);
+    return;
+  }
+  // Built: the pushes that came meanwhile, then whoever waited.
+  std::unique_ptr<PointBuild> done = std::move(m_pointBuild);
+  for (const bj::value& push : done->heldPushes) cos(push);
+  for (auto& [context, then] : done->then)
+    if (context) then();
+}
+
+bool ApiImpl::buildPoints(PointBuild& build, bool wholeList) {
+  Model& m = *m_model;
+  QElapsedTimer clock;
+  clock.start();
+  auto it = build.source.begin() + static_cast<std::ptrdiff_t>(build.next);
+  for (; it != build.source.end(); ++it, ++build.next) {
+    if (!wholeList && (build.next & 63) == 0 && clock.nsecsElapsed() > kSliceNs) return false;
+    auto* entry = it->value().if_object();
     if (!entry) continue;
     if (status::isWord(entry->if_contains("type"), "Selection")) (*entry)["mstat"] = "Inactive";
     bj::object state;
@@ -100,11 +168,12 @@ void ApiImpl::createPointList(bj::value points) {
     if (auto* comm = state.if_contains("comm_stat"); !comm || comm->is_null()) state["comm_stat"] = true;
     for (const char* flags : {"error", "alert"})
       if (auto* v = state.if_contains(flags); !v || v->is_null()) state[flags] = bj::object{};
-    std::string id(view(kv.key()));
-    auto point = std::make_shared<PointStatus>(qid(kv.key()), std::move(*entry), std::move(state));
+    std::string id(view(it->key()));
+    auto point = std::make_shared<PointStatus>(qid(it->key()), std::move(*entry), std::move(state));
     m.points.insert(id, point);
     m.pointProvider.add(std::move(id), std::move(point));
   }
+  return true;
 }
 
 void ApiImpl::handleGroupData(bj::value reply) {
@@ -220,6 +289,11 @@ void ApiImpl::cos(const bj::value& push) {
       m.units.insert(std::string(view(kv.key())), unit);
       m.unitProvider.add(std::move(unit));
     }
+    return;
+  }
+  // Points of a list still being built take their pushes once it is built.
+  if (m_pointBuild) {
+    m_pointBuild->heldPushes.push_back(push);
     return;
   }
   for (const auto& kv : *map) {
@@ -385,6 +459,12 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
   if (!self) co_return gone;
   const Sent pointsRead = points ? Sent::answered({}) : Sent(points);
   createPointList(points ? std::move(*points) : bj::object{});
+  if (isBuildingPoints()) {
+    auto built = std::make_shared<Completion<bool>>();
+    whenPointsBuilt(this, [built] { built->complete(true); });
+    co_await *built;
+    if (!self) co_return gone;
+  }
   if (points.isUnknown()) co_return pointsRead;
   auto groups = co_await _requestFuncData(funcMessage("group", "get_groups"));
   if (!self) co_return gone;

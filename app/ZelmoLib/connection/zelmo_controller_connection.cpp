@@ -252,6 +252,18 @@ void ZelmoController::onReconnectTimer() {
 
 void ZelmoController::listRequested() { m_listTimer->start(Timing::current().replyTimeout); }
 
+void ZelmoController::afterPointList(std::function<void()> next) {
+  if (!m_api->isBuildingPoints()) {
+    next();
+    return;
+  }
+  m_listTimer->stop();
+  const std::weak_ptr<ConnectionState> state = m_state;
+  m_api->whenPointsBuilt(this, [this, state, next = std::move(next)] {
+    if (state.lock() == m_state) next();
+  });
+}
+
 void ZelmoController::onListTimeout() {
   if (m_state->kind() != ConnectionState::Kind::Preparing) return;
   const auto& preparing = static_cast<const StatePreparing&>(*m_state);
