@@ -4,9 +4,10 @@
 //     points is taken in, from the login to the loaded lists (goals: 100 ms and 250 ms);
 //   - the heap a point keeps once loaded: what a site of 20,000 points holds beyond one of
 //     50, a point (goal: 1,536 bytes), beside the point list's own wire text a point;
-//   - the Groups page of 10,000 tiles (the 100,000-point site): from its making to its first
-//     painted screen (goal: 500 ms), and the longest single scroll step with its repaint from
-//     top to bottom (goal: 50 ms).
+//   - the Groups page of 10,000 tiles (the 100,000-point site): from its making (which reads
+//     the groups again) to its first painted screen (goal: 500 ms), and the longest pause of
+//     the event loop while it scrolls from top to bottom half a screen a step, each step
+//     painted as a scroll of the window paints it (goal: 50 ms).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
 // one CPU: what the operator waits for, the controller's own share included.
 #include <QApplication>
@@ -212,13 +213,14 @@ void BM_GroupsPage10000(benchmark::State& state) {
     open = std::max(open, double(clock.elapsed()));
     tiles = int(screen->tileIds().size());
     QScrollBar* bar = screen->list()->verticalScrollBar();
+    // Half a screen a step, painted as the window paints a scroll: what came into view.
+    PauseProbe probe;
     for (int v = bar->minimum(); v <= bar->maximum(); v += std::max(1, bar->pageStep() / 2)) {
-      QElapsedTimer step;
-      step.start();
+      probe.start();
       bar->setValue(v);
-      screen->list()->viewport()->repaint();
       QCoreApplication::processEvents();
-      scroll = std::max(scroll, double(step.elapsed()));
+      QCoreApplication::processEvents();
+      scroll = std::max(scroll, probe.stop());
     }
     root->setScreen(nullptr);
     test::settle();
@@ -232,22 +234,10 @@ void BM_GroupsPage10000(benchmark::State& state) {
 }
 }  // namespace
 
-class TimedApp : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* o, QEvent* e) override {
-    QElapsedTimer t; t.start();
-    const char* cls = o->metaObject()->className();
-    int type = e->type();
-    bool r = QApplication::notify(o, e);
-    if (t.elapsed() > 20) fprintf(stderr, "SLOW %lld ms %s type %d\n", t.elapsed(), cls, type);
-    return r;
-  }
-};
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
-  TimedApp app(argc, argv);
+  QApplication app(argc, argv);
   auto env = fixtures::SimulatedSite::prepareProcess("bench-site-load", benchAddress(70));
   if (!test::await(rsys().load())) return 1;
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());

@@ -97,13 +97,13 @@ void TstStatusPoint::longListIsBuiltOverTurnsAndKeepsItsPushes() {
   };
   Connection c;
   c.ctrl.createPointList(list(50'000, "off"));
-  QVERIFY(c.ctrl.model().isBuildingPoints());
+  QVERIFY(c.ctrl.model().isBuilding());
   QVERIFY(c.ctrl.model().pointIdList().size() < 50'000);
   int ran = 0;
-  c.ctrl.model().whenPointsBuilt(&c.ctrl, [&] { ++ran; });
+  c.ctrl.model().whenBuilt(&c.ctrl, [&] { ++ran; });
   c.push(R"({"p0":{"stat":"on"},"p49999":{"stat":"on"}})");
   c.push(R"({"p49999":{"temp":21}})");
-  QTRY_VERIFY(!c.ctrl.model().isBuildingPoints());
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
   QCOMPARE(ran, 1);
   const QStringList ids = c.ctrl.model().pointIdList();
   QCOMPARE(ids.size(), 50'000);
@@ -114,10 +114,10 @@ void TstStatusPoint::longListIsBuiltOverTurnsAndKeepsItsPushes() {
 
   // Replaced while it is built: the held push belonged to the list that went.
   c.ctrl.createPointList(list(50'000, "off"));
-  c.ctrl.model().whenPointsBuilt(&c.ctrl, [&] { ++ran; });
+  c.ctrl.model().whenBuilt(&c.ctrl, [&] { ++ran; });
   c.push(R"({"p1":{"stat":"on"}})");
   c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
-  QVERIFY(!c.ctrl.model().isBuildingPoints());
+  QVERIFY(!c.ctrl.model().isBuilding());
   QCOMPARE(ran, 2);
   QCOMPARE(c.ctrl.model().pointIdList(), QStringList({"p1"}));
   QCOMPARE(c.state("p1"), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));

@@ -252,14 +252,14 @@ void ZelmoController::onReconnectTimer() {
 
 void ZelmoController::listRequested() { m_listTimer->start(Timing::current().replyTimeout); }
 
-void ZelmoController::afterPointList(std::function<void()> next) {
-  if (!m_api->isBuildingPoints()) {
+void ZelmoController::afterModelBuilt(std::function<void()> next) {
+  if (!m_api->isBuilding()) {
     next();
     return;
   }
   m_listTimer->stop();
   const std::weak_ptr<ConnectionState> state = m_state;
-  m_api->whenPointsBuilt(this, [this, state, next = std::move(next)] {
+  m_api->whenBuilt(this, [this, state, next = std::move(next)] {
     if (state.lock() == m_state) next();
   });
 }
