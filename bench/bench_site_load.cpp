@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <malloc.h>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ZelmoPage/global_access.h"
@@ -62,6 +64,9 @@ class ThreadedSite {
     QMetaObject::invokeMethod(
         m_context,
         [&] {
+          // The controller is another machine: here it shares the one CPU, and yields to the
+          // application's threads as a process of its own would not need to.
+          ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
           m_site = std::make_unique<fixtures::SimulatedSite>(benchAddress(n), sim::SiteModel::generated(points));
           m_started = m_site->start();
         },

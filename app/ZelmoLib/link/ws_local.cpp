@@ -2,6 +2,14 @@
 
 #include <QPromise>
 #include <QThreadPool>
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/link/find_controller.h"
@@ -127,6 +135,35 @@ void WsLocal::sendLogin() {
 
 namespace {
 
+// While it lives, the worker thread yields to the event loop's thread when both want the
+// processor (a niceness of 10 gives it a tenth of the time): opening a long text must not
+// take the window's turns on a busy machine. Pool threads are reused: the niceness goes back.
+class BackgroundWork {
+ public:
+  BackgroundWork() {
+#ifdef Q_OS_LINUX
+    m_tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    m_before = ::getpriority(PRIO_PROCESS, m_tid);
+    if (errno == 0) m_changed = ::setpriority(PRIO_PROCESS, m_tid, std::max(m_before, 10)) == 0;
+#endif
+  }
+  ~BackgroundWork() {
+#ifdef Q_OS_LINUX
+    if (m_changed) ::setpriority(PRIO_PROCESS, m_tid, m_before);
+#endif
+  }
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+ private:
+#ifdef Q_OS_LINUX
+  id_t m_tid = 0;
+  int m_before = 0;
+  bool m_changed = false;
+#endif
+};
+
 // Texts at least this long (a point list of some hundred points and more) are taken apart on
 // a worker thread: decoding, decrypting and parsing megabytes would stop the event loop.
 constexpr qsizetype kWorkerText = 256 * 1024;
@@ -162,6 +199,7 @@ void WsLocal::_packetHandler(const QString& text) {
       QObject::connect(next.work.get(), &QFutureWatcherBase::finished, this, &WsLocal::takeOpened);
       next.work->setFuture(promise->future());
       QThreadPool::globalInstance()->start([promise, text, opener = m_secure->payloadOpener()] {
+        const BackgroundWork yielding;
         promise->start();
         promise->addResult(openText(text, opener));
         promise->finish();
