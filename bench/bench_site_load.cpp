@@ -141,7 +141,8 @@ std::optional<Loaded> load(ThreadedSite& site) {
   rsys().setCurrent(out.conn);
   PauseProbe probe;
   probe.start();
-  const bool ok = test::await(out.conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword));
+  const bool ok =
+      test::await(out.conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword));
   out.longestPauseMs = probe.stop();
   if (!ok) return std::nullopt;
   test::settle();

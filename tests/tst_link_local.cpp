@@ -227,7 +227,8 @@ void TstLinkLocal::longFramesKeepTheirPlace() {
   rig.ctrl.push(bj::array{"time", bj::object{{"date", "2026-01-02"}}});
   QVERIFY(rig.recorder.waitFor("time"));
   QCOMPARE(rig.recorder.words(), QStringList({"mplist", "cos", "time"}));
-  QCOMPARE(json::write(rig.recorder.entries()[0].frame), json::write(bj::array{"enc", nullptr, bj::array{"mplist", points}}));
+  QCOMPARE(json::write(rig.recorder.entries()[0].frame),
+           json::write(bj::array{"enc", nullptr, bj::array{"mplist", points}}));
   QCOMPARE(json::write(rig.recorder.entries()[1].frame), std::string(R"(["enc",null,["cos",{"p1":{"stat":"on"}}]])"));
 }
 

@@ -120,7 +120,8 @@ void TstLocalSettings::movesManyPasswordsWithoutHoldingTheStart() {
   {
     bj::object entries;
     for (int i = 0; i < kControllers; ++i)
-      entries[json::toStd(mac(i))] = bj::object{{"macaddr", json::fromQ(mac(i))}, {"passwd", json::fromQ(passwordOf(i))}};
+      entries[json::toStd(mac(i))] =
+          bj::object{{"macaddr", json::fromQ(mac(i))}, {"passwd", json::fromQ(passwordOf(i))}};
     QSettings prefs(m_file, QSettings::IniFormat);
     prefs.setValue("CTRL", json::writeQ(entries));
   }
@@ -140,7 +141,8 @@ void TstLocalSettings::movesManyPasswordsWithoutHoldingTheStart() {
   // What left the preferences is in the store; a change made there now shows whether the
   // next start moves it again.
   const bj::object stored =
-      json::parseObject(QSettings(m_file, QSettings::IniFormat).value("CTRL").toString().toStdString()).value_or(bj::object{});
+      json::parseObject(QSettings(m_file, QSettings::IniFormat).value("CTRL").toString().toStdString())
+          .value_or(bj::object{});
   int moved = 0;
   for (int i = 0; i < kControllers; ++i) {
     const bj::object* entry = json::getObject(stored, json::toStd(mac(i)));

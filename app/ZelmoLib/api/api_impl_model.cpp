@@ -168,9 +168,12 @@ void ApiImpl::continuePointBuild() {
   if (!m_pointBuild) return;
   PointBuild* build = m_pointBuild.get();
   if (!buildPoints(*build, false)) {
-    QMetaObject::invokeMethod(this, [this, build] {
-      if (m_pointBuild.get() == build) continuePointBuild();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, build] {
+          if (m_pointBuild.get() == build) continuePointBuild();
+        },
+        Qt::QueuedConnection);
     return;
   }
   // Built: the pushes that came meanwhile, then whoever waited.
@@ -237,7 +240,8 @@ void ApiImpl::dropGroups() {
   // of the next build, or at once when none follows.
   if (m_groupBuild) {
     m_groupBuild.reset();
-    QMetaObject::invokeMethod(this, [this] { runWhenBuilt(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { runWhenBuilt(); }, Qt::QueuedConnection);
   }
   // A replaced group stops following its points and keeps its last state.
   for (const auto& [id, group] : m_model->groups.entries()) group->closeSubscriptions();
@@ -272,9 +276,12 @@ void ApiImpl::continueGroupBuild() {
   if (!m_groupBuild) return;
   GroupBuild* build = m_groupBuild.get();
   if (!buildGroupSlice(*build, false)) {
-    QMetaObject::invokeMethod(this, [this, build] {
-      if (m_groupBuild.get() == build) continueGroupBuild();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, build] {
+          if (m_groupBuild.get() == build) continueGroupBuild();
+        },
+        Qt::QueuedConnection);
     return;
   }
   m_groupBuild.reset();

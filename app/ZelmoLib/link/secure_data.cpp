@@ -101,7 +101,8 @@ std::optional<std::string> cbc(EVP_CIPHER_CTX* ctx, const EVP_CIPHER* cipher, co
   int n1 = 0;
   int n2 = 0;
   auto* o = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1)
+  if (EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) !=
+      1)
     return std::nullopt;
   if (EVP_CipherFinal_ex(ctx, o + n1, &n2) != 1) return std::nullopt;
   out.resize(static_cast<std::size_t>(n1) + static_cast<std::size_t>(n2));

@@ -195,7 +195,7 @@ void WsLocal::_packetHandler(const QString& text) {
       auto promise = std::make_shared<QPromise<Opened>>();
       // Deleted later: the last watcher goes while its own signal is delivered.
       next.work = std::shared_ptr<QFutureWatcher<Opened>>(new QFutureWatcher<Opened>,
-                                                            [](QObject* watcher) { watcher->deleteLater(); });
+                                                          [](QObject* watcher) { watcher->deleteLater(); });
       QObject::connect(next.work.get(), &QFutureWatcherBase::finished, this, &WsLocal::takeOpened);
       next.work->setFuture(promise->future());
       QThreadPool::globalInstance()->start([promise, text, opener = m_secure->payloadOpener()] {

@@ -121,7 +121,8 @@ QCoro::Task<void> LocalSettings::moveUnmovedPasswords() {
     // A password stored anew or a controller deleted meanwhile has nothing left to move.
     const auto* held = m_unmovedPasswords.if_contains(mac);
     if (!held || !held->is_string() || json::toQ(held->get_string()) != passwd) continue;
-    const bool moved = co_await m_credentials.write(CredentialStore::passwordEntry(QString::fromStdString(mac)), passwd);
+    const bool moved =
+        co_await m_credentials.write(CredentialStore::passwordEntry(QString::fromStdString(mac)), passwd);
     if (alive.expired()) co_return;
     if (!moved) {
       ++failed;

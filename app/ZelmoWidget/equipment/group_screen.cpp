@@ -184,8 +184,7 @@ void GroupTileSource::follow(int row) {
       watch.push_back(m_controller->model().getPointStatusProvider(json::stringOr(G, targ)));
   // And its members, whose count of those on the tile shows.
   if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
-    for (const QString& id : json::toStringList(*mp))
-      watch.push_back(m_controller->model().getPointStatusProvider(id));
+    for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
   for (auto& h : watch) {
     connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
       m_stale[size_t(row)] = 1;
