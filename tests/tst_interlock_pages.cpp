@@ -175,10 +175,10 @@ void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
   QVERIFY(rig.start({900, 720}));
   auto* list = rig.show(new InterlockPage);
   waitLoaded(list);
-  click(list, "addButton");
+  click(namedButton(list, "addButton"));
   auto* editor = rig.top<ModifyInterlockPage>();
   QVERIFY(editor);
-  click(editor, "addCondition");
+  click(namedButton(editor, "addCondition"));
   auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());
   QVERIFY(cond);
   QVERIFY(chooseByKeys(cond, "pointMenu", "v1"));
@@ -211,7 +211,7 @@ void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
   };
   QTRY_VERIFY2(focusOn(visibleChild<QWidget>(editor, "condition_0")), qPrintable(focusName()));
   // The same after Done in "Add action".
-  click(editor, "addAction");
+  click(namedButton(editor, "addAction"));
   auto* action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
   QVERIFY(action);
   action->selected.set("sw1");

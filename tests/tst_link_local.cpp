@@ -65,6 +65,7 @@ class TstLinkLocal : public QObject {
   void opGoesEncryptedAsExactJsonText();
   void messageWithoutPayloadGoesUnencrypted();
   void controllerFramesAreDecryptedOrDropped();
+  void longFramesKeepTheirPlace();
   void unsupportedModelLogsOut();
   void otherMacIsNotTarget();
   void unusableCommonKeyGivesUpTheLink();
@@ -208,6 +209,27 @@ void TstLinkLocal::controllerFramesAreDecryptedOrDropped() {
   QCOMPARE(json::write(rig.recorder.entries()[3].frame), std::string(R"(["enc",null,["time",{"date":"2026-01-02"}]])"));
   QVERIFY(!rig.recorder.entries()[1].event);
   QVERIFY(rig.link->hasSocket());
+}
+
+// A long frame is opened away from the event loop; the frames behind it wait for it, and a
+// long one that does not decrypt is dropped in its place.
+void TstLinkLocal::longFramesKeepTheirPlace() {
+  Rig rig;
+  QVERIFY(rig.listen());
+  QVERIFY(open(rig));
+  rig.recorder.clear();
+  bj::object points;
+  for (int i = 0; i < 5000; ++i)
+    points[json::toStd(QStringLiteral("p%1").arg(i))] = bj::object{{"name", "Room"}, {"type", "Ac"}, {"stat", "off"}};
+  rig.ctrl.push(bj::array{"mplist", points});
+  rig.ctrl.push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
+  rig.ctrl.sendRaw(QString(R"(["enc",null,["cos","%1"]])").arg(QString(600'000, QLatin1Char('a'))));
+  rig.ctrl.push(bj::array{"time", bj::object{{"date", "2026-01-02"}}});
+  QVERIFY(rig.recorder.waitFor("time"));
+  QCOMPARE(rig.recorder.words(), QStringList({"mplist", "cos", "time"}));
+  QCOMPARE(json::write(rig.recorder.entries()[0].frame),
+           json::write(bj::array{"enc", nullptr, bj::array{"mplist", points}}));
+  QCOMPARE(json::write(rig.recorder.entries()[1].frame), std::string(R"(["enc",null,["cos",{"p1":{"stat":"on"}}]])"));
 }
 
 void TstLinkLocal::unsupportedModelLogsOut() {

@@ -25,6 +25,7 @@ class TstLocalSettings : public QObject {
   void cleanup();
   void firstStartCreatesAndReusesKeyPair();
   void migratesPemAndPasswords();
+  void movesManyPasswordsWithoutHoldingTheStart();
   void updateControllerInfoMerges_data();
   void updateControllerInfoMerges();
   void deleteControllerMovesSelection();
@@ -93,6 +94,9 @@ void TstLocalSettings::migratesPemAndPasswords() {
   }
   auto s = fresh();
   QVERIFY(test::await(s->init()));
+  // The password moves in the background; it is in use at once.
+  QCOMPARE(json::stringOr(s->ctrl.at("AA:01").as_object(), "passwd"), QString(kSecret));
+  QTRY_VERIFY(!storeBytes().contains("passwd"));
   QVERIFY(s->privateKey.contains("OLDKEY"));
   QVERIFY(test::await(s->credentials().read(CredentialStore::privateKeyEntry())).value_or("").contains("OLDKEY"));
   QCOMPARE(test::await(s->credentials().read(CredentialStore::passwordEntry("AA:01"))).value_or(""), QString(kSecret));
@@ -104,6 +108,62 @@ void TstLocalSettings::migratesPemAndPasswords() {
   QCOMPARE(prefs.value("CTRL").toString(),
            QString(R"({"AA:01":{"macaddr":"AA:01","name":"one","user":"admin"},"AA:02":{"macaddr":"AA:02","name":"two"}})"));
   QCOMPARE(s->controllerList(), (ControllerList{{"AA:01", "one"}, {"AA:02", "two"}}));
+}
+
+// An upgrade from a version that kept 200 passwords in the preferences: the start does not
+// wait for them to move, each one leaves the preferences as soon as it is in the credential
+// store, and a start stopped meanwhile leaves the next one only what had not moved.
+void TstLocalSettings::movesManyPasswordsWithoutHoldingTheStart() {
+  constexpr int kControllers = 200;
+  auto mac = [](int i) { return QStringLiteral("AA:%1").arg(i, 3, 10, QLatin1Char('0')); };
+  auto passwordOf = [](int i) { return QStringLiteral("pw-%1").arg(i); };
+  {
+    bj::object entries;
+    for (int i = 0; i < kControllers; ++i)
+      entries[json::toStd(mac(i))] =
+          bj::object{{"macaddr", json::fromQ(mac(i))}, {"passwd", json::fromQ(passwordOf(i))}};
+    QSettings prefs(m_file, QSettings::IniFormat);
+    prefs.setValue("CTRL", json::writeQ(entries));
+  }
+  auto leftInPreferences = [this] { return int(storeBytes().count("passwd")); };
+  auto s = fresh();
+  QVERIFY(test::await(s->init()));
+  // The start is through while nearly all of them still wait, and every password is in use.
+  QVERIFY2(leftInPreferences() > kControllers / 2, qPrintable(QString::number(leftInPreferences())));
+  for (int i = 0; i < kControllers; ++i)
+    QCOMPARE(json::stringOr(s->ctrl.at(json::toStd(mac(i))).as_object(), "passwd"), passwordOf(i));
+  // Stopped part of the way.
+  QTRY_VERIFY(leftInPreferences() < kControllers - 10);
+  s.reset();
+  const int left = leftInPreferences();
+  QVERIFY(left > 0);
+  CredentialStore store(m_service);
+  // What left the preferences is in the store; a change made there now shows whether the
+  // next start moves it again.
+  const bj::object stored =
+      json::parseObject(QSettings(m_file, QSettings::IniFormat).value("CTRL").toString().toStdString())
+          .value_or(bj::object{});
+  int moved = 0;
+  for (int i = 0; i < kControllers; ++i) {
+    const bj::object* entry = json::getObject(stored, json::toStd(mac(i)));
+    QVERIFY(entry);
+    if (entry->contains("passwd")) continue;
+    QCOMPARE(test::await(store.read(CredentialStore::passwordEntry(mac(i)))).value_or(QString()), passwordOf(i));
+    QVERIFY(test::await(store.write(CredentialStore::passwordEntry(mac(i)), "changed-" + passwordOf(i))));
+    ++moved;
+  }
+  QCOMPARE(moved, kControllers - left);
+  auto again = fresh();
+  QVERIFY(test::await(again->init()));
+  QTRY_COMPARE_WITH_TIMEOUT(leftInPreferences(), 0, 60000);
+  int kept = 0;
+  for (int i = 0; i < kControllers; ++i) {
+    const QString held = test::await(store.read(CredentialStore::passwordEntry(mac(i)))).value_or(QString());
+    QVERIFY2(held == passwordOf(i) || held == "changed-" + passwordOf(i), qPrintable(held));
+    kept += held.startsWith("changed-");
+    QCOMPARE(json::stringOr(again->ctrl.at(json::toStd(mac(i))).as_object(), "passwd"), held);
+  }
+  QCOMPARE(kept, moved);
 }
 
 void TstLocalSettings::updateControllerInfoMerges_data() {

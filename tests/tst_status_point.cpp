@@ -18,6 +18,7 @@ class TstStatusPoint : public QObject {
   void buildSplitsStatusFromInformation_data();
   void buildSplitsStatusFromInformation();
   void buildKeepsReplyOrderAndSkipsBadEntries();
+  void longListIsBuiltOverTurnsAndKeepsItsPushes();
   void push_data();
   void push();
   void eachPublicationIsANewImmutableMap();
@@ -82,6 +83,44 @@ void TstStatusPoint::buildKeepsReplyOrderAndSkipsBadEntries() {
   // An empty map empties it.
   c.points("{}");
   QVERIFY(c.ctrl.model().pointIdList().isEmpty());
+}
+
+// A long list is built a slice per event-loop turn: what waits for it runs once it is built,
+// and pushes that come meanwhile are applied then, in their order, to points built early or
+// late alike. A new list replaces one still being built, with the pushes held for it.
+void TstStatusPoint::longListIsBuiltOverTurnsAndKeepsItsPushes() {
+  auto list = [](int n, const char* stat) {
+    bj::object points;
+    for (int i = 0; i < n; ++i)
+      points[json::toStd(QStringLiteral("p%1").arg(i))] = bj::object{{"type", "Ac"}, {"stat", stat}, {"temp", 20}};
+    return points;
+  };
+  Connection c;
+  c.ctrl.createPointList(list(50'000, "off"));
+  QVERIFY(c.ctrl.model().isBuilding());
+  QVERIFY(c.ctrl.model().pointIdList().size() < 50'000);
+  int ran = 0;
+  c.ctrl.model().whenBuilt(&c.ctrl, [&] { ++ran; });
+  c.push(R"({"p0":{"stat":"on"},"p49999":{"stat":"on"}})");
+  c.push(R"({"p49999":{"temp":21}})");
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
+  QCOMPARE(ran, 1);
+  const QStringList ids = c.ctrl.model().pointIdList();
+  QCOMPARE(ids.size(), 50'000);
+  QCOMPARE(ids.first(), QString("p0"));
+  QCOMPARE(ids.last(), QString("p49999"));
+  QCOMPARE(c.state("p0"), QString(R"({"stat":"on","temp":20,"comm_stat":true,"error":{},"alert":{}})"));
+  QCOMPARE(c.state("p49999"), QString(R"({"stat":"on","temp":21,"comm_stat":true,"error":{},"alert":{}})"));
+
+  // Replaced while it is built: the held push belonged to the list that went.
+  c.ctrl.createPointList(list(50'000, "off"));
+  c.ctrl.model().whenBuilt(&c.ctrl, [&] { ++ran; });
+  c.push(R"({"p1":{"stat":"on"}})");
+  c.points(R"({"p1":{"type":"Ac","stat":"off"}})");
+  QVERIFY(!c.ctrl.model().isBuilding());
+  QCOMPARE(ran, 2);
+  QCOMPARE(c.ctrl.model().pointIdList(), QStringList({"p1"}));
+  QCOMPARE(c.state("p1"), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
 }
 
 void TstStatusPoint::push_data() {

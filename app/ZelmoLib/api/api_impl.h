@@ -7,11 +7,14 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -125,8 +128,16 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   // refreshes below; pushes keep them current. Each build replaces its list and its
   // notifiers; pages obtain state holders again by identifier.
 
-  // Builds, each from the payload as it arrived.
+  // Builds, each from the payload as it arrived. A long point list is built over several
+  // event-loop turns (`isBuilding`); the pushes that come meanwhile are applied once it
+  // is built, in the order they came, and a group or scene list finishes it first.
   void createPointList(boost::json::value points);      // point id -> point entry
+  // Whether a point or group list is being built.
+  bool isBuilding() const;
+  // Runs `then` once no list is being built (at once when none is), unless `context` is gone
+  // by then. A list replaced while it is built counts as the one that replaced it.
+  void whenBuilt(QObject* context, std::function<void()> then);
+  QCoro::Task<void> built();
   void handleGroupData(boost::json::value reply);       // ["get_groups", group map]
   void handleSceneData(boost::json::value reply);       // ["get_scenes", scene map]
   void createSiteList(boost::json::value sites);        // site id -> site list entry
@@ -192,10 +203,24 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   static std::shared_ptr<Model> makeModel();
   QCoro::Task<Sent> reloadGroups(bool keepOnFailure);
   QCoro::Task<Sent> reloadScenes(bool keepOnFailure);
+  struct PointBuild;
+  struct GroupBuild;
+  // Build points (groups) of the list being built until the turn's share of time is used up
+  // (or, `wholeList`, to its end); true when the list is complete.
+  bool buildPoints(PointBuild& build, bool wholeList);
+  bool buildGroupSlice(GroupBuild& build, bool wholeList);
+  void continuePointBuild();
+  void continueGroupBuild();
+  void runWhenBuilt();
+  // Builds the rest of a list being built now, for what needs every point.
+  void finishPointBuild();
   void buildGroups(boost::json::object groups);
   void buildScenes(boost::json::object scenes);
   void dropGroups();
   std::shared_ptr<Model> m_model = makeModel();
+  std::unique_ptr<PointBuild> m_pointBuild;
+  std::unique_ptr<GroupBuild> m_groupBuild;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenBuilt;
   // ==== end of data model ===============================================================
 
  private:

@@ -9,8 +9,6 @@ namespace bj = boost::json;
 
 ApiImpl::ApiImpl(ZelmoController& controller) : m_controller(controller) {}
 
-ApiImpl::~ApiImpl() = default;
-
 void ApiImpl::setAccountInfo(const bj::object& reply) {
   m_accountClass = json::stringOr(reply, "class");
   m_accountId = json::stringOr(reply, "id");

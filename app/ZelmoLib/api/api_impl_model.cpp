@@ -1,16 +1,19 @@
 // The data model behind the connection: point, group, scene, unit, site and energy lists,
 // their notifiers and state-holder registries, the pushes that keep them current and the
 // refreshes that read them again.
+#include <QElapsedTimer>
 #include <QPointer>
 #include <array>
 #include <string_view>
 
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/point_storage.h"
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/status/status_values.h"
@@ -81,30 +84,133 @@ bj::array msmCommand(const char* command, const QString& site) {
 
 // ---- Builds ---------------------------------------------------------------------------
 
+// A point list being built: the list as it came, the next entry to build, and what waits
+// for the list.
+struct ApiImpl::PointBuild {
+  bj::object source;
+  // Where the points of this list keep their entries and states.
+  bj::storage_ptr storage = PointStorage::make();
+  std::size_t next = 0;
+  std::vector<bj::value> heldPushes;
+};
+
+// A group list being built, the same way.
+struct ApiImpl::GroupBuild {
+  bj::object source;
+  std::size_t next = 0;
+  GroupAccess access;
+};
+
+namespace {
+// A list of up to this many points (groups) is built at once; a longer one a slice per
+// event-loop turn.
+constexpr std::size_t kPointsAtOnce = 2000;
+constexpr std::size_t kGroupsAtOnce = 1000;
+// The share of a turn a slice may use.
+constexpr qint64 kSliceNs = 8'000'000;
+}  // namespace
+
 void ApiImpl::createPointList(bj::value points) {
   auto* map = points.if_object();
   if (!map) {
     qCWarning(lcModel) << "point list is not a map; kept the current one";
     return;
   }
+  // A new list replaces one still being built, and the pushes held for it: they are older
+  // than the new list.
+  m_pointBuild.reset();
+  auto build = std::make_unique<PointBuild>();
+  build->source = std::move(*map);
   Model& m = *m_model;
   m.points.clear();
-  m.points.reserve(map->size());
-  for (auto& kv : *map) {
-    auto* entry = kv.value().if_object();
+  m.points.reserve(build->source.size());
+  if (build->source.size() <= kPointsAtOnce) {
+    buildPoints(*build, true);
+    runWhenBuilt();
+    return;
+  }
+  m_pointBuild = std::move(build);
+  continuePointBuild();
+}
+
+ApiImpl::~ApiImpl() = default;
+
+bool ApiImpl::isBuilding() const { return m_pointBuild || m_groupBuild; }
+
+void ApiImpl::whenBuilt(QObject* context, std::function<void()> then) {
+  if (!isBuilding()) {
+    then();
+    return;
+  }
+  m_whenBuilt.emplace_back(context, std::move(then));
+}
+
+QCoro::Task<void> ApiImpl::built() {
+  if (!isBuilding()) co_return;
+  auto done = std::make_shared<Completion<bool>>();
+  whenBuilt(this, [done] { done->complete(true); });
+  co_await *done;
+}
+
+void ApiImpl::runWhenBuilt() {
+  if (isBuilding()) return;
+  for (auto& [context, then] : std::exchange(m_whenBuilt, {}))
+    if (context) then();
+}
+
+void ApiImpl::finishPointBuild() {
+  if (!m_pointBuild) return;
+  buildPoints(*m_pointBuild, true);
+  continuePointBuild();
+}
+
+void ApiImpl::continuePointBuild() {
+  if (!m_pointBuild) return;
+  PointBuild* build = m_pointBuild.get();
+  if (!buildPoints(*build, false)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, build] {
+          if (m_pointBuild.get() == build) continuePointBuild();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  // Built: the pushes that came meanwhile, then whoever waited.
+  std::unique_ptr<PointBuild> done = std::move(m_pointBuild);
+  for (const bj::value& push : done->heldPushes) cos(push);
+  runWhenBuilt();
+}
+
+bool ApiImpl::buildPoints(PointBuild& build, bool wholeList) {
+  Model& m = *m_model;
+  QElapsedTimer clock;
+  clock.start();
+  auto it = build.source.begin() + static_cast<std::ptrdiff_t>(build.next);
+  for (; it != build.source.end(); ++it, ++build.next) {
+    if (!wholeList && (build.next & 63) == 0 && clock.nsecsElapsed() > kSliceNs) return false;
+    auto* entry = it->value().if_object();
     if (!entry) continue;
-    if (status::isWord(entry->if_contains("type"), "Selection")) (*entry)["mstat"] = "Inactive";
-    bj::object state;
-    for (const auto& attribute : *entry)
+    // The entry moves into the list's storage, and its parsed text goes at once.
+    bj::object info(std::move(*entry), build.storage);
+    it->value().emplace_null();
+    if (status::isWord(info.if_contains("type"), "Selection")) info["mstat"] = "Inactive";
+    std::size_t statusKeys = 0;
+    for (const auto& attribute : info) statusKeys += isStatusAttribute(attribute.key());
+    for (const char* always : {"comm_stat", "error", "alert"}) statusKeys += !info.contains(always);
+    bj::object state(build.storage);
+    state.reserve(statusKeys);
+    for (const auto& attribute : info)
       if (isStatusAttribute(attribute.key())) state.emplace(attribute.key(), attribute.value());
     if (auto* comm = state.if_contains("comm_stat"); !comm || comm->is_null()) state["comm_stat"] = true;
     for (const char* flags : {"error", "alert"})
       if (auto* v = state.if_contains(flags); !v || v->is_null()) state[flags] = bj::object{};
-    std::string id(view(kv.key()));
-    auto point = std::make_shared<PointStatus>(qid(kv.key()), std::move(*entry), std::move(state));
+    std::string id(view(it->key()));
+    auto point = std::make_shared<PointStatus>(qid(it->key()), std::move(info), std::move(state));
     m.points.insert(id, point);
     m.pointProvider.add(std::move(id), std::move(point));
   }
+  return true;
 }
 
 void ApiImpl::handleGroupData(bj::value reply) {
@@ -130,34 +236,78 @@ void ApiImpl::handleSceneData(bj::value reply) {
 }
 
 void ApiImpl::dropGroups() {
+  // A list still being built goes with the groups built of it; whoever waited for it hears
+  // of the next build, or at once when none follows.
+  if (m_groupBuild) {
+    m_groupBuild.reset();
+    QMetaObject::invokeMethod(
+        this, [this] { runWhenBuilt(); }, Qt::QueuedConnection);
+  }
   // A replaced group stops following its points and keeps its last state.
   for (const auto& [id, group] : m_model->groups.entries()) group->closeSubscriptions();
   m_model->groups.clear();
 }
 
 void ApiImpl::buildGroups(bj::object groups) {
+  // Groups refer to points: a list still being built is finished first.
+  finishPointBuild();
   Model& m = *m_model;
   dropGroups();
-  GroupAccess access;
-  access.admin = accountClass() == QLatin1String("Admin");
-  access.allowSpOp = allowSpOp();
-  access.allowModeOp = allowModeOp();
-  access.rcProh = isAvailable(QStringLiteral("rc_proh"));
-  access.spRange = isAvailable(QStringLiteral("sp_range"));
-  access.setback = isAvailable(QStringLiteral("setback"));
-  m.groups.reserve(groups.size());
-  for (auto& kv : groups) {
-    auto* entry = kv.value().if_object();
+  auto build = std::make_unique<GroupBuild>();
+  build->access.admin = accountClass() == QLatin1String("Admin");
+  build->access.allowSpOp = allowSpOp();
+  build->access.allowModeOp = allowModeOp();
+  build->access.rcProh = isAvailable(QStringLiteral("rc_proh"));
+  build->access.spRange = isAvailable(QStringLiteral("sp_range"));
+  build->access.setback = isAvailable(QStringLiteral("setback"));
+  build->source = std::move(groups);
+  m.groups.reserve(build->source.size());
+  if (build->source.size() <= kGroupsAtOnce) {
+    buildGroupSlice(*build, true);
+    applyFavoriteGroupRule();
+    runWhenBuilt();
+    return;
+  }
+  m_groupBuild = std::move(build);
+  continueGroupBuild();
+}
+
+void ApiImpl::continueGroupBuild() {
+  if (!m_groupBuild) return;
+  GroupBuild* build = m_groupBuild.get();
+  if (!buildGroupSlice(*build, false)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, build] {
+          if (m_groupBuild.get() == build) continueGroupBuild();
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  m_groupBuild.reset();
+  applyFavoriteGroupRule();
+  runWhenBuilt();
+}
+
+bool ApiImpl::buildGroupSlice(GroupBuild& build, bool wholeList) {
+  Model& m = *m_model;
+  QElapsedTimer clock;
+  clock.start();
+  auto it = build.source.begin() + static_cast<std::ptrdiff_t>(build.next);
+  for (; it != build.source.end(); ++it, ++build.next) {
+    if (!wholeList && (build.next & 15) == 0 && clock.nsecsElapsed() > kSliceNs) return false;
+    auto* entry = it->value().if_object();
     if (!entry) continue;
-    std::string id(view(kv.key()));
-    auto group = std::make_shared<GroupStatus>(qid(kv.key()), std::move(*entry), m.points, access);
+    std::string id(view(it->key()));
+    auto group = std::make_shared<GroupStatus>(qid(it->key()), std::move(*entry), m.points, build.access);
     m.groups.insert(id, group);
     m.groupProvider.add(std::move(id), std::move(group));
   }
-  applyFavoriteGroupRule();
+  return true;
 }
 
 void ApiImpl::buildScenes(bj::object scenes) {
+  finishPointBuild();
   Model& m = *m_model;
   m.scenes = bj::object{};
   m_scenesUnread = false;
@@ -220,6 +370,11 @@ void ApiImpl::cos(const bj::value& push) {
       m.units.insert(std::string(view(kv.key())), unit);
       m.unitProvider.add(std::move(unit));
     }
+    return;
+  }
+  // Points of a list still being built take their pushes once it is built.
+  if (m_pointBuild) {
+    m_pointBuild->heldPushes.push_back(push);
     return;
   }
   for (const auto& kv : *map) {
@@ -348,6 +503,8 @@ QCoro::Task<Sent> ApiImpl::reloadGroups(bool keepOnFailure) {
   dropGroups();
   m_model->groupProvider.discard();
   buildGroups(std::move(*groups));
+  co_await built();
+  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   co_return Sent::answered({});
 }
 
@@ -385,6 +542,8 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
   if (!self) co_return gone;
   const Sent pointsRead = points ? Sent::answered({}) : Sent(points);
   createPointList(points ? std::move(*points) : bj::object{});
+  co_await built();
+  if (!self) co_return gone;
   if (points.isUnknown()) co_return pointsRead;
   auto groups = co_await _requestFuncData(funcMessage("group", "get_groups"));
   if (!self) co_return gone;
@@ -396,6 +555,8 @@ QCoro::Task<Sent> ApiImpl::initSiteData() {
     if (!self) co_return gone;
     if (favorites.isUnknown()) co_return favorites;
     buildGroups(std::move(*groups));
+    co_await built();
+    if (!self) co_return gone;
   }
   auto scenes = co_await _requestFuncData(funcMessage("scene", "get_scenes"));
   if (!self) co_return gone;

@@ -332,14 +332,22 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
 
   if (word == "mplist") {
     qCDebug(lcConn) << "RCV: Point List";
-    conn.createPointList(payload);
-    conn.send(bj::array{"group", bj::array{"get_groups"}});
-    conn.listRequested();
+    // The frame is this delivery's own: the point list is taken out of it, not copied.
+    conn.createPointList(std::move(const_cast<bj::value&>(payload)));
+    // A long list is built over several turns: the groups, which refer to its points, are
+    // asked for once it is built.
+    conn.afterModelBuilt([&conn] {
+      conn.send(bj::array{"group", bj::array{"get_groups"}});
+      conn.listRequested();
+    });
   } else if (word == "group") {
     qCDebug(lcConn) << "RCV: Group List";
     conn.handleGroupData(payload);
-    conn.send(bj::array{"scene", bj::array{"get_scenes"}});
-    conn.listRequested();
+    // The lists are loaded once the groups are built as well.
+    conn.afterModelBuilt([&conn] {
+      conn.send(bj::array{"scene", bj::array{"get_scenes"}});
+      conn.listRequested();
+    });
   } else if (word == "scene") {
     qCDebug(lcConn) << "RCV: Scene List";
     conn.handleSceneData(payload);

@@ -227,6 +227,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   bool reconnectPending() const { return m_reconnectTimer->isActive(); }
   // While the lists load: the next list was requested and gets the reply time-out.
   void listRequested();
+  // While the lists load: runs `next` once the model has built the lists it took, unless the
+  // connection has left the state it is in now by then. A list's build is no reply the
+  // time-out waits for.
+  void afterModelBuilt(std::function<void()> next);
   ZelmoWs* activeLink() const;
   QString activeLinkKind() const;
   WsLocal* localLink() const;

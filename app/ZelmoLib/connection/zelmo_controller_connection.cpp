@@ -257,6 +257,18 @@ void ZelmoController::onReconnectTimer() {
 
 void ZelmoController::listRequested() { m_listTimer->start(Timing::current().replyTimeout); }
 
+void ZelmoController::afterModelBuilt(std::function<void()> next) {
+  if (!m_api->isBuilding()) {
+    next();
+    return;
+  }
+  m_listTimer->stop();
+  const std::weak_ptr<ConnectionState> state = m_state;
+  m_api->whenBuilt(this, [this, state, next = std::move(next)] {
+    if (state.lock() == m_state) next();
+  });
+}
+
 void ZelmoController::onListTimeout() {
   if (m_state->kind() != ConnectionState::Kind::Preparing) return;
   const auto& preparing = static_cast<const StatePreparing&>(*m_state);

@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -88,6 +89,42 @@ bj::array* encMessage(bj::array& frame) {
 
 }  // namespace
 
+namespace {
+// One whole CBC operation under `key` (also the initialisation vector); a null `cipher` keeps
+// the key schedule that `ctx` holds.
+std::optional<std::string> cbc(EVP_CIPHER_CTX* ctx, const EVP_CIPHER* cipher, const unsigned char* key,
+                               std::string_view in, bool encrypt) {
+  if (!ctx || EVP_CipherInit_ex2(ctx, cipher, cipher ? key : nullptr, key, encrypt ? 1 : 0, nullptr) != 1)
+    return std::nullopt;
+  if (in.size() > static_cast<std::size_t>(INT_MAX) - 2 * kKeySize) return std::nullopt;
+  std::string out(in.size() + kKeySize, '\0');
+  int n1 = 0;
+  int n2 = 0;
+  auto* o = reinterpret_cast<unsigned char*>(out.data());
+  if (EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) !=
+      1)
+    return std::nullopt;
+  if (EVP_CipherFinal_ex(ctx, o + n1, &n2) != 1) return std::nullopt;
+  out.resize(static_cast<std::size_t>(n1) + static_cast<std::size_t>(n2));
+  return out;
+}
+
+// The payload of a sealed frame replaced by the value its cipher text decrypts to.
+bool openPayload(bj::array& frame, const std::function<std::optional<std::string>(std::string_view)>& decrypt) {
+  auto* message = encMessage(frame);
+  if (!message) return false;
+  const auto hex = json::asStringView((*message)[1]);
+  if (!hex) return false;
+  auto plain = decrypt(*hex);
+  if (!plain) return false;
+  // The parser also refuses text that is not valid UTF-8.
+  auto value = json::parse(*plain);
+  if (!value) return false;
+  (*message)[1] = std::move(*value);
+  return true;
+}
+}  // namespace
+
 struct SecureData::Impl {
   Pkey key;
   QString publicPem;
@@ -98,18 +135,7 @@ struct SecureData::Impl {
 
   // Runs one whole CBC operation; the contexts keep the key schedule between calls.
   std::optional<std::string> crypt(EVP_CIPHER_CTX* ctx, std::string_view in, bool encrypt) const {
-    if (!ctx || EVP_CipherInit_ex2(ctx, nullptr, nullptr, common.data(), encrypt ? 1 : 0, nullptr) != 1)
-      return std::nullopt;
-    if (in.size() > static_cast<std::size_t>(INT_MAX) - 2 * kKeySize) return std::nullopt;
-    std::string out(in.size() + kKeySize, '\0');
-    int n1 = 0;
-    int n2 = 0;
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1)
-      return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx, o + n1, &n2) != 1) return std::nullopt;
-    out.resize(static_cast<std::size_t>(n1) + static_cast<std::size_t>(n2));
-    return out;
+    return cbc(ctx, nullptr, common.data(), in, encrypt);
   }
 };
 
@@ -249,17 +275,27 @@ bool SecureData::encryptInPlace(bj::array& frame) const {
 
 bool SecureData::decryptInPlace(bj::array& frame) const {
   if (!d->hasCommon) return false;
-  auto* message = encMessage(frame);
-  if (!message) return false;
-  const auto hex = json::asStringView((*message)[1]);
-  if (!hex) return false;
-  auto plain = decryptText(*hex);
-  if (!plain) return false;
-  // The parser also refuses text that is not valid UTF-8.
-  auto value = json::parse(*plain);
-  if (!value) return false;
-  (*message)[1] = std::move(*value);
-  return true;
+  return openPayload(frame, [this](std::string_view hex) { return decryptText(hex); });
+}
+
+SecureData::PayloadOpener::~PayloadOpener() { OPENSSL_cleanse(m_key.data(), m_key.size()); }
+
+SecureData::PayloadOpener SecureData::payloadOpener() const {
+  PayloadOpener out;
+  out.m_valid = d->hasCommon;
+  if (d->hasCommon) out.m_key = d->common;
+  return out;
+}
+
+bool SecureData::PayloadOpener::decryptInPlace(bj::array& frame) const {
+  if (!m_valid) return false;
+  return openPayload(frame, [this](std::string_view hex) -> std::optional<std::string> {
+    auto cipher = fromHex(hex);
+    if (!cipher || cipher->empty() || cipher->size() % kKeySize != 0) return std::nullopt;
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    if (!aes128Cbc()) return std::nullopt;
+    return cbc(ctx.get(), aes128Cbc(), m_key.data(), *cipher, false);
+  });
 }
 
 bj::array SecureData::encryptPacket(bj::array frame) const {

@@ -5,6 +5,7 @@
 // Payloads are encrypted with AES-128-CBC and PKCS#7 padding, the common key serving also
 // as initialisation vector, and travel as lower-case hexadecimal text. Nothing here throws.
 #include <QString>
+#include <array>
 #include <boost/json.hpp>
 #include <cstddef>
 #include <memory>
@@ -49,6 +50,25 @@ class ZELMO_LINK_EXPORT SecureData {
   // The same in place; true when the payload was replaced.
   bool encryptInPlace(boost::json::array& frame) const;
   bool decryptInPlace(boost::json::array& frame) const;
+
+  // Opens sealed payloads as `decryptInPlace` does, with a copy of the common key and a cipher
+  // of its own: a worker thread decrypts a long payload with it while the link goes on.
+  class ZELMO_LINK_EXPORT PayloadOpener {
+   public:
+    PayloadOpener() = default;
+    PayloadOpener(const PayloadOpener&) = default;
+    PayloadOpener& operator=(const PayloadOpener&) = default;
+    ~PayloadOpener();
+    bool hasKey() const { return m_valid; }
+    bool decryptInPlace(boost::json::array& frame) const;
+
+   private:
+    friend class SecureData;
+    std::array<unsigned char, 16> m_key{};
+    bool m_valid = false;
+  };
+  // An opener for the common key held now (one that opens nothing without a key).
+  PayloadOpener payloadOpener() const;
 
   // Text to hexadecimal cipher text and back; the input unchanged without a common key
   // or on failure.

@@ -1,5 +1,16 @@
 #include "ZelmoLib/link/ws_local.h"
 
+#include <QPromise>
+#include <QThreadPool>
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/link/find_controller.h"
 #include "ZelmoLib/json_util.h"
@@ -122,15 +133,105 @@ void WsLocal::sendLogin() {
   awaitStep("login reply", Timing::current().loginReplyTimeout);
 }
 
+namespace {
+
+// While it lives, the worker thread yields to the event loop's thread when both want the
+// processor (a niceness of 10 gives it a tenth of the time): opening a long text must not
+// take the window's turns on a busy machine. Pool threads are reused: the niceness goes back.
+class BackgroundWork {
+ public:
+  BackgroundWork() {
+#ifdef Q_OS_LINUX
+    m_tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    m_before = ::getpriority(PRIO_PROCESS, m_tid);
+    if (errno == 0) m_changed = ::setpriority(PRIO_PROCESS, m_tid, std::max(m_before, 10)) == 0;
+#endif
+  }
+  ~BackgroundWork() {
+#ifdef Q_OS_LINUX
+    if (m_changed) ::setpriority(PRIO_PROCESS, m_tid, m_before);
+#endif
+  }
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+ private:
+#ifdef Q_OS_LINUX
+  id_t m_tid = 0;
+  int m_before = 0;
+  bool m_changed = false;
+#endif
+};
+
+// Texts at least this long (a point list of some hundred points and more) are taken apart on
+// a worker thread: decoding, decrypting and parsing megabytes would stop the event loop.
+constexpr qsizetype kWorkerText = 256 * 1024;
+
+}  // namespace
+
+WsLocal::Opened WsLocal::openText(const QString& text, const SecureData::PayloadOpener& opener) {
+  Opened out;
+  {
+    const QByteArray utf8 = text.toUtf8();
+    out.frame = frame::decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  }
+  if (!out.frame) return out;
+  // The key exchange, the clock and the login are short and checked before they are opened.
+  const std::string_view word = frame::word(*out.frame);
+  if (word == "sys_info" || word == "time" || word == "login") return out;
+  if (opener.hasKey() && frame::payload(*out.frame) && json::asStringView((*out.frame)[0]) == std::string_view("enc"))
+    out.payload = opener.decryptInPlace(*out.frame) ? Opened::Payload::Opened : Opened::Payload::Sealed;
+  return out;
+}
+
 void WsLocal::_packetHandler(const QString& text) {
   if (!sink() || isDisposed()) return;
-  const QByteArray utf8 = text.toUtf8();
-  auto decoded = frame::decode(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-  if (!decoded) {
+  // A long text is opened on a worker; the texts behind it wait for it, and all are taken in
+  // the order they came.
+  if (m_keyReady && (text.size() >= kWorkerText || !m_opening.empty())) {
+    Incoming next;
+    if (text.size() >= kWorkerText) {
+      auto promise = std::make_shared<QPromise<Opened>>();
+      // Deleted later: the last watcher goes while its own signal is delivered.
+      next.work = std::shared_ptr<QFutureWatcher<Opened>>(new QFutureWatcher<Opened>,
+                                                          [](QObject* watcher) { watcher->deleteLater(); });
+      QObject::connect(next.work.get(), &QFutureWatcherBase::finished, this, &WsLocal::takeOpened);
+      next.work->setFuture(promise->future());
+      QThreadPool::globalInstance()->start([promise, text, opener = m_secure->payloadOpener()] {
+        const BackgroundWork yielding;
+        promise->start();
+        promise->addResult(openText(text, opener));
+        promise->finish();
+      });
+    } else {
+      next.text = text;
+    }
+    m_opening.push_back(std::move(next));
+    return;
+  }
+  take(openText(text, {}));
+}
+
+void WsLocal::takeOpened() {
+  while (!m_opening.empty()) {
+    if (m_opening.front().work && !m_opening.front().work->isFinished()) return;
+    Incoming item = std::move(m_opening.front());
+    m_opening.pop_front();
+    if (!sink() || isDisposed()) {
+      m_opening.clear();
+      return;
+    }
+    take(item.work ? item.work->future().takeResult() : openText(item.text, {}));
+  }
+}
+
+void WsLocal::take(Opened opened) {
+  if (!opened.frame) {
     dropped(QStringLiteral("not a frame"));
     return;
   }
-  bj::array frame = std::move(*decoded);
+  bj::array frame = std::move(*opened.frame);
   const std::string word(frame::word(frame));
   if (word == "sys_info") {
     handleKeyExchange(std::move(frame));
@@ -159,7 +260,9 @@ void WsLocal::_packetHandler(const QString& text) {
       dropped(shownWord + QStringLiteral(" sealed as one taken before"));
       return;
     }
-    if (!m_secure->decryptInPlace(frame)) {
+    const bool decrypted = opened.payload == Opened::Payload::Unopened ? m_secure->decryptInPlace(frame)
+                                                                       : opened.payload == Opened::Payload::Opened;
+    if (!decrypted) {
       dropped(shownWord + QStringLiteral(" whose data does not decrypt"));
       return;
     }

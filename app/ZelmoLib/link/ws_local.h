@@ -1,6 +1,7 @@
 #pragma once
 // The local link: the controller's websocket on the local network, with the RSA key
 // exchange and AES-encrypted payloads.
+#include <QFutureWatcher>
 #include <deque>
 #include <memory>
 #include <unordered_set>
@@ -61,6 +62,24 @@ class ZELMO_LINK_EXPORT WsLocal : public ZelmoWs {
   void keyExchangeSent() { m_keyAsked = true; }
 
  private:
+  // A received text taken apart: its frame and, for a sealed frame with data, whether its
+  // payload was opened already (only a worker opens it ahead).
+  struct Opened {
+    enum class Payload { Unopened, Opened, Sealed };
+    std::optional<boost::json::array> frame;
+    Payload payload = Payload::Unopened;
+  };
+  // Texts in the order they came while a long one is being opened.
+  struct Incoming {
+    QString text;
+    std::shared_ptr<QFutureWatcher<Opened>> work;  // the worker opening a long text
+  };
+  // Decodes `text` and, with a usable opener, opens a sealed payload. Pure: runs on a worker.
+  static Opened openText(const QString& text, const SecureData::PayloadOpener& opener);
+  // Takes the texts whose turn has come: every one up to the first still being opened.
+  void takeOpened();
+  // The checks and hand-over of one received frame, in the order the texts came.
+  void take(Opened opened);
   void handleKeyExchange(boost::json::array frame);
   void sendLogin();
   // False when this sealed clock frame was taken on the link before.
@@ -77,6 +96,7 @@ class ZELMO_LINK_EXPORT WsLocal : public ZelmoWs {
   bool m_priority = true;
   // Hashes of the sealed clock frames taken on this link, oldest first (see `_packetHandler`).
   std::deque<std::size_t> m_clockOrder;
+  std::deque<Incoming> m_opening;
   std::unordered_set<std::size_t> m_clockSeen;
 };
 

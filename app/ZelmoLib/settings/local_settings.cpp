@@ -90,8 +90,8 @@ QCoro::Task<void> LocalSettings::initControllers() {
   auto stored = readObject(kCtrl);
   ctrl = stored ? std::move(*stored) : bj::object{};
   m_unmovedPasswords = bj::object{};
-  // Passwords that an earlier store kept in "CTRL" move to the credential store; each one
-  // stays in "CTRL" until every one of them is safe there.
+  // Passwords that an earlier store kept in "CTRL" are used as they were read and move to the
+  // credential store in the background (`moveUnmovedPasswords`).
   for (auto& kv : ctrl) {
     auto* entry = kv.value().if_object();
     if (!entry) continue;
@@ -99,25 +99,46 @@ QCoro::Task<void> LocalSettings::initControllers() {
     if (!pw) continue;
     m_unmovedPasswords[kv.key()] = json::fromQ(*pw);
   }
-  bool allMoved = true;
-  for (const auto& kv : m_unmovedPasswords)
-    allMoved = co_await m_credentials.write(CredentialStore::passwordEntry(json::toQ(kv.key())),
-                                            json::toQ(kv.value().get_string())) &&
-               allMoved;
-  if (!allMoved) {
-    qCWarning(lcSettings) << "passwords stay in the preference store until the next start";
-  } else if (!m_unmovedPasswords.empty()) {
-    m_unmovedPasswords = bj::object{};
-    writeCtrl();
-  }
   for (auto& kv : ctrl) {
     auto* entry = kv.value().if_object();
-    // A password that did not move stays in memory as it was read.
     if (!entry || m_unmovedPasswords.contains(kv.key())) continue;
     entry->stable_erase("passwd");
     if (auto pw = co_await m_credentials.read(CredentialStore::passwordEntry(json::toQ(kv.key()))))
       (*entry)["passwd"] = json::fromQ(*pw);
   }
+  // Not awaited: the start goes on while they move (a store may take a tenth of a second each).
+  if (!m_unmovedPasswords.empty()) (void)moveUnmovedPasswords();
+}
+
+QCoro::Task<void> LocalSettings::moveUnmovedPasswords() {
+  const std::weak_ptr<const bool> alive = m_alive;
+  std::vector<std::pair<std::string, QString>> waiting;
+  for (const auto& kv : m_unmovedPasswords)
+    if (kv.value().is_string()) waiting.emplace_back(std::string(kv.key()), json::toQ(kv.value().get_string()));
+  qCInfo(lcSettings) << "moving" << waiting.size() << "stored passwords to the credential store";
+  std::size_t failed = 0;
+  for (const auto& [mac, passwd] : waiting) {
+    // A password stored anew or a controller deleted meanwhile has nothing left to move.
+    const auto* held = m_unmovedPasswords.if_contains(mac);
+    if (!held || !held->is_string() || json::toQ(held->get_string()) != passwd) continue;
+    const bool moved =
+        co_await m_credentials.write(CredentialStore::passwordEntry(QString::fromStdString(mac)), passwd);
+    if (alive.expired()) co_return;
+    if (!moved) {
+      ++failed;
+      continue;
+    }
+    // Each moved password leaves "CTRL" at once: a start stopped later moves only the rest.
+    held = m_unmovedPasswords.if_contains(mac);
+    if (held && held->is_string() && json::toQ(held->get_string()) == passwd) {
+      m_unmovedPasswords.erase(mac);
+      writeCtrl();
+    }
+  }
+  if (failed > 0)
+    qCWarning(lcSettings) << failed << "passwords stay in the preference store until the next start";
+  else
+    qCInfo(lcSettings) << "stored passwords moved to the credential store";
 }
 
 std::optional<bj::object> LocalSettings::readObject(const QString& key) {

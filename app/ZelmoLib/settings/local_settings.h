@@ -109,6 +109,9 @@ class ZELMO_MODEL_EXPORT LocalSettings {
  private:
   QCoro::Task<void> initPrivateKey();
   QCoro::Task<void> initControllers();
+  // Moves the passwords of `m_unmovedPasswords` to the credential store one by one, each
+  // leaving "CTRL" once it is there; stops when the settings go.
+  QCoro::Task<void> moveUnmovedPasswords();
   // Writes one key and syncs; false when the store reports an error.
   bool writeValue(const QString& key, const QVariant& value);
   bool removeValue(const QString& key);
@@ -127,6 +130,8 @@ class ZELMO_MODEL_EXPORT LocalSettings {
   std::unique_ptr<QSettings> m_prefs;
   // MAC -> password read from "CTRL" that could not be moved to the credential store yet.
   boost::json::object m_unmovedPasswords;
+  // Expires with the settings: what runs in the background stops touching them.
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 }  // namespace zelmo

@@ -70,6 +70,8 @@ GroupStatus::GroupStatus(QString id, bj::object entry, const PointRegistry& poin
 GroupStatus::~GroupStatus() { closeSubscriptions(); }
 
 void GroupStatus::_initState(const PointRegistry& points, const GroupAccess& access) {
+  // Room for the flags and sets below at once: a list of thousands of groups is built at login.
+  m_entry.reserve(m_entry.size() + 8);
   for (const char* flag : {"ctrl", "mon", "temp_mon", "value_mon"}) m_entry[flag] = false;
   for (const char* set : {"general", "ac", "hrv", "advanced"}) m_entry[set] = bj::array{};
   _setCapabilities(points, access);

@@ -165,41 +165,46 @@ GroupTileSource::GroupTileSource(ZelmoController* controller, QStringList ids, Q
   m_looks.resize(size_t(m_ids.size()));
   m_stale.assign(size_t(m_ids.size()), 1);
   m_holders.resize(size_t(m_ids.size()));
+  m_followed.assign(size_t(m_ids.size()), 0);
   if (!controller) return;
-  follow();
   connect(controller, &ZelmoController::listsReloaded, this, [this] {
-    follow();
-    for (int row = 0; row < count(); ++row) Q_EMIT rowChanged(row);
+    // The new lists' holders are followed again as their tiles are drawn.
+    for (int row = 0; row < count(); ++row) {
+      for (const auto& h : m_holders[size_t(row)]) disconnect(h.get(), nullptr, this, nullptr);
+      m_holders[size_t(row)].clear();
+      m_followed[size_t(row)] = 0;
+      m_stale[size_t(row)] = 1;
+      Q_EMIT rowChanged(row);
+    }
   });
 }
 
-void GroupTileSource::follow() {
-  for (int row = 0; row < m_ids.size(); ++row) {
-    auto& held = m_holders[size_t(row)];
-    for (const auto& h : held) disconnect(h.get(), nullptr, this, nullptr);
-    held.clear();
-    const bj::object G = m_controller->model().groupData(m_ids[row]);
-    std::vector<std::shared_ptr<QObject>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
-    // Besides the group's own state, its temperature and value targets.
-    for (const auto& [mon, targ] : {std::pair{"temp_mon", "temp_targ"}, std::pair{"value_mon", "value_targ"}})
-      if (json::isTrue(G, mon) && !m_controller->model().pointData(json::stringOr(G, targ))->empty())
-        watch.push_back(m_controller->model().getPointStatusProvider(json::stringOr(G, targ)));
-    // And its members, whose count of those on the tile shows.
-    if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
-      for (const QString& id : json::toStringList(*mp))
-        watch.push_back(m_controller->model().getPointStatusProvider(id));
-    for (auto& h : watch) {
-      connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
-        m_stale[size_t(row)] = 1;
-        Q_EMIT rowChanged(row);
-      });
-      held.push_back(std::move(h));
-    }
-    m_stale[size_t(row)] = 1;
+// A tile follows its holders from the first time it is drawn or read: a list of thousands of
+// groups follows those the user has had in sight, not every member of every group.
+void GroupTileSource::follow(int row) {
+  if (m_followed[size_t(row)]) return;
+  m_followed[size_t(row)] = 1;
+  auto& held = m_holders[size_t(row)];
+  const bj::object G = m_controller->model().groupData(m_ids[row]);
+  std::vector<std::shared_ptr<QObject>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
+  // Besides the group's own state, its temperature and value targets.
+  for (const auto& [mon, targ] : {std::pair{"temp_mon", "temp_targ"}, std::pair{"value_mon", "value_targ"}})
+    if (json::isTrue(G, mon) && !m_controller->model().pointData(json::stringOr(G, targ))->empty())
+      watch.push_back(m_controller->model().getPointStatusProvider(json::stringOr(G, targ)));
+  // And its members, whose count of those on the tile shows.
+  if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
+    for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
+  for (auto& h : watch) {
+    connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
+      m_stale[size_t(row)] = 1;
+      Q_EMIT rowChanged(row);
+    });
+    held.push_back(std::move(h));
   }
 }
 
 const GroupTileLook& GroupTileSource::look(int row) {
+  if (m_controller) follow(row);
   if (m_stale[size_t(row)] && m_controller) {
     const bj::object G = m_controller->model().groupData(m_ids[row]);
     const StateMap S = m_controller->model().getGroupStatusProvider(m_ids[row])->state();
@@ -241,20 +246,23 @@ QList<TileButton> GroupTileSource::buttons(int row, QSizeF face) {
 QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, bool favorite) {
   QStringList out;
   if (!c) return out;
-  const QStringList points = c->model().pointIdList();
-  const QSet<QString> pointSet(points.begin(), points.end());
   auto hasKnownMember = [&](const bj::object& G) {
     const bj::array* mp = json::getArray(G, "mp");
     if (!mp) return false;
-    for (const QString& id : json::toStringList(*mp))
-      if (pointSet.contains(id)) return true;
+    for (const bj::value& id : *mp)
+      if (const auto* text = id.if_string();
+          text && c->model().pointRegistry().contains(std::string_view(text->data(), text->size())))
+        return true;
     return false;
   };
+  const QSet<QString> chosen = favorite ? QSet<QString>(given.begin(), given.end()) : QSet<QString>();
+  QSet<QString> listed;
   const QStringList walk = favorite ? c->model().favoriteGroup() : c->model().groupIdList();
   for (const QString& id : walk) {
+    if (listed.contains(id) || (favorite && !chosen.contains(id))) continue;
     const bj::object G = c->model().groupData(id);
-    if (G.empty() || !hasKnownMember(G) || out.contains(id)) continue;
-    if (favorite && !given.contains(id)) continue;
+    if (G.empty() || !hasKnownMember(G)) continue;
+    listed.insert(id);
     out << id;
   }
   return out;

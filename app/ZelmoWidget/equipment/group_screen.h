@@ -66,11 +66,12 @@ class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
   const QStringList& ids() const { return m_ids; }
 
  private:
-  void follow();
+  void follow(int row);
 
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;
   std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;
+  std::vector<char> m_followed;
   std::vector<GroupTileLook> m_looks;
   std::vector<char> m_stale;
 };
