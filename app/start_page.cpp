@@ -13,8 +13,7 @@ StartPage::StartPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("startPage"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* backdrop =
-      new shell::GradientBackdrop({ZelmoColors::active, ZelmoColors::active, ZelmoColors::background});
+  auto* backdrop = new shell::GradientBackdrop({ZelmoColors::active, ZelmoColors::active, ZelmoColors::background});
   auto* col = new QVBoxLayout(backdrop);
   col->addStretch(1);
   col->addWidget(new shell::Logo(0, 0.5), 0, Qt::AlignCenter);

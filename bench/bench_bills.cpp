@@ -79,8 +79,8 @@ BillPdfInput pdfInput(const std::shared_ptr<const BillTable>& table) {
   for (const QString& key : billWordKeys()) in.words.insert(key, key);
   for (const TenantBill& t : table->tenants)
     for (const PointRow& p : t.points) in.pointNames.insert(p.id, QStringLiteral("Meter ") + p.id);
-  in.owner = {"Riverside Office Park", "1 River Street", "Building B", "12345", "Facilities desk", "+1 555 0100",
-              "desk@example.org"};
+  in.owner = {"Riverside Office Park", "1 River Street", "Building B",      "12345",
+              "Facilities desk",       "+1 555 0100",    "desk@example.org"};
   in.fontFamilies = pdfFontFamilies(QStringLiteral("EN"));
   return in;
 }
@@ -185,11 +185,11 @@ QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) 
 
   int page = 1;
   std::size_t tenant = 0;
-  int titles = 0;                     // titles of the current tenant so far: 1 summary, 2 points
-  std::vector<QStringList> rows;      // the rows of the table being drawn
-  std::size_t next = 0;               // its next row to draw
+  int titles = 0;                 // titles of the current tenant so far: 1 summary, 2 points
+  std::vector<QStringList> rows;  // the rows of the table being drawn
+  std::size_t next = 0;           // its next row to draw
   int lastRowPage = 0;
-  bool summary = false;               // past the tenants' bills, on the summary
+  bool summary = false;  // past the tenants' bills, on the summary
   const auto tenantBill = [&]() -> const TenantBill& { return table.tenants[tenant]; };
   for (const PlacedBox& b : boxes) {
     if (b.page != page) {
@@ -222,9 +222,9 @@ QByteArray barePdf(const BillPdfInput& in, const std::vector<PlacedBox>& boxes) 
     } else if (b.what == QLatin1String("period")) {
       runs(b.rect, {{word("period") + ": ", &regular12}, {period, &bold12}, {" - ", &regular12}, {periodEnd, &bold12}});
     } else if (b.what == QLatin1String("amount")) {
-      runs(b.rect, {{word("total") + ": ", &regular12},
-                    {tenantBill().currency + QString::fromStdString(fixedText(totalAmount(tenantBill()), 2)),
-                     &underlined12}});
+      runs(b.rect,
+           {{word("total") + ": ", &regular12},
+            {tenantBill().currency + QString::fromStdString(fixedText(totalAmount(tenantBill()), 2)), &underlined12}});
       rows = zoneRows(in, tenantBill());
       next = 0;
     } else if (b.what == QLatin1String("point title")) {
@@ -261,7 +261,6 @@ template <class F>
 QByteArray onWorker(F&& f) {
   return QtConcurrent::run(std::forward<F>(f)).result();
 }
-
 
 double processCpuMs() {
   timespec t{};

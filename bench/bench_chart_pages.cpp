@@ -79,9 +79,7 @@ struct Viewer {
     settle(200);
     if (page->hourChart()) page->hourChart()->installEventFilter(&counter);
   }
-  void push(int n) {
-    status->cos(bj::object{{"m0", bj::object{{"hour", n}, {"hour_index", 12}, {"day", 10 + n}}}});
-  }
+  void push(int n) { status->cos(bj::object{{"m0", bj::object{{"hour", n}, {"hour_index", 12}, {"day", 10 + n}}}}); }
   std::shared_ptr<RtEnergyStatus> status;
   RootView root;
   RealtimeEnergyViewerPage* page = nullptr;

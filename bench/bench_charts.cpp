@@ -40,8 +40,9 @@ ChartSeries makeSeries(int points) {
 
 // A painter whose points are placed, and the image it paints into.
 struct Fixture {
-  Fixture(int hours, int points) : painter(makeSeries(points), hours, kStart, {.chartId = "iaq", .isIaq = true}),
-                                   image(kSize, QImage::Format_ARGB32_Premultiplied) {
+  Fixture(int hours, int points)
+      : painter(makeSeries(points), hours, kStart, {.chartId = "iaq", .isIaq = true}),
+        image(kSize, QImage::Format_ARGB32_Premultiplied) {
     painter.setCursorChartId(QStringLiteral("iaq"));
     paint();
   }

@@ -101,12 +101,14 @@ void BM_PushBurstOnScreen(benchmark::State& state) {
     probe.start();
     for (int i = 0; i < 1000; ++i) {
       const QString id = onScreen[i % onScreen.size()];
-      site.site.sim().push(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"temp", 20.0 + (i % 50) / 10.0}}}}});
+      site.site.sim().push(
+          bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"temp", 20.0 + (i % 50) / 10.0}}}}});
     }
     // Until the last push has arrived and been painted.
     const QString lastId = onScreen[999 % onScreen.size()];
     const double lastTemp = 20.0 + (999 % 50) / 10.0;
-    while (json::getNumber(*site.conn->model().getPointStatusProvider(lastId)->state(), "temp").value_or(0) != lastTemp ||
+    while (json::getNumber(*site.conn->model().getPointStatusProvider(lastId)->state(), "temp").value_or(0) !=
+               lastTemp ||
            clock.elapsed() < 100)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 elapsed = clock.elapsed();
@@ -152,12 +154,20 @@ int main(int argc, char** argv) {
     fprintf(stderr, "could not log in to the simulated sites\n");
     return 1;
   }
-  benchmark::RegisterBenchmark("OpenDeviceList/50", BM_OpenDeviceList50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark("OpenDeviceList/5000", BM_OpenDeviceList5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("OpenDeviceList/50", BM_OpenDeviceList50)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("OpenDeviceList/5000", BM_OpenDeviceList5000)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("PushBurst1000OnScreen", BM_PushBurstOnScreen)
-      ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
       ->Iterations(5);
-  benchmark::RegisterBenchmark("ScrollTopToBottom", BM_ScrollTopToBottom)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+  benchmark::RegisterBenchmark("ScrollTopToBottom", BM_ScrollTopToBottom)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -170,7 +170,8 @@ void BM_PushRepaintsOneTile(benchmark::State& state) {
           "cos", bj::object{{"unit_manage", bj::object{{"R0002", bj::object{{"occ_stat", on ? "on" : "off"}}}}}}});
     });
     const char* want = on ? "on" : "off";
-    while (json::stringOr(*site.conn->model().getUnitStatusProvider("R0002")->state(), "occ_stat") != QLatin1String(want))
+    while (json::stringOr(*site.conn->model().getUnitStatusProvider("R0002")->state(), "occ_stat") !=
+           QLatin1String(want))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // The queued repaint of what changed, and nothing else.
     QCoreApplication::processEvents();
@@ -202,7 +203,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("OpenGuestOverview/500", BM_Open500)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("OpenGuestOverviewNarrow/20", BM_Open20Narrow)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("OpenGuestOverviewNarrow/500", BM_Open500Narrow)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("UnitPushRepaint", BM_PushRepaintsOneTile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(20);
+  benchmark::RegisterBenchmark("UnitPushRepaint", BM_PushRepaintsOneTile)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->Iterations(20);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -43,8 +43,7 @@ bj::array day(int n) {
     bj::object detail;
     if (i % 6 == 3 || i % 6 == 4) detail = {{"stat", "on"}, {"sp", 24.5}, {"temp", 26.0}};
     if (i % 6 == 2) detail = {{"error", bj::object{{"error", true}, {"U4", false}}}};
-    records.push_back(bj::array{stamp, type, "login", "ac" + std::to_string(i % 40), detail,
-                                i % 3 ? "Admin" : ""});
+    records.push_back(bj::array{stamp, type, "login", "ac" + std::to_string(i % 40), detail, i % 3 ? "Admin" : ""});
   }
   return cache.emplace(n, std::move(records)).first->second;
 }
@@ -126,10 +125,10 @@ int main(int argc, char** argv) {
     const auto small = counted(std::string(name) + "/100");
     const auto large = counted(std::string(name) + "/10000");
     const std::string what = std::string(name + 3);
-    RatioReporter::atMost(what + ", widgets for 10,000 records / for 100",
-                          small && large && small->widgets > 0 ? std::optional<double>(large->widgets / small->widgets)
-                                                               : std::nullopt,
-                          1.0);
+    RatioReporter::atMost(
+        what + ", widgets for 10,000 records / for 100",
+        small && large && small->widgets > 0 ? std::optional<double>(large->widgets / small->widgets) : std::nullopt,
+        1.0);
     // The goal is the rows the screen shows; without the large run there is nothing to hold to.
     RatioReporter::atMost(what + ", rows whose texts were made of 10,000",
                           large ? std::optional<double>(large->madeRows) : std::nullopt, large ? large->shownRows : 0);

@@ -16,8 +16,14 @@ namespace {
 boost::json::value pointList(int points) {
   boost::json::object list;
   for (int i = 0; i < points; ++i) {
-    boost::json::object p{{"name", "Indoor unit " + std::to_string(i)}, {"type", "AirCon"}, {"stat", "on"},
-                          {"mode", "cool"}, {"sp", 25.5}, {"temp", 26.0}, {"fanstep", 3}, {"comm_stat", true}};
+    boost::json::object p{{"name", "Indoor unit " + std::to_string(i)},
+                          {"type", "AirCon"},
+                          {"stat", "on"},
+                          {"mode", "cool"},
+                          {"sp", 25.5},
+                          {"temp", 26.0},
+                          {"fanstep", 3},
+                          {"comm_stat", true}};
     list["p" + std::to_string(i)] = std::move(p);
   }
   boost::json::array reply;

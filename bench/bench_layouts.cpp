@@ -75,9 +75,15 @@ struct Scene {
     ctrl->model().setAccountInfo(bj::object{{"class", "Admin"}});
     bj::object points, elements;
     for (int i = 0; i < kPoints; ++i) {
-      points[pid(i)] = bj::object{{"name", "Unit " + std::to_string(i)}, {"type", "Ac"}, {"icon", "AC1.png"},
-                                  {"comm_stat", true}, {"stat", "on"}, {"mode", "C"}, {"csp", 24.0},
-                                  {"hsp", 21.0}, {"sp_cap", true}};
+      points[pid(i)] = bj::object{{"name", "Unit " + std::to_string(i)},
+                                  {"type", "Ac"},
+                                  {"icon", "AC1.png"},
+                                  {"comm_stat", true},
+                                  {"stat", "on"},
+                                  {"mode", "C"},
+                                  {"csp", 24.0},
+                                  {"hsp", 21.0},
+                                  {"sp_cap", true}};
       const double x = 20 + (i % 25) * 75, y = 20 + (i / 25) * 100;
       elements[pid(i)] = bj::object{{"icon", bj::object{{"pos", bj::array{x, y}}, {"size", 2}, {"visible", true}}},
                                     {"sp", bj::object{{"pos", bj::array{x, y + 60}}, {"size", 1}, {"visible", true}}}};
@@ -85,15 +91,18 @@ struct Scene {
     ctrl->createPointList(std::move(points));
     rsys().setCurrent(ctrl);
     for (int i = 0; i < kPushes; ++i)
-      pushes[i] = bj::object{{pid((i % kHot) * 7), bj::object{{"stat", i % 3 ? "on" : "off"}, {"csp", 16.0 + i * 0.25}}}};
+      pushes[i] =
+          bj::object{{pid((i % kHot) * 7), bj::object{{"stat", i % 3 ? "on" : "off"}, {"csp", 16.0 + i * 0.25}}}};
     png = backgroundPng();
     const QString key = LayoutBgCache::cacheKey(json::stringOr(ctrl->controllerInfo(), "macaddr"), screen.value());
     LayoutBgCache::store(key, png);
     largePng = backgroundPng(6000, 4000);
     largeKey = LayoutBgCache::cacheKey(json::stringOr(ctrl->controllerInfo(), "macaddr"), QStringLiteral("large"));
     LayoutBgCache::store(largeKey, largePng);
-    bj::object layouts{{"bench", bj::object{{"name", "Bench"}, {"bgImage", "bench.png"},
-                                            {"sres", bj::array{"1920", "1080"}}, {"ires", bj::array{"1920", "1080"}},
+    bj::object layouts{{"bench", bj::object{{"name", "Bench"},
+                                            {"bgImage", "bench.png"},
+                                            {"sres", bj::array{"1920", "1080"}},
+                                            {"ires", bj::array{"1920", "1080"}},
                                             {"target", bj::object{{"points", std::move(elements)}}}}},
                        {"large", bj::object{{"name", "Large"}, {"bgImage", "large.png"}}}};
     root = std::make_unique<RootView>();

@@ -46,9 +46,16 @@ bj::array pointList() {
   bj::object points;
   std::size_t size = 0;
   for (int i = 0; size < 1024 * 1024; ++i) {
-    bj::object p{{"name", "Indoor unit " + std::to_string(i)}, {"type", "AirCon"},  {"stat", "on"},
-                 {"mode", "cool"},  {"sp", 25.5},  {"temp", 26.0},  {"fanstep", 3},
-                 {"comm_stat", true}, {"error", false}, {"icon", "ac_ceiling"}};
+    bj::object p{{"name", "Indoor unit " + std::to_string(i)},
+                 {"type", "AirCon"},
+                 {"stat", "on"},
+                 {"mode", "cool"},
+                 {"sp", 25.5},
+                 {"temp", 26.0},
+                 {"fanstep", 3},
+                 {"comm_stat", true},
+                 {"error", false},
+                 {"icon", "ac_ceiling"}};
     size += zelmo::json::write(p).size() + 12;
     points["p" + std::to_string(i)] = std::move(p);
   }

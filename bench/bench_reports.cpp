@@ -40,7 +40,8 @@ struct Site {
   }
   bool load() {
     rsys().setCurrent(conn);
-    if (!conn || !test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword))) return false;
+    if (!conn || !test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword)))
+      return false;
     auto read = test::await(conn->data().getDailyOpReportData(QDate(2026, 3, 16), conn->model().pointIdList()));
     if (!read) return false;
     day = std::make_shared<const bj::object>(std::move(*read));
@@ -147,11 +148,23 @@ int main(int argc, char** argv) {
     fprintf(stderr, "could not load the operating times of the simulated sites\n");
     return 1;
   }
-  benchmark::RegisterBenchmark("ShowOpTable/50", BM_ShowTable50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark("ShowOpTable/5000", BM_ShowTable5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark("RowsFromReply/5000", BM_RowsFromReply)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-  benchmark::RegisterBenchmark("OpReportPdf/5000", BM_OpReportPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
-  benchmark::RegisterBenchmark("BarePdfWriter/5000", BM_BarePdfWriter)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+  benchmark::RegisterBenchmark("ShowOpTable/50", BM_ShowTable50)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("ShowOpTable/5000", BM_ShowTable5000)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("RowsFromReply/5000", BM_RowsFromReply)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("OpReportPdf/5000", BM_OpReportPdf)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("BarePdfWriter/5000", BM_BarePdfWriter)
+      ->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->Iterations(3);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

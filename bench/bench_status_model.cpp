@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
   reporter.ratio("status model, build lists / parse replies", "BM_BuildLists", "BM_ParseReplies", 3.0);
-  reporter.ratio("status model, push to 1,000-member group / lone point", "BM_PushGroupMember", "BM_PushLonePoint", 2.0);
+  reporter.ratio("status model, push to 1,000-member group / lone point", "BM_PushGroupMember", "BM_PushLonePoint",
+                 2.0);
   if (reporter.time("BM_PushBurst") > 0)
     std::printf("burst of %d pushes, 500 groups: %.0f ns per push\n", kPoints, reporter.time("BM_PushBurst") / kPoints);
   benchmark::Shutdown();

@@ -67,7 +67,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   static bool report(const std::string& what, std::optional<double> value, const char* bound, double goal, bool met) {
     if (value)
-      std::printf("%-60s %5.2f (goal: %s %.2f) %s\n", (what + ":").c_str(), *value, bound, goal, met ? "met" : "NOT met");
+      std::printf("%-60s %5.2f (goal: %s %.2f) %s\n", (what + ":").c_str(), *value, bound, goal,
+                  met ? "met" : "NOT met");
     else
       std::printf("%-60s   n/a (goal: %s %.2f) not measured\n", (what + ":").c_str(), bound, goal);
     std::fflush(stdout);

@@ -71,8 +71,8 @@ int main(int argc, char* argv[]) {
   const QString modulePath = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data/app"));
   QLibrary module(modulePath);
   if (!module.load()) {
-    std::fprintf(stderr, "ZelmoOffice: cannot load the application module %s: %s\n",
-                 qPrintable(modulePath), qPrintable(module.errorString()));
+    std::fprintf(stderr, "ZelmoOffice: cannot load the application module %s: %s\n", qPrintable(modulePath),
+                 qPrintable(module.errorString()));
     return 1;
   }
   auto entry = reinterpret_cast<EntryPoint>(module.resolve(kEntryName));

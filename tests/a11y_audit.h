@@ -133,7 +133,9 @@ inline bool rawKey(const QString& name) {
 }
 
 // One Latin letter ("C", "H"): a code, not a word. A single ideograph is a word.
-inline bool singleLetter(const QString& name) { return name.size() == 1 && name.at(0).unicode() < 0x80 && name.at(0).isLetter(); }
+inline bool singleLetter(const QString& name) {
+  return name.size() == 1 && name.at(0).unicode() < 0x80 && name.at(0).isLetter();
+}
 
 // Qt's own item views (tables, trees) describe their cells themselves: cells of equal text,
 // and cells of a view that is hidden or scrolled, are theirs to tell.
@@ -155,7 +157,8 @@ inline bool showsItsName(QAccessibleInterface* i, const QString& name) {
   if (auto* b = qobject_cast<QAbstractButton*>(i->object())) return b->text() == name;
   QAccessibleInterface* p = i->parent();
   return !i->object() && p && p->role() == QAccessible::List &&
-         (i->role() == QAccessible::ListItem || i->role() == QAccessible::CheckBox || i->role() == QAccessible::RadioButton);
+         (i->role() == QAccessible::ListItem || i->role() == QAccessible::CheckBox ||
+          i->role() == QAccessible::RadioButton);
 }
 
 // Children of a hidden object are hidden too: a screen reader that reaches one by its
@@ -182,15 +185,14 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
   const QString name = i->text(QAccessible::Name).trimmed();
   const bool interactive = isControl(i);
   if (interactive) {
-    if (role == QAccessible::NoRole || role == QAccessible::Client)
-      faults << QStringLiteral("no role: ") + describe(i);
+    if (role == QAccessible::NoRole || role == QAccessible::Client) faults << QStringLiteral("no role: ") + describe(i);
     if (name.isEmpty()) faults << QStringLiteral("no name: ") + describe(i);
   }
   // A Tab stop names itself and does something: a press, a toggle, or keys of its own.
   auto* widget = qobject_cast<QWidget*>(i->object());
   const bool tabStop = s.focusable && (!widget || (widget->focusPolicy() & Qt::TabFocus));
-  if (tabStop && !s.disabled && (name.isEmpty() || !(acts(i) || takesKeys(role) || s.editable ||
-                                                         role == QAccessible::EditableText)))
+  if (tabStop && !s.disabled &&
+      (name.isEmpty() || !(acts(i) || takesKeys(role) || s.editable || role == QAccessible::EditableText)))
     faults << QStringLiteral("a Tab stop without a name or action: ") + describe(i);
   if (role == QAccessible::Dialog && name.isEmpty()) faults << QStringLiteral("dialog without a name: ") + describe(i);
   if (!name.isEmpty() && (interactive || role == QAccessible::Dialog || role == QAccessible::Indicator)) {
@@ -423,9 +425,8 @@ inline QList<QAccessibleInterface*> findAccessible(QWidget* root,
 
 // The showing interface under `root` of `role` and `name`, or null.
 inline QAccessibleInterface* findAccessible(QWidget* root, QAccessible::Role role, const QString& name) {
-  const QList<QAccessibleInterface*> found = findAccessible(root, [&](QAccessibleInterface* i) {
-    return i->role() == role && i->text(QAccessible::Name) == name;
-  });
+  const QList<QAccessibleInterface*> found = findAccessible(
+      root, [&](QAccessibleInterface* i) { return i->role() == role && i->text(QAccessible::Name) == name; });
   return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -477,12 +478,12 @@ inline QStringList dragScrollFaults(QWidget* root) {
 
 // Fails the test with every fault found in the accessibility tree of `root`, with every
 // scroll area in it that cannot be dragged, and with every Tab stop whose focus is not seen.
-#define ZELMO_VERIFY_ACCESSIBLE(root)                                                          \
-  do {                                                                                         \
-    const QStringList zelmoA11yFaults = zelmo::test::accessibilityFaults(zelmo::test::widgetOf(root));                \
-    QVERIFY2(zelmoA11yFaults.isEmpty(), qPrintable(zelmoA11yFaults.join(QLatin1Char('\n')))); \
-    const QStringList zelmoDragFaults = zelmo::test::dragScrollFaults(zelmo::test::widgetOf(root));                  \
-    QVERIFY2(zelmoDragFaults.isEmpty(), qPrintable(zelmoDragFaults.join(QLatin1Char('\n')))); \
-    const QStringList zelmoFocusFaults = zelmo::test::focusFaults(zelmo::test::widgetOf(root));                     \
-    QVERIFY2(zelmoFocusFaults.isEmpty(), qPrintable(zelmoFocusFaults.join(QLatin1Char('\n')))); \
+#define ZELMO_VERIFY_ACCESSIBLE(root)                                                                  \
+  do {                                                                                                 \
+    const QStringList zelmoA11yFaults = zelmo::test::accessibilityFaults(zelmo::test::widgetOf(root)); \
+    QVERIFY2(zelmoA11yFaults.isEmpty(), qPrintable(zelmoA11yFaults.join(QLatin1Char('\n'))));          \
+    const QStringList zelmoDragFaults = zelmo::test::dragScrollFaults(zelmo::test::widgetOf(root));    \
+    QVERIFY2(zelmoDragFaults.isEmpty(), qPrintable(zelmoDragFaults.join(QLatin1Char('\n'))));          \
+    const QStringList zelmoFocusFaults = zelmo::test::focusFaults(zelmo::test::widgetOf(root));        \
+    QVERIFY2(zelmoFocusFaults.isEmpty(), qPrintable(zelmoFocusFaults.join(QLatin1Char('\n'))));        \
   } while (false)

@@ -55,7 +55,8 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
   if (!m_fake->listen()) return false;
 
   const auto& id = m_fake->identity();
-  if (!test::await(rsys().updateControllerInfo(fixtures::controllerEntry(*m_fake))) && !rsys().selectedController()) return false;
+  if (!test::await(rsys().updateControllerInfo(fixtures::controllerEntry(*m_fake))) && !rsys().selectedController())
+    return false;
   if (!rsys().createController()) return false;
   m_conn = rsys().currentShared();
   if (!test::await(m_conn->login(kAccountName, kPassword))) return false;
@@ -98,17 +99,17 @@ QStringList CommandBench::takeReceived() {
 }
 
 bj::object CommandBench::profile(const QString& name) {
-  bj::object p{{"class", "Admin"},
-               {"id", "1"},
-               {"auth", bj::object{{"user_reg", true}}},
-               {"functions", bj::object{{"group", true},
-                                        {"scene", true},
-                                        {"schedule", true},
-                                        {"interlock", true},
-                                        {"em_stop", true},
-                                        {"change_over", true}}},
-               {"favorite",
-                bj::object{{"device", bj::array{"p1"}}, {"group", bj::array{"g1"}}, {"scene", bj::array{"s1"}}}}};
+  bj::object p{
+      {"class", "Admin"},
+      {"id", "1"},
+      {"auth", bj::object{{"user_reg", true}}},
+      {"functions", bj::object{{"group", true},
+                               {"scene", true},
+                               {"schedule", true},
+                               {"interlock", true},
+                               {"em_stop", true},
+                               {"change_over", true}}},
+      {"favorite", bj::object{{"device", bj::array{"p1"}}, {"group", bj::array{"g1"}}, {"scene", bj::array{"s1"}}}}};
   if (name == QLatin1String("admin-noreg")) p["auth"] = bj::object{{"user_reg", false}};
   if (name == QLatin1String("admin-reg-absent")) p["auth"] = bj::object{};
   if (name == QLatin1String("user")) {

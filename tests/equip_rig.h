@@ -64,11 +64,13 @@ struct EquipRig {
     fixtures::serveLists(ctrl, lists);
     bj::object reply = fixtures::loginReply(ctrl, accountClass);
     if (!auth.empty()) reply["auth"] = auth;
-    reply["favorite"] = bj::object{{"device", bj::array{"u1", "a1"}}, {"group", bj::array{"g1"}},
-                                   {"scene", bj::array{"s2", "s1"}}};
+    reply["favorite"] =
+        bj::object{{"device", bj::array{"u1", "a1"}}, {"group", bj::array{"g1"}}, {"scene", bj::array{"s2", "s1"}}};
     ctrl.script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", reply})});
     ctrl.script().on("op", fixtures::Steps{fixtures::Script::ok("op")});
-    ctrl.script().on("scene", "exec", fixtures::Steps{fixtures::Step::reply(bj::array{"scene", bj::array{"exec", bj::object{{"result", "OK"}}}})});
+    ctrl.script().on(
+        "scene", "exec",
+        fixtures::Steps{fixtures::Step::reply(bj::array{"scene", bj::array{"exec", bj::object{{"result", "OK"}}}})});
     ctrl.script().on("set_favorite", fixtures::Steps{fixtures::Script::ok("set_favorite")});
     loggedIn = fixtures::logInCurrent(ctrl, conn, QStringLiteral("Equip-Passw0rd!"));
   }

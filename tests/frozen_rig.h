@@ -36,7 +36,7 @@ struct FreezingSite {
   std::unique_ptr<RootView> root;
   QString freezeWord;
   int freezeSkip = 0;
-  int frozen = 0;  // requests handled while the proxy was cut
+  int frozen = 0;                             // requests handled while the proxy was cut
   std::optional<TimingScope> shortKeepAlive;  // while the proxy is cut
 
   FreezingSite(const QHostAddress& siteAt, const QHostAddress& proxyAddress, QString macAddress)
@@ -73,8 +73,7 @@ struct FreezingSite {
       proxy.restore();
       shortKeepAlive.reset();
     });
-    if (!fixtures::SimulatedSite::logIn(*conn))
-      return false;
+    if (!fixtures::SimulatedSite::logIn(*conn)) return false;
     rsys().setCurrent(conn);
     rsys().localSettings.ctrl[json::toStd(mac)] =
         boost::json::object{{"user", json::fromQ(fixtures::SimulatedSite::kAdmin)}};
@@ -154,7 +153,8 @@ struct FreezingSite {
   }
   QString accountPassword(const QString& name) {
     for (const auto& [id, v] : section("accounts"))
-      if (v.is_object() && json::stringOr(v.as_object(), "name") == name) return json::stringOr(v.as_object(), "passwd");
+      if (v.is_object() && json::stringOr(v.as_object(), "name") == name)
+        return json::stringOr(v.as_object(), "passwd");
     return {};
   }
   std::optional<QString> storedPassword() {

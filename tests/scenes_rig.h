@@ -82,9 +82,8 @@ struct ScenesRig {
     fixtures::serveLists(ctrl, lists);
     bj::object reply = fixtures::loginReply(ctrl, accountClass);
     reply["id"] = "7";
-    reply["functions"] = bj::object{{"group", true},     {"scene", true},  {"setback", true},
-                                    {"rc_proh", true},   {"interlock", true}, {"em_stop", true},
-                                    {"change_over", true}};
+    reply["functions"] = bj::object{{"group", true},     {"scene", true},   {"setback", true},    {"rc_proh", true},
+                                    {"interlock", true}, {"em_stop", true}, {"change_over", true}};
     if (!auth.empty()) reply["auth"] = auth;
     ctrl.script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", reply})});
     loggedIn = fixtures::logInCurrent(ctrl, conn, QStringLiteral("Scenes-Passw0rd!"));

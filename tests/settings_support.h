@@ -26,9 +26,7 @@ inline int& settingsSubnet() {
   static int subnet = 17;
   return subnet;
 }
-inline QHostAddress settingsAddress(int n) {
-  return zelmo::test::loopbackAddress(settingsSubnet(), n);
-}
+inline QHostAddress settingsAddress(int n) { return zelmo::test::loopbackAddress(settingsSubnet(), n); }
 
 // Waits until a page's read of its settings (`load`) has ended, done or failed, and lets the page
 // show what came; whether it ended in time.
@@ -70,6 +68,5 @@ inline bool deleteAsked(QWidget* root) {
     if (b->isVisible()) return true;
   return false;
 }
-
 
 }  // namespace zelmo::test

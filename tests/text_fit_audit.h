@@ -34,8 +34,8 @@ namespace fit_detail {
 struct DrawnText {
   QPointer<QWidget> widget;  // the control whose paint event drew it
   QString text;
-  QRectF ink;                // in the coordinates of the rendered window
-  double scale = 1.0;        // of the painter that drew it
+  QRectF ink;          // in the coordinates of the rendered window
+  double scale = 1.0;  // of the painter that drew it
 };
 
 // Receives what a QPainter draws; keeps the text runs and drops everything else.
@@ -84,19 +84,29 @@ class TextDevice : public QPaintDevice {
  protected:
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
-      case PdmWidth: return m_size.width();
-      case PdmHeight: return m_size.height();
-      case PdmWidthMM: return m_size.width() * 254 / 960;
-      case PdmHeightMM: return m_size.height() * 254 / 960;
-      case PdmNumColors: return INT_MAX;
-      case PdmDepth: return 32;
+      case PdmWidth:
+        return m_size.width();
+      case PdmHeight:
+        return m_size.height();
+      case PdmWidthMM:
+        return m_size.width() * 254 / 960;
+      case PdmHeightMM:
+        return m_size.height() * 254 / 960;
+      case PdmNumColors:
+        return INT_MAX;
+      case PdmDepth:
+        return 32;
       case PdmDpiX:
       case PdmDpiY:
       case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-      default: return 0;
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+      default:
+        return 0;
     }
   }
 
@@ -235,8 +245,8 @@ inline QStringList textFitFaults(QWidget* root) {
 }  // namespace zelmo::test
 
 // Fails the test with every text of `root` that does not fit its control.
-#define ZELMO_VERIFY_TEXT_FITS(root)                                                        \
-  do {                                                                                      \
+#define ZELMO_VERIFY_TEXT_FITS(root)                                                            \
+  do {                                                                                          \
     const QStringList zelmoFitFaults = zelmo::test::textFitFaults(zelmo::test::widgetOf(root)); \
-    QVERIFY2(zelmoFitFaults.isEmpty(), qPrintable(zelmoFitFaults.join(QLatin1Char('\n'))));  \
+    QVERIFY2(zelmoFitFaults.isEmpty(), qPrintable(zelmoFitFaults.join(QLatin1Char('\n'))));     \
   } while (false)

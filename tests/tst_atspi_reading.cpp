@@ -73,8 +73,12 @@ QList<Node> readTree(QString& error) {
   QList<Node> tree;
   for (const QJsonValue& v : QJsonDocument::fromJson(out).array()) {
     const QJsonObject o = v.toObject();
-    Node n{o.value("depth").toInt(), o.value("role").toString(), o.value("name").toString(),
-           o.value("description").toString(), std::nullopt, o.value("checked").toBool()};
+    Node n{o.value("depth").toInt(),
+           o.value("role").toString(),
+           o.value("name").toString(),
+           o.value("description").toString(),
+           std::nullopt,
+           o.value("checked").toBool()};
     if (o.value("value").isDouble()) n.value = o.value("value").toDouble();
     tree << n;
   }
@@ -176,8 +180,8 @@ void TstAtspiReading::airConditioner() {
   QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("ctl:mode")));
   const QString setpoint = w("sp") + QStringLiteral(": 24.0") + w("DEG");
   // The sheet is read once its gauge has reached the reader.
-  tree = readUntil([&](const QList<Node>& t) { return findNode(t, QStringLiteral("label"), setpoint) != nullptr; },
-                   error);
+  tree =
+      readUntil([&](const QList<Node>& t) { return findNode(t, QStringLiteral("label"), setpoint) != nullptr; }, error);
   QVERIFY2(!tree.isEmpty(), qPrintable(error));
   const QString all = said(tree);
   const Node* gauge = findNode(tree, QStringLiteral("label"), setpoint);
@@ -191,10 +195,11 @@ void TstAtspiReading::airConditioner() {
   const Node* power = findNode(tree, QStringLiteral("check box"), onWord);
   QVERIFY2(power, qPrintable(all));
   QCOMPARE(power->checked, on);
-  QVERIFY2(findNode(tree, QStringLiteral("push button"), w("mode") + QStringLiteral(": ") + equip::optionWord("mode", "C")),
-           qPrintable(all));
+  QVERIFY2(
+      findNode(tree, QStringLiteral("push button"), w("mode") + QStringLiteral(": ") + equip::optionWord("mode", "C")),
+      qPrintable(all));
   QVERIFY2(findNode(tree, QStringLiteral("push button"),
-                w("fanstep") + QStringLiteral(": ") + equip::optionWord("fanstep", "L")),
+                    w("fanstep") + QStringLiteral(": ") + equip::optionWord("fanstep", "L")),
            qPrintable(all));
   QVERIFY2(findStarting(tree, QStringLiteral("push button"), w("flap") + QStringLiteral(": ")), qPrintable(all));
   for (const Node& n : tree) QVERIFY2(n.role != QLatin1String("unknown"), qPrintable(all));

@@ -31,9 +31,12 @@ QCoro::Task<QByteArray> sampleBill() {
   t->first = QDate(2027, 1, 1);
   t->last = QDate(2027, 1, 31);
   TenantBill b{"Shop 1", "EUR", {}, {}};
-  b.zones.push_back({"weekday", "zone1", "Peak", BillNumber::decimal(0.3), BillNumber::integer(120), BillNumber::decimal(36.0)});
-  b.zones.push_back({"holiday", "zone1", "All day", BillNumber::decimal(0.2), BillNumber::integer(40), BillNumber::decimal(8.0)});
-  for (int i = 0; i < 12; ++i) b.points.push_back({QStringLiteral("ac%1").arg(i), {BillNumber::integer(10), BillNumber::decimal(3.5)}});
+  b.zones.push_back(
+      {"weekday", "zone1", "Peak", BillNumber::decimal(0.3), BillNumber::integer(120), BillNumber::decimal(36.0)});
+  b.zones.push_back(
+      {"holiday", "zone1", "All day", BillNumber::decimal(0.2), BillNumber::integer(40), BillNumber::decimal(8.0)});
+  for (int i = 0; i < 12; ++i)
+    b.points.push_back({QStringLiteral("ac%1").arg(i), {BillNumber::integer(10), BillNumber::decimal(3.5)}});
   t->tenants.push_back(b);
   in.table = t;
   for (const QString& k : billWordKeys()) in.words.insert(k, rsys().getWord(k));

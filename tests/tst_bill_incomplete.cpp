@@ -33,8 +33,8 @@ namespace tst_bill_incomplete {
 
 using namespace zelmo;
 using namespace std::chrono_literals;
-using zelmo::test::dialogText;
 using fixtures::SimulatedSite;
+using zelmo::test::dialogText;
 namespace bj = boost::json;
 
 namespace {
@@ -90,9 +90,8 @@ void TstBillIncomplete::billSaysWhatItLeavesOut() {
   auto* show = page->findChild<QWidget*>(QStringLiteral("showButton"));
   QVERIFY(show);
   QTest::mouseClick(show, Qt::LeftButton, {}, show->rect().center());
-  QVERIFY(test::waitUntil([&] {
-    return page->content() && page->content()->state.value() == BillInfoPage::State::Loaded;
-  }));
+  QVERIFY(test::waitUntil(
+      [&] { return page->content() && page->content()->state.value() == BillInfoPage::State::Loaded; }));
   BillInfoPage* bill = page->content();
 
   // The table keeps what the bill cannot account for.

@@ -59,7 +59,8 @@ const char* kTariff = R"({"result":"OK","currency":"EUR","zone":{
 // A bill reply for a tenant: weekday zone1/zone2 and holiday zone1.
 bj::object billReply(const QString& tenant, const bj::object& data) {
   bj::object bill;
-  bill[json::toStd(tenant)] = obj(R"({"weekday":{"zone1":[10,0,0,3],"zone2":[5.5,0,0,0.55]},"holiday":{"zone1":[2,0,0,0.4]}})");
+  bill[json::toStd(tenant)] =
+      obj(R"({"weekday":{"zone1":[10,0,0,3],"zone2":[5.5,0,0,0.55]},"holiday":{"zone1":[2,0,0,0.4]}})");
   return bj::object{{"result", "OK"}, {"bill", bill}, {"data", data}};
 }
 
@@ -239,7 +240,8 @@ void TstBillPages::periodUpToToday() {
   const QString lastText = end.toString(rsys().dateFormat());
 
   // The preview on screen, as the printed bill, says the period is not over.
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
+  QVERIFY(QTest::qWaitFor(
+      [&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
   const QString text = bill->preview()->document()->getAllText(0).text();
   QVERIFY2(text.contains(lastText), qPrintable(text));
   QCOMPARE(text.contains(lastText + mark), toDate);
@@ -289,8 +291,13 @@ void TstBillPages::showRefusals() {
     QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
     const QString asked = m_rig->ctrl.lastReceived("bill")->payloadText;
     QVERIFY2(asked.contains(QStringLiteral(R"("fy":%1,"fm":%2,"fd":%3,"ty":%4,"tm":%5,"td":%6)")
-                                .arg(start.year()).arg(start.month()).arg(start.day())
-                                .arg(end.year()).arg(end.month()).arg(end.day())), qPrintable(asked));
+                                .arg(start.year())
+                                .arg(start.month())
+                                .arg(start.day())
+                                .arg(end.year())
+                                .arg(end.month())
+                                .arg(end.day())),
+             qPrintable(asked));
   } else {
     QVERIFY(!bill);
     QVERIFY(QTest::qWaitFor([&] { return topModal(m_rig->root->navigator()); }, 2000));
@@ -345,7 +352,8 @@ void TstBillPages::oneTenantThenAll() {
   QVERIFY(QTest::qWaitFor([&] { return bill->state.value() == BillInfoPage::State::Loaded; }, 5000));
   QCOMPARE(billTenantsAsked(), (QStringList{"A", "A", "B"}));
   QCOMPARE(page->table()->tenants.size(), std::size_t(2));
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
+  QVERIFY(QTest::qWaitFor(
+      [&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, 10000));
   // Two pages a tenant, and the summary of both.
   QCOMPARE(bill->preview()->document()->pageCount(), 5);
 }
@@ -374,9 +382,9 @@ void TstBillPages::saveWritesEveryTenantWithOneDialog() {
   const QString folder = qEnvironmentVariable("ZELMO_DOWNLOADS_DIR");
   const QString summary = rsys().getWord("bill_summary") + " 20270101-20270131.csv";
   QCOMPARE(modalText(m_rig->root->navigator()),
-           ZelmoDialog::savedText({folder + "/A_B 20270101-20270131.csv", folder + "/AB 20270101-20270131.csv",
-                                   folder + "/" + summary},
-                                  rsys().getWord("bill_saved_incomplete")));
+           ZelmoDialog::savedText(
+               {folder + "/A_B 20270101-20270131.csv", folder + "/AB 20270101-20270131.csv", folder + "/" + summary},
+               rsys().getWord("bill_saved_incomplete")));
   QVERIFY(modalText(m_rig->root->navigator()).contains(QDir::toNativeSeparators(folder)));
   QCOMPARE(test::downloadedFiles(), (QStringList{"AB 20270101-20270131.csv", "A_B 20270101-20270131.csv", summary}));
   QFile sum(folder + "/" + summary);
@@ -437,7 +445,8 @@ void TstBillPages::datesChangedAfterShow() {
   test::settle();
   auto* save = page->findChild<QWidget*>(QStringLiteral("saveCsv"));
   QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
-  QVERIFY(QTest::qWaitFor([&] { return modalText(m_rig->root->navigator()).contains("A 20270101-20270131.csv"); }, 5000));
+  QVERIFY(
+      QTest::qWaitFor([&] { return modalText(m_rig->root->navigator()).contains("A 20270101-20270131.csv"); }, 5000));
   QCOMPARE(test::downloadedFiles(), QStringList{"A 20270101-20270131.csv"});
   QFile f(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR") + "/A 20270101-20270131.csv");
   QVERIFY(f.open(QIODevice::ReadOnly));
@@ -476,7 +485,8 @@ void TstBillPages::ownerSheetWritesTheMap() {
 
 void TstBillPages::ownerInTheBill() {
   // The owner as saved on the controller appears at the foot of every bill page.
-  m_owner = obj(R"({"name":"Edited Owner","addr1":"2 Side St","addr2":null,"postalcode":"100","contact":"C","tel":"T","email":"e@x"})");
+  m_owner = obj(
+      R"({"name":"Edited Owner","addr1":"2 Side St","addr2":null,"postalcode":"100","contact":"C","tel":"T","email":"e@x"})");
   auto table = std::make_shared<billing::BillTable>();
   table->first = QDate(2027, 1, 1);
   table->last = QDate(2027, 1, 31);

@@ -35,8 +35,8 @@ struct BillShape {
   int tenants = 1;
   int zones = 3;
   int points = 5;
-  QString nameTail;        // appended to every point name
-  QStringList scriptNames; // names used in turn for the points
+  QString nameTail;         // appended to every point name
+  QStringList scriptNames;  // names used in turn for the points
   bool header = true;
 };
 
@@ -52,7 +52,8 @@ std::shared_ptr<const BillTable> makeTable(const BillShape& s) {
       ZoneRow r;
       r.dayKind = z < 5 ? QStringLiteral("weekday") : QStringLiteral("holiday");
       r.zoneKey = QStringLiteral("zone%1").arg(z % 5 + 1);
-      r.zoneName = QStringLiteral("Zone %1").arg(z + 1) + (s.nameTail.isEmpty() ? QString() : QStringLiteral(" with a long name"));
+      r.zoneName = QStringLiteral("Zone %1").arg(z + 1) +
+                   (s.nameTail.isEmpty() ? QString() : QStringLiteral(" with a long name"));
       r.unitPrice = BillNumber::decimal(20.5);
       r.powerConsumption = BillNumber::integer(100 + z);
       r.totalPrice = BillNumber::decimal(2050.25 + z);
@@ -81,8 +82,8 @@ BillPdfInput inputFor(const BillShape& s) {
       if (!s.scriptNames.isEmpty()) name += s.scriptNames[i++ % s.scriptNames.size()] + u' ';
       in.pointNames.insert(p.id, name + s.nameTail);
     }
-  in.owner = {QStringLiteral("Owner Ltd"), QStringLiteral("1 Main Street"), QStringLiteral("Block B"),
-              QStringLiteral("100-0001"), QStringLiteral("Ms Contact"), QStringLiteral("+81 3 0000 0000"),
+  in.owner = {QStringLiteral("Owner Ltd"),        QStringLiteral("1 Main Street"), QStringLiteral("Block B"),
+              QStringLiteral("100-0001"),         QStringLiteral("Ms Contact"),    QStringLiteral("+81 3 0000 0000"),
               QStringLiteral("owner@example.com")};
   if (s.header) {
     QImage img(800, 120, QImage::Format_RGB32);
@@ -151,10 +152,11 @@ void TstBillPdf::document_data() {
   QTest::addColumn<BillShape>("shape");
   QTest::newRow("3-zones") << BillShape{1, 3, 5, {}, {}, true};
   QTest::newRow("10-zones") << BillShape{1, 10, 12, {}, {}, true};
-  QTest::newRow("long-names") << BillShape{1, 5, 40, QString(QStringLiteral("long point name ")).repeated(12), {}, true};
+  QTest::newRow("long-names") << BillShape{1,  5,   40, QString(QStringLiteral("long point name ")).repeated(12),
+                                           {}, true};
   QTest::newRow("200-points") << BillShape{2, 4, 200, {}, {}, false};
-  QTest::newRow("scripts-in-english")
-      << BillShape{1, 3, 6, {}, {QString::fromUtf8("会議室"), QString::fromUtf8("ห้องประชุม"), QString::fromUtf8("Phòng họp")}, true};
+  QTest::newRow("scripts-in-english") << BillShape{
+      1, 3, 6, {}, {QString::fromUtf8("会議室"), QString::fromUtf8("ห้องประชุม"), QString::fromUtf8("Phòng họp")}, true};
   QTest::newRow("no-header") << BillShape{1, 3, 20, {}, {}, false};
 }
 
@@ -177,10 +179,16 @@ void TstBillPdf::document() {
   for (const PlacedBox& b : boxes) {
     if (b.what == QLatin1String("header")) continue;
     QVERIFY2(area.adjusted(-0.6, -0.6, 0.6, 0.6).contains(b.rect),
-             qPrintable(QStringLiteral("%1 on page %2 at %3,%4 %5x%6").arg(b.what).arg(b.page).arg(b.rect.x())
-                            .arg(b.rect.y()).arg(b.rect.width()).arg(b.rect.height())));
+             qPrintable(QStringLiteral("%1 on page %2 at %3,%4 %5x%6")
+                            .arg(b.what)
+                            .arg(b.page)
+                            .arg(b.rect.x())
+                            .arg(b.rect.y())
+                            .arg(b.rect.width())
+                            .arg(b.rect.height())));
   }
-  const bool headerPlaced = std::any_of(boxes.begin(), boxes.end(), [](const PlacedBox& b) { return b.what == "header"; });
+  const bool headerPlaced =
+      std::any_of(boxes.begin(), boxes.end(), [](const PlacedBox& b) { return b.what == "header"; });
   QCOMPARE(headerPlaced, shape.header);
 
   QBuffer buffer;
@@ -195,7 +203,8 @@ void TstBillPdf::document() {
     QVERIFY(qAbs(size.width() - kPageWidth) < 1 && qAbs(size.height() - kPageHeight) < 1);
     all += pageText(doc, i) + u'\n';
     const QImage image = doc.render(i, (size * 1.5).toSize());
-    QVERIFY(image.save(dir + QStringLiteral("/bill_%1_p%2.png").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i + 1)));
+    QVERIFY(image.save(
+        dir + QStringLiteral("/bill_%1_p%2.png").arg(QString::fromLatin1(QTest::currentDataTag())).arg(i + 1)));
   }
   // Each point row once and in order, tenant by tenant; each page count of a tenant holds the
   // header row of the point table on every point page.
@@ -212,7 +221,8 @@ void TstBillPdf::document() {
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), doc.pageCount());
   // Text in other scripts is drawn, not left blank.
   // (Compared without marks and blanks, which text extraction may place differently.)
-  for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
+  for (const QString& name : shape.scriptNames)
+    QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
 }
 
 void TstBillPdf::allTenantsEndWithTheirSummary() {
@@ -257,11 +267,13 @@ void TstBillPdf::allTenantsEndWithTheirSummary() {
   for (const TenantBill& t : in.table->tenants) sum.add(amountSum(t).result());
   QCOMPARE(sum.text(), QStringLiteral("18461.25"));
   // The same in the summary file: a row per tenant, then the total.
-  const CsvRows rows = billSummaryCsvRows(*in.table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"));
+  const CsvRows rows = billSummaryCsvRows(
+      *in.table, [](const QString& k) { return k; }, QStringLiteral("dd/MM/yyyy"));
   const QString csv = QString::fromUtf8(csvBytes(rows));
   QVERIFY2(csv.contains(QStringLiteral("Tenant 2,303,6153.75,JPY")), qPrintable(csv));
   QVERIFY2(csv.contains(QStringLiteral("total,909,18461.25,JPY")), qPrintable(csv));
-  QCOMPARE(billSummaryFileName(*in.table, QStringLiteral("Bill summary")), QStringLiteral("Bill summary 20270201-20270228.csv"));
+  QCOMPARE(billSummaryFileName(*in.table, QStringLiteral("Bill summary")),
+           QStringLiteral("Bill summary 20270201-20270228.csv"));
   // A single tenant's bill is its own summary.
   const BillPdfInput one = inputFor(BillShape{1, 3, 5, {}, {}, false});
   QVERIFY(!hasBillSummary(*one.table));
@@ -291,7 +303,9 @@ void TstBillPdf::headerImage_data() {
   QTest::newRow("empty") << QString() << false;
   QTest::newRow("jpeg prefix") << QStringLiteral("data:image/jpeg;base64,") + png({10, 10}).mid(22) << false;
   QTest::newRow("not base64") << QStringLiteral("data:image/png;base64,@@@@####") << false;
-  QTest::newRow("not an image") << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("hello").toBase64()) << false;
+  QTest::newRow("not an image") << QStringLiteral("data:image/png;base64,") +
+                                       QString::fromLatin1(QByteArray("hello").toBase64())
+                                << false;
   QTest::newRow("oversized") << png({5000, 10}) << false;
 }
 
@@ -341,13 +355,14 @@ void TstBillPdf::popplerReadsTheDocument() {
     for (const BillSum& c : columns) QVERIFY(all.contains(c.text()));
   }
   QCOMPARE(all.count(QStringLiteral("owner@example.com")), pages);
-  for (const QString& name : shape.scriptNames) QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
+  for (const QString& name : shape.scriptNames)
+    QVERIFY2(baseLetters(all).contains(baseLetters(name)), qPrintable(name));
 
   // Every page rendered for the gallery.
   const QString prefix = dir + QStringLiteral("/poppler_%1").arg(tag);
-  QVERIFY(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), path, prefix}));
-  const QStringList pngs =
-      QDir(dir).entryList({QStringLiteral("poppler_%1-*.png").arg(tag)}, QDir::Files);
+  QVERIFY(runTool(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), path, prefix}));
+  const QStringList pngs = QDir(dir).entryList({QStringLiteral("poppler_%1-*.png").arg(tag)}, QDir::Files);
   QCOMPARE(int(pngs.size()), pages);
 }
 
@@ -379,9 +394,10 @@ void TstBillPdf::wholeHeaderWords() {
   for (const ZoneRow& z : in.table->tenants.front().zones)
     headerWords << zoneLabel(z, [&](const QString& k) { return in.words.value(k, k); }).split(u' ', Qt::SkipEmptyParts);
   for (const char* key : {"power_consumption", "unit_price", "price", "timezone"})
-    headerWords << in.words.value(QString::fromLatin1(key)) ;
+    headerWords << in.words.value(QString::fromLatin1(key));
   headerWords.removeDuplicates();
-  const QStringList tokens = QString::fromUtf8(*text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  const QStringList tokens =
+      QString::fromUtf8(*text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   for (const QString& token : tokens)
     for (const QString& word : headerWords)
       QVERIFY2(token.contains(word) || !(word.startsWith(token) || word.endsWith(token)) || token.size() < 2 ||
@@ -392,11 +408,13 @@ void TstBillPdf::wholeHeaderWords() {
 
 void TstBillPdf::shippedFontsEmbedded_data() {
   QTest::addColumn<QString>("language");
-  QTest::addColumn<QString>("name");   // a point name in the language's script
-  QTest::addColumn<QString>("font");   // the face that must set it
+  QTest::addColumn<QString>("name");  // a point name in the language's script
+  QTest::addColumn<QString>("font");  // the face that must set it
   QTest::newRow("JP") << "JP" << QString::fromUtf8("会議室") << "ZelmoSansCJKjp";
   QTest::newRow("THAI") << "THAI" << QString::fromUtf8("ห้องประชุม") << "ZelmoSansThai";
-  QTest::newRow("EN") << "EN" << "Meeting room" << "ZelmoSans-";
+  QTest::newRow("EN") << "EN"
+                      << "Meeting room"
+                      << "ZelmoSans-";
 }
 
 void TstBillPdf::shippedFontsEmbedded() {

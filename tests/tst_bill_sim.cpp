@@ -138,7 +138,9 @@ void TstBillSim::oneTenantThenAll() {
     QVERIFY2(qAbs(sum - north.zones[k].powerConsumption->value()) < 0.05, qPrintable(rows[int(k)]));
   }
   // January 2027: 21 weekdays, 10 days of weekend.
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, test::kWaitMs));
+  QVERIFY(
+      QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; },
+                      test::kWaitMs));
   QCOMPARE(bill->preview()->document()->pageCount(), 2);
 
   bill = show(page, IssueBillPage::kAllKey);
@@ -154,12 +156,15 @@ void TstBillSim::oneTenantThenAll() {
   QVERIFY(sw3 != south.points.end());
   QVERIFY(sw3->noReadings);
   for (const auto& v : sw3->kwh) QVERIFY(!v);
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, test::kWaitMs));
+  QVERIFY(
+      QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; },
+                      test::kWaitMs));
   QVERIFY(bill->preview()->document()->pageCount() >= 8);
   // The page as the user sees it with the bill of every tenant.
   test::settle();
   QTest::qWait(300);
-  QVERIFY(m_session->root->grab().toImage().save(zelmo::test::galleryDir(QStringLiteral("bills")) + "/sim_issue_all_wide.png"));
+  QVERIFY(m_session->root->grab().toImage().save(zelmo::test::galleryDir(QStringLiteral("bills")) +
+                                                 "/sim_issue_all_wide.png"));
   ZELMO_VERIFY_ACCESSIBLE(m_session->root);
 }
 
@@ -190,7 +195,8 @@ void TstBillSim::savedFilesOnePerTenant() {
 }
 
 void TstBillSim::tenantNamedAll() {
-  (void)test::await(m_session->conn->billing().loadTenantInfo()).valueOr({});  // the site's tenants, as the demo site has them
+  (void)test::await(m_session->conn->billing().loadTenantInfo())
+      .valueOr({});  // the site's tenants, as the demo site has them
   auto& tenants = m_session->model().section("tenants");
   tenants["All"] = bj::object{{"points", bj::array{"m1"}}};
   auto* page = openPage();
@@ -237,7 +243,9 @@ void TstBillSim::printedBillReadsBack() {
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::kAllKey);
   QVERIFY(bill);
-  QVERIFY(QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; }, test::kWaitMs));
+  QVERIFY(
+      QTest::qWaitFor([&] { return bill->preview() && bill->preview()->shown.value() == PdfPreviewPage::Shown::Pages; },
+                      test::kWaitMs));
   // Printed to a PDF file, as a user would print it.
   QTemporaryDir dir;
   const QString path = dir.filePath("printed.pdf");
@@ -285,7 +293,8 @@ void TstBillSim::printedBillReadsBack() {
 
 void TstBillSim::savedOwnerInTheBill() {
   if (!havePoppler()) QSKIP("poppler-utils (pdftotext, pdftoppm) are not installed");
-  QVERIFY(test::await(m_session->conn->billing().saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"})).isAnswered());
+  QVERIFY(test::await(m_session->conn->billing().saveOwnerInfo({.name = "Harbour Estates", .tel = "+1 555 0199"}))
+              .isAnswered());
   QCOMPARE(json::stringOr(m_session->model().section("owner"), "name"), QString("Harbour Estates"));
   auto* page = openPage();
   BillInfoPage* bill = show(page, IssueBillPage::tenantKey("Plant Room"));

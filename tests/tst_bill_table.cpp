@@ -51,8 +51,8 @@ QString dump(const BillTable& t) {
     }
     QStringList missing;
     for (const MissingZone& z : b.missingZones) missing << z.dayKind + u'/' + z.zoneKey;
-    out << b.tenant + u'[' + b.currency + QStringLiteral("] ") + zones.join(u' ') + QStringLiteral(" | ") + points.join(u' ') +
-               (missing.isEmpty() ? QString() : QStringLiteral(" | missing ") + missing.join(u' '));
+    out << b.tenant + u'[' + b.currency + QStringLiteral("] ") + zones.join(u' ') + QStringLiteral(" | ") +
+               points.join(u' ') + (missing.isEmpty() ? QString() : QStringLiteral(" | missing ") + missing.join(u' '));
   }
   if (!t.failed.isEmpty()) out << QStringLiteral("failed: ") + t.failed.join(u',');
   return out.join(u'\n');
@@ -119,12 +119,15 @@ void TstBillTable::table_data() {
   QTest::addColumn<QStringList>("replies");
   QTest::addColumn<QString>("expected");
 
-  const QString all5 = R"({"zone1":[1,0,0,10],"zone2":[2.5,0,0,25.5],"zone3":[3,0,0,30],"zone4":[4,0,0,40],"zone5":[5,0,0,50]})";
+  const QString all5 =
+      R"({"zone1":[1,0,0,10],"zone2":[2.5,0,0,25.5],"zone3":[3,0,0,30],"zone4":[4,0,0,40],"zone5":[5,0,0,50]})";
   const QString billAll = QStringLiteral(R"("bill":{"A":{"weekday":%1,"holiday":%1}})").arg(all5);
 
   QTest::newRow("enabled zones of a full reply, point without data")
       << kTariff << R"({"A":["p1","p2"]})" << QStringList{"A"}
-      << QStringList{QStringLiteral(R"({%1,"data":{"p1":{"weekday":{"zone1":[0.5],"zone2":[1],"zone3":[2],"zone4":[9],"zone5":[9]},"holiday":{"zone1":[7]}}}})").arg(billAll)}
+      << QStringList{QStringLiteral(
+                         R"({%1,"data":{"p1":{"weekday":{"zone1":[0.5],"zone2":[1],"zone3":[2],"zone4":[9],"zone5":[9]},"holiday":{"zone1":[7]}}}})")
+                         .arg(billAll)}
       << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2.5/20.5/25.5 weekday/zone3=3/10/30 holiday/zone1=1/15/10 "
          "| p1:0.5,1,2,7 p2(none):-,-,-,-";
 
@@ -139,7 +142,8 @@ void TstBillTable::table_data() {
       << kTariff << R"({"A":["p1"]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10],"zone2":[2,0,0,20]},"holiday":{"zone1":[3,0,0,30]}}},
           "data":{"p1":{"holiday":{"zone1":[33]},"weekday":{"zone2":[22]}}}})"}
-      << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2/20.5/20 holiday/zone1=3/15/30 | p1:-,22,33 | missing weekday/zone3";
+      << "A[JPY] weekday/zone1=1/30/10 weekday/zone2=2/20.5/20 holiday/zone1=3/15/30 | p1:-,22,33 | missing "
+         "weekday/zone3";
 
   QTest::newRow("ids twice count once, points outside the tenant ignored")
       << kTariff << R"({"A":["p2","p1","p2"]})" << QStringList{"A"}
@@ -154,11 +158,11 @@ void TstBillTable::table_data() {
       << "A[JPY] weekday/zone1=1/30/10 | p1(none):- | missing weekday/zone2 weekday/zone3 holiday/zone1\n"
          "C[JPY] weekday/zone1=2/30/20 | p3:2 | missing weekday/zone2 weekday/zone3 holiday/zone1\nfailed: B";
 
-  QTest::newRow("all failed") << kTariff << R"({"A":["p1"]})" << QStringList{"A"} << QStringList{"{}"}
-                              << "failed: A";
+  QTest::newRow("all failed") << kTariff << R"({"A":["p1"]})" << QStringList{"A"} << QStringList{"{}"} << "failed: A";
 
   QTest::newRow("no tariff: no zones, empty point lists")
-      << "{}" << R"({"A":["p1"]})" << QStringList{"A"}
+      << "{}"
+      << R"({"A":["p1"]})" << QStringList{"A"}
       << QStringList{R"({"bill":{"A":{"weekday":{"zone1":[1,0,0,10]}}},"data":{"p1":{"weekday":{"zone1":[1]}}}})"}
       << "A[]  | p1:";
 
@@ -309,7 +313,8 @@ void TstBillTable::csvTotalsOfEveryForm() {
     point.kwh.push_back(BillNumber::decimal(prices[i]));
   }
   bill.points.push_back(point);
-  const QByteArray bytes = csvBytes(billCsvRows(bill, QDate(2024, 3, 1), QDate(2024, 3, 31), word, "dd/MM/yyyy", pointName));
+  const QByteArray bytes =
+      csvBytes(billCsvRows(bill, QDate(2024, 3, 1), QDate(2024, 3, 31), word, "dd/MM/yyyy", pointName));
   if (total != QLatin1String("?"))
     QVERIFY2(QString::fromUtf8(bytes).contains(QStringLiteral("\r\nTOTAL,%1,EUR\r\n").arg(total)), bytes.constData());
   QStringList labels;
@@ -357,7 +362,8 @@ void TstBillTable::incompleteBillSaysWhatItLeavesOut() {
 
   // The export reports the files written as incomplete.
   auto env = test::isolateEnvironment(QStringLiteral("bill-incomplete"));
-  const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
+  const BillExportResult r =
+      test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
   QCOMPARE(r.written.size(), 1);
   QVERIFY(r.incomplete);
   QFile f(r.written[0]);
@@ -385,12 +391,15 @@ void TstBillTable::completeBillSaysNothing() {
 void TstBillTable::amountWithCurrency_data() {
   QTest::addColumn<QString>("currency");
   QTest::addColumn<QString>("text");
-  QTest::newRow("code") << "EUR" << "EUR 349.97";
+  QTest::newRow("code") << "EUR"
+                        << "EUR 349.97";
   QTest::newRow("sign") << QStringLiteral("\u20AC") << QStringLiteral("\u20AC349.97");
   QTest::newRow("yen sign") << QStringLiteral("\u00A5") << QStringLiteral("\u00A5349.97");
   QTest::newRow("word") << QStringLiteral("\u5186") << QStringLiteral("\u5186 349.97");
-  QTest::newRow("blanks around") << " USD " << "USD 349.97";
-  QTest::newRow("none") << "" << "349.97";
+  QTest::newRow("blanks around") << " USD "
+                                 << "USD 349.97";
+  QTest::newRow("none") << ""
+                        << "349.97";
 }
 
 void TstBillTable::amountWithCurrency() {
@@ -404,23 +413,36 @@ void TstBillTable::sums_data() {
   QTest::addColumn<QString>("expected");
   QTest::addColumn<bool>("integer");
   QTest::addColumn<QString>("shown");  // in the form of the values: as many decimals as the most shown
-  QTest::newRow("integers") << "[40, 2, -5]" << "37" << true << "37";
-  QTest::newRow("integer then decimal") << "[40, 2.5]" << "42.5" << false << "42.5";
-  QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]" << "0.0" << false << "0.0";
-  QTest::newRow("most decimals win") << "[0.001, 1.5, 2]" << "3.501" << false << "3.501";
-  QTest::newRow("large and small") << "[123456789.12, 0.07]" << "123456789.19" << false << "123456789.19";
+  QTest::newRow("integers") << "[40, 2, -5]"
+                            << "37" << true << "37";
+  QTest::newRow("integer then decimal") << "[40, 2.5]"
+                                        << "42.5" << false << "42.5";
+  QTest::newRow("decimals cancel") << "[0.1, -0.3, 0.2]"
+                                   << "0.0" << false << "0.0";
+  QTest::newRow("most decimals win") << "[0.001, 1.5, 2]"
+                                     << "3.501" << false << "3.501";
+  QTest::newRow("large and small") << "[123456789.12, 0.07]"
+                                   << "123456789.19" << false << "123456789.19";
   // Values of up to four decimals below 2^33 are read without their text; the others from it.
-  QTest::newRow("negative decimals") << "[-86.69, -75.6, -25.92]" << "-188.21" << false << "-188.21";
-  QTest::newRow("four decimals") << "[0.0001, 0.0002, 1.2345]" << "1.2348" << false << "1.2348";
-  QTest::newRow("five decimals") << "[0.00001, 1.23456]" << "1.23457" << false << "1.23457";
-  QTest::newRow("whole decimal") << "[3.0, 0.25]" << "3.25" << false << "3.25";
-  QTest::newRow("one decimal a total of whole kWh") << "[400.5, 799.5]" << "1200.0" << false << "1200.0";
-  QTest::newRow("two decimals kept") << "[0.25, 0.75]" << "1.0" << false << "1.00";
-  QTest::newRow("beyond 2^33") << "[8589934592.5, 0.25, 0.0001]" << "8589934592.7501" << false << "8589934592.7501";
+  QTest::newRow("negative decimals") << "[-86.69, -75.6, -25.92]"
+                                     << "-188.21" << false << "-188.21";
+  QTest::newRow("four decimals") << "[0.0001, 0.0002, 1.2345]"
+                                 << "1.2348" << false << "1.2348";
+  QTest::newRow("five decimals") << "[0.00001, 1.23456]"
+                                 << "1.23457" << false << "1.23457";
+  QTest::newRow("whole decimal") << "[3.0, 0.25]"
+                                 << "3.25" << false << "3.25";
+  QTest::newRow("one decimal a total of whole kWh") << "[400.5, 799.5]"
+                                                    << "1200.0" << false << "1200.0";
+  QTest::newRow("two decimals kept") << "[0.25, 0.75]"
+                                     << "1.0" << false << "1.00";
+  QTest::newRow("beyond 2^33") << "[8589934592.5, 0.25, 0.0001]"
+                               << "8589934592.7501" << false << "8589934592.7501";
   // Beyond 64-bit digits or 18 decimals: the double-precision sum.
-  QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]" << "18000000000000000000.0"
-                                    << false << "18000000000000000000.0";
-  QTest::newRow("too many decimals") << "[1e-20, 1]" << "1.0" << false << "1.0000";
+  QTest::newRow("integer overflow") << "[9000000000000000000, 9000000000000000000]"
+                                    << "18000000000000000000.0" << false << "18000000000000000000.0";
+  QTest::newRow("too many decimals") << "[1e-20, 1]"
+                                     << "1.0" << false << "1.0000";
 }
 
 void TstBillTable::sums() {
@@ -456,11 +478,13 @@ void TstBillTable::fileNames_data() {
       << QStringList{QStringLiteral("Shop\u202Etxt.exe"), QStringLiteral("\u2066A\u2069\u200F"), "A\nB\tC\x7f"} << first
       << last << QStringList{"Shoptxt.exe" + period, "A" + period, "ABC" + period};
   // Windows takes the part before the first dot for a device name, in any case.
-  QTest::newRow("device names")
-      << QStringList{"CON.", "nul .x", "COM1.txt", QStringLiteral("LPT\u00B9.a"), "CONIN$.x", "CON", "CONSOLE.x", "com10.x"}
-      << first << last
-      << QStringList{"CON_." + period, "nul _.x" + period, "COM1_.txt" + period, QStringLiteral("LPT\u00B9_.a") + period,
-                     "CONIN$_.x" + period, "CON" + period, "CONSOLE.x" + period, "com10.x" + period};
+  QTest::newRow("device names") << QStringList{"CON.",     "nul .x", "COM1.txt",  QStringLiteral("LPT\u00B9.a"),
+                                               "CONIN$.x", "CON",    "CONSOLE.x", "com10.x"}
+                                << first << last
+                                << QStringList{"CON_." + period,     "nul _.x" + period,
+                                               "COM1_.txt" + period, QStringLiteral("LPT\u00B9_.a") + period,
+                                               "CONIN$_.x" + period, "CON" + period,
+                                               "CONSOLE.x" + period, "com10.x" + period};
   // A name beginning with a dot would be a hidden file; the rest of the name stays.
   QTest::newRow("hidden names made visible")
       << QStringList{".hidden", "..", QStringLiteral("\u202E.x"), "_hidden", " .x"} << first << last
@@ -472,8 +496,8 @@ void TstBillTable::fileNames_data() {
   QTest::newRow("long names keep the period and the extension")
       << QStringList{QString(300, u'x'), QString(300, QChar(0xE9)), QString(300, QChar(0x65E5)), coder.repeated(300)}
       << first << last
-      << QStringList{QString(209, u'x') + period, QString(104, QChar(0xE9)) + period, QString(69, QChar(0x65E5)) + period,
-                     coder.repeated(19) + period};
+      << QStringList{QString(209, u'x') + period, QString(104, QChar(0xE9)) + period,
+                     QString(69, QChar(0x65E5)) + period, coder.repeated(19) + period};
 }
 
 void TstBillTable::fileNames() {
@@ -494,7 +518,8 @@ void TstBillTable::exportWritesEveryTenant() {
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
   for (const char* n : {"A/B", "AB", "A_B"}) t.tenants.push_back({n, "JPY", {}, {}, {}});
-  const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
+  const BillExportResult r =
+      test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
   QCOMPARE(r.failed, QStringList{});
   QCOMPARE(r.written.size(), 3);
   for (int i = 0; i < 3; ++i) {
@@ -554,13 +579,14 @@ void TstBillTable::hostileNamesAreWrittenInTheFolder() {
   BillTable t;
   t.first = QDate(2024, 3, 1);
   t.last = QDate(2024, 3, 31);
-  for (const QString& n : {QString(300, u'x'), QStringLiteral("evil\u202Etxt.exe"), QStringLiteral("CON."),
-                           QStringLiteral("../../escape"), QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a\nb"),
-                           QStringLiteral("taken")})
+  for (const QString& n :
+       {QString(300, u'x'), QStringLiteral("evil\u202Etxt.exe"), QStringLiteral("CON."), QStringLiteral("../../escape"),
+        QStringLiteral(".."), QStringLiteral(".hidden"), QStringLiteral("a\nb"), QStringLiteral("taken")})
     t.tenants.push_back({n, "JPY", {}, {}, {}});
   QVERIFY(QFile::link(downloads.filePath("nowhere/at/all"), downloads.filePath("taken 20240301-20240331.csv")));
 
-  const BillExportResult r = test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
+  const BillExportResult r =
+      test::await(exportBillCsv(std::make_shared<const BillTable>(t), word, "dd/MM/yyyy", pointName));
   QCOMPARE(r.failed, QStringList{});
   QCOMPARE(r.written.size(), int(t.tenants.size()));
   for (int i = 0; i < r.written.size(); ++i) {

@@ -72,11 +72,16 @@ void TstBillingPeriods::monthStringFormat_data() {
   QTest::addColumn<QDate>("date");
   QTest::addColumn<QString>("lang");  // "" = none set
   QTest::addColumn<QString>("text");
-  QTest::newRow("TW month first") << QDate(2024, 12, 9) << "TW" << "12/9 ";
-  QTest::newRow("EN day first") << QDate(2024, 12, 9) << "EN" << "9/12 ";
-  QTest::newRow("JP 1 April") << QDate(2024, 4, 1) << "JP" << "4/1 ";
-  QTest::newRow("no language counts as EN") << QDate(2024, 4, 1) << "" << "1/4 ";
-  QTest::newRow("ES day first") << QDate(2024, 11, 30) << "ES" << "30/11 ";
+  QTest::newRow("TW month first") << QDate(2024, 12, 9) << "TW"
+                                  << "12/9 ";
+  QTest::newRow("EN day first") << QDate(2024, 12, 9) << "EN"
+                                << "9/12 ";
+  QTest::newRow("JP 1 April") << QDate(2024, 4, 1) << "JP"
+                              << "4/1 ";
+  QTest::newRow("no language counts as EN") << QDate(2024, 4, 1) << ""
+                                            << "1/4 ";
+  QTest::newRow("ES day first") << QDate(2024, 11, 30) << "ES"
+                                << "30/11 ";
 }
 
 void TstBillingPeriods::monthStringFormat() {
@@ -112,7 +117,8 @@ void TstBillingPeriods::monthRanges() {
   QCOMPARE(rangeText(BillingPeriods::monthRange(startDay, key, year)), range);
   // Months of a year follow one another without gap or overlap.
   for (int k = 0; k < 11; ++k)
-    QCOMPARE(BillingPeriods::monthRange(startDay, k, year).dayAfter, BillingPeriods::monthRange(startDay, k + 1, year).first);
+    QCOMPARE(BillingPeriods::monthRange(startDay, k, year).dayAfter,
+             BillingPeriods::monthRange(startDay, k + 1, year).first);
 }
 
 void TstBillingPeriods::preselection_data() {
@@ -194,19 +200,31 @@ void TstBillingPeriods::monthsUpToToday_data() {
   QTest::addColumn<int>("startDay");
   QTest::addColumn<QDateTime>("today");
   QTest::addColumn<int>("billingYear");
-  QTest::addColumn<QString>("keys");     // the months offered
-  QTest::addColumn<QString>("chosen");   // a month chosen before the year changed
-  QTest::addColumn<QString>("kept");     // what the choice becomes
-  QTest::newRow("d1 15 March: January to March") << 1 << at(2026, 3, 15) << 2026 << "0,1,2" << "7" << "2";
+  QTest::addColumn<QString>("keys");    // the months offered
+  QTest::addColumn<QString>("chosen");  // a month chosen before the year changed
+  QTest::addColumn<QString>("kept");    // what the choice becomes
+  QTest::newRow("d1 15 March: January to March") << 1 << at(2026, 3, 15) << 2026 << "0,1,2"
+                                                 << "7"
+                                                 << "2";
   QTest::newRow("d1 15 March, last year: all twelve") << 1 << at(2026, 3, 15) << 2025 << "0,1,2,3,4,5,6,7,8,9,10,11"
-                                                      << "7" << "7";
-  QTest::newRow("d1 1 March: March has begun") << 1 << at(2026, 3, 1, 0) << 2026 << "0,1,2" << "2" << "2";
-  QTest::newRow("d15 14 March: March's month not yet") << 15 << at(2026, 3, 14) << 2026 << "0,1" << "2" << "1";
+                                                      << "7"
+                                                      << "7";
+  QTest::newRow("d1 1 March: March has begun") << 1 << at(2026, 3, 1, 0) << 2026 << "0,1,2"
+                                               << "2"
+                                               << "2";
+  QTest::newRow("d15 14 March: March's month not yet") << 15 << at(2026, 3, 14) << 2026 << "0,1"
+                                                       << "2"
+                                                       << "1";
   QTest::newRow("d1 31 December: all twelve") << 1 << at(2026, 12, 31) << 2026 << "0,1,2,3,4,5,6,7,8,9,10,11"
-                                              << "11" << "11";
+                                              << "11"
+                                              << "11";
   // Nothing of the year has begun: its first month stays, so the list is never empty.
-  QTest::newRow("d25 10 January: none of this year") << 25 << at(2026, 1, 10) << 2026 << "0" << "5" << "0";
-  QTest::newRow("a later year") << 1 << at(2026, 6, 15) << 2027 << "0" << "3" << "0";
+  QTest::newRow("d25 10 January: none of this year") << 25 << at(2026, 1, 10) << 2026 << "0"
+                                                     << "5"
+                                                     << "0";
+  QTest::newRow("a later year") << 1 << at(2026, 6, 15) << 2027 << "0"
+                                << "3"
+                                << "0";
 }
 
 // The month lists stop at the month that holds today, as the day controls stop at today.
@@ -263,26 +281,37 @@ void TstBillingPeriods::fiscalYears_data() {
   QTest::addColumn<QString>("labels");
   QTest::addColumn<QString>("selected");
   QTest::addColumn<QString>("range1");
-  QTest::newRow("April, 10 Feb 2026 JP") << 1 << 3 << at(2026, 2, 10) << "JP"
-                                         << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/02/10 (to date) |2024/04/01 - 2025/03/31 "
-                                         << "1" << "2025-04-01 2026-03-31 2026-04-01";
-  QTest::newRow("April, 31 Mar 2026") << 1 << 3 << at(2026, 3, 31, 23) << "JP"
-                                      << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/03/31 (to date) |2024/04/01 - 2025/03/31 "
-                                      << "1" << "2025-04-01 2026-03-31 2026-04-01";
-  QTest::newRow("April, 1 Apr 2026") << 1 << 3 << at(2026, 4, 1, 0) << "EN"
-                                     << "01/04/2026 - 01/04/2026 (to date) |01/04/2025 - 31/03/2026 |01/04/2024 - 31/03/2025 "
-                                     << "0" << "2025-04-01 2026-03-31 2026-04-01";
-  QTest::newRow("January, 31 Dec 2026") << 1 << 0 << at(2026, 12, 31, 23) << "JP"
-                                        << "2026/01/01 - 2026/12/31 (to date) |2025/01/01 - 2025/12/31 |2024/01/01 - 2024/12/31 "
-                                        << "0" << "2025-01-01 2025-12-31 2026-01-01";
+  QTest::newRow("April, 10 Feb 2026 JP")
+      << 1 << 3 << at(2026, 2, 10) << "JP"
+      << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/02/10 (to date) |2024/04/01 - 2025/03/31 "
+      << "1"
+      << "2025-04-01 2026-03-31 2026-04-01";
+  QTest::newRow("April, 31 Mar 2026")
+      << 1 << 3 << at(2026, 3, 31, 23) << "JP"
+      << "2026/04/01 - 2027/03/31 |2025/04/01 - 2026/03/31 (to date) |2024/04/01 - 2025/03/31 "
+      << "1"
+      << "2025-04-01 2026-03-31 2026-04-01";
+  QTest::newRow("April, 1 Apr 2026")
+      << 1 << 3 << at(2026, 4, 1, 0) << "EN"
+      << "01/04/2026 - 01/04/2026 (to date) |01/04/2025 - 31/03/2026 |01/04/2024 - 31/03/2025 "
+      << "0"
+      << "2025-04-01 2026-03-31 2026-04-01";
+  QTest::newRow("January, 31 Dec 2026")
+      << 1 << 0 << at(2026, 12, 31, 23) << "JP"
+      << "2026/01/01 - 2026/12/31 (to date) |2025/01/01 - 2025/12/31 |2024/01/01 - 2024/12/31 "
+      << "0"
+      << "2025-01-01 2025-12-31 2026-01-01";
   // The last day is the calendar day before the next start, also where summer time begins
   // on that next start (31 March 2024 in Europe): never "next start minus 24 hours".
-  QTest::newRow("31 March across summer time") << 31 << 2 << at(2024, 6, 1) << "EN"
-                                               << "31/03/2024 - 01/06/2024 (to date) |31/03/2023 - 30/03/2024 |31/03/2022 - 30/03/2023 "
-                                               << "0" << "2023-03-31 2024-03-30 2024-03-31";
+  QTest::newRow("31 March across summer time")
+      << 31 << 2 << at(2024, 6, 1) << "EN"
+      << "31/03/2024 - 01/06/2024 (to date) |31/03/2023 - 30/03/2024 |31/03/2022 - 30/03/2023 "
+      << "0"
+      << "2023-03-31 2024-03-30 2024-03-31";
   QTest::newRow("20 April") << 20 << 3 << at(2025, 4, 19) << "EN"
                             << "20/04/2025 - 19/04/2026 |20/04/2024 - 19/04/2025 (to date) |20/04/2023 - 19/04/2024 "
-                            << "1" << "2024-04-20 2025-04-19 2025-04-20";
+                            << "1"
+                            << "2024-04-20 2025-04-19 2025-04-20";
 }
 
 void TstBillingPeriods::fiscalYears() {
@@ -318,7 +347,8 @@ void TstBillingPeriods::settingsForms() {
   QFETCH(QString, json);
   QFETCH(int, startDay);
   QFETCH(int, startMonth);
-  const BillingPeriods p(json::parseObject(json.toStdString()).value_or(bj::object{}), at(2026, 5, 5), QStringLiteral("EN"));
+  const BillingPeriods p(json::parseObject(json.toStdString()).value_or(bj::object{}), at(2026, 5, 5),
+                         QStringLiteral("EN"));
   QCOMPARE(p.startDay(), startDay);
   QCOMPARE(p.startMonth(), startMonth);
 }

@@ -56,21 +56,27 @@ ChartSeries trendSeries(int span, int minutes) {
   const int n = span * 60 / 5;
   Q_UNUSED(minutes);
   ChartSeries s;
-  s.push_back(timeSeries(kStart, n, 5, [n](int i) { return wave(i, 23, 2.5, n / 12.0 + 1); }, ChartPalette::at(0),
-                         QStringLiteral("Office 3F")));
-  s.push_back(timeSeries(kStart, n, 5, [n](int i) -> std::optional<double> {
-    if (i > n / 3 && i < n / 3 + n / 20) return std::nullopt;  // a gap
-    return wave(i, 19, 1.5, n / 9.0 + 1);
-  }, ChartPalette::at(1), QStringLiteral("Lobby")));
-  s.push_back(timeSeries(kStart, n, 5, [n](int i) { return wave(i, 26, 1, n / 5.0 + 1); }, ChartPalette::at(2),
-                         QStringLiteral("Server room")));
+  s.push_back(timeSeries(
+      kStart, n, 5, [n](int i) { return wave(i, 23, 2.5, n / 12.0 + 1); }, ChartPalette::at(0),
+      QStringLiteral("Office 3F")));
+  s.push_back(timeSeries(
+      kStart, n, 5,
+      [n](int i) -> std::optional<double> {
+        if (i > n / 3 && i < n / 3 + n / 20) return std::nullopt;  // a gap
+        return wave(i, 19, 1.5, n / 9.0 + 1);
+      },
+      ChartPalette::at(1), QStringLiteral("Lobby")));
+  s.push_back(timeSeries(
+      kStart, n, 5, [n](int i) { return wave(i, 26, 1, n / 5.0 + 1); }, ChartPalette::at(2),
+      QStringLiteral("Server room")));
   return s;
 }
 
 ChartSeries iaqSeries(int span, double base, double amp) {
   const int n = span * 12;
-  return {timeSeries(kStart, n, 5, [=](int i) { return wave(i, base, amp, n / 8.0 + 1); }, QColor(0x17, 0x9B, 0xE0),
-                     QStringLiteral("Meeting room"))};
+  return {timeSeries(
+      kStart, n, 5, [=](int i) { return wave(i, base, amp, n / 8.0 + 1); }, QColor(0x17, 0x9B, 0xE0),
+      QStringLiteral("Meeting room"))};
 }
 
 ChartSeries energySeries(bool negative) {
@@ -99,8 +105,8 @@ ChartSeries analysisSeries() {
   for (int state = 0; state < 5; ++state) {
     std::vector<double> v;
     for (int i = 0; i < ids.size(); ++i) v.push_back(5 + (i * 7 + state * 3) % 11);
-    s.push_back(barSeries(ids, v, ChartPalette::at(state),
-                          QStringList{"cool", "heat", "standby", "fan", "heater"}[state]));
+    s.push_back(
+        barSeries(ids, v, ChartPalette::at(state), QStringList{"cool", "heat", "standby", "fan", "heater"}[state]));
   }
   return s;
 }
@@ -130,9 +136,9 @@ class TestChartGallery : public QObject {
   void iaqThresholdStyles() {
     auto* column = new QWidget;
     auto* l = new QVBoxLayout(column);
-    l->addWidget(new ChartLine(iaqSeries(13, 1100, 400), 13, QSize(800, 250), kStart,
-                               {.chartId = "co2", .isIaq = true, .upperLimit = 1500, .lowerLimit = 1000,
-                                .thresholdColor = true}));
+    l->addWidget(new ChartLine(
+        iaqSeries(13, 1100, 400), 13, QSize(800, 250), kStart,
+        {.chartId = "co2", .isIaq = true, .upperLimit = 1500, .lowerLimit = 1000, .thresholdColor = true}));
     l->addWidget(new ChartLine(iaqSeries(2, 23, 2.5), 2, QSize(800, 250), kStart,
                                {.chartId = "temp", .isIaq = true, .upperLimit = 26, .lowerLimit = 20}));
     shoot(column, QStringLiteral("iaq_thresholds"));
@@ -191,7 +197,8 @@ class TestChartGallery : public QObject {
 
   void legend() {
     ChartSeries s = trendSeries(6, 5);
-    s.push_back(ChartProperty{{}, ChartPalette::at(3), QStringLiteral("A rather long series name that scrolls sideways"), false});
+    s.push_back(ChartProperty{
+        {}, ChartPalette::at(3), QStringLiteral("A rather long series name that scrolls sideways"), false});
     s.push_back(ChartProperty{{}, ChartPalette::at(4), std::nullopt, false});
     s.push_back(ChartProperty{{}, ChartPalette::at(5), QStringLiteral("Warehouse"), false});
     shoot(new ChartLegendList(s), QStringLiteral("legend"), QSize(940, 200));

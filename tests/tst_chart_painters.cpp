@@ -30,7 +30,6 @@ const QColor kBlue(0x17, 0x9B, 0xE0);
 const QColor kRed(0xFD, 0x4F, 0x4D);
 const QColor kGreen(0x7A, 0xCD, 0x26);
 
-
 // Five points on consecutive 5-minute slots with values a..e (NaN absent).
 ChartProperty fivePoints(std::vector<double> v) {
   return timeSeries(
@@ -61,7 +60,8 @@ bool lineColourNear(const QImage& img, QPointF p, QColor colour) {
 // The lowest red level within two rows of `p`: how strong a line through `p` is drawn.
 int minRedNear(const QImage& img, QPointF p) {
   int lowest = 255;
-  for (int dy = -2; dy <= 2; ++dy) lowest = std::min(lowest, img.pixelColor(int(p.x()), int(std::floor(p.y())) + dy).red());
+  for (int dy = -2; dy <= 2; ++dy)
+    lowest = std::min(lowest, img.pixelColor(int(p.x()), int(std::floor(p.y())) + dy).red());
   return lowest;
 }
 
@@ -99,7 +99,9 @@ class TestChartPainters : public QObject {
   }
 
   void trendSeriesFillsEverySlot() {
-    ChartLinePainter p({timeSeries(kStart, 144, 10, [](int i) { return 20.0 + i % 7; }, kBlue)}, 24, kStart);
+    ChartLinePainter p({timeSeries(
+                           kStart, 144, 10, [](int i) { return 20.0 + i % 7; }, kBlue)},
+                       24, kStart);
     paintOn(p, kSize);
     QCOMPARE(p.paintedPoints().size(), size_t(144));
     QCOMPARE(p.paintedPoints().front().offset.x(), 40.0);
@@ -109,7 +111,8 @@ class TestChartPainters : public QObject {
 
   void pointBetweenSlotsIsNotPlaced() {
     // 14:05 lies between the 10-minute slots 14:00 and 14:10.
-    ChartProperty s = timeSeries(kStart, 3, 5, [](int) { return 21.0; }, kBlue);
+    ChartProperty s = timeSeries(
+        kStart, 3, 5, [](int) { return 21.0; }, kBlue);
     ChartLinePainter p({s}, 24, kStart);
     paintOn(p, kSize);
     QCOMPARE(p.paintedPoints().size(), size_t(2));
@@ -280,7 +283,8 @@ class TestChartPainters : public QObject {
     QFETCH(int, untilMinutes);
     QFETCH(int, placed);
     // 24 h of 10-minute values, as a controller would send for a window that runs into the future.
-    const ChartProperty s = timeSeries(kStart, 144, 10, [](int i) { return 20.0 + i % 5; }, kBlue);
+    const ChartProperty s = timeSeries(
+        kStart, 144, 10, [](int i) { return 20.0 + i % 5; }, kBlue);
     ChartLineOptions options;
     if (untilMinutes != -1) options.until = kStart.addSecs(qint64(untilMinutes) * 60);
     ChartLinePainter p({s}, 24, kStart, options);
@@ -288,8 +292,7 @@ class TestChartPainters : public QObject {
     QCOMPARE(int(p.paintedPoints().size()), placed);
     if (untilMinutes == -1) return;
     const double lastX = placed > 0 ? p.paintedPoints().back().offset.x() : p.startX();
-    for (const auto& pt : p.paintedPoints())
-      QVERIFY(QDateTime::fromString(*pt.label, "yyyyMMddHHmm") <= options.until);
+    for (const auto& pt : p.paintedPoints()) QVERIFY(QDateTime::fromString(*pt.label, "yyyyMMddHHmm") <= options.until);
     // No line colour right of the last point.
     for (int x = int(lastX) + 3; x < int(p.endX()) - 2; x += 7)
       for (int y = int(p.endY()); y < int(p.startY()); ++y)
@@ -340,7 +343,9 @@ class TestChartPainters : public QObject {
                        {.isIaq = true, .upperLimit = upper, .lowerLimit = lower, .thresholdColor = levels});
     const QImage img = paintOn(p, kSize);
     const auto range = p.leftRange();
-    auto yOf = [&](double v) { return p.startY() - (v - range.minimum) / (range.maximum - range.minimum) * p.fixedHeight(); };
+    auto yOf = [&](double v) {
+      return p.startY() - (v - range.minimum) / (range.maximum - range.minimum) * p.fixedHeight();
+    };
     QVERIFY(lineColourNear(img, QPointF(600, yOf(upper)), upperColour));
     QVERIFY(lineColourNear(img, QPointF(600, yOf(lower)), QColor(0xFF, 0xEB, 0x3B)));
   }
@@ -356,7 +361,8 @@ class TestChartPainters : public QObject {
     QFETCH(std::optional<int>, highlight);
     QFETCH(bool, firstDim);
     QFETCH(bool, secondDim);
-    ChartLinePainter p({fivePoints({13.5, 13.5, 13.5, 13.5, 13.5}), fivePoints({14.5, 14.5, 14.5, 14.5, 14.5})}, 2, kStart);
+    ChartLinePainter p({fivePoints({13.5, 13.5, 13.5, 13.5, 13.5}), fivePoints({14.5, 14.5, 14.5, 14.5, 14.5})}, 2,
+                       kStart);
     ChartSeries s = p.series();
     s[1].color = QColor(0x13, 0x13, 0x14);
     p.setSeries(s);
@@ -657,15 +663,13 @@ class TestChartPainters : public QObject {
     const QStringList ab{"a", "b"};
     // Series 1 lacks column "a": the third series' bar there is second in its column.
     QTest::newRow("series missing a column")
-        << ChartSeries{barSeries(ab, {1, 2}, kBlue), barSeries({"b"}, {3}, kRed), barSeries(ab, {4, 5}, kGreen)}
-        << 2;
-    QTest::newRow("right-axis series first")
-        << ChartSeries{barSeries(ab, {10, 20}, kRed, "Total", true), barSeries(ab, {1, 2}, kBlue),
-                       barSeries(ab, {3, 4}, kGreen)}
-        << 1;
-    QTest::newRow("three bars, index 1")
-        << ChartSeries{barSeries(ab, {1, 2}, kBlue), barSeries(ab, {3, 4}, kRed), barSeries(ab, {5, 6}, kGreen)}
-        << 1;
+        << ChartSeries{barSeries(ab, {1, 2}, kBlue), barSeries({"b"}, {3}, kRed), barSeries(ab, {4, 5}, kGreen)} << 2;
+    QTest::newRow("right-axis series first") << ChartSeries{barSeries(ab, {10, 20}, kRed, "Total", true),
+                                                            barSeries(ab, {1, 2}, kBlue), barSeries(ab, {3, 4}, kGreen)}
+                                             << 1;
+    QTest::newRow("three bars, index 1") << ChartSeries{barSeries(ab, {1, 2}, kBlue), barSeries(ab, {3, 4}, kRed),
+                                                        barSeries(ab, {5, 6}, kGreen)}
+                                         << 1;
   }
   void barHighlightBySeries() {
     QFETCH(ChartSeries, series);
@@ -715,9 +719,8 @@ class TestChartPainters : public QObject {
     QFETCH(double, centreShare);
     const QStringList abc{"a", "b", "c"};
     // Column "c" holds a zero bar, which is neither a row nor dimmed when hit.
-    ChartBarPainter p({barSeries(abc, {1, 2, 3}, kBlue), barSeries(abc, {4, 5, 0}, kRed),
-                       barSeries(abc, {6, 7, 8}, kGreen)},
-                      "kWh");
+    ChartBarPainter p(
+        {barSeries(abc, {1, 2, 3}, kBlue), barSeries(abc, {4, 5, 0}, kRed), barSeries(abc, {6, 7, 8}, kGreen)}, "kWh");
     p.setWindowWidth(1000);
     p.tap(tap, QSizeF(kSize));
     const QImage img = paintOn(p, kSize);
@@ -775,9 +778,9 @@ class TestChartPainters : public QObject {
           if (d != dates || sc != QPointF(0, 120)) seen << "wrong arguments";
           return nullptr;
         });
-    ChartBarPainter p(series, "kWh",
-                      {.dateData = dates, .isDataAnalysis = analysis, .isDataAnalysisDetail = detail,
-                       .scOffset = QPointF(0, 120)});
+    ChartBarPainter p(
+        series, "kWh",
+        {.dateData = dates, .isDataAnalysis = analysis, .isDataAnalysisDetail = detail, .scOffset = QPointF(0, 120)});
     p.setWindowWidth(1000);
     p.ensureLayout(QSizeF(kSize));
     const QPointF below(p.columnLeft(2) + 3, p.startY() + 20);

@@ -49,7 +49,9 @@ class TestChartScaling : public QObject {
     QTest::addColumn<double>("step");
     QTest::addColumn<QString>("ticks");  // first, second and last tick text
     auto row = [](const char* name, double low, double high, int most, double mn, double mx, double step,
-                  const char* ticks) { QTest::newRow(name) << low << high << most << mn << mx << step << QString(ticks); };
+                  const char* ticks) {
+      QTest::newRow(name) << low << high << most << mn << mx << step << QString(ticks);
+    };
     row("a day's generation under use", -1.7, 26, 9, -5, 30, 5, "-5 0 30");
     row("small energy", 0, 1.7, 9, 0, 1.8, 0.2, "0.0 0.2 1.8");
     row("running total to 52", 0, 52, 9, 0, 60, 10, "0 10 60");
@@ -82,8 +84,7 @@ class TestChartScaling : public QObject {
     QVERIFY(s.steps >= 1 && s.steps <= most);
     QCOMPARE(s.tick(s.steps), s.maximum);
     QCOMPARE(calculateYnum({s.maximum, s.minimum}, most), s.steps);
-    QCOMPARE(QStringList({s.tickText(s.tick(0)), s.tickText(s.tick(1)), s.tickText(s.tick(s.steps))}).join(' '),
-             ticks);
+    QCOMPARE(QStringList({s.tickText(s.tick(0)), s.tickText(s.tick(1)), s.tickText(s.tick(s.steps))}).join(' '), ticks);
     // The step is 1, 2, 2.5 or 5 times a power of ten.
     const double mantissa = s.step / std::pow(10.0, std::floor(std::log10(s.step)));
     QVERIFY2(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 || std::fabs(mantissa - 2.5) < 1e-9 ||
@@ -144,8 +145,8 @@ class TestChartScaling : public QObject {
   void barRange_data() {
     QTest::addColumn<ChartSeries>("input");
     QTest::addColumn<AxisRange>("expected");
-    QTest::newRow("stacks with a negative") << ChartSeries{series({3, -2, kAbsent}), series({4, 1, 5})}
-                                            << AxisRange{7, -2};
+    QTest::newRow("stacks with a negative")
+        << ChartSeries{series({3, -2, kAbsent}), series({4, 1, 5})} << AxisRange{7, -2};
     QTest::newRow("no negatives: minimum exactly 0") << ChartSeries{series({1.5, 2})} << AxisRange{2, 0};
     QTest::newRow("all absent") << ChartSeries{series({kAbsent, kAbsent})} << AxisRange{0, 0};
     QTest::newRow("right axis ignored even when longest")
@@ -197,10 +198,14 @@ class TestChartScaling : public QObject {
   void dates_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("text");
-    QTest::newRow("English") << "EN" << "15/12";
-    QTest::newRow("none") << "" << "15/12";
-    QTest::newRow("Japanese") << "JP" << "12/15";
-    QTest::newRow("Hong Kong") << "HK" << "12/15";
+    QTest::newRow("English") << "EN"
+                             << "15/12";
+    QTest::newRow("none") << ""
+                          << "15/12";
+    QTest::newRow("Japanese") << "JP"
+                              << "12/15";
+    QTest::newRow("Hong Kong") << "HK"
+                               << "12/15";
   }
   void dates() {
     QFETCH(QString, language);

@@ -31,7 +31,8 @@ void settle() {
 }
 
 ChartSeries roomSeries(double base) {
-  return {timeSeries(kStart, 72, 5, [base](int i) { return base + (i % 10); }, kBlue, QStringLiteral("Room"))};
+  return {timeSeries(
+      kStart, 72, 5, [base](int i) { return base + (i % 10); }, kBlue, QStringLiteral("Room"))};
 }
 
 // The x of the middle of slot `slot` of a 6-hour chart of kChart's width.
@@ -81,8 +82,10 @@ class TestChartTaps : public QObject {
                          {.chartId = "p1", .isIaq = true, .upperLimit = 1000, .lowerLimit = 0});
     iaq2 = new ChartLine(roomSeries(500), 6, kChart, kStart, {.chartId = "p2", .isIaq = true});
     ChartSeries trendSeries = roomSeries(20);
-    trendSeries.push_back(timeSeries(kStart, 72, 5, [](int i) { return 25.0 + i % 3; }, kRed));  // no name
-    trendSeries.push_back(timeSeries(kStart, 72, 5, [](int i) { return 30.0 + i % 4; }, kRed, QStringLiteral("Hall")));
+    trendSeries.push_back(timeSeries(
+        kStart, 72, 5, [](int i) { return 25.0 + i % 3; }, kRed));  // no name
+    trendSeries.push_back(timeSeries(
+        kStart, 72, 5, [](int i) { return 30.0 + i % 4; }, kRed, QStringLiteral("Hall")));
     trend = new ChartLine(trendSeries, 6, kChart, kStart, {.leftLabel = "°C"});
     legend = new ChartLegendList(trendSeries);
     for (QWidget* w : {static_cast<QWidget*>(legend), static_cast<QWidget*>(iaq1), static_cast<QWidget*>(iaq2),
@@ -178,8 +181,8 @@ class TestChartTaps : public QObject {
 
   void barTapShowsTooltipUntilNewSeries() {
     const QStringList labels{"00", "01", "02"};
-    auto* bar = new ChartBar({barSeries(labels, {1, 2, 3}, kBlue, "A"), barSeries(labels, {3, 2, 1}, kRed, "B")},
-                             "kWh", QSize(600, 300));
+    auto* bar = new ChartBar({barSeries(labels, {1, 2, 3}, kBlue, "A"), barSeries(labels, {3, 2, 1}, kRed, "B")}, "kWh",
+                             QSize(600, 300));
     window->layout()->addWidget(bar);
     settle();
     auto& p = bar->chartPainter();

@@ -88,8 +88,8 @@ class TstChartPagesEnergy : public QObject {
 };
 
 void TstChartPagesEnergy::initTestCase() {
-  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(58), fixtures::chartPagesLoopback(40), kPoints,
-                      fixtures::chartPageFeatures()));
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(58), fixtures::chartPagesLoopback(40),
+                      kPoints, fixtures::chartPageFeatures()));
 }
 
 void TstChartPagesEnergy::init() {
@@ -114,9 +114,7 @@ bool TstChartPagesEnergy::loaded(BarChart* page) {
   return ok;
 }
 
-QStringList TstChartPagesEnergy::requests() {
-  return m_rig->takeMessages("data");
-}
+QStringList TstChartPagesEnergy::requests() { return m_rig->takeMessages("data"); }
 
 void TstChartPagesEnergy::dayArrowsMoveCalendarDays() {
   BarChart* page = show();

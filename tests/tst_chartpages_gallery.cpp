@@ -47,8 +47,11 @@ bj::object record(double scale, int phase) {
     hourly.emplace_back(v);
     day += v;
   }
-  return bj::object{{"month", std::round(day * 17 * 100) / 100}, {"day", std::round(day * 100) / 100},
-                    {"hour", hourly[12]}, {"daily", bj::array{day}}, {"hourly", hourly}};
+  return bj::object{{"month", std::round(day * 17 * 100) / 100},
+                    {"day", std::round(day * 100) / 100},
+                    {"hour", hourly[12]},
+                    {"daily", bj::array{day}},
+                    {"hourly", hourly}};
 }
 
 // A day and more of five-minute slots from the start asked for, a wave of its own for each
@@ -58,7 +61,7 @@ bj::array waveSlots(int n, const QDateTime& start, const QDateTime&) {
   for (int i = 0; i < 576; ++i) {
     const double v = std::round((22 + n + 2 * std::sin(i / 40.0 + n)) * 10) / 10;
     list.push_back(bj::array{json::fromQ(start.addSecs(i * 300).toString("yyyyMMddHHmm")),
-                              i % 200 > 185 ? bj::value(nullptr) : bj::value(v)});
+                             i % 200 > 185 ? bj::value(nullptr) : bj::value(v)});
   }
   return list;
 }
@@ -85,19 +88,19 @@ class TstChartPagesGallery : public QObject {
 };
 
 void TstChartPagesGallery::initTestCase() {
-  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(78), fixtures::chartPagesLoopback(60), kPoints,
-                      fixtures::chartPageFeatures()));
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(78), fixtures::chartPagesLoopback(60),
+                      kPoints, fixtures::chartPageFeatures()));
   zelmo::test::galleryDir();
   auto& script = m_rig->ctrl.script();
   script.on("rt_en", "get_data",
-            fixtures::Steps{fixtures::Step::reply(bj::array{
-                "rt_en", bj::array{"get_data", bj::object{{"100", record(3, 0)},
-                                                          {"101", record(2, 4)},
-                                                          {"102", record(1.2, 8)},
-                                                          {"total_energy", record(7.5, 2)},
-                                                          {"energy_generator", record(1.5, 10)}}}})});
+            fixtures::Steps{fixtures::Step::reply(
+                bj::array{"rt_en", bj::array{"get_data", bj::object{{"100", record(3, 0)},
+                                                                    {"101", record(2, 4)},
+                                                                    {"102", record(1.2, 8)},
+                                                                    {"total_energy", record(7.5, 2)},
+                                                                    {"energy_generator", record(1.5, 10)}}}})});
   fixtures::answerData(*m_rig, "load_report_setting",
-                   jsonObject(R"({"start_day":1,"start_month":3,"categories":{"is_show_energy_categories":true,
+                       jsonObject(R"({"start_day":1,"start_month":3,"categories":{"is_show_energy_categories":true,
                      "energy":{"100":{"is_enabled":true,"name":"Lighting","points":["m1"]},
                                "101":{"is_enabled":true,"name":"Air conditioning","points":["m2"]},
                                "102":{"is_enabled":true,"name":"Lighting","points":["m3"]}}}})"));
@@ -113,7 +116,8 @@ void TstChartPagesGallery::viewer_data() {
   // The pies' titles and labels whole in the scripts that need more room, and in the
   // narrowest window that still shows the pies.
   for (const QString& lang : test::galleryLanguages())
-    QTest::newRow(qPrintable("narrowest wide" + test::languageSuffix(lang))) << QSize(ZelmoMetrics::wideFrom, 560) << lang;
+    QTest::newRow(qPrintable("narrowest wide" + test::languageSuffix(lang)))
+        << QSize(ZelmoMetrics::wideFrom, 560) << lang;
   QTest::newRow("wide_thai") << QSize(1280, 720) << "THAI";
 }
 
@@ -143,9 +147,8 @@ void TstChartPagesGallery::trend_data() {
 void TstChartPagesGallery::trend() {
   QFETCH(QSize, size);
   auto root = test::shownRoot(size);
-  auto* page = new TimeAxis(*json::parse(std::string_view(R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])"))
-                                 .value()
-                                 .if_array());
+  auto* page = new TimeAxis(
+      *json::parse(std::string_view(R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])")).value().if_array());
   root->setScreen(page);
   QTRY_COMPARE(page->model().trendDataProvider.value().state, TrendLoad::State::Done);
   test::shoot(root.get(), QStringLiteral("chartpages_trend_%1").arg(QTest::currentDataTag()), 100);

@@ -99,8 +99,8 @@ class TstChartPagesTrend : public QObject {
 };
 
 void TstChartPagesTrend::initTestCase() {
-  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(38), fixtures::chartPagesLoopback(20), kPoints,
-                      fixtures::chartPageFeatures()));
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(38), fixtures::chartPagesLoopback(20),
+                      kPoints, fixtures::chartPageFeatures()));
 }
 
 void TstChartPagesTrend::init() {
@@ -232,7 +232,10 @@ void TstChartPagesTrend::csvExport() {
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();
   // Every heading with its unit, the time column's too.
-  QVERIFY2(bytes.startsWith("\xEF\xBB\xBFTime,AC 1-Temperature [\xC2\xB0" "C],AC 1-Set point [\xC2\xB0" "C],T 1-Temperature [\xC2\xB0" "C]"),
+  QVERIFY2(bytes.startsWith("\xEF\xBB\xBFTime,AC 1-Temperature [\xC2\xB0"
+                            "C],AC 1-Set point [\xC2\xB0"
+                            "C],T 1-Temperature [\xC2\xB0"
+                            "C]"),
            bytes.left(120).constData());
   // Yesterday from 00:00: every 5-minute slot up to now has a row.
   QVERIFY(bytes.split('\n').size() > 288);

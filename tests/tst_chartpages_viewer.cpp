@@ -83,8 +83,8 @@ class TstChartPagesViewer : public QObject {
 };
 
 void TstChartPagesViewer::initTestCase() {
-  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(1), fixtures::chartPagesLoopback(3), kPoints,
-                      fixtures::chartPageFeatures()));
+  QVERIFY(m_rig.start(QStringLiteral("chart-pages"), fixtures::chartPagesLoopback(1), fixtures::chartPagesLoopback(3),
+                      kPoints, fixtures::chartPageFeatures()));
 }
 
 void TstChartPagesViewer::init() {
@@ -99,9 +99,7 @@ void TstChartPagesViewer::init() {
 
 void TstChartPagesViewer::cleanup() { m_rig.closePages(); }
 
-void TstChartPagesViewer::answerRt(const bj::object& rt) {
-  m_rig->answer("rt_en", "get_data", rt);
-}
+void TstChartPagesViewer::answerRt(const bj::object& rt) { m_rig->answer("rt_en", "get_data", rt); }
 
 bool TstChartPagesViewer::reconnect() {
   QStringList statuses;
@@ -122,9 +120,8 @@ RealtimeEnergyViewerPage* TstChartPagesViewer::show(QSize size) {
   auto* page = new RealtimeEnergyViewerPage;
   m_rig.show(page, size);
   using Stage = RealtimeEnergyViewerPage::Stage;
-  if (!QTest::qWaitFor([&] {
-        return page->stage() != Stage::Loading && page->stage() != Stage::SettingsLoading;
-      }, 5000))
+  if (!QTest::qWaitFor([&] { return page->stage() != Stage::Loading && page->stage() != Stage::SettingsLoading; },
+                       5000))
     return nullptr;
   settle();
   return page;
@@ -141,8 +138,7 @@ void TstChartPagesViewer::entriesAndTotals_data() {
   QTest::newRow("meters; two named alike; no usage or no name left out")
       << "{}" << false << false << QStringList{"Main", "Main-2", "Hall"} << QStringList{"5.00", "50.00", "120.50"};
   QTest::newRow("meters, then the generator; net total")
-      << "{}" << false << true << QStringList{"Main", "Main-2", "Hall", gen}
-      << QStringList{"3.75", "45.00", "100.25"};
+      << "{}" << false << true << QStringList{"Main", "Main-2", "Hall", gen} << QStringList{"3.75", "45.00", "100.25"};
   QTest::newRow("categories by key: two of one name, one without a name")
       << kCategorySettings << true << false << QStringList{"Floor", "Floor-2", "102"}
       << QStringList{"5.00", "50.00", "120.50"};
@@ -204,8 +200,7 @@ void TstChartPagesViewer::entriesAndTotals() {
   const ChartSeries& series = chart->chartPainter().series();
   QCOMPARE(int(series.size()), names.size());
   QCOMPARE(*series.back().name, names.back());
-  for (const ChartPoint& p : series.back().points)
-    QVERIFY(generator ? p.value < 0.0 : p.value >= 0.0);
+  for (const ChartPoint& p : series.back().points) QVERIFY(generator ? p.value < 0.0 : p.value >= 0.0);
 
   // Pies: every entry but the generator, then a generator slice of 0.
   const auto pies = page->pies();
@@ -227,7 +222,7 @@ void TstChartPagesViewer::hoursFollowTheControllerClock() {
   const QDateTime local = QDateTime::currentDateTime();
   const QDateTime controller = local.addSecs(7 * 3600);
   m_rig->ctrl.push(bj::array{"time", bj::object{{"date", json::toStd(controller.toString("yyyy-MM-dd"))},
-                                              {"time", json::toStd(controller.toString("HH:mm:ss"))}}});
+                                                {"time", json::toStd(controller.toString("HH:mm:ss"))}}});
   QTRY_COMPARE(rsys().dateTimeInfo.value().time().hour(), controller.time().hour());
 
   RealtimeEnergyViewerPage* page = show();
@@ -253,8 +248,8 @@ void TstChartPagesViewer::coloursRepeatEveryTenEntries() {
   points += "}";
   // The fake serves these meters after a reconnection.
   m_rig->ctrl.script().remove("mplist");
-  m_rig->ctrl.script().on("mplist", fixtures::Steps{fixtures::Step::reply(
-                                        bj::array{"mplist", jsonObject(points.toUtf8().constData())})});
+  m_rig->ctrl.script().on(
+      "mplist", fixtures::Steps{fixtures::Step::reply(bj::array{"mplist", jsonObject(points.toUtf8().constData())})});
   QVERIFY(reconnect());
   QVERIFY(m_rig->conn->model().pointData("e11")->contains("name"));
   answerRt(rt);
@@ -295,9 +290,10 @@ void TstChartPagesViewer::pushesChangeValuesInPlace() {
   const QPointer<PieChart> pie = page->pies()[0];
   const int hour = rsys().dateTimeInfo.now().time().hour();
 
-  m_rig->ctrl.push(bj::array{"rt_en", bj::array{"cos", bj::object{{"m1", bj::object{{"hour", 3}, {"hour_index", hour},
-                                                                                   {"day", 4}, {"month", 5}}},
-                                                                 {"total_energy", bj::object{{"hour", 4}}}}}});
+  m_rig->ctrl.push(bj::array{
+      "rt_en",
+      bj::array{"cos", bj::object{{"m1", bj::object{{"hour", 3}, {"hour_index", hour}, {"day", 4}, {"month", 5}}},
+                                  {"total_energy", bj::object{{"hour", 4}}}}}});
   QTRY_COMPARE(rowTexts(row).mid(1), QStringList({"3.00", "4.00", "5.00"}));
   QCOMPARE(list->childFor("m1"), row.data());
   QCOMPARE(page->hourChart(), chart.data());
@@ -363,13 +359,15 @@ void TstChartPagesViewer::failures_data() {
   QTest::addColumn<int>("stage");
   QTest::addColumn<QString>("shown");
   using Stage = RealtimeEnergyViewerPage::Stage;
-  QTest::newRow("real-time data refused") << R"({"result":"NG"})" << "{}" << int(Stage::NoData) << "No data found.";
+  QTest::newRow("real-time data refused") << R"({"result":"NG"})"
+                                          << "{}" << int(Stage::NoData) << "No data found.";
   // Unanswered is not a controller without values.
-  QTest::newRow("no real-time answer") << "" << "{}" << int(Stage::Timeout) << "Connection timed out";
-  QTest::newRow("report settings unanswered")
-      << R"({"m1":{"hour":1}})" << "" << int(Stage::Timeout) << "Connection timed out";
-  QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})" << "{}" << int(Stage::Ready)
-                                   << "No data found.";
+  QTest::newRow("no real-time answer") << ""
+                                       << "{}" << int(Stage::Timeout) << "Connection timed out";
+  QTest::newRow("report settings unanswered") << R"({"m1":{"hour":1}})"
+                                              << "" << int(Stage::Timeout) << "Connection timed out";
+  QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})"
+                                   << "{}" << int(Stage::Ready) << "No data found.";
 }
 
 void TstChartPagesViewer::failures() {

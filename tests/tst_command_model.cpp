@@ -86,7 +86,8 @@ void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
   m_bench->takeReceived();
   m_bench->replyNext(R"(["op",{"result":"OK"}])");
 
-  auto task = c.equipment().operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
+  auto task =
+      c.equipment().operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
   // Before any reply: the timer is shown; live values and keys the point lacks are not.
   const auto info = c.model().pointData("p1");
   QCOMPARE(json::writeQ(*info), QString(R"({"name":"Office","type":"Ac","stat":"off","sp":24.0,"off_timer":30})"));
@@ -170,11 +171,14 @@ void TstCommandModel::favoriteGroupRule_data() {
   QTest::newRow("a favourite group: nothing changes") << R"(["g2"])"
                                                       << "" << QStringList{groups, probe} << R"(["g2"])";
   QTest::newRow("after a refused read: nothing saved")
-      << "[]" << R"(["get_favorite",{"result":"NG"}])" << QStringList{R"(["get_favorite"])", groups, probe} << "[]";
+      << "[]"
+      << R"(["get_favorite",{"result":"NG"}])" << QStringList{R"(["get_favorite"])", groups, probe} << "[]";
   QTest::newRow("after an error read: nothing saved")
-      << "[]" << R"(["get_favorite",{"error":"busy"}])" << QStringList{R"(["get_favorite"])", groups, probe} << "[]";
+      << "[]"
+      << R"(["get_favorite",{"error":"busy"}])" << QStringList{R"(["get_favorite"])", groups, probe} << "[]";
   QTest::newRow("after a good read: saved")
-      << "[]" << R"(["get_favorite",{"device":["p1"],"group":[],"scene":["s1"]}])"
+      << "[]"
+      << R"(["get_favorite",{"device":["p1"],"group":[],"scene":["s1"]}])"
       << QStringList{R"(["get_favorite"])", groups, save, probe} << R"(["g1","g2"])";
 }
 

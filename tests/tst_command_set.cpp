@@ -152,12 +152,15 @@ void TstCommandSet::runRow() {
 
 void TstCommandSet::operation_data() {
   addColumns();
-  const Call operate = [](ZelmoController& c) { return asValue(c.equipment().operate("p1", obj(R"({"stat":"on","sp":24.5})"))); };
+  const Call operate = [](ZelmoController& c) {
+    return asValue(c.equipment().operate("p1", obj(R"({"stat":"on","sp":24.5})")));
+  };
   const QString opFrame = R"(["op",{"p1":{"stat":"on","sp":24.5}}])";
   row("operate accepted", "admin", operate, opFrame, R"(["op",{"result":"OK"}])", R"("done")");
   row("operate empty payload", "admin", operate, opFrame, R"(["op",{}])", R"("done")");
   row("operate NG", "admin", operate, opFrame, R"(["op",{"result":"NG"}])", R"("refused NG")");
-  row("operate error first", "admin", operate, opFrame, R"(["op",{"error":"busy","result":"OK"}])", R"("refused error")");
+  row("operate error first", "admin", operate, opFrame, R"(["op",{"error":"busy","result":"OK"}])",
+      R"("refused error")");
   row("operate error not first", "admin", operate, opFrame, R"(["op",{"result":"OK","error":"x"}])", R"("done")");
   row("operate by User", "user", operate, opFrame, R"(["op",{"result":"OK"}])", R"("done")");
   row("operate not logged in", "offline", operate, "", "", R"("not sent offline")");
@@ -188,16 +191,16 @@ void TstCommandSet::accounts_data() {
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
       return asValue(c.accounts().addAccount({.name = name,
-                                   .passwd = "Secret-123",
-                                   .accountClass = "User",
-                                   .spProh = true,
-                                   .modeProh = false,
-                                   .points = obj(R"({"p1":true,"p2":false})"),
-                                   .sites = std::nullopt,
-                                   .notify = true,
-                                   .mailAlert = false,
-                                   .mailAddr = {"a@example.org"},
-                                   .lang = "EN"}));
+                                              .passwd = "Secret-123",
+                                              .accountClass = "User",
+                                              .spProh = true,
+                                              .modeProh = false,
+                                              .points = obj(R"({"p1":true,"p2":false})"),
+                                              .sites = std::nullopt,
+                                              .notify = true,
+                                              .mailAlert = false,
+                                              .mailAddr = {"a@example.org"},
+                                              .lang = "EN"}));
     };
   };
   const auto addFrame = [](const QString& name) {
@@ -261,15 +264,15 @@ void TstCommandSet::accounts_data() {
       R"("refused NG")");
   const Call modifyFull = [](ZelmoController& c) {
     return asValue(c.accounts().modifyAccount("7", {.name = "bob",
-                                         .passwd = "N3w-Secret!",
-                                         .accountClass = "Admin",
-                                         .spProh = false,
-                                         .modeProh = true,
-                                         .points = obj(R"({"p1":true})"),
-                                         .notify = false,
-                                         .mailAlert = true,
-                                         .mailAddr = {"x@example.org", "y@example.org"},
-                                         .lang = "JP"}));
+                                                    .passwd = "N3w-Secret!",
+                                                    .accountClass = "Admin",
+                                                    .spProh = false,
+                                                    .modeProh = true,
+                                                    .points = obj(R"({"p1":true})"),
+                                                    .notify = false,
+                                                    .mailAlert = true,
+                                                    .mailAddr = {"x@example.org", "y@example.org"},
+                                                    .lang = "JP"}));
   };
   row("modifyAccount every value", "admin", modifyFull,
       R"(["modify_account",{"id":"7","name":"bob","passwd":"N3w-Secret!","class":"Admin",)"
@@ -285,7 +288,9 @@ void TstCommandSet::accounts_data() {
   row("deleteAccount by User", "user", del, "", "", R"("not sent no_right")");
 
   const auto change = [](QString name) -> Call {
-    return [name](ZelmoController& c) { return asValue(c.accounts().changePassword({.name = name, .passwd = "N3w-Secret!"})); };
+    return [name](ZelmoController& c) {
+      return asValue(c.accounts().changePassword({.name = name, .passwd = "N3w-Secret!"}));
+    };
   };
   const QString own = test::CommandBench::kAccountName;
   const QString pwFrame = QString(R"(["change_passwd",{"name":"%1","passwd":"N3w-Secret!"}])").arg(own);
@@ -316,18 +321,17 @@ void TstCommandSet::favorites_data() {
       QString(R"(["refused NG",%1])").arg(held));
   row("updateFavorite not an object", "admin", update, getFrame, R"(["get_favorite",["p9"]])",
       QString(R"(["refused bad_reply",%1])").arg(held));
-  row("updateFavorite not logged in", "offline", update, "", "",
-      QString(R"(["not sent offline",%1])").arg(held));
+  row("updateFavorite not logged in", "offline", update, "", "", QString(R"(["not sent offline",%1])").arg(held));
 
   const auto set = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return withFavorites(c, asValue(c.accounts().setFavorite(name, {.device = {"p7", "p8"}, .group = {}, .scene = {"s7"}})));
+      return withFavorites(
+          c, asValue(c.accounts().setFavorite(name, {.device = {"p7", "p8"}, .group = {}, .scene = {"s7"}})));
     };
   };
   const QString own = test::CommandBench::kAccountName;
   const QString setFrame =
-      QString(R"(["set_favorite",{"name":"%1","favorite":{"device":["p7","p8"],"group":[],"scene":["s7"]}}])")
-          .arg(own);
+      QString(R"(["set_favorite",{"name":"%1","favorite":{"device":["p7","p8"],"group":[],"scene":["s7"]}}])").arg(own);
   row("setFavorite", "admin", set(own), setFrame, R"(["set_favorite",{"result":"OK"}])",
       R"(["done",["p7","p8"],[],["s7"]])");
   // A word other than "OK" is a refusal: the held favourites stay.
@@ -344,19 +348,19 @@ void TstCommandSet::groupsAndScenes_data() {
   addColumns();
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(
-          c.equipment().addGroup({.name = name, .icon = "DefaultGrp.png", .mp = {"p1", "p2"}, .tempTarg = "p1", .valueTarg = {}}));
+      return asValue(c.equipment().addGroup(
+          {.name = name, .icon = "DefaultGrp.png", .mp = {"p1", "p2"}, .tempTarg = "p1", .valueTarg = {}}));
     };
   };
   const auto addFrame = [](const QString& name) {
-    return QString(
-               R"(["group",["add",{"name":"%1","icon":"DefaultGrp.png","mp":["p1","p2"],)"
-               R"("temp_targ":"p1","value_targ":null}]])")
+    return QString(R"(["group",["add",{"name":"%1","icon":"DefaultGrp.png","mp":["p1","p2"],)"
+                   R"("temp_targ":"p1","value_targ":null}]])")
         .arg(name);
   };
   const QString addOk = R"(["group",["add",{"result":"OK"}]])";
   row("addGroup", "admin", add("Floor 1"), addFrame("Floor 1"), addOk, R"("done")");
-  row("addGroup NG", "admin", add("Floor 1"), addFrame("Floor 1"), R"(["group",["add",{"result":"NG"}]])", R"("refused NG")");
+  row("addGroup NG", "admin", add("Floor 1"), addFrame("Floor 1"), R"(["group",["add",{"result":"NG"}]])",
+      R"("refused NG")");
   row("addGroup by User", "user", add("Floor 1"), "", "", R"("not sent no_right")");
   row("addGroup name 0", "admin", add(""), "", "", R"("not sent wrong_name")");
   row("addGroup name 1", "admin", add("F"), addFrame("F"), addOk, R"("done")");
@@ -367,11 +371,11 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addGroup not logged in", "offline", add("Floor 1"), "", "", R"("not sent offline")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.equipment().modifyGroup("g1", {.name = "Floor 2", .icon = "Office.png", .mp = {"p3"}, .valueTarg = "p3"}));
+    return asValue(
+        c.equipment().modifyGroup("g1", {.name = "Floor 2", .icon = "Office.png", .mp = {"p3"}, .valueTarg = "p3"}));
   };
-  const QString modifyFrame =
-      R"(["group",["modify",["g1",{"name":"Floor 2","icon":"Office.png","mp":["p3"],)"
-      R"("temp_targ":null,"value_targ":"p3"}]]])";
+  const QString modifyFrame = R"(["group",["modify",["g1",{"name":"Floor 2","icon":"Office.png","mp":["p3"],)"
+                              R"("temp_targ":null,"value_targ":"p3"}]]])";
   row("modifyGroup", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"OK"}]])", R"("done")");
   row("modifyGroup NG", "admin", modify, modifyFrame, R"(["group",["modify",{"result":"NG"}]])", R"("refused NG")");
   row("modifyGroup by User", "user", modify, "", "", R"("not sent no_right")");
@@ -381,21 +385,22 @@ void TstCommandSet::groupsAndScenes_data() {
   row("modifyGroup name 51", "admin", modify51, "", "", R"("not sent wrong_name")");
 
   const Call del = [](ZelmoController& c) { return asValue(c.equipment().deleteGroup("g1")); };
-  row("deleteGroup", "admin", del, R"(["group",["delete","g1"]])", R"(["group",["delete",{"result":"OK"}]])", R"("done")");
+  row("deleteGroup", "admin", del, R"(["group",["delete","g1"]])", R"(["group",["delete",{"result":"OK"}]])",
+      R"("done")");
   row("deleteGroup by User", "user", del, "", "", R"("not sent no_right")");
 
   // Scenes: any account; a new scene teaches an unknown own account id.
   const auto addScene = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return withAccountId(c, asValue(c.equipment().addScene({.name = name,
-                                                  .icon = "DefaultScene.png",
-                                                  .action = obj(R"({"p1":{"stat":"on"},"p2":{"sp":22.0}})")})));
+      return withAccountId(
+          c,
+          asValue(c.equipment().addScene(
+              {.name = name, .icon = "DefaultScene.png", .action = obj(R"({"p1":{"stat":"on"},"p2":{"sp":22.0}})")})));
     };
   };
   const auto sceneFrame = [](const QString& name) {
-    return QString(
-               R"(["scene",["add_scene",{"name":"%1","icon":"DefaultScene.png",)"
-               R"("action":{"p1":{"stat":"on"},"p2":{"sp":22.0}}}]])")
+    return QString(R"(["scene",["add_scene",{"name":"%1","icon":"DefaultScene.png",)"
+                   R"("action":{"p1":{"stat":"on"},"p2":{"sp":22.0}}}]])")
         .arg(name);
   };
   const QString byU7 = R"(["scene",["add_scene",{"s9":{"name":"Morning","owner":"u7"}}]])";
@@ -403,8 +408,8 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addScene keeps known account id", "admin", addScene("Morning"), sceneFrame("Morning"), byU7, R"(["done","1"])");
   row("addScene owner Admin", "user", addScene("Morning"), sceneFrame("Morning"),
       R"(["scene",["add_scene",{"s9":{"owner":"Admin"}}]])", R"(["done",""])");
-  row("addScene NG", "user", addScene("Morning"), sceneFrame("Morning"),
-      R"(["scene",["add_scene",{"result":"NG"}]])", R"(["refused NG",""])");
+  row("addScene NG", "user", addScene("Morning"), sceneFrame("Morning"), R"(["scene",["add_scene",{"result":"NG"}]])",
+      R"(["refused NG",""])");
   row("addScene empty reply", "user", addScene("Morning"), sceneFrame("Morning"), R"(["scene",["add_scene",{}]])",
       R"(["refused bad_reply",""])");
   row("addScene name 0", "user", addScene(""), "", "", R"(["not sent wrong_name",""])");
@@ -414,7 +419,8 @@ void TstCommandSet::groupsAndScenes_data() {
   row("addScene name 50 with emoji", "user", addScene(kEmoji50), sceneFrame(kEmoji50), byU7, R"(["done","u7"])");
 
   const Call modifyScene = [](ZelmoController& c) {
-    return asValue(c.equipment().modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));
+    return asValue(
+        c.equipment().modifyScene("s1", {.name = "Evening", .icon = "Moon.png", .owner = "u7", .action = {}}));
   };
   const QString modifySceneFrame =
       R"(["scene",["modify_scene",{"s1":{"name":"Evening","icon":"Moon.png","owner":"u7","action":{}}}]])";
@@ -422,7 +428,9 @@ void TstCommandSet::groupsAndScenes_data() {
       R"("done")");
   row("modifyScene NG", "admin", modifyScene, modifySceneFrame, R"(["scene",["modify_scene",{"result":"NG"}]])",
       R"("refused NG")");
-  const Call modifyScene51 = [](ZelmoController& c) { return asValue(c.equipment().modifyScene("s1", {.name = kName51})); };
+  const Call modifyScene51 = [](ZelmoController& c) {
+    return asValue(c.equipment().modifyScene("s1", {.name = kName51}));
+  };
   row("modifyScene name 51", "admin", modifyScene51, "", "", R"("not sent wrong_name")");
 
   const Call deleteScene = [](ZelmoController& c) { return asValue(c.equipment().deleteScene("s1")); };
@@ -536,8 +544,8 @@ void TstCommandSet::schedules_data() {
       R"(["schedule",["modify_program",{"3":{"name":"Week","exec":true,"target":["p1"],"action":{}}}]])";
   row("modifyScheduleProgram", "admin", modify, modifyFrame, R"(["schedule",["modify_program",{"result":"OK"}]])",
       R"("done")");
-  row("modifyScheduleProgram NG", "admin", modify, modifyFrame,
-      R"(["schedule",["modify_program",{"result":"NG"}]])", R"("refused NG")");
+  row("modifyScheduleProgram NG", "admin", modify, modifyFrame, R"(["schedule",["modify_program",{"result":"NG"}]])",
+      R"("refused NG")");
   row("modifyScheduleProgram without feature", "no-features", modify, "", "", R"("not sent no_feature")");
 
   const Call del = [](ZelmoController& c) { return asValue(c.programs().deleteScheduleProgram("3")); };
@@ -579,7 +587,8 @@ void TstCommandSet::schedules_data() {
 
   const auto addCalendar = [](QString name) -> Call {
     return [name](ZelmoController& c) {
-      return asValue(c.programs().addCalendar({.name = name, .date = obj(R"({"1":[1,15]})"), .dow = obj(R"({"last":[0]})")}));
+      return asValue(
+          c.programs().addCalendar({.name = name, .date = obj(R"({"1":[1,15]})"), .dow = obj(R"({"last":[0]})")}));
     };
   };
   const QString calendar = R"({"c4":{"name":"Holidays"}})";
@@ -609,7 +618,8 @@ void TstCommandSet::interlocks_data() {
       R"("2":{"name":"Empty"}}}]])",
       R"({"program":{"1":{"name":"Door","exec":true,"action":{"p1":{"stat":"off"},"g2":{"stat":"off"}}},)"
       R"("2":{"name":"Empty","action":{}}}})");
-  row("getInterlockSettings NG", "admin", get, getFrame, R"(["interlock",["get_program",{"result":"NG"}]])", R"("refused NG")");
+  row("getInterlockSettings NG", "admin", get, getFrame, R"(["interlock",["get_program",{"result":"NG"}]])",
+      R"("refused NG")");
   row("getInterlockSettings without program", "admin", get, getFrame, R"(["interlock",["get_program",{}]])", "{}");
   row("getInterlockSettings not logged in", "offline", get, "", "", R"("not sent offline")");
   row("getInterlockSettings by User", "user", get, "", "", R"("not sent no_right")");
@@ -618,12 +628,12 @@ void TstCommandSet::interlocks_data() {
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
       return asValue(c.programs().addInterlockProgram({.name = name,
-                                            .exec = true,
-                                            .execCondition = "all",
-                                            .duration = 30,
-                                            .condition = arr(R"([{"mp":"p1","type":"stat","condition":"=",)"
-                                                             R"("value":{"fix":"on"}}])"),
-                                            .action = obj(R"({"p2":{"stat":"on"},"g3":{"stat":"off"}})")}));
+                                                       .exec = true,
+                                                       .execCondition = "all",
+                                                       .duration = 30,
+                                                       .condition = arr(R"([{"mp":"p1","type":"stat","condition":"=",)"
+                                                                        R"("value":{"fix":"on"}}])"),
+                                                       .action = obj(R"({"p2":{"stat":"on"},"g3":{"stat":"off"}})")}));
     };
   };
   const auto addFrame = [](const QString& name) {
@@ -640,10 +650,8 @@ void TstCommandSet::interlocks_data() {
   row("addInterlockProgram by User", "user", add("Door"), "", "", R"("not sent no_right")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.programs().modifyInterlockProgram("5", {.name = "Door",
-                                                  .execCondition = "2",
-                                                  .duration = 0,
-                                                  .action = obj(R"({"p2":{"stat":"off"}})")}));
+    return asValue(c.programs().modifyInterlockProgram(
+        "5", {.name = "Door", .execCondition = "2", .duration = 0, .action = obj(R"({"p2":{"stat":"off"}})")}));
   };
   row("modifyInterlockProgram", "admin", modify,
       R"(["interlock",["modify_program",{"5":{"name":"Door","exec":false,"exec_condition":"2","duration":0,)"
@@ -688,7 +696,8 @@ void TstCommandSet::emergencyStop_data() {
   row("addEmergencyStopProgram by User", "user", add("Fire"), "", "", R"("not sent no_right")");
 
   const Call modify = [](ZelmoController& c) {
-    return asValue(c.programs().modifyEmergencyStopProgram("2", true, {.name = "Fire", .trigger = "p9", .target = {"p3"}}));
+    return asValue(
+        c.programs().modifyEmergencyStopProgram("2", true, {.name = "Fire", .trigger = "p9", .target = {"p3"}}));
   };
   const QString modifyFrame =
       R"(["em_stop",["modify_program",{"2":{"name":"Fire","exec":true,"trigger":"p9","target":["p3"]}}]])";
@@ -717,11 +726,11 @@ void TstCommandSet::changeover_data() {
   const auto add = [](QString name) -> Call {
     return [name](ZelmoController& c) {
       return asValue(c.programs().addChangeOverProgram({.name = name,
-                                             .mode = "vote",
-                                             .points = {"p1", "p2"},
-                                             .target = std::nullopt,
-                                             .heatOverride = true,
-                                             .weight = obj(R"({"p1":2,"p2":1})")}));
+                                                        .mode = "vote",
+                                                        .points = {"p1", "p2"},
+                                                        .target = std::nullopt,
+                                                        .heatOverride = true,
+                                                        .weight = obj(R"({"p1":2,"p2":1})")}));
     };
   };
   const auto addFrame = [](const QString& name) {

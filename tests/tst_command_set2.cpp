@@ -40,9 +40,9 @@ namespace {
 // Login replies of the account profiles the rows use; "offline" never logs in.
 bj::object allFeatures() {
   bj::object f;
-  for (const char* w : {"group", "scene", "schedule", "interlock", "change_over", "em_stop", "qor", "qor_billing",
-                        "err_report", "op_report", "trend_graph", "energy_graph", "history", "iaq_mon", "layout",
-                        "unit_manage", "rt_energy", "rc_proh", "sp_range", "setback"})
+  for (const char* w : {"group",       "scene",       "schedule",  "interlock",   "change_over",  "em_stop", "qor",
+                        "qor_billing", "err_report",  "op_report", "trend_graph", "energy_graph", "history", "iaq_mon",
+                        "layout",      "unit_manage", "rt_energy", "rc_proh",     "sp_range",     "setback"})
     f[w] = true;
   return f;
 }
@@ -343,16 +343,15 @@ void TstCommandSet2::dataQueries_data() {
   const QString trendListFrame = R"([["data",["trend_point_list"]]])";
   row("trend points", "user", trendList, trendListFrame, R"([["data",["trend_point_list",[["t1","temp"]]]]])",
       R"([["t1","temp"]])");
-  row("trend points refused", "admin", trendList, trendListFrame,
-      R"([["data",["trend_point_list",{"result":"NG"}]]])", "\"refused NG\"");
+  row("trend points refused", "admin", trendList, trendListFrame, R"([["data",["trend_point_list",{"result":"NG"}]]])",
+      "\"refused NG\"");
   row("trend points without the feature", "bare", trendList, "[]", "[]", "\"not sent no_feature\"");
 
   const Call qorList = [](ZelmoController& c) { return asOutcome(c.billing().getPointListQor()); };
   const QString qorListFrame = R"([["data",["qor_point_list"]]])";
-  row("QOR points", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",["q1",2,"q3"]]]])",
-      R"(["q1","q3"])");
-  row("QOR points with billing only", "billing", qorList, qorListFrame,
-      R"([["data",["qor_point_list",["q1"]]]])", R"(["q1"])");
+  row("QOR points", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",["q1",2,"q3"]]]])", R"(["q1","q3"])");
+  row("QOR points with billing only", "billing", qorList, qorListFrame, R"([["data",["qor_point_list",["q1"]]]])",
+      R"(["q1"])");
   row("QOR points refused", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",{"result":"NG"}]]])",
       R"("refused NG")");
   row("QOR points not a list", "admin", qorList, qorListFrame, R"([["data",["qor_point_list",{"q1":1}]]])",
@@ -419,8 +418,7 @@ void TstCommandSet2::qorBatches_data() {
       R"({"q000":[["202401010000",1,2,3,4,5]],"q064":[["202401010000",1,2,3,4,5]],"q128":[["202401010000",1,2,3,4,5]]})");
   // Any batch not answered with a map ends the call with its outcome, and the batches after
   // it are not sent.
-  row("first batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "]", "[" + kQorNg + "]",
-      R"("refused NG")");
+  row("first batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "]", "[" + kQorNg + "]", R"("refused NG")");
   row("second batch fails", "admin", qorCall(150), "[" + qorFrame(0, 64) + "," + qorFrame(64, 64) + "]",
       "[" + qorReply(0) + "," + kQorNg + "]", R"("refused NG")");
   row("third batch without data", "admin", qorCall(150), three,
@@ -463,14 +461,14 @@ void TstCommandSet2::energyGrids_data() {
   row("days over the month end", "admin", days, daysFrame,
       R"([["data",["daily_meter",{"result":"OK","data":{"m1":{"20240229":4.5,"20240310":1},"m9":{"20240228":1}}}]]])",
       R"({"m1":{"20240228":0,"20240229":4.5,"20240301":0,"20240310":1},"m2":{"20240228":0,"20240229":0,"20240301":0}})");
-  row("days: failed read", "admin", days, daysFrame, R"([["data",["daily_meter",{"result":"NG"}]]])",
-      "\"refused NG\"");
+  row("days: failed read", "admin", days, daysFrame, R"([["data",["daily_meter",{"result":"NG"}]]])", "\"refused NG\"");
 
   const Call billingMonth = [](ZelmoController& c) {
     return asValue(c.data().getMonthlyEnergyData(QDate(2024, 1, 16), QDate(2024, 2, 16), QStringList{"m1"}));
   };
   QStringList dayKeys;
-  for (QDate d(2024, 1, 16); d < QDate(2024, 2, 16); d = d.addDays(1)) dayKeys << "\"" + d.toString("yyyyMMdd") + "\":0";
+  for (QDate d(2024, 1, 16); d < QDate(2024, 2, 16); d = d.addDays(1))
+    dayKeys << "\"" + d.toString("yyyyMMdd") + "\":0";
   row("days: 16 January to 15 February", "admin", billingMonth,
       R"([["data",["daily_meter",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":2,"td":16,"points":["m1"]}]]])",
       R"([["data",["daily_meter",{"data":{}}]]])", "{\"m1\":{" + dayKeys.join(',') + "}}");
@@ -526,8 +524,10 @@ void TstCommandSet2::qorSettings_data() {
                           R"("zone2":{"enable":false},"zone3":{"enable":false},"zone4":{"enable":false},)"
                           R"("zone5":{"enable":false}})";
   const QString savePriceFrame =
-      QStringLiteral(R"([["bill",["save_price_info",{"currency":"EUR","zone":{"weekday":%1,"holiday":%1}}]]])").arg(zoneSet);
-  row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])", R"(true)");
+      QStringLiteral(R"([["bill",["save_price_info",{"currency":"EUR","zone":{"weekday":%1,"holiday":%1}}]]])")
+          .arg(zoneSet);
+  row("save tariffs", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"OK"}]]])",
+      R"(true)");
   row("save tariffs NG", "admin", savePrice, savePriceFrame, R"([["bill",["save_price_info",{"result":"NG"}]]])",
       R"("refused NG")");
 
@@ -572,7 +572,9 @@ void TstCommandSet2::qorSettings_data() {
       R"({"name":"Owner","addr1":"","tel":"03-1"})");
   row("owner NG", "admin", loadOwner, R"([["bill",["load_owner_info"]]])",
       R"([["bill",["load_owner_info",{"result":"NG"}]]])", R"("refused NG")");
-  const Call saveOwner = [](ZelmoController& c) { return asOutcome(c.billing().saveOwnerInfo({.name = QStringLiteral("Owner")})); };
+  const Call saveOwner = [](ZelmoController& c) {
+    return asOutcome(c.billing().saveOwnerInfo({.name = QStringLiteral("Owner")}));
+  };
   row("save owner, name only", "admin", saveOwner,
       R"([["bill",["save_owner_info",{"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,)"
       R"("tel":null,"email":null}]]])",
@@ -592,16 +594,17 @@ void TstCommandSet2::qorSettings_data() {
   row("report settings without the QOR features", "bare", loadReport, loadReportFrame,
       R"([["data",["load_report_setting",{"result":"OK","data":{}}]]])", "{}");
   const Call saveReport = [](ZelmoController& c) {
-    return asOutcome(c.billing().saveReportSettings({.startMonth = 3,
-                                         .startDay = 16,
-                                         .isShowEnergyCategories = true,
-                                         .isEnergyGeneratorEnabled = false,
-                                         .isWaterConsumptionEnabled = true,
-                                         .isRecycledWaterEnabled = false,
-                                         .energy = obj(R"({"100":{"is_enabled":true,"name":"Light","points":["m1"]}})"),
-                                         .energyGenerator = {},
-                                         .waterConsumption = {},
-                                         .recycledWater = {}}));
+    return asOutcome(
+        c.billing().saveReportSettings({.startMonth = 3,
+                                        .startDay = 16,
+                                        .isShowEnergyCategories = true,
+                                        .isEnergyGeneratorEnabled = false,
+                                        .isWaterConsumptionEnabled = true,
+                                        .isRecycledWaterEnabled = false,
+                                        .energy = obj(R"({"100":{"is_enabled":true,"name":"Light","points":["m1"]}})"),
+                                        .energyGenerator = {},
+                                        .waterConsumption = {},
+                                        .recycledWater = {}}));
   };
   row("save report settings", "admin", saveReport,
       R"([["data",["save_report_setting",{"start_month":3,"start_day":16,"categories":{"is_show_energy_categories":true,)"
@@ -610,7 +613,9 @@ void TstCommandSet2::qorSettings_data() {
       R"("water_consumption":{},"recycled_water":{}}}]]])",
       R"([["data",["save_report_setting",{"result":"OK"}]]])", R"(true)");
 
-  const Call bill = [](ZelmoController& c) { return asOutcome(c.billing().getBillData({2024, 1, 16}, {2024, 2, 15}, "Shop A")); };
+  const Call bill = [](ZelmoController& c) {
+    return asOutcome(c.billing().getBillData({2024, 1, 16}, {2024, 2, 15}, "Shop A"));
+  };
   const QString billFrame =
       R"([["bill",["get_bill_data",{"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":2,"td":15,"tenant":"Shop A"}]]])";
   row("bill figures", "user", bill, billFrame,
@@ -618,7 +623,9 @@ void TstCommandSet2::qorSettings_data() {
       R"({"result":"OK","bill":{"Shop A":{"weekday":{"zone1":[10,0,0,3.5]},"holiday":{}}},"data":{}})");
   row("bill figures NG", "admin", bill, billFrame, R"([["bill",["get_bill_data",{"result":"NG"}]]])",
       R"("refused NG")");
-  const Call shortBill = [](ZelmoController& c) { return asOutcome(c.billing().getBillData({2024, 1}, {2024, 2, 15}, "Shop A")); };
+  const Call shortBill = [](ZelmoController& c) {
+    return asOutcome(c.billing().getBillData({2024, 1}, {2024, 2, 15}, "Shop A"));
+  };
   row("bill with a short date", "admin", shortBill, "[]", "[]", R"("not sent invalid")");
 }
 
@@ -642,8 +649,7 @@ void TstCommandSet2::multiSite_data() {
   row("add site refused", "admin", add, "[" + addFrame + "]", R"([["msm",[null,["add_site",{"result":"NG"}]]]])",
       R"(["refused NG",[]])");
   row("add site, failed re-read leaves no sites", "admin", add, "[" + addFrame + "," + siteListFrame + "]",
-      R"([["msm",[null,["add_site",{"result":"OK"}]]],["msm",[null,["site_list",{"result":"NG"}]]]])",
-      R"([true,[]])");
+      R"([["msm",[null,["add_site",{"result":"OK"}]]],["msm",[null,["site_list",{"result":"NG"}]]]])", R"([true,[]])");
   row("add site by User", "user", add, "[]", "[]", R"(["not sent no_right",[]])");
 
   const Call addNoSize = [](ZelmoController& c) { return asValue(c.sites().addSite("m", "a", "p", "n", "l")); };
@@ -777,8 +783,9 @@ void TstCommandSet2::airQualityRooms_data() {
     return asValue(c.sites().addRoomIaq("Hall", obj(R"({"c1":[800,1200],"ac1":[27,29]})")));
   });
   const QString addedDocument =
-      "{" + office + R"(,"Lobby":[],"Hall":[{"id":"c1","type":"co2","threshold_yellow":800,"threshold_red":1200},)"
-                     R"({"id":"ac1","type":null,"threshold_yellow":27,"threshold_red":29}]})";
+      "{" + office +
+      R"(,"Lobby":[],"Hall":[{"id":"c1","type":"co2","threshold_yellow":800,"threshold_red":1200},)"
+      R"({"id":"ac1","type":null,"threshold_yellow":27,"threshold_red":29}]})";
   row("add writes the whole document", "admin", add, "[" + readFrame + "," + saveFrame(addedDocument) + "]",
       "[" + docReply + "," + saved + "]", R"([["iaq1","iaq2"],"iaq3",["iaq1","iaq2","iaq3"]])");
   // A write the controller refuses leaves the rooms as they were, so the same name can be
@@ -794,7 +801,8 @@ void TstCommandSet2::airQualityRooms_data() {
       "[" + readFrame + "," + saveFrame(addedDocument) + "," + saveFrame(addedDocument) + "]",
       "[" + docReply + "," + saveNg + "," + saved + "]",
       R"([["iaq1","iaq2"],["refused NG","iaq4"],["iaq1","iaq2","iaq4"]])");
-  const Call addTaken = withRooms([](ZelmoController& c) { return asValue(c.sites().addRoomIaq("Lobby", bj::object{})); });
+  const Call addTaken =
+      withRooms([](ZelmoController& c) { return asValue(c.sites().addRoomIaq("Lobby", bj::object{})); });
   row("add with a name in use", "admin", addTaken, "[" + readFrame + "]", "[" + docReply + "]",
       R"([["iaq1","iaq2"],"not sent name_taken",["iaq1","iaq2"]])");
 
@@ -814,7 +822,8 @@ void TstCommandSet2::airQualityRooms_data() {
   row("modify, write refused", "admin", modifyShown, "[" + readFrame + "," + saveFrame(modifiedDocument) + "]",
       "[" + docReply + "," + saveNg + "]",
       R"([["iaq1","iaq2"],["refused NG",{"name":"Office","data":{"t1":[26,28]}}],["iaq1","iaq2"]])");
-  const Call rename = withRooms([](ZelmoController& c) { return asValue(c.sites().modifyRoomIaq("iaq1", "Lobby", bj::object{})); });
+  const Call rename =
+      withRooms([](ZelmoController& c) { return asValue(c.sites().modifyRoomIaq("iaq1", "Lobby", bj::object{})); });
   row("rename to another room's name", "admin", rename, "[" + readFrame + "]", "[" + docReply + "]",
       R"([["iaq1","iaq2"],"not sent name_taken",["iaq1","iaq2"]])");
 
@@ -828,8 +837,8 @@ void TstCommandSet2::airQualityRooms_data() {
       R"([["iaq1","iaq2"],"not sent invalid",["iaq1","iaq2"]])");
 
   // A failed read is not an absent document: nothing may be written over it.
-  row("failed read blocks writing", "admin", add, "[" + readFrame + "]",
-      R"([["read_json",{"result":"NG"}]])", R"(["refused NG","not sent unreadable",[]])");
+  row("failed read blocks writing", "admin", add, "[" + readFrame + "]", R"([["read_json",{"result":"NG"}]])",
+      R"(["refused NG","not sent unreadable",[]])");
   row("unreadable document blocks writing", "admin", add, "[" + readFrame + "]",
       R"([["read_json",{"result":"OK","data":["not","rooms"]}]])", R"(["refused bad_reply","not sent unreadable",[]])");
   row("no document: the first room starts it", "admin", add,
@@ -880,7 +889,8 @@ void TstCommandSet2::refusedBeforeSending() {
   c.model().setAccountInfo(loginReply("user"));
   QCOMPARE(test::await(c.sites().rentOperation("", "on")).word(), QString("invalid"));
   QCOMPARE(test::await(c.sites().rentOperation("u1", "ON")).word(), QString("invalid"));
-  for (const auto& [from, to] : {std::pair<QList<int>, QList<int>>{{2024, 1}, {2024, 2, 1}}, {{2024, 1, 1}, {2024, 2, 1, 0}}}) {
+  for (const auto& [from, to] :
+       {std::pair<QList<int>, QList<int>>{{2024, 1}, {2024, 2, 1}}, {{2024, 1, 1}, {2024, 2, 1, 0}}}) {
     const auto bill = test::await(c.billing().getBillData(from, to, "T"));
     QVERIFY(bill.isNotSent() && bill.word() == QLatin1String(not_sent::kInvalid));
   }
@@ -965,7 +975,8 @@ void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
                .arg(hidden));
   rsys().setCurrent(nullptr);
   // Without a connection nothing is known.
-  const bj::object bare = Legacy::legacyToNewFormat(obj(R"({"L1":{"target":[{"x":1,"y":1,"type":"mpointsLabel","id":"ac1"}]}})"));
+  const bj::object bare =
+      Legacy::legacyToNewFormat(obj(R"({"L1":{"target":[{"x":1,"y":1,"type":"mpointsLabel","id":"ac1"}]}})"));
   QCOMPARE(json::writeQ(bare.at("L1").as_object().at("target").as_object().at("points")), QString(R"({"ac1":{}})"));
 }
 

@@ -116,8 +116,10 @@ class HugeFrameServer : public QTcpServer {
       if (line.toLower().startsWith("sec-websocket-key:")) key = line.mid(18).trimmed();
     const QByteArray accept =
         QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
-    s->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-             "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+    s->write(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        accept + "\r\n\r\n");
   }
   void startFrame(QTcpSocket* s) {
     m_sending = true;
@@ -216,8 +218,8 @@ void TstConnection::loginLoadsTheListsFirst() {
   Events events(*conn);
 
   QVERIFY(test::await(conn->login("user1", kPassword)));
-  QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData",
-                                     "status:login"}));
+  QCOMPARE(events.list,
+           QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData", "status:login"}));
   // The account has no favourite group: all groups become favourites, saved once ready.
   QVERIFY(rig.ctrl.waitForReceived("set_favorite"));
   QCOMPARE(rig.ctrl.receivedWords(), QStringList({"sys_info", "login", "mplist", "group", "scene", "set_favorite"}));
@@ -269,7 +271,7 @@ void TstConnection::failedLogins_data() {
   QTest::newRow("refused") << "ng"
                            << "NG" << 1;
   QTest::newRow("refused without a result word") << "no-result"
-                                                << "NG" << 1;
+                                                 << "NG" << 1;
   QTest::newRow("refused with a result that is no text") << "number-result"
                                                          << "NG" << 1;
   QTest::newRow("unsupported model") << "model"
@@ -328,8 +330,7 @@ void TstConnection::firstOkLoginWins() {
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
   auto login = conn->login("user1", kPassword);
-  if (winner == "cloud")
-    QTRY_VERIFY(conn->localLink() && conn->cloudLink());
+  if (winner == "cloud") QTRY_VERIFY(conn->localLink() && conn->cloudLink());
   QVERIFY(test::await(std::move(login)));
   QCOMPARE(conn->activeLinkKind(), winner);
   // The other link is let go at once.
@@ -350,15 +351,15 @@ void TstConnection::loginReplyRouteDoesNotChooseTheLink() {
   // link with a route (sealed under the key, as the controller's own) still makes the local
   // link the active one.
   Rig rig;
-  rig.ctrl.script().on("login", Steps{Step::call([](FakeController& c, const Received& r) {
-                         const std::string plain = json::write(c.loginOk());
-                         const auto cipher = protocol::crypto::aesEncrypt(c.commonKey(r.session),
-                                                                          QByteArray::fromStdString(plain));
-                         if (!cipher) return;
-                         c.server().sendText(r.session, json::writeQ(bj::array{
-                                                            "enc", "12345",
-                                                            bj::array{"login", json::fromQ(QString::fromLatin1(cipher->toHex()))}}));
-                       })});
+  rig.ctrl.script().on(
+      "login", Steps{Step::call([](FakeController& c, const Received& r) {
+        const std::string plain = json::write(c.loginOk());
+        const auto cipher = protocol::crypto::aesEncrypt(c.commonKey(r.session), QByteArray::fromStdString(plain));
+        if (!cipher) return;
+        c.server().sendText(
+            r.session, json::writeQ(bj::array{"enc", "12345",
+                                              bj::array{"login", json::fromQ(QString::fromLatin1(cipher->toHex()))}}));
+      })});
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));
@@ -427,8 +428,8 @@ void TstConnection::dropWhileReadyReconnects() {
   QCOMPARE(*result, QString("unanswered"));
 
   QTRY_COMPARE(conn->loginStatus().value(), QString("login"));
-  QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData",
-                                     "status:login"}));
+  QCOMPARE(events.list,
+           QStringList({"status:waiting", "createPointList", "handleGroupData", "handleSceneData", "status:login"}));
   QCOMPARE(rig.ctrl.count("mplist"), 2);
   QCOMPARE(rig.ctrl.totalSessions(), 2);
 
@@ -582,12 +583,12 @@ void TstConnection::forgedEventsChangeNothing() {
   const QString kind = cloud ? QStringLiteral("cloud") : QStringLiteral("local");
   // Through the relay only: the local key exchange waits.
   if (cloud) rig.ctrl.setHoldKeyExchange(true);
-  rig.ctrl.script().on("login", Steps{Step::reply(bj::array{"ip_update", "127.0.9.50"}),
-                                      Step::reply(bj::array{"connection_failed", json::fromQ(kind)}),
-                                      Step::reply(bj::array{"not_target"}),
-                                      Step::reply(bj::array{"connection_closed", json::fromQ(kind)}),
-                                      Step::reply(bj::array{"logout", "not_target"}),
-                                      Step::reply(bj::array{"login", rig.ctrl.loginOk()})});
+  rig.ctrl.script().on(
+      "login",
+      Steps{Step::reply(bj::array{"ip_update", "127.0.9.50"}),
+            Step::reply(bj::array{"connection_failed", json::fromQ(kind)}), Step::reply(bj::array{"not_target"}),
+            Step::reply(bj::array{"connection_closed", json::fromQ(kind)}),
+            Step::reply(bj::array{"logout", "not_target"}), Step::reply(bj::array{"login", rig.ctrl.loginOk()})});
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
   QVERIFY(conn);
@@ -623,14 +624,22 @@ void TstConnection::forgedEventsChangeNothing() {
 void TstConnection::addressIsBuiltFromIpv4Only_data() {
   QTest::addColumn<QString>("ip");
   QTest::addColumn<QString>("url");
-  QTest::newRow("IPv4") << "192.168.1.20" << "ws://192.168.1.20:52001";
-  QTest::newRow("host, port and path") << "attacker.example.net:443/x?" << "";
-  QTest::newRow("with a port") << "127.0.149.9:80" << "";
-  QTest::newRow("short form") << "127.1" << "";
-  QTest::newRow("leading zero") << "010.0.0.1" << "";
-  QTest::newRow("number too large") << "256.0.0.1" << "";
-  QTest::newRow("IPv6") << "::1" << "";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("IPv4") << "192.168.1.20"
+                        << "ws://192.168.1.20:52001";
+  QTest::newRow("host, port and path") << "attacker.example.net:443/x?"
+                                       << "";
+  QTest::newRow("with a port") << "127.0.149.9:80"
+                               << "";
+  QTest::newRow("short form") << "127.1"
+                              << "";
+  QTest::newRow("leading zero") << "010.0.0.1"
+                                << "";
+  QTest::newRow("number too large") << "256.0.0.1"
+                                    << "";
+  QTest::newRow("IPv6") << "::1"
+                        << "";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void TstConnection::addressIsBuiltFromIpv4Only() {
@@ -702,9 +711,10 @@ void TstConnection::foreignRelayKeyIsDropped() {
   Rig rig(true);
   rig.ctrl.setHoldKeyExchange(true);
   const QString foreign = WsCloud::relayKeyFor(QStringLiteral("02:00:00:49:ee:01"));
-  rig.ctrl.script().on("get_x", Steps{Step::frame(bj::array{nullptr, json::fromQ(foreign),
-                                                            bj::array{"get_x", bj::object{{"from", "other"}}}}),
-                                      Step::reply(bj::array{"get_x", bj::object{{"from", "own"}}})});
+  rig.ctrl.script().on(
+      "get_x",
+      Steps{Step::frame(bj::array{nullptr, json::fromQ(foreign), bj::array{"get_x", bj::object{{"from", "other"}}}}),
+            Step::reply(bj::array{"get_x", bj::object{{"from", "own"}}})});
   QVERIFY(rig.listen());
   auto conn = connectionFor(rig.ctrl);
   QVERIFY(test::await(conn->login("user1", kPassword)));

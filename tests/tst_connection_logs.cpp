@@ -30,7 +30,6 @@ int g_nextAddress = 194;
 
 const QString kPassword = QStringLiteral("Secr3t-Passw0rd-Logs");
 
-
 }  // namespace
 
 class TstConnectionLogs : public QObject {
@@ -100,7 +99,8 @@ void TstConnectionLogs::noSecretInAnyLogLine() {
   }
 
   // The login page's part: the entry with its credentials, then the connection object.
-  bj::object entry{{"macaddr", json::fromQ(ctrl.identity().mac)}, {"ipaddr", json::fromQ(ctrl.ip())},
+  bj::object entry{{"macaddr", json::fromQ(ctrl.identity().mac)},
+                   {"ipaddr", json::fromQ(ctrl.ip())},
                    {"name", "Logged"},
                    {"model", json::fromQ(ctrl.identity().model)},
                    {"version", "0.9"},

@@ -40,7 +40,7 @@ const QString kPassword = QStringLiteral("Soak-Passw0rd!");
 
 // Where a round drops the link.
 enum class Trigger { KeyExchange, Login, PointList, Groups, Scenes, Ready, Silence, Refuse };
-constexpr Trigger kTriggers[] = {Trigger::KeyExchange, Trigger::Login,  Trigger::PointList, Trigger::Groups,
+constexpr Trigger kTriggers[] = {Trigger::KeyExchange, Trigger::Login, Trigger::PointList, Trigger::Groups,
                                  Trigger::Scenes,      Trigger::Ready, Trigger::Silence,   Trigger::Refuse};
 
 QString wordOf(Trigger t) {
@@ -135,7 +135,8 @@ class TstConnectionSoak : public QObject {
   // attempt limit, as a user would.
   bool waitUntil(Soak& s, const std::function<bool()>& done, int timeoutMs);
   bool waitUntilLoggedIn(Soak& s, int timeoutMs) {
-    return waitUntil(s, [&s] { return s.conn->loginStatus().value() == QLatin1String("login"); }, timeoutMs);
+    return waitUntil(
+        s, [&s] { return s.conn->loginStatus().value() == QLatin1String("login"); }, timeoutMs);
   }
 
   std::unique_ptr<QTemporaryDir> m_env;
@@ -205,8 +206,8 @@ void TstConnectionSoak::soak() {
   const quint32 seed = qEnvironmentVariableIsSet("ZELMO_SOAK_SEED")
                            ? static_cast<quint32>(qEnvironmentVariableIntValue("ZELMO_SOAK_SEED"))
                            : (cloud ? 0xC10Du : 0x10CAu);
-  const int rounds = qEnvironmentVariableIsSet("ZELMO_SOAK_ROUNDS") ? qEnvironmentVariableIntValue("ZELMO_SOAK_ROUNDS")
-                                                                      : 24;
+  const int rounds =
+      qEnvironmentVariableIsSet("ZELMO_SOAK_ROUNDS") ? qEnvironmentVariableIntValue("ZELMO_SOAK_ROUNDS") : 24;
   qInfo("seed %u, %d rounds", seed, rounds);
 
   Soak s(cloud ? m_ca.get() : nullptr, seed);
@@ -286,7 +287,9 @@ void TstConnectionSoak::soak() {
         s.armedWord = wordOf(trigger);
         s.armedAtOnce = firstPass || s.rng.bounded(2u) == 0;
         drop(s);
-        QVERIFY2(waitUntil(s, [&s] { return s.fired; }, 20000), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(waitUntil(
+                     s, [&s] { return s.fired; }, 20000),
+                 qPrintable(QStringLiteral("round %1").arg(round)));
         break;
     }
     QVERIFY2(waitUntilLoggedIn(s, 20000), qPrintable(QStringLiteral("round %1").arg(round)));
@@ -315,8 +318,8 @@ void TstConnectionSoak::soak() {
   QTRY_COMPARE(static_cast<int>(s.conn->findChildren<InboundStream*>().size()), 1);
   QTRY_VERIFY(s.conn->findChildren<ZelmoWs*>().size() <= 2);
   QCOMPARE(QString(s.conn->loginStatus().value()), QString("login"));
-  qInfo("requests: %d answered, %d failed, %d timed out; %d logins again", s.requests->answered,
-        s.requests->failed, s.requests->timedOut, s.logins);
+  qInfo("requests: %d answered, %d failed, %d timed out; %d logins again", s.requests->answered, s.requests->failed,
+        s.requests->timedOut, s.logins);
 
   s.conn->logout();
   QVERIFY(s.ctrl.waitForLiveSessions(0));

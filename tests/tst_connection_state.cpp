@@ -111,14 +111,16 @@ void TstConnectionState::pushRouting_data() {
   QTest::addColumn<QString>("next");     // the next state's name, "" to stay
 
   QTest::newRow("ready: cos") << true << false << R"(["cos", {"p1": {"stat": "on"}}])"
-                              << "cos" << R"({"p1":{"stat":"on"}})"
+                              << "cos"
+                              << R"({"p1":{"stat":"on"}})"
                               << "";
   QTest::newRow("ready: cos without payload") << true << false << R"(["cos"])"
                                               << "cos"
                                               << "null"
                                               << "";
   QTest::newRow("ready: energy push") << true << false << R"(["rt_en", ["cos", {"m1": {"kwh": 2}}]])"
-                                      << "rte_cos" << R"({"m1":{"kwh":2}})"
+                                      << "rte_cos"
+                                      << R"({"m1":{"kwh":2}})"
                                       << "";
   QTest::newRow("ready: other rt_en is a reply") << true << false << R"(["rt_en", ["get_data", {}]])"
                                                  << ""
@@ -128,9 +130,11 @@ void TstConnectionState::pushRouting_data() {
                                                            << ""
                                                            << ""
                                                            << "";
-  QTest::newRow("ready: site state of any site") << true << false << R"(["msm", ["s9", ["site_stat", {"s9": {"err": 1}}]]])"
-                                                 << "updateSiteState" << R"({"s9":{"err":1}})"
-                                                 << "";
+  QTest::newRow("ready: site state of any site")
+      << true << false << R"(["msm", ["s9", ["site_stat", {"s9": {"err": 1}}]]])"
+      << "updateSiteState"
+      << R"({"s9":{"err":1}})"
+      << "";
   QTest::newRow("ready: site frame with a number as site") << true << false << R"(["msm", [3, ["cos", {}]]])"
                                                            << ""
                                                            << ""
@@ -153,23 +157,28 @@ void TstConnectionState::pushRouting_data() {
                                      << ""
                                      << "";
   QTest::newRow("preparing: point list") << false << false << R"(["mplist", {"p1": {}}])"
-                                         << "createPointList" << R"({"p1":{}})"
+                                         << "createPointList"
+                                         << R"({"p1":{}})"
                                          << "";
   QTest::newRow("preparing: groups") << false << false << R"(["group", ["get_groups", {"g1": {}}]])"
-                                     << "handleGroupData" << R"(["get_groups",{"g1":{}}])"
+                                     << "handleGroupData"
+                                     << R"(["get_groups",{"g1":{}}])"
                                      << "";
   QTest::newRow("preparing: scenes end it") << false << false << R"(["scene", ["get_scenes", {}]])"
-                                            << "handleSceneData" << R"(["get_scenes",{}])"
+                                            << "handleSceneData"
+                                            << R"(["get_scenes",{}])"
                                             << "login";
   QTest::newRow("preparing: site list ends it") << false << false << R"(["msm", [null, ["site_list", {"s1": {}}]]])"
-                                                << "createSiteList" << R"({"s1":{}})"
+                                                << "createSiteList"
+                                                << R"({"s1":{}})"
                                                 << "login";
   QTest::newRow("preparing: site push not applied") << false << false << R"(["msm", ["s1", ["site_stat", {}]]])"
                                                     << ""
                                                     << ""
                                                     << "";
   QTest::newRow("preparing: cos applied") << false << false << R"(["cos", {"p2": {"sp": 25.5}}])"
-                                          << "cos" << R"({"p2":{"sp":25.5}})"
+                                          << "cos"
+                                          << R"({"p2":{"sp":25.5}})"
                                           << "";
   QTest::newRow("preparing: second login reply ignored") << false << false << R"(["login", {"result": "OK"}])"
                                                          << ""
@@ -195,8 +204,9 @@ void TstConnectionState::pushRouting() {
 
   auto conn = makeController();
   std::vector<Handed> handed;
-  connect(conn.get(), &ZelmoController::handedToModel, this,
-          [&](const QString& c, const bj::value& p) { handed.push_back({c, json::writeQ(p)}); });
+  connect(conn.get(), &ZelmoController::handedToModel, this, [&](const QString& c, const bj::value& p) {
+    handed.push_back({c, json::writeQ(p)});
+  });
   std::unique_ptr<ConnectionState> state;
   if (ready)
     state = std::make_unique<StateReady>(*conn);
@@ -257,9 +267,8 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
   timedOut->complete(Outcome<bj::array>::unknown(unknown_why::kTimeout));
 
   auto take = [](std::shared_ptr<ReplyWaiter> w) -> QString {
-    auto reply = test::await([](std::shared_ptr<ReplyWaiter> w) -> QCoro::Task<Outcome<bj::array>> {
-      co_return co_await *w;
-    }(std::move(w)));
+    auto reply = test::await(
+        [](std::shared_ptr<ReplyWaiter> w) -> QCoro::Task<Outcome<bj::array>> { co_return co_await *w; }(std::move(w)));
     return reply ? json::writeQ(*reply) : QStringLiteral("timed out");
   };
 

@@ -59,9 +59,10 @@ void TstControllerObject::createFromEntry_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<bool>("cloud");
   QTest::addColumn<QString>("url");
-  QTest::newRow("local name") << R"({"macaddr":"02:00:00:00:00:01","ipaddr":"10.0.0.5","name":"Box","localname":"Lobby",)"
-                                 R"("model":"alder","version":"1.1","cloud":true,"url":"wss://r/","user":"u","passwd":"p"})"
-                              << "Lobby" << true << "wss://r/";
+  QTest::newRow("local name")
+      << R"({"macaddr":"02:00:00:00:00:01","ipaddr":"10.0.0.5","name":"Box","localname":"Lobby",)"
+         R"("model":"alder","version":"1.1","cloud":true,"url":"wss://r/","user":"u","passwd":"p"})"
+      << "Lobby" << true << "wss://r/";
   QTest::newRow("name") << R"({"macaddr":"02:00:00:00:00:01","ipaddr":"10.0.0.5","name":"Box","model":"alder",)"
                            R"("version":"1.1","cloud":false,"url":""})"
                         << "Box" << false << "";
@@ -173,12 +174,18 @@ void TstControllerObject::operationRights_data() {
   QTest::addColumn<QString>("auth");
   QTest::addColumn<bool>("sp");
   QTest::addColumn<bool>("mode");
-  QTest::newRow("admin with prohibitions") << "Admin" << R"({"sp_proh":true,"mode_proh":true})" << true << true;
-  QTest::newRow("user with sp_proh") << "User" << R"({"sp_proh":true})" << false << true;
-  QTest::newRow("user with mode_proh") << "User" << R"({"mode_proh":true})" << true << false;
-  QTest::newRow("user without") << "User" << R"({"sp_proh":false})" << true << true;
-  QTest::newRow("user, text true") << "User" << R"({"sp_proh":"true"})" << true << true;
-  QTest::newRow("other class") << "Service" << R"({"sp_proh":true,"mode_proh":true})" << true << true;
+  QTest::newRow("admin with prohibitions") << "Admin"
+                                           << R"({"sp_proh":true,"mode_proh":true})" << true << true;
+  QTest::newRow("user with sp_proh") << "User"
+                                     << R"({"sp_proh":true})" << false << true;
+  QTest::newRow("user with mode_proh") << "User"
+                                       << R"({"mode_proh":true})" << true << false;
+  QTest::newRow("user without") << "User"
+                                << R"({"sp_proh":false})" << true << true;
+  QTest::newRow("user, text true") << "User"
+                                   << R"({"sp_proh":"true"})" << true << true;
+  QTest::newRow("other class") << "Service"
+                               << R"({"sp_proh":true,"mode_proh":true})" << true << true;
 }
 
 void TstControllerObject::operationRights() {

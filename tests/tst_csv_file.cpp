@@ -95,11 +95,13 @@ void TstCsvFile::bytes() {
                      {},
                      {CsvCell::text(""), CsvCell::text("A,B"), CsvCell::number(-3.25)},
                      {CsvCell::text("x"), CsvCell::integer(0)}};
-  const QByteArray expected = QByteArray("\xEF\xBB\xBF") + "Period,01/03/2026 - 31/03/2026\r\n\r\n,\"A,B\",-3.25\r\nx,0";
+  const QByteArray expected =
+      QByteArray("\xEF\xBB\xBF") + "Period,01/03/2026 - 31/03/2026\r\n\r\n,\"A,B\",-3.25\r\nx,0";
   QCOMPARE(csvBytes(rows), expected);
   QCOMPARE(csvBytes({}), QByteArray("\xEF\xBB\xBF"));
   // UTF-8 of a non-Latin text.
-  QCOMPARE(csvBytes({{CsvCell::text(QString::fromUtf8("温度"))}}), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("温度").toUtf8());
+  QCOMPARE(csvBytes({{CsvCell::text(QString::fromUtf8("温度"))}}),
+           QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("温度").toUtf8());
 }
 
 // The writer's fixed figures, from the value and from its short digits where they are known,
@@ -180,11 +182,16 @@ void TstCsvFile::makesMissingFolders() {
 void TstCsvFile::failures_data() {
   QTest::addColumn<QString>("folder");  // relative to the test folder; "-" none at all
   QTest::addColumn<QString>("name");
-  QTest::newRow("no folder") << "-" << "a.csv";
-  QTest::newRow("folder under a file") << "blocker/sub" << "a.csv";
-  QTest::newRow("read-only folder") << "locked" << "a.csv";
-  QTest::newRow("name with a separator") << "ok" << "../a.csv";
-  QTest::newRow("empty name") << "ok" << "";
+  QTest::newRow("no folder") << "-"
+                             << "a.csv";
+  QTest::newRow("folder under a file") << "blocker/sub"
+                                       << "a.csv";
+  QTest::newRow("read-only folder") << "locked"
+                                    << "a.csv";
+  QTest::newRow("name with a separator") << "ok"
+                                         << "../a.csv";
+  QTest::newRow("empty name") << "ok"
+                              << "";
 }
 
 void TstCsvFile::failures() {
@@ -204,7 +211,8 @@ void TstCsvFile::failures() {
   QCOMPARE(r.word, QStringLiteral("failed"));
   QVERIFY(r.path.isEmpty());
   QVERIFY(!QFileInfo::exists(base.filePath("a.csv")));
-  QFile::setPermissions(base.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(base.filePath("locked"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TstCsvFile::twoExportsAtOnce() {

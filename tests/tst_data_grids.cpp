@@ -87,18 +87,23 @@ void TstDataGrids::trendSlots_data() {
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("last");
   const QDate day(2024, 1, 15);
-  QTest::newRow("08:00 to 14:00") << QDateTime(day, QTime(8, 0)) << QDateTime(day, QTime(14, 0)) << 72
-                                  << "202401150800" << "202401151355";
-  QTest::newRow("start equals end") << QDateTime(day, QTime(8, 0)) << QDateTime(day, QTime(8, 0)) << 0 << "" << "";
-  QTest::newRow("end before start") << QDateTime(day, QTime(9, 0)) << QDateTime(day, QTime(8, 0)) << 0 << "" << "";
+  QTest::newRow("08:00 to 14:00") << QDateTime(day, QTime(8, 0)) << QDateTime(day, QTime(14, 0)) << 72 << "202401150800"
+                                  << "202401151355";
+  QTest::newRow("start equals end") << QDateTime(day, QTime(8, 0)) << QDateTime(day, QTime(8, 0)) << 0 << ""
+                                    << "";
+  QTest::newRow("end before start") << QDateTime(day, QTime(9, 0)) << QDateTime(day, QTime(8, 0)) << 0 << ""
+                                    << "";
   QTest::newRow("end inside a slot") << QDateTime(day, QTime(8, 0)) << QDateTime(day, QTime(8, 7)) << 2
-                                     << "202401150800" << "202401150805";
-  QTest::newRow("over midnight and the year")
-      << QDateTime(QDate(2023, 12, 31), QTime(23, 50)) << QDateTime(QDate(2024, 1, 1), QTime(0, 10)) << 4
-      << "202312312350" << "202401010005";
+                                     << "202401150800"
+                                     << "202401150805";
+  QTest::newRow("over midnight and the year") << QDateTime(QDate(2023, 12, 31), QTime(23, 50))
+                                              << QDateTime(QDate(2024, 1, 1), QTime(0, 10)) << 4 << "202312312350"
+                                              << "202401010005";
   QTest::newRow("seven days") << QDateTime(day, QTime(0, 0)) << QDateTime(day.addDays(7), QTime(0, 0)) << 2016
-                              << "202401150000" << "202401212355";
-  QTest::newRow("invalid start") << QDateTime() << QDateTime(day, QTime(8, 0)) << 0 << "" << "";
+                              << "202401150000"
+                              << "202401212355";
+  QTest::newRow("invalid start") << QDateTime() << QDateTime(day, QTime(8, 0)) << 0 << ""
+                                 << "";
 }
 
 void TstDataGrids::trendSlots() {
@@ -119,15 +124,14 @@ void TstDataGrids::trendSlots() {
 
 void TstDataGrids::trendSeriesPerPair() {
   const QDate day(2024, 1, 15);
-  auto grid = grids::makeTrendGrid(QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 10)),
-                                   parsed(R"([["p1","temp"],["p2","hum"],["p1","hum"],["p1","temp"],[3,"x"],"bad"])")
-                                       .as_array());
+  auto grid = grids::makeTrendGrid(
+      QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 10)),
+      parsed(R"([["p1","temp"],["p2","hum"],["p1","hum"],["p1","temp"],[3,"x"],"bad"])").as_array());
   QCOMPARE(keysOf(grid.series), (QStringList{"p1", "p2"}));
   QCOMPARE(keysOf(grid.series.at("p1").as_object()), (QStringList{"temp", "hum"}));
-  QCOMPARE(json::write(grid.series),
-           std::string(R"({"p1":{"temp":[["202401150800",null],["202401150805",null]],)"
-                       R"("hum":[["202401150800",null],["202401150805",null]]},)"
-                       R"("p2":{"hum":[["202401150800",null],["202401150805",null]]}})"));
+  QCOMPARE(json::write(grid.series), std::string(R"({"p1":{"temp":[["202401150800",null],["202401150805",null]],)"
+                                                 R"("hum":[["202401150800",null],["202401150805",null]]},)"
+                                                 R"("p2":{"hum":[["202401150800",null],["202401150805",null]]}})"));
 }
 
 void TstDataGrids::trendFill() {
@@ -142,7 +146,7 @@ void TstDataGrids::trendFill() {
       "p2": {"av": [[202401150930.0, null, "extra"]]},
       "p9": {"temp": [["202401150925", 1]]},
       "p3": "not a map"})")
-                                     .as_object());
+                                 .as_object());
   QCOMPARE(json::write(grid.series),
            std::string(R"({"p1":{"temp":[["202401150925",21.5],["202401150930",null],[202401150935,22]]},)"
                        R"("p2":{"av":[["202401150925",null],[202401150930.0,null,"extra"],["202401150935",null]]}})"));
@@ -155,11 +159,11 @@ void TstDataGrids::trendAcrossClockChanges_data() {
   QTest::addColumn<QString>("probe");
   QTest::addColumn<int>("probeSlot");
   // Spring forward: 02:00 to 03:00 does not exist; 01:00 to 04:00 is two hours.
-  QTest::newRow("clock forward") << QDateTime(QDate(2024, 3, 31), QTime(1, 0)) << QDateTime(QDate(2024, 3, 31), QTime(4, 0))
-                                 << 24 << "202403310300" << 12;
+  QTest::newRow("clock forward") << QDateTime(QDate(2024, 3, 31), QTime(1, 0))
+                                 << QDateTime(QDate(2024, 3, 31), QTime(4, 0)) << 24 << "202403310300" << 12;
   // Fall back: 02:00 to 03:00 happens twice; the stamp names the later slot.
-  QTest::newRow("clock back") << QDateTime(QDate(2024, 10, 27), QTime(1, 0)) << QDateTime(QDate(2024, 10, 27), QTime(4, 0))
-                              << 48 << "202410270200" << 24;
+  QTest::newRow("clock back") << QDateTime(QDate(2024, 10, 27), QTime(1, 0))
+                              << QDateTime(QDate(2024, 10, 27), QTime(4, 0)) << 48 << "202410270200" << 24;
 }
 
 void TstDataGrids::trendAcrossClockChanges() {
@@ -189,13 +193,18 @@ void TstDataGrids::dailyGrid_data() {
   QTest::addColumn<int>("count");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("last");
-  QTest::newRow("16 Jan to 16 Feb") << QDate(2024, 1, 16) << QDate(2024, 2, 16) << 31 << "20240116" << "20240215";
-  QTest::newRow("over 29 Feb") << QDate(2024, 2, 28) << QDate(2024, 3, 2) << 3 << "20240228" << "20240301";
-  QTest::newRow("over the year") << QDate(2023, 12, 30) << QDate(2024, 1, 2) << 3 << "20231230" << "20240101";
-  QTest::newRow("over the clock change") << QDate(2024, 3, 30) << QDate(2024, 4, 1) << 2 << "20240330" << "20240331";
+  QTest::newRow("16 Jan to 16 Feb") << QDate(2024, 1, 16) << QDate(2024, 2, 16) << 31 << "20240116"
+                                    << "20240215";
+  QTest::newRow("over 29 Feb") << QDate(2024, 2, 28) << QDate(2024, 3, 2) << 3 << "20240228"
+                               << "20240301";
+  QTest::newRow("over the year") << QDate(2023, 12, 30) << QDate(2024, 1, 2) << 3 << "20231230"
+                                 << "20240101";
+  QTest::newRow("over the clock change") << QDate(2024, 3, 30) << QDate(2024, 4, 1) << 2 << "20240330"
+                                         << "20240331";
   QTest::newRow("rolled end month 13") << QDate(2023, 12, 16) << zelmo::rolledDate(2023, 13, 16) << 31 << "20231216"
                                        << "20240115";
-  QTest::newRow("empty") << QDate(2024, 1, 16) << QDate(2024, 1, 16) << 0 << "" << "";
+  QTest::newRow("empty") << QDate(2024, 1, 16) << QDate(2024, 1, 16) << 0 << ""
+                         << "";
 }
 
 void TstDataGrids::dailyGrid() {
@@ -217,18 +226,20 @@ void TstDataGrids::dailyGrid() {
 void TstDataGrids::monthlyGrid_data() {
   QTest::addColumn<QList<int>>("period");  // fy, fm, fd, ty, tm
   QTest::addColumn<QStringList>("months");
-  QTest::newRow("16 Apr 2023 to Mar 2024") << QList<int>{2023, 4, 16, 2024, 3}
-                                            << QStringList{"202305", "202306", "202307", "202308", "202309", "202310",
-                                                           "202311", "202312", "202401", "202402", "202403"};
-  QTest::newRow("1 Apr 2023 to Mar 2024") << QList<int>{2023, 4, 1, 2024, 3}
-                                           << QStringList{"202304", "202305", "202306", "202307", "202308", "202309",
-                                                          "202310", "202311", "202312", "202401", "202402", "202403"};
-  QTest::newRow("day 15 keeps the month") << QList<int>{2024, 1, 15, 2024, 3} << QStringList{"202401", "202402", "202403"};
+  QTest::newRow("16 Apr 2023 to Mar 2024")
+      << QList<int>{2023, 4, 16, 2024, 3} << QStringList{"202305", "202306", "202307", "202308", "202309", "202310",
+                                                         "202311", "202312", "202401", "202402", "202403"};
+  QTest::newRow("1 Apr 2023 to Mar 2024")
+      << QList<int>{2023, 4, 1, 2024, 3} << QStringList{"202304", "202305", "202306", "202307", "202308", "202309",
+                                                        "202310", "202311", "202312", "202401", "202402", "202403"};
+  QTest::newRow("day 15 keeps the month")
+      << QList<int>{2024, 1, 15, 2024, 3} << QStringList{"202401", "202402", "202403"};
   QTest::newRow("day 16 moves on") << QList<int>{2024, 1, 16, 2024, 3} << QStringList{"202402", "202403"};
   QTest::newRow("20 Dec starts in January") << QList<int>{2023, 12, 20, 2024, 2} << QStringList{"202401", "202402"};
   QTest::newRow("end month always in") << QList<int>{2024, 3, 1, 2024, 3} << QStringList{"202403"};
   QTest::newRow("day 16 of the end month") << QList<int>{2024, 3, 16, 2024, 3} << QStringList{};
-  QTest::newRow("rolled end month 13") << QList<int>{2023, 11, 1, 2023, 13} << QStringList{"202311", "202312", "202401"};
+  QTest::newRow("rolled end month 13") << QList<int>{2023, 11, 1, 2023, 13}
+                                       << QStringList{"202311", "202312", "202401"};
 }
 
 void TstDataGrids::monthlyGrid() {

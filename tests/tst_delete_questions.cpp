@@ -339,8 +339,7 @@ void interlockCondition() {
            QWidget* tile = visibleChild<QWidget>(editor, "condition_0");
            return tile && pressNamed(tile, "deleteItem", keys);
          },
-         [editor] { return visibleChild<QWidget>(editor, "condition_0") != nullptr; },
-         json::stringOr(*point, "name")});
+         [editor] { return visibleChild<QWidget>(editor, "condition_0") != nullptr; }, json::stringOr(*point, "name")});
 }
 
 void interlockAction() {
@@ -391,13 +390,14 @@ void guestRoom() {
   DemoRig rig;
   auto* page = guestPage<GuestRoomSettingsPage>(rig);
   QVERIFY(page);
-  check({rig.root.get(), &rig.site, rig.conn.get(),
-         [page](bool) { return page->list() && clickDeleteArea(page->list(), int(page->list()->keys().indexOf("304"))); },
-         [&rig, page] {
-           const auto& units = rig.model().section("unit_manage")["units"].as_object();
-           return page->list() && page->list()->keys().contains("304") && units.contains("304");
-         },
-         QStringLiteral("304")});
+  check(
+      {rig.root.get(), &rig.site, rig.conn.get(),
+       [page](bool) { return page->list() && clickDeleteArea(page->list(), int(page->list()->keys().indexOf("304"))); },
+       [&rig, page] {
+         const auto& units = rig.model().section("unit_manage")["units"].as_object();
+         return page->list() && page->list()->keys().contains("304") && units.contains("304");
+       },
+       QStringLiteral("304")});
 }
 
 void guestRoomLocation() {

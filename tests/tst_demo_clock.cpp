@@ -110,9 +110,7 @@ class TstDemoClock : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-void TstDemoClock::initTestCase() {
-  m_env = SimulatedSite::prepareProcess(QStringLiteral("demo-clock"), address(1));
-}
+void TstDemoClock::initTestCase() { m_env = SimulatedSite::prepareProcess(QStringLiteral("demo-clock"), address(1)); }
 
 void TstDemoClock::clocks_data() {
   QTest::addColumn<QDateTime>("now");
@@ -226,7 +224,8 @@ void TstDemoClock::everyPageHasTheSameMeters() {
       thisHour += num(h.back());
       for (const auto& v : h) thisDay += num(v);
       for (int k = 0; k < 24; ++k)
-        past24[std::size_t(k)] += k <= hour ? num(h[std::size_t(k)]) : num(yesterdayHours.at(id).as_array()[std::size_t(k)]);
+        past24[std::size_t(k)] +=
+            k <= hour ? num(h[std::size_t(k)]) : num(yesterdayHours.at(id).as_array()[std::size_t(k)]);
       for (const auto& [d, v] : monthDays.at(id).as_object()) thisMonth += num(v);
       fromMonths += num(months.at(id).at(json::toStd(monthKey)));
     }
@@ -336,11 +335,13 @@ void TstDemoClock::errorReportAndHistoryAgree() {
     const bj::object* flags = json::getObject(record.at(4).as_object(), "error");
     QVERIFY(flags);
     for (const auto& [code, flag] : *flags)
-      if (json::isTrue(*flags, code) && code != "error") ++raised[json::asString(record.at(3)).value_or("")][json::toQ(code)];
+      if (json::isTrue(*flags, code) && code != "error")
+        ++raised[json::asString(record.at(3)).value_or("")][json::toQ(code)];
   }
   QMap<QString, QMap<QString, qint64>> counted;
   for (const auto& [unit, codes] : s.data("daily_error_info", day(now.date())))
-    for (const auto& [code, n] : codes.as_object()) counted[json::toQ(unit)][json::toQ(code)] = json::asInt(n).value_or(-1);
+    for (const auto& [code, n] : codes.as_object())
+      counted[json::toQ(unit)][json::toQ(code)] = json::asInt(n).value_or(-1);
   QCOMPARE(counted, raised);
   // The made-up day raises its fault at 09:15 (on "Büro Nord"): a clock after it shows one.
   QCOMPARE(raised.isEmpty(), now.time() < QTime(9, 15));

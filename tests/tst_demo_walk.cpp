@@ -113,24 +113,42 @@ void TstDemoWalk::walk_data() {
   QTest::addColumn<QStringList>("quiet");
   // What each walk must reach at least: the offers of the account class and the site.
   QTest::newRow("site, Admin") << false << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 10
-                               << QStringList{"home:favorite:dev",  "home:favorite:group", "home:favorite:scene",
-                                              "home:iaq_monitoring", "home:layout_view",   "home:hotel_gr_man",
-                                              "home:real_time_energy_view", "group",       "scene",
-                                              "report:trend_graph", "report:energy_man",   "report:op_report",
-                                              "report:err_report",  "report:issue_bill",   "report:qor_data_analysis",
-                                              "report:report_settings", "sys:schedule",    "sys:interlock",
-                                              "sys:change_over",    "sys:em_stop",         "sys:scene",
-                                              "sys:fav_settings",   "sys:grp_settings",    "sys:dev_settings",
-                                              "sys:iaq_room_set",   "sys:hotel_gr_man",    "sys:history",
+                               << QStringList{"home:favorite:dev",
+                                              "home:favorite:group",
+                                              "home:favorite:scene",
+                                              "home:iaq_monitoring",
+                                              "home:layout_view",
+                                              "home:hotel_gr_man",
+                                              "home:real_time_energy_view",
+                                              "group",
+                                              "scene",
+                                              "report:trend_graph",
+                                              "report:energy_man",
+                                              "report:op_report",
+                                              "report:err_report",
+                                              "report:issue_bill",
+                                              "report:qor_data_analysis",
+                                              "report:report_settings",
+                                              "sys:schedule",
+                                              "sys:interlock",
+                                              "sys:change_over",
+                                              "sys:em_stop",
+                                              "sys:scene",
+                                              "sys:fav_settings",
+                                              "sys:grp_settings",
+                                              "sys:dev_settings",
+                                              "sys:iaq_room_set",
+                                              "sys:hotel_gr_man",
+                                              "sys:history",
                                               "sys:user_admin"}
                                << "14:00:00" << QStringList();
   QTest::newRow("site, User") << false << SimulatedSite::kUser << SimulatedSite::kUserPassword << 11
                               << QStringList{"home:favorite:dev", "home:iaq_monitoring", "home:layout_view", "group",
-                                             "sys:scene", "sys:fav_settings"}
+                                             "sys:scene",         "sys:fav_settings"}
                               << "14:00:00" << QStringList();
   QTest::newRow("manager, Admin") << true << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 12
-                                  << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"} << QString()
-                                  << QStringList();
+                                  << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"}
+                                  << QString() << QStringList();
   QTest::newRow("manager, User") << true << SimulatedSite::kUser << SimulatedSite::kUserPassword << 13
                                  << QStringList{"home:msm"} << QString() << QStringList();
   // Early in the morning every page still has the day's first records to show, but for the
@@ -207,12 +225,14 @@ void TstDemoWalk::walkHome(RootView* root, MainPage* main) {
       for (int i = 0; i < home->subTabs().size(); ++i) {
         home->subTabIndex().set(i);
         settle();
-        expectData(root, [main] { return main->tabPage(); }, QStringLiteral("home:favorite:") + home->subTabs()[i]);
+        expectData(
+            root, [main] { return main->tabPage(); }, QStringLiteral("home:favorite:") + home->subTabs()[i]);
         if (QTest::currentTestFailed()) return;
       }
       home->subTabIndex().set(0);
     } else {
-      expectData(root, [main] { return main->tabPage(); }, QStringLiteral("home:") + view.key);
+      expectData(
+          root, [main] { return main->tabPage(); }, QStringLiteral("home:") + view.key);
       if (QTest::currentTestFailed()) return;
     }
   }
@@ -227,7 +247,8 @@ void TstDemoWalk::walkReports(RootView* root, MainPage* main) {
     // The multi-site manager's error report is the whole tab; it collects the counts of the
     // sites when asked.
     click(main->tabPage()->findChild<QAbstractButton*>("msmReportRefresh"));
-    expectData(root, [main] { return main->tabPage(); }, QStringLiteral("report"));
+    expectData(
+        root, [main] { return main->tabPage(); }, QStringLiteral("report"));
     return;
   }
   for (const QStringList& group : reports->shownComposition())
@@ -237,7 +258,8 @@ void TstDemoWalk::walkReports(RootView* root, MainPage* main) {
       const QPointer<QWidget> before = reports->shownPage();
       click(entry);
       QTRY_VERIFY_WITH_TIMEOUT(reports->shownPage() && reports->shownPage() != before.data(), 20000);
-      expectData(root, [reports] { return reports->shownPage(); }, QStringLiteral("report:") + key);
+      expectData(
+          root, [reports] { return reports->shownPage(); }, QStringLiteral("report:") + key);
       if (QTest::currentTestFailed()) return;
     }
   rsys().clearPages();
@@ -255,7 +277,8 @@ void TstDemoWalk::walkSystemMenu(RootView* root, MainPage* main) {
     click(row);
     QTRY_VERIFY_WITH_TIMEOUT(topPage<QWidget>(root) != main, 20000);
     Route* route = root->navigator()->routes().back();
-    expectData(root, [root] { return topPage<QWidget>(root); }, QStringLiteral("sys:") + e.key);
+    expectData(
+        root, [root] { return topPage<QWidget>(root); }, QStringLiteral("sys:") + e.key);
     if (QTest::currentTestFailed()) return;
     route->close();
     QTRY_VERIFY(topPage<QWidget>(root) == main);
@@ -278,8 +301,8 @@ void TstDemoWalk::walk() {
   }
   if (!clock.isEmpty()) {
     if (!content) content = sim::Simulator::demoSite();
-    (*content)["time"] = bj::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))},
-                                    {"time", json::fromQ(clock)}};
+    (*content)["time"] =
+        bj::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))}, {"time", json::fromQ(clock)}};
   }
   SimulatedSite site(walkAddress(address), std::move(content));
   QVERIFY(site.start());
@@ -304,7 +327,8 @@ void TstDemoWalk::walk() {
       walkSystemMenu(root.get(), main);
     else {
       tapTab(main, key);
-      expectData(root.get(), [main] { return main->tabPage(); }, key);
+      expectData(
+          root.get(), [main] { return main->tabPage(); }, key);
     }
     if (QTest::currentTestFailed()) return;
   }

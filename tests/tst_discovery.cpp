@@ -37,17 +37,22 @@ constexpr int kSelf = 10;
 constexpr int kResponder = 11;
 
 bj::object answer(const QString& model, const QString& mac, const QString& name = "ctrl") {
-  return bj::object{{"model", json::fromQ(model)}, {"version", "1.2"}, {"macaddr", json::fromQ(mac)},
-                    {"name", json::fromQ(name)}};
+  return bj::object{
+      {"model", json::fromQ(model)}, {"version", "1.2"}, {"macaddr", json::fromQ(mac)}, {"name", json::fromQ(name)}};
 }
 
 // The base64 text of a ".qrc" file for `info`.
 QByteArray qrcText(const bj::object& info) { return QByteArray::fromStdString(json::write(info)).toBase64(); }
 
 bj::object qrcInfo(const QString& mac, const QString& model = "alder") {
-  return bj::object{{"mac_addr", json::fromQ(mac)}, {"ip_addr", "192.168.1.20"}, {"name", "Hall"},
-                    {"model", json::fromQ(model)},  {"appVer", "2.7.0"},         {"version", "3.1"},
-                    {"vuq_connect", true},          {"vuq_url", "wss://relay.example/ws"}};
+  return bj::object{{"mac_addr", json::fromQ(mac)},
+                    {"ip_addr", "192.168.1.20"},
+                    {"name", "Hall"},
+                    {"model", json::fromQ(model)},
+                    {"appVer", "2.7.0"},
+                    {"version", "3.1"},
+                    {"vuq_connect", true},
+                    {"vuq_url", "wss://relay.example/ws"}};
 }
 
 // Searches and gives what the search read once the responder has sent every answer: the wait
@@ -192,8 +197,8 @@ void TstDiscovery::answersOutsideTheRulesAreDropped() {
   // Members an answer lacks are present with no value; others are ignored.
   const auto only = FindController::entryFromAnswer(R"({"model":"alder","macaddr":"m","extra":1})", loopback(18));
   QVERIFY(only);
-  const std::string expected =
-      R"({"model":"alder","version":null,"macaddr":"m","name":null,"ipaddr":")" + loopback(18).toString().toStdString() + R"("})";
+  const std::string expected = R"({"model":"alder","version":null,"macaddr":"m","name":null,"ipaddr":")" +
+                               loopback(18).toString().toStdString() + R"("})";
   QCOMPARE(json::write(*only), expected);
 }
 
@@ -224,10 +229,14 @@ void TstDiscovery::searchObjectGoneMeanwhile() {
 void TstDiscovery::broadcastTargetFromPlatformText_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("target");
-  QTest::newRow("leading slash") << "/192.168.1.255" << "192.168.1.255";
-  QTest::newRow("plain") << "10.0.0.255" << "10.0.0.255";
-  QTest::newRow("none") << "" << "255.255.255.255";
-  QTest::newRow("not an address") << "bcast" << "";
+  QTest::newRow("leading slash") << "/192.168.1.255"
+                                 << "192.168.1.255";
+  QTest::newRow("plain") << "10.0.0.255"
+                         << "10.0.0.255";
+  QTest::newRow("none") << ""
+                        << "255.255.255.255";
+  QTest::newRow("not an address") << "bcast"
+                                  << "";
 }
 
 void TstDiscovery::broadcastTargetFromPlatformText() {
@@ -271,13 +280,11 @@ void TstDiscovery::qrcFilesReadByTheRules() {
   for (const auto& kv : found) macs << json::toQ(kv.key());
   macs.sort();
   QCOMPARE(macs, QStringList({"aa:00:00:00:00:01", "aa:00:00:00:00:02", "aa:00:00:00:00:03"}));
-  const std::string full =
-      R"({"model":"alder","version":"3.1","macaddr":"aa:00:00:00:00:01","name":"Hall",)"
-      R"("ipaddr":"192.168.1.20","cloud":true,"url":"wss://relay.example/ws"})";
+  const std::string full = R"({"model":"alder","version":"3.1","macaddr":"aa:00:00:00:00:01","name":"Hall",)"
+                           R"("ipaddr":"192.168.1.20","cloud":true,"url":"wss://relay.example/ws"})";
   QCOMPARE(json::write(found.at("aa:00:00:00:00:01")), full);
-  const std::string partialEntry =
-      R"({"model":"cedar","version":null,"macaddr":"aa:00:00:00:00:03","name":null,)"
-      R"("ipaddr":null,"cloud":null,"url":null})";
+  const std::string partialEntry = R"({"model":"cedar","version":null,"macaddr":"aa:00:00:00:00:03","name":null,)"
+                                   R"("ipaddr":null,"cloud":null,"url":null})";
   QCOMPARE(json::write(found.at("aa:00:00:00:00:03")), partialEntry);
 }
 
@@ -285,22 +292,37 @@ void TstDiscovery::qrcAddressesAreChecked_data() {
   QTest::addColumn<QString>("ip");   // JSON text of "ip_addr"; "" leaves the member out
   QTest::addColumn<QString>("url");  // JSON text of "vuq_url"; "" leaves the member out
   QTest::addColumn<bool>("taken");
-  QTest::newRow("IPv4 and a wss relay") << R"("10.1.2.3")" << R"("wss://relay.example:8443/ws")" << true;
-  QTest::newRow("a site's empty address, no relay") << R"("")" << R"("")" << true;
-  QTest::newRow("neither") << "" << "null" << true;
-  QTest::newRow("host name") << R"("attacker.example.net")" << R"("")" << false;
-  QTest::newRow("host, port and path") << R"("attacker.example.net:443/x?")" << R"("")" << false;
-  QTest::newRow("address with a port") << R"("10.1.2.3:52001")" << R"("")" << false;
-  QTest::newRow("address that is no text") << "167838211" << R"("")" << false;
-  QTest::newRow("relay in clear") << R"("10.1.2.3")" << R"("ws://relay.example/ws")" << false;
-  QTest::newRow("relay over https") << R"("10.1.2.3")" << R"("https://relay.example/ws")" << false;
-  QTest::newRow("relay without a host") << R"("10.1.2.3")" << R"("wss:///ws")" << false;
-  QTest::newRow("relay that is no text") << R"("10.1.2.3")" << R"({"host":"x"})" << false;
+  QTest::newRow("IPv4 and a wss relay") << R"("10.1.2.3")"
+                                        << R"("wss://relay.example:8443/ws")" << true;
+  QTest::newRow("a site's empty address, no relay") << R"("")"
+                                                    << R"("")" << true;
+  QTest::newRow("neither") << ""
+                           << "null" << true;
+  QTest::newRow("host name") << R"("attacker.example.net")"
+                             << R"("")" << false;
+  QTest::newRow("host, port and path") << R"("attacker.example.net:443/x?")"
+                                       << R"("")" << false;
+  QTest::newRow("address with a port") << R"("10.1.2.3:52001")"
+                                       << R"("")" << false;
+  QTest::newRow("address that is no text") << "167838211"
+                                           << R"("")" << false;
+  QTest::newRow("relay in clear") << R"("10.1.2.3")"
+                                  << R"("ws://relay.example/ws")" << false;
+  QTest::newRow("relay over https") << R"("10.1.2.3")"
+                                    << R"("https://relay.example/ws")" << false;
+  QTest::newRow("relay without a host") << R"("10.1.2.3")"
+                                        << R"("wss:///ws")" << false;
+  QTest::newRow("relay that is no text") << R"("10.1.2.3")"
+                                         << R"({"host":"x"})" << false;
   // A user name or password in the relay's address would go to the relay and be kept.
-  QTest::newRow("relay with user and password") << R"("10.1.2.3")" << R"("wss://admin:pw@relay.example/ws")" << false;
-  QTest::newRow("relay with a user") << R"("10.1.2.3")" << R"("wss://admin@relay.example/ws")" << false;
-  QTest::newRow("relay with empty user information") << R"("10.1.2.3")" << R"("wss://@relay.example/ws")" << false;
-  QTest::newRow("relay with an @ in its path") << R"("10.1.2.3")" << R"("wss://relay.example/ws@x")" << true;
+  QTest::newRow("relay with user and password") << R"("10.1.2.3")"
+                                                << R"("wss://admin:pw@relay.example/ws")" << false;
+  QTest::newRow("relay with a user") << R"("10.1.2.3")"
+                                     << R"("wss://admin@relay.example/ws")" << false;
+  QTest::newRow("relay with empty user information") << R"("10.1.2.3")"
+                                                     << R"("wss://@relay.example/ws")" << false;
+  QTest::newRow("relay with an @ in its path") << R"("10.1.2.3")"
+                                               << R"("wss://relay.example/ws@x")" << true;
 }
 
 // An information file names the addresses the login goes to: only an IPv4 address and a

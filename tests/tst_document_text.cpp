@@ -63,8 +63,8 @@ Sample sampleFor(const QString& language) {
     s.points = {QStringLiteral("ห้องประชุม 12"), QStringLiteral("ล็อบบี้ที่นี่")};
   }
   s.points << QStringLiteral("Office coffee 7");
-  s.owner = {QStringLiteral("Owner Ltd"), QStringLiteral("1 Main Street"), QStringLiteral("Block B"),
-             QStringLiteral("100-0001"), QStringLiteral("Ms Official"), QStringLiteral("+81 3 0000 0000"),
+  s.owner = {QStringLiteral("Owner Ltd"),        QStringLiteral("1 Main Street"), QStringLiteral("Block B"),
+             QStringLiteral("100-0001"),         QStringLiteral("Ms Official"),   QStringLiteral("+81 3 0000 0000"),
              QStringLiteral("owner@example.com")};
   return s;
 }
@@ -96,13 +96,14 @@ std::pair<QByteArray, QStringList> makeDocument(Doc doc, const QString& language
     TenantBill b{s.tenant, QStringLiteral("EUR"), {}, {}};
     b.zones.push_back({"weekday", "zone1", "Peak", BillNumber::decimal(0.3), BillNumber::decimal(288.97),
                        BillNumber::decimal(86.69)});
-    b.zones.push_back({"weekday", "zone2", "Day", BillNumber::decimal(0.25), BillNumber::decimal(302.4),
-                       BillNumber::decimal(75.6)});
+    b.zones.push_back(
+        {"weekday", "zone2", "Day", BillNumber::decimal(0.25), BillNumber::decimal(302.4), BillNumber::decimal(75.6)});
     b.zones.push_back({"holiday", "zone1", "All day", BillNumber::decimal(0.2), BillNumber::decimal(129.6),
                        BillNumber::decimal(25.92)});
     for (int i = 0; i < s.points.size(); ++i)
-      b.points.push_back({QStringLiteral("p%1").arg(i), {BillNumber::integer(10 + i), BillNumber::decimal(3.5 + i),
-                                                         BillNumber::decimal(0.25 * (i + 1))}});
+      b.points.push_back(
+          {QStringLiteral("p%1").arg(i),
+           {BillNumber::integer(10 + i), BillNumber::decimal(3.5 + i), BillNumber::decimal(0.25 * (i + 1))}});
     t->tenants.push_back(b);
     in.table = t;
     in.words = wordsOf(language, billWordKeys());
@@ -111,11 +112,13 @@ std::pair<QByteArray, QStringList> makeDocument(Doc doc, const QString& language
     for (int i = 0; i < s.points.size(); ++i) in.pointNames.insert(QStringLiteral("p%1").arg(i), s.points[i]);
     in.fontFamilies = pdfFontFamilies(language);
     auto w = [&](const char* key) { return in.words.value(QString::fromLatin1(key)); };
-    drawn << s.tenant << w("period") + QStringLiteral(": ") + first.toString(pattern) + QStringLiteral(" - ") +
-                             last.toString(pattern)
-          << w("total") + QStringLiteral(": EUR 188.21") << w("timezone") << w("power_consumption") + QStringLiteral("[kWh]")
-          << w("unit_price") + QStringLiteral("[EUR]") << w("price") + QStringLiteral("[EUR]")
-          << w("power_consumption_header") + QStringLiteral("[kWh]") << w("name");
+    drawn << s.tenant
+          << w("period") + QStringLiteral(": ") + first.toString(pattern) + QStringLiteral(" - ") +
+                 last.toString(pattern)
+          << w("total") + QStringLiteral(": EUR 188.21") << w("timezone")
+          << w("power_consumption") + QStringLiteral("[kWh]") << w("unit_price") + QStringLiteral("[EUR]")
+          << w("price") + QStringLiteral("[EUR]") << w("power_consumption_header") + QStringLiteral("[kWh]")
+          << w("name");
     for (const ZoneRow& z : b.zones)
       drawn << zoneLabel(z, [&](const QString& k) { return in.words.value(k, k); }) << z.unitPrice->text()
             << z.powerConsumption->text() << z.totalPrice->text();
@@ -141,14 +144,16 @@ std::pair<QByteArray, QStringList> makeDocument(Doc doc, const QString& language
         << w("dev_name");
   if (doc == Doc::OpReport) {
     OpReport rows;
-    for (int i = 0; i < s.points.size(); ++i) rows.push_back({QStringLiteral("p%1").arg(i), s.points[i], durationToString(61 * i + 1)});
+    for (int i = 0; i < s.points.size(); ++i)
+      rows.push_back({QStringLiteral("p%1").arg(i), s.points[i], durationToString(61 * i + 1)});
     drawn << w("op_report") << w("op_info") + QStringLiteral("(HH:mm)");
     for (const OpRow& r : rows) drawn << r.name << r.duration;
     return {renderOpReportPdf(rows, in), drawn};
   }
   ErrReport rows;
   for (int i = 0; i < s.points.size(); ++i)
-    rows.push_back({QStringLiteral("p%1").arg(i), s.points[i], {{QStringLiteral("E1%1").arg(i), QString::number(109 + i)}}});
+    rows.push_back(
+        {QStringLiteral("p%1").arg(i), s.points[i], {{QStringLiteral("E1%1").arg(i), QString::number(109 + i)}}});
   drawn << w("err_report") << w("err_code") << w("err_code_freq");
   for (const ErrRow& r : rows) drawn << r.name << r.errors.front().first << r.errors.front().second;
   return {renderErrReportPdf(rows, in), drawn};
@@ -236,12 +241,13 @@ void TstDocumentText::textLayer_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<Doc>("doc");
   QTest::addColumn<bool>("systemFonts");  // the system's fonts are there beside the module's
-  const std::pair<Doc, const char*> docs[] = {{Doc::Bill, "bill"}, {Doc::OpReport, "op_report"}, {Doc::ErrReport, "err_report"}};
+  const std::pair<Doc, const char*> docs[] = {
+      {Doc::Bill, "bill"}, {Doc::OpReport, "op_report"}, {Doc::ErrReport, "err_report"}};
   for (const bool systemFonts : {true, false})
     for (const char* language : {"EN", "JP", "CH", "TW", "THAI"})
       for (const auto& [doc, name] : docs)
-        QTest::newRow(qPrintable(QStringLiteral("%1_%2%3").arg(QLatin1String(language), QLatin1String(name),
-                                                               systemFonts ? QString() : QStringLiteral("_own_fonts_only"))))
+        QTest::newRow(qPrintable(QStringLiteral("%1_%2%3").arg(
+            QLatin1String(language), QLatin1String(name), systemFonts ? QString() : QStringLiteral("_own_fonts_only"))))
             << QString::fromLatin1(language) << doc << systemFonts;
 }
 
@@ -294,8 +300,8 @@ void TstDocumentText::textLayer() {
                                              .arg(missing.join(QStringLiteral("\", \"")), all)));
 
   if (doc == Doc::Bill)
-    QVERIFY(test::runTool(QStringLiteral("pdftoppm"),
-                    {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), path, dir + u'/' + tag}));
+    QVERIFY(test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                       QStringLiteral("60"), path, dir + u'/' + tag}));
 }
 
 ZELMO_TEST_RUNNER(TstDocumentText) {

@@ -69,16 +69,17 @@ class TstDocuments : public QObject {
 void TstDocuments::layoutMembersAndOrder() {
   // Old layouts in their order, one without "icon" and one that is not a map; a new-form
   // layout in the same document is not handed to the conversion by its callers.
-  QCOMPARE(convert(R"({
+  QCOMPARE(
+      convert(R"({
       "L2": {"name":"Second","icon":"floor","bgImage":"","sres":["1280","720"],"ires":["800","600"],"target":[]},
       "L1": {"name":"First","bgImage":"plan.png","sres":["1024","768"],"ires":["1024","768"],"target":[],"extra":1},
       "L3": "not a layout"})"),
-           QString(R"({"L2":{"name":"Second","icon":"floor","bgImage":"","sres":["1280","720"],"ires":["800","600"],)"
-                   R"("target":{"points":{},"groups":{},"scenes":{},"layouts":{}},"timestamp":0},)"
-                   R"("L1":{"name":"First","icon":null,"bgImage":"plan.png","sres":["1024","768"],"ires":["1024","768"],)"
-                   R"("target":{"points":{},"groups":{},"scenes":{},"layouts":{}},"timestamp":0},)"
-                   R"("L3":{"name":null,"icon":null,"bgImage":null,"sres":null,"ires":null,)"
-                   R"("target":{"points":{},"groups":{},"scenes":{},"layouts":{}},"timestamp":0}})"));
+      QString(R"({"L2":{"name":"Second","icon":"floor","bgImage":"","sres":["1280","720"],"ires":["800","600"],)"
+              R"("target":{"points":{},"groups":{},"scenes":{},"layouts":{}},"timestamp":0},)"
+              R"("L1":{"name":"First","icon":null,"bgImage":"plan.png","sres":["1024","768"],"ires":["1024","768"],)"
+              R"("target":{"points":{},"groups":{},"scenes":{},"layouts":{}},"timestamp":0},)"
+              R"("L3":{"name":null,"icon":null,"bgImage":null,"sres":null,"ires":null,)"
+              R"("target":{"points":{},"groups":{},"scenes":{},"layouts":{}},"timestamp":0}})"));
 }
 
 void TstDocuments::targets_data() {
@@ -100,9 +101,8 @@ void TstDocuments::targets_data() {
   QTest::newRow("negative coordinate adds nothing")
       << R"([{"x":-1,"y":5,"type":"mpointsLabel","id":"ac1","size":2},{"x":5,"y":-0.5,"type":"groupLabel","id":"g1","size":2}])"
       << empty;
-  QTest::newRow("unknown point gets an empty entry")
-      << R"([{"x":1,"y":1,"type":"mpointsLabel","id":"zz9","size":2}])"
-      << R"({"points":{"zz9":{}},"groups":{},"scenes":{},"layouts":{}})";
+  QTest::newRow("unknown point gets an empty entry") << R"([{"x":1,"y":1,"type":"mpointsLabel","id":"zz9","size":2}])"
+                                                     << R"({"points":{"zz9":{}},"groups":{},"scenes":{},"layouts":{}})";
   QTest::newRow("meter and dehumidifier elements")
       << R"([{"x":5,"y":6,"type":"mpointsMeter","id":"sm1","size":2},{"x":7,"y":8,"type":"mpointsAv","id":"dh1","size":1,"additional":"unit"}])"
       << QString(R"({"points":{"sm1":{"label":%1,"icon":%2,"meter":{"pos":[5,6],"size":2,"visible":true}},)"
@@ -162,10 +162,12 @@ void TstDocuments::badPositions() {
 
 void TstDocuments::badLayoutValues() {
   // NaN cannot be written as JSON text, but a document built in memory can hold it.
-  bj::object layouts{{"L1", bj::object{{"target", bj::array{bj::object{{"x", std::nan("")}, {"y", 1}, {"type", "mpointsLabel"},
-                                                                       {"id", "ac1"}, {"size", 1}},
-                                                           bj::object{{"x", 2}, {"y", 3}, {"type", "mpointsLabel"},
-                                                                      {"id", "ac1"}}}}}}};
+  bj::object layouts{
+      {"L1",
+       bj::object{
+           {"target",
+            bj::array{bj::object{{"x", std::nan("")}, {"y", 1}, {"type", "mpointsLabel"}, {"id", "ac1"}, {"size", 1}},
+                      bj::object{{"x", 2}, {"y", 3}, {"type", "mpointsLabel"}, {"id", "ac1"}}}}}}};
   const auto converted = Legacy::legacyToNewFormat(layouts, sources());
   // Only the second item is placed; it has no size, which is copied as null.
   QCOMPARE(json::writeQ(converted.at("L1").as_object().at("target").as_object().at("points")),
@@ -182,7 +184,7 @@ void TstDocuments::badLayoutValues() {
 }
 
 void TstDocuments::imageData_data() {
-  QTest::addColumn<QString>("data");  // JSON text of the reply's "data"
+  QTest::addColumn<QString>("data");      // JSON text of the reply's "data"
   QTest::addColumn<QByteArray>("bytes");  // empty: not an image
   QTest::newRow("png data URL") << R"("data:image/png;base64,iVBORw0KGgo=")" << QByteArray("\x89PNG\r\n\x1a\n");
   QTest::newRow("jpeg data URL") << R"("data:image/jpeg;base64,/9j/4A==")" << QByteArray("\xff\xd8\xff\xe0");

@@ -70,14 +70,17 @@ struct Rig : fixtures::ScriptedRig {
     ctrl.script().on("get_point_list", Steps{Step::reply(bj::array{"get_point_list", lists.points})});
     for (const char* word : {"modify_account", "delete_account"})
       ctrl.script().on(word, Steps{fixtures::Script::ok(word)});
-    ctrl.script().on("get_favorite",
-                     Steps{Step::reply(bj::array{"get_favorite", jsonObject(R"({"device":[],"group":[],"scene":[]})")})});
+    ctrl.script().on(
+        "get_favorite",
+        Steps{Step::reply(bj::array{"get_favorite", jsonObject(R"({"device":[],"group":[],"scene":[]})")})});
     for (const char* sub : {"add", "modify", "delete"})
       ctrl.script().on("group", sub, fixtures::subReply("group", sub, bj::object{{"result", "OK"}}));
-    ctrl.script().on("scene", "delete_scene", fixtures::subReply("scene", "delete_scene", bj::object{{"result", "OK"}}));
+    ctrl.script().on("scene", "delete_scene",
+                     fixtures::subReply("scene", "delete_scene", bj::object{{"result", "OK"}}));
     ctrl.script().on("scene", "add_scene",
                      fixtures::subReply("scene", "add_scene", jsonObject(R"({"sc9":{"owner":"Admin"}})")));
-    ctrl.script().on("scene", "modify_scene", fixtures::subReply("scene", "modify_scene", bj::object{{"result", "OK"}}));
+    ctrl.script().on("scene", "modify_scene",
+                     fixtures::subReply("scene", "modify_scene", bj::object{{"result", "OK"}}));
     return logIn(QStringLiteral("Guard-Passw0rd!")) && !conn->model().pointIdList().isEmpty();
   }
 
@@ -97,8 +100,10 @@ struct Rig : fixtures::ScriptedRig {
 
 void type(QWidget* in, const char* name, const QString& text) {
   QLineEdit* editor = nullptr;
-  if (auto* t = visibleChild<ZelmoTextInput>(in, name)) editor = t->editor();
-  else if (auto* v = visibleChild<ValueInput>(in, name)) editor = v->editor();
+  if (auto* t = visibleChild<ZelmoTextInput>(in, name))
+    editor = t->editor();
+  else if (auto* v = visibleChild<ValueInput>(in, name))
+    editor = v->editor();
   QVERIFY2(editor, name);
   editor->setFocus();
   editor->selectAll();
@@ -137,9 +142,7 @@ class TstEditGuards : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-void TstEditGuards::initTestCase() {
-  m_env = fixtures::prepareScriptedProcess("edit-guards", address(1), address(2));
-}
+void TstEditGuards::initTestCase() { m_env = fixtures::prepareScriptedProcess("edit-guards", address(1), address(2)); }
 
 void TstEditGuards::accountNames_data() {
   QTest::addColumn<QString>("name");
@@ -195,15 +198,31 @@ void TstEditGuards::sceneNames_data() {
   QTest::addColumn<QString>("scene");  // "" for a new scene
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("word");
-  QTest::newRow("new scene named as another") << "" << "Office time" << "same_name";
-  QTest::newRow("scene renamed as another") << "sc2" << "Office time" << "same_name";
-  QTest::newRow("new scene of blanks") << "" << "   " << "no_name";
-  QTest::newRow("scene renamed to blanks") << "sc2" << " " << "no_name";
+  QTest::newRow("new scene named as another") << ""
+                                              << "Office time"
+                                              << "same_name";
+  QTest::newRow("scene renamed as another") << "sc2"
+                                            << "Office time"
+                                            << "same_name";
+  QTest::newRow("new scene of blanks") << ""
+                                       << "   "
+                                       << "no_name";
+  QTest::newRow("scene renamed to blanks") << "sc2"
+                                           << " "
+                                           << "no_name";
   // Scene names compare as the user reads them: trimmed, without regard to case.
-  QTest::newRow("new scene in other case") << "" << "office time" << "same_name";
-  QTest::newRow("scene renamed with blanks around another") << "sc2" << " Office time " << "same_name";
-  QTest::newRow("new scene of a name of its own") << "" << "Evening" << "succeed";
-  QTest::newRow("scene keeps its name") << "sc2" << "Lunch" << "succeed";
+  QTest::newRow("new scene in other case") << ""
+                                           << "office time"
+                                           << "same_name";
+  QTest::newRow("scene renamed with blanks around another") << "sc2"
+                                                            << " Office time "
+                                                            << "same_name";
+  QTest::newRow("new scene of a name of its own") << ""
+                                                  << "Evening"
+                                                  << "succeed";
+  QTest::newRow("scene keeps its name") << "sc2"
+                                        << "Lunch"
+                                        << "succeed";
 }
 
 void TstEditGuards::sceneNames() {
@@ -240,10 +259,18 @@ void TstEditGuards::groupNames_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("word");
   // Group names compare as scene and program names do: trimmed, without regard to case.
-  QTest::newRow("renamed with blanks and case of another") << "g2" << " FLOOR " << "same_grpname_exist";
-  QTest::newRow("renamed as another in other case") << "g2" << "floor" << "same_grpname_exist";
-  QTest::newRow("keeps its name") << "g1" << "Floor" << "succeed";
-  QTest::newRow("a name of its own") << "g2" << "Attic" << "succeed";
+  QTest::newRow("renamed with blanks and case of another") << "g2"
+                                                           << " FLOOR "
+                                                           << "same_grpname_exist";
+  QTest::newRow("renamed as another in other case") << "g2"
+                                                    << "floor"
+                                                    << "same_grpname_exist";
+  QTest::newRow("keeps its name") << "g1"
+                                  << "Floor"
+                                  << "succeed";
+  QTest::newRow("a name of its own") << "g2"
+                                     << "Attic"
+                                     << "succeed";
 }
 
 void TstEditGuards::groupNames() {
@@ -271,15 +298,39 @@ void TstEditGuards::limitFields_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("answer");  // to the question that the limit goes; "" when none is asked
   QTest::addColumn<QString>("sent");    // the temperature limits sent, "" when nothing is
-  QTest::newRow("upper of a blank, kept") << "rt_ulim" << " " << "cancel" << "";
-  QTest::newRow("upper of a blank, removed") << "rt_ulim" << " " << "delete" << "[1.8E1,null]";
-  QTest::newRow("lower emptied, kept") << "rt_llim" << "" << "cancel" << "";
-  QTest::newRow("lower emptied, removed") << "rt_llim" << "" << "delete" << "[null,3E1]";
-  QTest::newRow("upper changed") << "rt_ulim" << "28" << "" << "[1.8E1,2.8E1]";
-  QTest::newRow("name of blanks") << "nameInput" << "  " << "" << "";
+  QTest::newRow("upper of a blank, kept") << "rt_ulim"
+                                          << " "
+                                          << "cancel"
+                                          << "";
+  QTest::newRow("upper of a blank, removed") << "rt_ulim"
+                                             << " "
+                                             << "delete"
+                                             << "[1.8E1,null]";
+  QTest::newRow("lower emptied, kept") << "rt_llim"
+                                       << ""
+                                       << "cancel"
+                                       << "";
+  QTest::newRow("lower emptied, removed") << "rt_llim"
+                                          << ""
+                                          << "delete"
+                                          << "[null,3E1]";
+  QTest::newRow("upper changed") << "rt_ulim"
+                                 << "28"
+                                 << ""
+                                 << "[1.8E1,2.8E1]";
+  QTest::newRow("name of blanks") << "nameInput"
+                                  << "  "
+                                  << ""
+                                  << "";
   // The switch taps ("off"): switched off, both limits the point holds go.
-  QTest::newRow("limits switched off, kept") << "temp_limit" << "off" << "cancel" << "";
-  QTest::newRow("limits switched off, removed") << "temp_limit" << "off" << "delete" << "[1.8E1,3E1]";
+  QTest::newRow("limits switched off, kept") << "temp_limit"
+                                             << "off"
+                                             << "cancel"
+                                             << "";
+  QTest::newRow("limits switched off, removed") << "temp_limit"
+                                                << "off"
+                                                << "delete"
+                                                << "[1.8E1,3E1]";
 }
 
 // A limit field of blanks is an empty one; emptying a held limit, or switching the limits
@@ -332,11 +383,16 @@ void TstEditGuards::categoryNames_data() {
   QTest::addColumn<QString>("kept");  // the first category's name afterwards
   QTest::addColumn<int>("count");     // categories afterwards
   QTest::addColumn<bool>("told");     // "no_name" shown
-  QTest::newRow("edited to blanks") << true << "   " << "Office" << 1 << true;
-  QTest::newRow("edited to nothing") << true << "" << "Office" << 1 << true;
-  QTest::newRow("edited to a name") << true << "Shop" << "Shop" << 1 << false;
-  QTest::newRow("new of blanks") << false << "  " << "Office" << 1 << false;
-  QTest::newRow("new with a name") << false << "Shop" << "Office" << 2 << false;
+  QTest::newRow("edited to blanks") << true << "   "
+                                    << "Office" << 1 << true;
+  QTest::newRow("edited to nothing") << true << ""
+                                     << "Office" << 1 << true;
+  QTest::newRow("edited to a name") << true << "Shop"
+                                    << "Shop" << 1 << false;
+  QTest::newRow("new of blanks") << false << "  "
+                                 << "Office" << 1 << false;
+  QTest::newRow("new with a name") << false << "Shop"
+                                   << "Office" << 2 << false;
 }
 
 // The category sheet closed with Escape: a name of blanks is never kept.
@@ -348,7 +404,8 @@ void TstEditGuards::categoryNames() {
   QFETCH(bool, told);
   Rig rig;
   QVERIFY(rig.start());
-  bj::object settings = jsonObject(R"({"categories":{"energy":{"100":{"is_enabled":true,"name":"Office","points":[]}}}})");
+  bj::object settings =
+      jsonObject(R"({"categories":{"energy":{"100":{"is_enabled":true,"name":"Office","points":[]}}}})");
   RefreshHolder pageRefresh;
   auto* list = rig.show(new CreateEnergyCategoryList(rig.conn, settings, {}, pageRefresh));
   launch(edit ? list->editCategory(QStringLiteral("100")) : list->addCategory());
@@ -423,12 +480,15 @@ void openEditor(Rig& rig, Editor which, Opened& o, bool above = false) {
       rsys().localSettings.selectedController = QStringLiteral("edit-guards");
       rsys().localSettings.ctrl["edit-guards"] = bj::object{{"user", json::fromQ(rig.conn->accountName())}};
       auto* p = rig.show(new FavouriteSettingsPage, above);
-      o = {nullptr, p, [p] {
+      o = {nullptr,
+           p,
+           [p] {
              SelectionMap devices = p->selectionHolders[FavouriteSettingsPage::Devices].value();
              devices.insert(QStringLiteral("sw1"), true);
              p->selectionHolders[FavouriteSettingsPage::Devices].set(devices);
            },
-           {}, {}};
+           {},
+           {}};
       break;
     }
   }
@@ -531,8 +591,10 @@ namespace tst_edit_guards {
 void TstEditGuards::everyWayOutAsks_data() {
   QTest::addColumn<Editor>("editor");
   QTest::addColumn<WayOut>("way");
-  const std::pair<Editor, const char*> editors[] = {{Editor::Scene, "scene editor"}, {Editor::Group, "group editor"},
-                                                    {Editor::Device, "device settings"}, {Editor::Account, "account editor"},
+  const std::pair<Editor, const char*> editors[] = {{Editor::Scene, "scene editor"},
+                                                    {Editor::Group, "group editor"},
+                                                    {Editor::Device, "device settings"},
+                                                    {Editor::Account, "account editor"},
                                                     {Editor::Favourites, "favourites"}};
   for (const auto& [editor, name] : editors) {
     const bool ownPage = editor == Editor::Favourites;
@@ -562,7 +624,9 @@ void TstEditGuards::everyWayOutAsks() {
   QVERIFY(o.editor->hasUnsavedChanges());
   bool left = false;
   switch (way) {
-    case WayOut::OwnBack: QVERIFY(clickNamed(o.editor, "backButton")); break;
+    case WayOut::OwnBack:
+      QVERIFY(clickNamed(o.editor, "backButton"));
+      break;
     case WayOut::ListBack: {
       // By mouse on the arrow the list has (its own, or the one its route gives it).
       QWidget* back = o.list->leading;
@@ -571,11 +635,19 @@ void TstEditGuards::everyWayOutAsks() {
       click(back);
       break;
     }
-    case WayOut::Window: QVERIFY(!rig.root->window()->close()); break;
-    case WayOut::OtherRow: click(o.list->findChild<QWidget*>(o.otherRow)); break;
-    case WayOut::AddButton: click(o.list->findChild<QWidget*>(o.addButton)); break;
+    case WayOut::Window:
+      QVERIFY(!rig.root->window()->close());
+      break;
+    case WayOut::OtherRow:
+      click(o.list->findChild<QWidget*>(o.otherRow));
+      break;
+    case WayOut::AddButton:
+      click(o.list->findChild<QWidget*>(o.addButton));
+      break;
     // What the navigation bar asks before it changes the tab.
-    case WayOut::Tab: ZelmoPage::whenDiscarded(rig.root->window(), [&left] { left = true; }); break;
+    case WayOut::Tab:
+      ZelmoPage::whenDiscarded(rig.root->window(), [&left] { left = true; });
+      break;
     case WayOut::Escape:
       o.editor->setFocus();
       QTest::keyClick(o.editor, Qt::Key_Escape);
@@ -605,25 +677,57 @@ void TstEditGuards::editorFlows_data() {
   QTest::addColumn<QString>("sub");
   QTest::addColumn<QString>("reread");  // the read that follows it, and its sub-command
   QTest::addColumn<QString>("rereadSub");
-  QTest::addColumn<QString>("focus");   // where the keyboard goes on
-  QTest::newRow("scene saved") << Editor::Scene << Flow::Save << "save" << "scene" << "modify_scene" << "scene"
-                               << "get_scenes" << "scene_sc2";
-  QTest::newRow("scene deleted") << Editor::Scene << Flow::Delete << "delete" << "scene" << "delete_scene" << "scene"
-                                 << "get_scenes" << "sceneList";
-  QTest::newRow("group saved") << Editor::Group << Flow::Save << "saveAction" << "group" << "modify" << "group"
-                               << "get_groups" << "group:g1";
-  QTest::newRow("group deleted") << Editor::Group << Flow::Delete << "deleteButton" << "group" << "delete" << "group"
-                                 << "get_groups" << "groupEntries";
+  QTest::addColumn<QString>("focus");  // where the keyboard goes on
+  QTest::newRow("scene saved") << Editor::Scene << Flow::Save << "save"
+                               << "scene"
+                               << "modify_scene"
+                               << "scene"
+                               << "get_scenes"
+                               << "scene_sc2";
+  QTest::newRow("scene deleted") << Editor::Scene << Flow::Delete << "delete"
+                                 << "scene"
+                                 << "delete_scene"
+                                 << "scene"
+                                 << "get_scenes"
+                                 << "sceneList";
+  QTest::newRow("group saved") << Editor::Group << Flow::Save << "saveAction"
+                               << "group"
+                               << "modify"
+                               << "group"
+                               << "get_groups"
+                               << "group:g1";
+  QTest::newRow("group deleted") << Editor::Group << Flow::Delete << "deleteButton"
+                                 << "group"
+                                 << "delete"
+                                 << "group"
+                                 << "get_groups"
+                                 << "groupEntries";
   // The point's settings are written into its information as they go out: the list shows
   // them again without a read.
-  QTest::newRow("device saved") << Editor::Device << Flow::Save << "saveAction" << "op" << "" << "" << ""
+  QTest::newRow("device saved") << Editor::Device << Flow::Save << "saveAction"
+                                << "op"
+                                << ""
+                                << ""
+                                << ""
                                 << "nameInput";
-  QTest::newRow("account saved") << Editor::Account << Flow::Save << "saveAction" << "modify_account" << ""
-                                 << "get_account_list" << "" << "accountList";
-  QTest::newRow("account deleted") << Editor::Account << Flow::Delete << "deleteButton" << "delete_account" << ""
-                                   << "get_account_list" << "" << "accountList";
-  QTest::newRow("favourites saved") << Editor::Favourites << Flow::Save << "saveAction" << "set_favorite" << ""
-                                    << "get_favorite" << "" << "favList:";
+  QTest::newRow("account saved") << Editor::Account << Flow::Save << "saveAction"
+                                 << "modify_account"
+                                 << ""
+                                 << "get_account_list"
+                                 << ""
+                                 << "accountList";
+  QTest::newRow("account deleted") << Editor::Account << Flow::Delete << "deleteButton"
+                                   << "delete_account"
+                                   << ""
+                                   << "get_account_list"
+                                   << ""
+                                   << "accountList";
+  QTest::newRow("favourites saved") << Editor::Favourites << Flow::Save << "saveAction"
+                                    << "set_favorite"
+                                    << ""
+                                    << "get_favorite"
+                                    << ""
+                                    << "favList:";
 }
 
 // Every save and delete: the waiting screen while it is out, its outcome said once, the list
@@ -666,8 +770,10 @@ void TstEditGuards::editorFlows() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
   const bool stays = editor == Editor::Device || editor == Editor::Favourites;
-  if (!stays) QTRY_VERIFY(!o.editor || !o.editor->isVisible());
-  else QVERIFY(!o.editor->hasUnsavedChanges());
+  if (!stays)
+    QTRY_VERIFY(!o.editor || !o.editor->isVisible());
+  else
+    QVERIFY(!o.editor->hasUnsavedChanges());
   QWidget* where = o.list ? o.list : o.editor.data();
   QWidget* target = nullptr;
   QTRY_VERIFY(([&] {

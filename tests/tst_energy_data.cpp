@@ -43,8 +43,7 @@ const char* kCategories = R"({"start_day":15,"start_month":3,"categories":{
 bj::object obj(const char* text) { return json::parseObject(text).value_or(bj::object{}); }
 
 fixtures::Steps dataReply(const char* sub, const char* data) {
-  return {fixtures::Step::reply(
-      bj::array{"data", bj::array{sub, bj::object{{"result", "OK"}, {"data", obj(data)}}}})};
+  return {fixtures::Step::reply(bj::array{"data", bj::array{sub, bj::object{{"result", "OK"}, {"data", obj(data)}}}})};
 }
 
 const QDateTime kNow(QDate(2024, 3, 10), QTime(9, 40));
@@ -74,8 +73,8 @@ class TstEnergyData : public QObject {
 };
 
 void TstEnergyData::initTestCase() {
-  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(38), fixtures::chartDataLoopback(20), kPoints,
-                      fixtures::chartDataFeatures()));
+  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(38), fixtures::chartDataLoopback(20),
+                      kPoints, fixtures::chartDataFeatures()));
 }
 
 void TstEnergyData::init() {
@@ -147,24 +146,29 @@ void TstEnergyData::requests_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<int>("period");
   QTest::addColumn<QString>("frame");
-  QTest::newRow("day, energy meters") << "{}" << kNow << 0 << 0
+  QTest::newRow("day, energy meters")
+      << "{}" << kNow << 0 << 0
       << R"(["data",["hourly_meter",{"year":2024,"month":3,"day":10,"points":["m1","m2","m3","g1"]}]])";
   QTest::newRow("day, water meters") << "{}" << kNow << 1 << 0
-      << R"(["data",["hourly_meter",{"year":2024,"month":3,"day":10,"points":["w1"]}]])";
-  QTest::newRow("billing month, to the day after") << R"({"start_day":15})" << kNow << 0 << 1
+                                     << R"(["data",["hourly_meter",{"year":2024,"month":3,"day":10,"points":["w1"]}]])";
+  QTest::newRow("billing month, to the day after")
+      << R"({"start_day":15})" << kNow << 0 << 1
       << R"(["data",["daily_meter",{"fy":2024,"fm":2,"fd":15,"ty":2024,"tm":3,"td":15,"points":["m1","m2","m3","g1"]}]])";
   // Start day 31 on 1 March: month "1" runs from 1 March, so its range holds today.
-  QTest::newRow("start day 31, 1 March") << R"({"start_day":31})" << QDateTime(QDate(2027, 3, 1), QTime(8, 0)) << 1 << 1
+  QTest::newRow("start day 31, 1 March")
+      << R"({"start_day":31})" << QDateTime(QDate(2027, 3, 1), QTime(8, 0)) << 1 << 1
       << R"(["data",["daily_meter",{"fy":2027,"fm":3,"fd":1,"ty":2027,"tm":3,"td":31,"points":["w1"]}]])";
-  QTest::newRow("start day 20, 5 January: last year's December") << R"({"start_day":20})"
-      << QDateTime(QDate(2025, 1, 5), QTime(8, 0)) << 1 << 1
+  QTest::newRow("start day 20, 5 January: last year's December")
+      << R"({"start_day":20})" << QDateTime(QDate(2025, 1, 5), QTime(8, 0)) << 1 << 1
       << R"(["data",["daily_meter",{"fy":2024,"fm":12,"fd":20,"ty":2025,"tm":1,"td":20,"points":["w1"]}]])";
-  QTest::newRow("fiscal year, to the next start") << R"({"start_day":1,"start_month":3})"
-      << QDateTime(QDate(2025, 2, 10), QTime(8, 0)) << 1 << 2
+  QTest::newRow("fiscal year, to the next start")
+      << R"({"start_day":1,"start_month":3})" << QDateTime(QDate(2025, 2, 10), QTime(8, 0)) << 1 << 2
       << R"(["data",["monthly_meter",{"fy":2024,"fm":4,"fd":1,"ty":2025,"tm":4,"td":1,"points":["w1"]}]])";
-  QTest::newRow("categories, energy: generator first") << kCategories << kNow << 0 << 0
+  QTest::newRow("categories, energy: generator first")
+      << kCategories << kNow << 0 << 0
       << R"(["data",["hourly_meter",{"year":2024,"month":3,"day":10,"points":["g1","m1","m2","m3"]}]])";
-  QTest::newRow("categories, water: consumption then recycled") << kCategories << kNow << 1 << 0
+  QTest::newRow("categories, water: consumption then recycled")
+      << kCategories << kNow << 1 << 0
       << R"(["data",["hourly_meter",{"year":2024,"month":3,"day":10,"points":["w1","w2"]}]])";
 }
 
@@ -259,11 +263,12 @@ void TstEnergyData::failedDayReadFails() {
 
 void TstEnergyData::newestLoadWins() {
   BarChartModel model(rsys().currentShared(), rsys().localSettings, bj::object{}, kNow);
-  m_rig->ctrl.script().once("data", "hourly_meter",
-                            fixtures::Steps{fixtures::Step::reply(bj::array{
-                                "data", bj::array{"hourly_meter", bj::object{{"result", "OK"},
-                                                                            {"data", obj(R"({"m1":[99]})")}}}})
-                                                .after(400ms)});
+  m_rig->ctrl.script().once(
+      "data", "hourly_meter",
+      fixtures::Steps{fixtures::Step::reply(
+                          bj::array{"data", bj::array{"hourly_meter",
+                                                      bj::object{{"result", "OK"}, {"data", obj(R"({"m1":[99]})")}}}})
+                          .after(400ms)});
   model.start();
   QVERIFY(m_rig->ctrl.waitForReceived("data", 1));
   model.periodProvider.set(1);

@@ -17,7 +17,7 @@ namespace {
 
 // Meter names: m1 "A", m2 "B", m3 "A", m4 "A"; "gone" is not in the point list.
 std::optional<QString> nameOf(const QString& id) {
-  static const QHash<QString, QString> names{{"m1", "A"}, {"m2", "B"}, {"m3", "A"}, {"m4", "A"},
+  static const QHash<QString, QString> names{{"m1", "A"},     {"m2", "B"},     {"m3", "A"},  {"m4", "A"},
                                              {"g1", "Gen 1"}, {"g2", "Gen 2"}, {"w1", "W1"}, {"r1", "R1"}};
   if (!names.contains(id)) return std::nullopt;
   return names.value(id);
@@ -50,8 +50,8 @@ EnergyGroups groups() {
   return g;
 }
 
-EnergySeries build(const QString& reply, int period, int kind, bool categories, QDate fiscalStart = {},
-                   QDate day = {}, QDateTime now = {}) {
+EnergySeries build(const QString& reply, int period, int kind, bool categories, QDate fiscalStart = {}, QDate day = {},
+                   QDateTime now = {}) {
   static EnergyGroups g = groups();
   static bj::object data;
   data = json::parseObject(reply.toStdString()).value_or(bj::object{});
@@ -104,7 +104,8 @@ void TstEnergySeries::nothingAfterNow_data() {
   QTest::addColumn<QDate>("day");
   QTest::addColumn<QDateTime>("now");
   QTest::addColumn<QString>("expected");
-  const QString month = R"({"m1":{"20240301":1,"20240302":2,"20240303":0,"20240304":0},"m2":{"20240301":10,"20240302":20,"20240303":0,"20240304":0}})";
+  const QString month =
+      R"({"m1":{"20240301":1,"20240302":2,"20240303":0,"20240304":0},"m2":{"20240301":10,"20240302":20,"20240303":0,"20240304":0}})";
   QTest::newRow("month, on its third day")
       << month << 1 << QDate() << QDateTime(QDate(2024, 3, 3), QTime(9, 30))
       << "A: 1=1 2=2 3=0 4=-; B: 1=10 2=20 3=0 4=-; <accumulated_total>[R]: 1=11 2=33 3=33 4=-";
@@ -266,32 +267,40 @@ void TstEnergySeries::csvRows_data() {
   const QDateTime now(QDate(2024, 3, 20), QTime(9, 40));
   QTest::newRow("day today to the current hour, running total")
       << 0 << "{\"A\":" + hours({1, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 9}) + ",\"B\":" + hours({2, 4}) + "}"
-      << QDate(2024, 3, 20) << QDate() << now << "EN" << "kWh"
+      << QDate(2024, 3, 20) << QDate() << now << "EN"
+      << "kWh"
       << ",A [kWh],B [kWh],Accumulated total [kWh]|20/03/2024 00:00,1.00,2.00,3.00|20/03/2024 01:00,3.00,4.00,10.00|"
          "20/03/2024 02:00,0.00,0.00,10.00|20/03/2024 03:00,0.00,0.00,10.00|20/03/2024 04:00,0.00,0.00,10.00|"
          "20/03/2024 05:00,0.00,0.00,10.00|20/03/2024 06:00,0.00,0.00,10.00|20/03/2024 07:00,0.00,0.00,10.00|"
          "20/03/2024 08:00,0.00,0.00,10.00|20/03/2024 09:00,0.00,0.00,10.00";
   QTest::newRow("a short first column does not cut the rows")
-      << 0 << R"({"A":[5],"B":[1,2]})" << QDate(2024, 3, 19) << QDate() << now << "JP" << "kWh"
+      << 0 << R"({"A":[5],"B":[1,2]})" << QDate(2024, 3, 19) << QDate() << now << "JP"
+      << "kWh"
       << ",A [kWh],B [kWh],Accumulated total [kWh]|2024/03/19 00:00,5.00,1.00,6.00|2024/03/19 01:00,,2.00,8.00";
   QTest::newRow("day in the future: header only")
-      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << "m3"
+      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN"
+      << "m3"
       << ",A [m3],Accumulated total [m3]";
   QTest::newRow("no unit known: none written")
-      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN" << ""
+      << 0 << "{\"A\":" + hours({1}) + "}" << QDate(2024, 3, 21) << QDate() << now << "EN"
+      << ""
       << ",A,Accumulated total";
   QTest::newRow("month up to today, JP labels, decimals and negatives")
-      << 1 << R"({"=Lights":{"20240318":1.5,"20240319":-3.25,"20240320":null,"20240321":4},"G":{"20240318":-2,"20240319":3.0,"20240320":1,"20240321":1}})"
-      << QDate() << QDate() << now << "JP" << "kWh"
+      << 1
+      << R"({"=Lights":{"20240318":1.5,"20240319":-3.25,"20240320":null,"20240321":4},"G":{"20240318":-2,"20240319":3.0,"20240320":1,"20240321":1}})"
+      << QDate() << QDate() << now << "JP"
+      << "kWh"
       << ",'=Lights [kWh],G [kWh],Accumulated total [kWh]|2024/03/18,1.50,-2.00,-0.50|2024/03/19,-3.25,3.00,-0.75|"
          "2024/03/20,,1.00,0.25";
   QTest::newRow("fiscal year from 1 April: months up to now, no 13th")
       << 2 << R"({"A":{"202304":1,"202305":2,"202403":3,"202404":4}})" << QDate() << QDate(2023, 4, 1)
-      << QDateTime(QDate(2024, 6, 1), QTime(0, 0)) << "EN" << "kWh"
+      << QDateTime(QDate(2024, 6, 1), QTime(0, 0)) << "EN"
+      << "kWh"
       << ",A [kWh],Accumulated total [kWh]|04/2023,1.00,1.00|05/2023,2.00,3.00|03/2024,3.00,6.00";
   QTest::newRow("fiscal year current: months after now left out")
       << 2 << R"({"A":{"202404":1,"202405":2,"202406":3}})" << QDate() << QDate(2024, 4, 1)
-      << QDateTime(QDate(2024, 5, 10), QTime(0, 0)) << "TW" << "m3"
+      << QDateTime(QDate(2024, 5, 10), QTime(0, 0)) << "TW"
+      << "m3"
       << ",A [m3],Accumulated total [m3]|2024/04,1.00,1.00|2024/05,2.00,3.00";
 }
 
@@ -345,8 +354,10 @@ void TstEnergySeries::csvFileNames_data() {
   QTest::addColumn<int>("monthKey");
   QTest::addColumn<int>("fiscalYear");
   QTest::addColumn<QString>("name");
-  QTest::newRow("day 1 January") << "E" << 0 << QDate(2024, 1, 1) << 0 << 0 << 0 << "Energy_Management_Report_E_20240101.csv";
-  QTest::newRow("day 5 March") << "E" << 0 << QDate(2024, 3, 5) << 0 << 0 << 0 << "Energy_Management_Report_E_20240305.csv";
+  QTest::newRow("day 1 January") << "E" << 0 << QDate(2024, 1, 1) << 0 << 0 << 0
+                                 << "Energy_Management_Report_E_20240101.csv";
+  QTest::newRow("day 5 March") << "E" << 0 << QDate(2024, 3, 5) << 0 << 0 << 0
+                               << "Energy_Management_Report_E_20240305.csv";
   QTest::newRow("month key 10") << "E" << 1 << QDate() << 2024 << 10 << 0 << "Energy_Management_Report_E_202411.csv";
   QTest::newRow("month key 3") << "W" << 1 << QDate() << 2024 << 3 << 0 << "Energy_Management_Report_W_202404.csv";
   QTest::newRow("fiscal year") << "E" << 2 << QDate() << 0 << 0 << 2024 << "Energy_Management_Report_E_2024.csv";

@@ -99,8 +99,8 @@ const std::vector<TileCase>& tileCases() {
        "-/22.0/DEG/#e0e4eb/-", "", "black,black"},
       {"av of a temperature in F", R"({"type":"Value","usage":"temp","unit":"DEG","av":22})", nullptr, true,
        "-/71.6/DEG/#e0e4eb/-", "", "black,black"},
-      {"av whole real", R"({"type":"Value","unit":"kWh","av":18347.0})", nullptr, false, "-/18347.0/kWh/#e0e4eb/-",
-       "", "black,black"},
+      {"av whole real", R"({"type":"Value","unit":"kWh","av":18347.0})", nullptr, false, "-/18347.0/kWh/#e0e4eb/-", "",
+       "black,black"},
       {"av integer", R"({"type":"Value","unit":"%","av":40})", nullptr, false, "-/40/%/#e0e4eb/-", "", "black,black"},
       // The point's own decimals, as the air-quality pages write the same value.
       {"av with no decimals", R"({"type":"Value","usage":"co2","unit":"ppm","ndp":0,"av":714.0})", nullptr, false,
@@ -121,8 +121,8 @@ const std::vector<TileCase>& tileCases() {
        false, "cooling/24.0/DEG/#e0e4eb/-", "", "black,black"},
       {"cooling in F", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"C"})", nullptr, true,
        "cooling/75.0/DEG/#0094ff/#ffffff", "", "active,black"},
-      {"cooling in setback", R"({"type":"Ac","sp_cap":true,"csp":24.0,"stat":"on","sb_stat":"on","mode":"C"})",
-       nullptr, false, "cooling/24.0/DEG/#0094ff/#131314", "", "active,black"},
+      {"cooling in setback", R"({"type":"Ac","sp_cap":true,"csp":24.0,"stat":"on","sb_stat":"on","mode":"C"})", nullptr,
+       false, "cooling/24.0/DEG/#0094ff/#131314", "", "active,black"},
       {"cooling without sp_cap", R"({"type":"Ac","sp_cap":false,"csp":24.0,"stat":"on","mode":"C"})", nullptr, false,
        "cooling/-/-/#0094ff/#ffffff", "", "active,black"},
       {"heating", R"({"type":"Ac","sp_cap":true,"csp":24.0,"hsp":20.0,"stat":"on","mode":"H"})", nullptr, false,
@@ -144,10 +144,10 @@ const std::vector<TileCase>& tileCases() {
       {"refrigeration without sp_cap", R"({"type":"Refrige","stat":"on","mode":"H","csp":-20.0,"op_cap":true})",
        nullptr, false, "", "", "active,black"},
       {"refrigeration with sp_cap",
-       R"({"type":"Refrige","stat":"on","mode":"H","sp_cap":true,"csp":-20.0,"hsp":5.0,"op_cap":true})", nullptr,
-       false, "cooling/-20.0/DEG/#0094ff/#ffffff", "", "active,black"},
-      {"air cleaner auto", R"({"type":"Apu","stat":"on","apu_mode":"AA","fanstep":"M","fanstep_cap":{"S":3}})",
-       nullptr, false, "auto/-/-/#e0e4eb/-", "", "active,black"},
+       R"({"type":"Refrige","stat":"on","mode":"H","sp_cap":true,"csp":-20.0,"hsp":5.0,"op_cap":true})", nullptr, false,
+       "cooling/-20.0/DEG/#0094ff/#ffffff", "", "active,black"},
+      {"air cleaner auto", R"({"type":"Apu","stat":"on","apu_mode":"AA","fanstep":"M","fanstep_cap":{"S":3}})", nullptr,
+       false, "auto/-/-/#e0e4eb/-", "", "active,black"},
       {"air cleaner manual", R"({"type":"Apu","stat":"on","apu_mode":"MA","fanstep":"M","fanstep_cap":{"S":3}})",
        nullptr, false, "fan_1/-/-/#e0e4eb/- fan3_2/-/-/#e0e4eb/-", "", "active,black"},
       {"air cleaner beside a mode", R"({"type":"Apu","stat":"on","mode":"C","apu_mode":"ECO"})", nullptr, false,
@@ -162,10 +162,9 @@ const std::vector<TileCase>& tileCases() {
        "thermometer/25.5/DEG/#e0e4eb/- thermometer/40.0/DEG/#e0e4eb/-", "", "black,black"},
       {"ventilation, fresh air", R"({"type":"Hrv","stat":"on","freshup":"on","vmode":"HX","vamount":"H"})", nullptr,
        false, "HRV_ex/-/-/#71cd26/- fan2_2/-/-/#e0e4eb/-", "", "active,black"},
-      {"ventilation stopped", R"({"type":"Hrv","stat":"off","freshup":"on","vmode":"S","vamount":"L"})", nullptr,
-       false, "HRV_bypass/-/-/#e0e4eb/- fan2_1/-/-/#e0e4eb/-", "", "black,black"},
-      {"humidity", R"({"type":"Dehumi","hum_sp":55})", nullptr, false, "humid/55/%/#0094ff/#ffffff", "",
-       "black,black"},
+      {"ventilation stopped", R"({"type":"Hrv","stat":"off","freshup":"on","vmode":"S","vamount":"L"})", nullptr, false,
+       "HRV_bypass/-/-/#e0e4eb/- fan2_1/-/-/#e0e4eb/-", "", "black,black"},
+      {"humidity", R"({"type":"Dehumi","hum_sp":55})", nullptr, false, "humid/55/%/#0094ff/#ffffff", "", "black,black"},
       {"refrigeration humidity without hum_cap", R"({"type":"Refrige","hum_sp":55})", nullptr, false, "", "",
        "black,black"},
       {"refrigeration humidity with hum_cap", R"({"type":"Refrige","hum_sp":55,"hum_cap":true})", nullptr, false,
@@ -184,15 +183,15 @@ const std::vector<TileCase>& tileCases() {
       {"errors and alerts",
        R"({"type":"Switch","stat":"off","error":{"E1":true,"E2":false,"U4":true},"alert":{"mail_alert":true,"alert":false}})",
        nullptr, false, "",
-       "warning/E1/-/#fcd0d0/#f14444 warning/U4/-/#fcd0d0/#f14444 warning/Alert mail/-/#ffebd1/#ff5900",
-       "alert,black"},
+       "warning/E1/-/#fcd0d0/#f14444 warning/U4/-/#fcd0d0/#f14444 warning/Alert mail/-/#ffebd1/#ff5900", "alert,black"},
       // A unit's code says its class, a flood sensor's bare code a leak; a key with a word of
       // its own says only that.
-      {"unit error with its class", R"({"type":"Ac","stat":"off","error":{"E7":true,"ZZ":true}})", nullptr, false,
-       "", "warning/E7 – outdoor unit fault/-/#fcd0d0/#f14444 warning/ZZ/-/#fcd0d0/#f14444", "alert,black"},
+      {"unit error with its class", R"({"type":"Ac","stat":"off","error":{"E7":true,"ZZ":true}})", nullptr, false, "",
+       "warning/E7 – outdoor unit fault/-/#fcd0d0/#f14444 warning/ZZ/-/#fcd0d0/#f14444", "alert,black"},
       {"flood sensor's code",
        R"({"type":"Alert","icon":"FloodSensor.png","stat":"on","alert":{"A01":true,"mail_alert":true}})", nullptr,
-       false, "", "warning/A01 – leak detected/-/#ffebd1/#ff5900 warning/Alert mail/-/#ffebd1/#ff5900", "#ff5900,black"},
+       false, "", "warning/A01 – leak detected/-/#ffebd1/#ff5900 warning/Alert mail/-/#ffebd1/#ff5900",
+       "#ff5900,black"},
       {"lost communication",
        R"({"type":"Ac","stat":"on","foff":"on","mode":"C","temp":25,"comm_stat":false,"error":{"E1":true}})", nullptr,
        false, "", "", "inactive,inactive"},
@@ -226,8 +225,8 @@ const std::vector<GroupCase>& groupCases() {
        R"({"gl1":{"type":"Switch","stat":"off","comm_stat":false},"gl2":{"type":"Switch","stat":"off"}})",
        "warning/-/-/#b7d7fd/#0016d0", "Lost,black", true},
       {"every member lost", R"({"name":"All lost","mp":["gx1"]})",
-       R"({"gx1":{"type":"Switch","stat":"off","comm_stat":false}})", "warning/-/-/#b7d7fd/#0016d0",
-       "All lost,black", false},
+       R"({"gx1":{"type":"Switch","stat":"off","comm_stat":false}})", "warning/-/-/#b7d7fd/#0016d0", "All lost,black",
+       false},
       {"filter sign", R"({"name":"Filter","mp":["gf1"]})", R"({"gf1":{"type":"Ac","stat":"off","filter":"on"}})",
        "clean_filter/-/-/-/-", "Filter,black", true},
       {"every sign in order", R"({"name":"All","mp":["gs1","gs2","gs3","gs4"]})",
@@ -385,8 +384,8 @@ void TstEquipControls::levelSliderSendsLastValueAfterRelease() {
   QVERIFY(slider);
   RangeSlider* control = slider->control();
   dragThumb(control, 0, control->xOf(30), false);
-  QMouseEvent move(QEvent::MouseMove, QPointF(control->xOf(60), control->thumbCenter(0).y()), QPointF(),
-                   Qt::NoButton, Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, QPointF(control->xOf(60), control->thumbCenter(0).y()), QPointF(), Qt::NoButton,
+                   Qt::LeftButton, {});
   QApplication::sendEvent(control, &move);
   QTest::qWait(600);
   QVERIFY(rig.ops().isEmpty());  // nothing while the thumb is held
@@ -407,12 +406,18 @@ void TstEquipControls::sliderUnits_data() {
   QTest::addColumn<double>("max");
   QTest::addColumn<QString>("lowText");
   QTest::addColumn<QString>("subtitle");
-  QTest::newRow("sp °C") << "C" << "sp" << 0.5 << 16.0 << 32.0 << QString("16.0°C") << QString("24.0°C");
-  QTest::newRow("sp °F") << "F" << "sp" << 0.5 << 16.0 << 32.0 << QString("61.0°F") << QString("75°F");
-  QTest::newRow("sp °F formula") << "F" << "sp" << 0.5 << -10.0 << 65.0 << QString("14.0°F") << QString("75°F");
-  QTest::newRow("percent step 1") << "C" << "" << 1.0 << 0.0 << 100.0 << QString("0.0%") << QString("24%");
-  QTest::newRow("percent step 0.05") << "C" << "" << 0.05 << 0.0 << 100.0 << QString("0.0%") << QString("24.00%");
-  QTest::newRow("percent step 0.001") << "C" << "" << 0.001 << 0.0 << 100.0 << QString("0.0%") << QString("24.0%");
+  QTest::newRow("sp °C") << "C"
+                         << "sp" << 0.5 << 16.0 << 32.0 << QString("16.0°C") << QString("24.0°C");
+  QTest::newRow("sp °F") << "F"
+                         << "sp" << 0.5 << 16.0 << 32.0 << QString("61.0°F") << QString("75°F");
+  QTest::newRow("sp °F formula") << "F"
+                                 << "sp" << 0.5 << -10.0 << 65.0 << QString("14.0°F") << QString("75°F");
+  QTest::newRow("percent step 1") << "C"
+                                  << "" << 1.0 << 0.0 << 100.0 << QString("0.0%") << QString("24%");
+  QTest::newRow("percent step 0.05") << "C"
+                                     << "" << 0.05 << 0.0 << 100.0 << QString("0.0%") << QString("24.00%");
+  QTest::newRow("percent step 0.001") << "C"
+                                      << "" << 0.001 << 0.0 << 100.0 << QString("0.0%") << QString("24.0%");
 }
 
 void TstEquipControls::sliderUnits() {
@@ -475,7 +480,7 @@ void TstEquipControls::deviceListRepaintsOnlyPushedTiles() {
   QTest::qWait(40);
   const int repaints = model->repaintsSignalled() - before;
   QVERIFY2(repaints >= 1 && repaints < 50, qPrintable(QString::number(repaints)));  // coalesced per frame
-  QCOMPARE(QApplication::allWidgets().size(), widgets);                                // no tile widgets made
+  QCOMPARE(QApplication::allWidgets().size(), widgets);                             // no tile widgets made
   auto* source = static_cast<PointTileSource*>(screen->list()->source());
   QCOMPARE(source->look(0).monitoring.back().value, QString("26.0"));
 }

@@ -54,7 +54,8 @@ struct TypeCase {
 const TypeCase kTypes[] = {
     {"Ac", R"({"icon":"AC1.png","name":"Meeting room A","sp_cap":true,"fanstep_cap":{"S":3}})",
      R"({"stat":"on","mode":"C","csp":24.0,"hsp":21.0,"temp":25.5,"fanstep":"M","flap":2,"filter":"on"})"},
-    {"Chiller", R"({"icon":"Pump.png","name":"Chiller plant","sp_cap":true})", R"({"stat":"on","mode":"C","csp":7.0,"wtemp":9.5})"},
+    {"Chiller", R"({"icon":"Pump.png","name":"Chiller plant","sp_cap":true})",
+     R"({"stat":"on","mode":"C","csp":7.0,"wtemp":9.5})"},
     {"Refrige", R"({"icon":"Showcase1.png","name":"Cold room","sp_cap":true,"hum_cap":true})",
      R"({"stat":"on","mode":"H","csp":-18.0,"defrost":"on","hum_sp":60})"},
     {"Switch", R"({"icon":"Light1.png","name":"Corridor lights"})", R"({"stat":"on"})"},
@@ -65,16 +66,19 @@ const TypeCase kTypes[] = {
     {"Lock", R"({"icon":"Lock1.png","name":"Main entrance"})", R"({"lock":"open","bat":85})"},
     {"Dehumi", R"({"icon":"Dehumi.png","name":"Server room dehumidifier","fanstep_cap":{"S":2}})",
      R"({"stat":"on","fanstep":"H","hum_sp":50})"},
-    {"Hrv", R"({"icon":"Hrv.png","name":"Ventilation 1F"})", R"({"stat":"on","vmode":"HX","vamount":"H","freshup":"on"})"},
+    {"Hrv", R"({"icon":"Hrv.png","name":"Ventilation 1F"})",
+     R"({"stat":"on","vmode":"HX","vamount":"H","freshup":"on"})"},
     {"Apu", R"({"icon":"AirPurifire.png","name":"Air purifier lobby","fanstep_cap":{"S":3}})",
      R"({"stat":"on","mode":"C","apu_mode":"MA","fanstep":"M","filter":"on"})"},
     {"Value", R"({"icon":"Temp.png","name":"Outdoor temperature","usage":"temp","unit":"DEG"})", R"({"av":12.5})"},
     {"Meter", R"({"icon":"Meter.png","name":"Main power meter","unit":"kWh"})", R"({"meter":123456})"},
-    {"SMeter", R"({"icon":"Meter.png","name":"Water meter","unit":"m3","sub_unit":"L"})", R"({"meter":420,"value":12})"},
+    {"SMeter", R"({"icon":"Meter.png","name":"Water meter","unit":"m3","sub_unit":"L"})",
+     R"({"meter":420,"value":12})"},
     {"Status", R"({"icon":"Pump.png","name":"Pump run"})", R"({"stat":"on"})"},
     {"SensorStat", R"({"icon":"MotionSensor.png","name":"Motion 3F"})", R"({"stat":"on","bat":20})"},
     {"Occupied", R"({"icon":"Keycard.png","name":"Room 301 occupied"})", R"({"stat":"on"})"},
-    {"Selection", R"({"icon":"Multistat.png","name":"Building mode","selection":{"1":"Day","2":"Night"}})", R"({"mstat":"1"})"},
+    {"Selection", R"({"icon":"Multistat.png","name":"Building mode","selection":{"1":"Day","2":"Night"}})",
+     R"({"mstat":"1"})"},
     {"MultiStat", R"({"icon":"Status2.png","name":"Elevator status"})", R"({"stat":"on","ch_master":true})"},
     {"Alert", R"({"icon":"FloodSensor.png","name":"Water leak"})", R"({"stat":"on"})"},
     {"Error", R"({"icon":"Alert.png","name":"Lift fault relay"})", R"({"stat":"on"})"},
@@ -95,9 +99,15 @@ const State kStates[] = {
     {"setback", R"({"sb_stat":"on"})"},
 };
 
-const char* kModes[] = {R"({"mode":"C"})", R"({"mode":"H","hsp":21.0})", R"({"mode":"F"})",
-                        R"({"mode":"D"})", R"({"mode":"A","actual_mode":"C"})", R"({"mode":"A","actual_mode":"H"})",
-                        R"({"mode":"A","actual_mode":"F","hsp":22.0})", R"({"mode":"A"})", R"({"mode":"T"})"};
+const char* kModes[] = {R"({"mode":"C"})",
+                        R"({"mode":"H","hsp":21.0})",
+                        R"({"mode":"F"})",
+                        R"({"mode":"D"})",
+                        R"({"mode":"A","actual_mode":"C"})",
+                        R"({"mode":"A","actual_mode":"H"})",
+                        R"({"mode":"A","actual_mode":"F","hsp":22.0})",
+                        R"({"mode":"A"})",
+                        R"({"mode":"T"})"};
 
 // The base status with the changes; `onlyHeld` changes only keys the base reports.
 StateMap merged(const char* base, const char* changes, bool onlyHeld = false) {
@@ -172,21 +182,24 @@ void TstEquipGallery::deviceTilesByTypeAndState() {
   // One sheet per type, so that each stays readable.
   const size_t perSheet = std::size(kStates);
   for (size_t i = 0; i < all.size(); i += perSheet) {
-    std::vector<std::pair<QString, DeviceTileLook>> part(all.begin() + i, all.begin() + std::min(all.size(), i + perSheet));
-    QVERIFY(tileSheet(part).save(zelmo::test::galleryDir() + QString("/equip_tiles_%1.png").arg(kTypes[i / perSheet].type)));
+    std::vector<std::pair<QString, DeviceTileLook>> part(all.begin() + i,
+                                                         all.begin() + std::min(all.size(), i + perSheet));
+    QVERIFY(tileSheet(part).save(zelmo::test::galleryDir() +
+                                 QString("/equip_tiles_%1.png").arg(kTypes[i / perSheet].type)));
   }
 }
 
 void TstEquipGallery::deviceTilesByMode() {
   std::vector<std::pair<QString, DeviceTileLook>> rows;
-  bj::object info = obj(R"({"icon":"AC1.png","name":"Meeting room A","type":"Ac","sp_cap":true,"fanstep_cap":{"S":3}})");
+  bj::object info =
+      obj(R"({"icon":"AC1.png","name":"Meeting room A","type":"Ac","sp_cap":true,"fanstep_cap":{"S":3}})");
   for (const char* mode : kModes)
     for (const char* stat : {"on", "off"}) {
       const QString changes = QString(mode).chopped(1) + QString(R"(,"stat":"%1"})").arg(stat);
-      rows.emplace_back(QString(mode).remove('"').remove('{').remove('}') + " " + stat,
-                        DeviceTileLooks::of(info, merged(R"({"csp":24.0,"hsp":20.0,"temp":25.5})",
-                                                         changes.toUtf8().constData()),
-                                            true));
+      rows.emplace_back(
+          QString(mode).remove('"').remove('{').remove('}') + " " + stat,
+          DeviceTileLooks::of(info, merged(R"({"csp":24.0,"hsp":20.0,"temp":25.5})", changes.toUtf8().constData()),
+                              true));
     }
   QVERIFY(tileSheet(rows).save(zelmo::test::galleryDir() + "/equip_tiles_modes.png"));
 }
@@ -208,8 +221,8 @@ void TstEquipGallery::chipsAndCard() {
   row->addWidget(chip({}, {}, {}, ZelmoColors::inputArea, {}));
   row->addStretch(1);
   col->addLayout(row);
-  col->addWidget(new ControllerInfo({"Demo office with a rather long name that scrolls", "alder", "", "127.0.0.1",
-                                     "02:00:00:00:00:01", ""}));
+  col->addWidget(new ControllerInfo(
+      {"Demo office with a rather long name that scrolls", "alder", "", "127.0.0.1", "02:00:00:00:00:01", ""}));
   box.resize(520, 140);
   box.show();
   settle();
@@ -265,7 +278,8 @@ void TstEquipGallery::operationSheets() {
       openPointSheet(root.get(), id);
       settle();
       QTest::qWait(30);
-      QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + QString("/equip_op_%1_%2%3.png").arg(id, tag, suffix)));
+      QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() +
+                                          QString("/equip_op_%1_%2%3.png").arg(id, tag, suffix)));
       ZELMO_VERIFY_ACCESSIBLE(root);
       ZELMO_VERIFY_TEXT_FITS(root);
       root->navigator()->top()->close();
@@ -289,7 +303,8 @@ void TstEquipGallery::operationSheets() {
     for (std::size_t i = 1; tabs && i < tabs->tabs().size(); ++i) {
       QTest::mouseClick(tabs->tabs().at(i), Qt::LeftButton);
       settle();
-      QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + QString("/equip_group_op_%1_tab%2%3.png").arg(tag).arg(i).arg(suffix)));
+      QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() +
+                                          QString("/equip_group_op_%1_tab%2%3.png").arg(tag).arg(i).arg(suffix)));
       ZELMO_VERIFY_TEXT_FITS(root);
     }
   }
@@ -330,7 +345,8 @@ void TstEquipGallery::focusedControls() {
   QVERIFY(openGroupOperationSheet(root.get(), "g1"));
   QTRY_VERIFY(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")));
   settle();
-  shoot(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")), QStringLiteral("equip_group_op_focus_mode.png"));
+  shoot(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")),
+        QStringLiteral("equip_group_op_focus_mode.png"));
   auto* sp = test::visibleChild<QWidget>(root.get(), QStringLiteral("slider:sp"));
   QVERIFY(sp);
   shoot(sp->findChild<RangeSlider*>(), QStringLiteral("equip_group_op_focus_slider.png"));

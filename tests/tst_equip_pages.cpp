@@ -150,11 +150,11 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   fixtures::ControllerLists l;
   auto o = [](const char* text) { return json::parseObject(text).value(); };
   // Two units that agree on their setbacks, limit and off duration but not on the set point.
-  l.points = bj::object{
-      {"a1", o(R"({"name":"East","type":"Ac","stat":"on","mode":"C","actual_mode":"C","csp":25.0,"hsp":20.0,
+  l.points =
+      bj::object{{"a1", o(R"({"name":"East","type":"Ac","stat":"on","mode":"C","actual_mode":"C","csp":25.0,"hsp":20.0,
                  "sp_cap":true,"sb_csp":27.0,"sb_hsp":"--","off_duration":90,"csp_limit":[20.0,30.0],
                  "csp_limit_valid":true})")},
-      {"a2", o(R"({"name":"West","type":"Ac","stat":"on","mode":"C","actual_mode":"C","csp":26.0,"hsp":20.0,
+                 {"a2", o(R"({"name":"West","type":"Ac","stat":"on","mode":"C","actual_mode":"C","csp":26.0,"hsp":20.0,
                  "sp_cap":true,"sb_csp":27.0,"sb_hsp":"--","off_duration":90,"csp_limit":[20.0,30.0],
                  "csp_limit_valid":true})")}};
   l.groups = bj::object{{"g2", o(R"({"name":"Both","mp":["a1","a2"]})")}};
@@ -163,7 +163,8 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   QVERIFY(test::await(rig.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g2","ac":["sp"],
-      "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})").value());
+      "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})")
+                                          .value());
   root->setScreen(page);
   settle();
   QCOMPARE(page->setbackCool.value(), 27.0);
@@ -479,8 +480,8 @@ void TstEquipPages::operationFailureShownAndReverted() {
   Timing& t = Timing::current();
   const auto replyTimeout = t.replyTimeout;
   failNextOperation(rig, how, false);
-  clickWithoutSettling(stat);  // off -> on, sent at once
-  clickWithoutSettling(mode);  // C -> H, sent 500 ms later
+  clickWithoutSettling(stat);                          // off -> on, sent at once
+  clickWithoutSettling(mode);                          // C -> H, sent 500 ms later
   if (how != "gone") QVERIFY(stat->holder().value());  // without a connection it fails at once
   QVERIFY(mode->shownAsset() != cooling);
   // Both controls go back to what the controller reported; the outcome shows once.
@@ -538,8 +539,10 @@ void TstEquipPages::groupSheetNamesTheMembers_data() {
   QTest::addColumn<QString>("cleaner");  // how the air cleaner answers; the other member takes it
   QTest::addColumn<QString>("line");     // the status line's word, naming the air cleaner when it has "%1"
   QTest::addColumn<int>("n");
-  QTest::newRow("all took it") << "ok" << "group_op_done" << 96;
-  QTest::newRow("one refused") << "refused" << "group_op_failed" << 97;
+  QTest::newRow("all took it") << "ok"
+                               << "group_op_done" << 96;
+  QTest::newRow("one refused") << "refused"
+                               << "group_op_failed" << 97;
   QTest::newRow("one silent") << "silent"
                               << "group_op_silent" << 98;
 }
@@ -560,7 +563,8 @@ void TstEquipPages::groupSheetNamesTheMembers() {
   t.replyTimeout = 5s;
   t.memberSettle = 1s;
   rig.ctrl.script().on("op", [cleaner](const fixtures::Received& r) {
-    if (!r.payloadText.contains(QLatin1String("\"u1\"")) || cleaner == "ok") return fixtures::Steps{fixtures::Script::ok("op")};
+    if (!r.payloadText.contains(QLatin1String("\"u1\"")) || cleaner == "ok")
+      return fixtures::Steps{fixtures::Script::ok("op")};
     if (cleaner == "refused") return fixtures::Steps{fixtures::Script::ng("op")};
     return fixtures::Steps{};
   });
@@ -587,11 +591,16 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("control");
   QTest::addColumn<int>("n");
-  QTest::newRow("set point refused") << "refused" << "sp" << 11;
-  QTest::newRow("set point not answered") << "silent" << "sp" << 12;
-  QTest::newRow("set point without connection") << "gone" << "sp" << 13;
-  QTest::newRow("duration refused") << "refused" << "off_duration" << 14;
-  QTest::newRow("duration without connection") << "gone" << "off_duration" << 15;
+  QTest::newRow("set point refused") << "refused"
+                                     << "sp" << 11;
+  QTest::newRow("set point not answered") << "silent"
+                                          << "sp" << 12;
+  QTest::newRow("set point without connection") << "gone"
+                                                << "sp" << 13;
+  QTest::newRow("duration refused") << "refused"
+                                    << "off_duration" << 14;
+  QTest::newRow("duration without connection") << "gone"
+                                               << "off_duration" << 15;
 }
 
 // The group sheet shows no live state: a control whose send fails goes back to the value
@@ -610,8 +619,8 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   auto restore = qScopeGuard([&t, saved] { t = saved; });
   t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
   auto root = test::shownRoot({1280, 720});
-  auto* page = new GroupOperationPage(
-      json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
+  auto* page =
+      new GroupOperationPage(json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
   root->setScreen(page);
   settle();
   auto* slider = visibleChild<ValueSlider>(page, "slider:sp");
@@ -692,7 +701,8 @@ void TstEquipPages::groupOperationRowsWrap() {
   auto root = test::shownRoot({width, 720});
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat","off_timer"],
       "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
-      "advanced":["off_duration","sb_csp","csp_limit","rop_proh","rsp_proh"]})").value());
+      "advanced":["off_duration","sb_csp","csp_limit","rop_proh","rsp_proh"]})")
+                                          .value());
   root->setScreen(page);
   settle();
   for (const QString& section : page->sectionList()) {
@@ -709,8 +719,11 @@ void TstEquipPages::groupOperationRowsWrap() {
     for (QWidget* w : controls) {
       if (!w->isVisible()) continue;
       const QRect r(w->mapTo(vp, QPoint(0, 0)), w->size());
-      QVERIFY2(r.left() >= 0 && r.right() < vp->width(),
-               qPrintable(QStringLiteral("%1 %2 at %3..%4 of %5").arg(section, w->objectName()).arg(r.left()).arg(r.right()).arg(vp->width())));
+      QVERIFY2(r.left() >= 0 && r.right() < vp->width(), qPrintable(QStringLiteral("%1 %2 at %3..%4 of %5")
+                                                                        .arg(section, w->objectName())
+                                                                        .arg(r.left())
+                                                                        .arg(r.right())
+                                                                        .arg(vp->width())));
     }
   }
   if (width >= 1080) {
@@ -730,17 +743,60 @@ void TstEquipPages::groupOperationControlsByKinds_data() {
   QTest::addColumn<QString>("fanSteps");
   QTest::addColumn<QString>("spBounds");
   QTest::addColumn<QString>("hrvRows");
-  QTest::newRow("Ac and Apu") << 2 << "gacapu" << "" << "sp mode apu_mode fanstep" << "L M H A Q" << "18-28" << "";
-  QTest::newRow("Apu only") << 3 << "gapu" << "" << "apu_mode fanstep" << "L M H Q" << "" << "";
-  QTest::newRow("dehumidifiers only") << 4 << "gdehumi" << "" << "hum_sp fanstep" << "L M H A" << "" << "";
-  QTest::newRow("dehumidifiers, no set-point right") << 5 << "gdehumi" << "sp_proh" << "fanstep" << "L M H A" << ""
+  QTest::newRow("Ac and Apu") << 2 << "gacapu"
+                              << ""
+                              << "sp mode apu_mode fanstep"
+                              << "L M H A Q"
+                              << "18-28"
+                              << "";
+  QTest::newRow("Apu only") << 3 << "gapu"
+                            << ""
+                            << "apu_mode fanstep"
+                            << "L M H Q"
+                            << ""
+                            << "";
+  QTest::newRow("dehumidifiers only") << 4 << "gdehumi"
+                                      << ""
+                                      << "hum_sp fanstep"
+                                      << "L M H A"
+                                      << ""
+                                      << "";
+  QTest::newRow("dehumidifiers, no set-point right") << 5 << "gdehumi"
+                                                     << "sp_proh"
+                                                     << "fanstep"
+                                                     << "L M H A"
+                                                     << ""
                                                      << "";
-  QTest::newRow("Chiller only") << 6 << "gchiller" << "" << "sp mode" << "" << "-10-65" << "";
-  QTest::newRow("Chiller and Ac") << 7 << "gchilac" << "" << "sp mode fanstep" << "L M H A" << "18-28" << "";
-  QTest::newRow("Ac and Apu, no mode right") << 8 << "gacapu" << "mode_proh" << "sp fanstep" << "L M H A Q" << "18-28"
+  QTest::newRow("Chiller only") << 6 << "gchiller"
+                                << ""
+                                << "sp mode"
+                                << ""
+                                << "-10-65"
+                                << "";
+  QTest::newRow("Chiller and Ac") << 7 << "gchilac"
+                                  << ""
+                                  << "sp mode fanstep"
+                                  << "L M H A"
+                                  << "18-28"
+                                  << "";
+  QTest::newRow("Ac and Apu, no mode right") << 8 << "gacapu"
+                                             << "mode_proh"
+                                             << "sp fanstep"
+                                             << "L M H A Q"
+                                             << "18-28"
                                              << "";
-  QTest::newRow("ventilation") << 9 << "ghrv" << "" << "" << "" << "" << "vmode vamount";
-  QTest::newRow("ventilation, no mode right") << 10 << "ghrv" << "mode_proh" << "" << "" << "" << "vamount";
+  QTest::newRow("ventilation") << 9 << "ghrv"
+                               << ""
+                               << ""
+                               << ""
+                               << ""
+                               << "vmode vamount";
+  QTest::newRow("ventilation, no mode right") << 10 << "ghrv"
+                                              << "mode_proh"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "vamount";
 }
 
 // The group sheet offers what the members' kinds and the account's rights allow.
@@ -754,8 +810,7 @@ void TstEquipPages::groupOperationControlsByKinds() {
   QFETCH(QString, hrvRows);
   bj::object auth;
   if (!rights.isEmpty()) auth[json::toStd(rights)] = true;
-  test::EquipRig rig(test::tableLoopback(n), tableMac(n), rights.isEmpty() ? "Admin" : "User", auth,
-                     groupKindLists());
+  test::EquipRig rig(test::tableLoopback(n), tableMac(n), rights.isEmpty() ? "Admin" : "User", auth, groupKindLists());
   QVERIFY(rig.loggedIn);
   QVERIFY(test::await(rig.conn->model().updateGroup()));
   auto root = test::shownRoot({1280, 720});
@@ -828,7 +883,8 @@ void TstEquipPages::groupOperationSends() {
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"gmix","general":["stat","off_timer"],
       "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
       "advanced":["off_duration","sb_csp","sb_hsp","csp_limit","hsp_limit","rc_off","rop_proh","rsp_proh",
-                  "rmode_proh","rfan_proh"]})").value());
+                  "rmode_proh","rfan_proh"]})")
+                                          .value());
   root->setScreen(page);
   settle();
   for (const QString& step : action.split(';')) {
@@ -923,8 +979,10 @@ void TstEquipPages::deviceSheetRowsInside() {
   for (QWidget* w : page->findChildren<QWidget*>()) {
     if (!w->objectName().startsWith("ctl:") || !w->isVisible()) continue;
     const QRect r(w->mapTo(vp, QPoint(0, 0)), w->size());
-    QVERIFY2(r.left() >= 0 && r.right() < vp->width(),
-             qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(w->objectName()).arg(r.left()).arg(r.right()).arg(vp->width())));
+    QVERIFY2(
+        r.left() >= 0 && r.right() < vp->width(),
+        qPrintable(
+            QStringLiteral("%1 at %2..%3 of %4").arg(w->objectName()).arg(r.left()).arg(r.right()).arg(vp->width())));
     ++checked;
   }
   QVERIFY(checked > 0);

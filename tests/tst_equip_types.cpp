@@ -29,17 +29,39 @@ QString controlNames(const std::vector<ControlSpec>& specs) {
   QStringList out;
   for (const ControlSpec& s : specs) {
     switch (s.control) {
-      case Control::SetpointOrIcon: out << "gauge"; break;
-      case Control::Icon: out << "icon"; break;
-      case Control::Stat: out << "stat"; break;
-      case Control::Lock: out << "lock"; break;
-      case Control::Option: out << s.attr; break;
-      case Control::Slider: out << "slider:" + s.attr; break;
-      case Control::OffTimer: out << "timer"; break;
-      case Control::FilterReset: out << "filter"; break;
-      case Control::Shutter: out << "shutter"; break;
-      case Control::Rgbw: out << "rgbw"; break;
-      case Control::Defrost: out << "defrost"; break;
+      case Control::SetpointOrIcon:
+        out << "gauge";
+        break;
+      case Control::Icon:
+        out << "icon";
+        break;
+      case Control::Stat:
+        out << "stat";
+        break;
+      case Control::Lock:
+        out << "lock";
+        break;
+      case Control::Option:
+        out << s.attr;
+        break;
+      case Control::Slider:
+        out << "slider:" + s.attr;
+        break;
+      case Control::OffTimer:
+        out << "timer";
+        break;
+      case Control::FilterReset:
+        out << "filter";
+        break;
+      case Control::Shutter:
+        out << "shutter";
+        break;
+      case Control::Rgbw:
+        out << "rgbw";
+        break;
+      case Control::Defrost:
+        out << "defrost";
+        break;
     }
   }
   return out.join(' ');
@@ -91,14 +113,22 @@ void TstEquipTypes::operable_data() {
   QTest::addColumn<QString>("info");
   QTest::addColumn<bool>("admin");
   QTest::addColumn<bool>("operable");
-  QTest::newRow("Ac") << "Ac" << "{}" << false << true;
-  QTest::newRow("Chiller") << "Chiller" << "{}" << false << true;
-  QTest::newRow("Refrige admin op_cap") << "Refrige" << R"({"op_cap":true})" << true << true;
-  QTest::newRow("Refrige user op_cap") << "Refrige" << R"({"op_cap":true})" << false << false;
-  QTest::newRow("Refrige admin no op_cap") << "Refrige" << R"({"op_cap":false})" << true << false;
-  QTest::newRow("Value monitored") << "Value" << "{}" << true << false;
-  QTest::newRow("Status monitored") << "Status" << "{}" << true << false;
-  QTest::newRow("unknown type") << "Toaster" << "{}" << true << false;
+  QTest::newRow("Ac") << "Ac"
+                      << "{}" << false << true;
+  QTest::newRow("Chiller") << "Chiller"
+                           << "{}" << false << true;
+  QTest::newRow("Refrige admin op_cap") << "Refrige"
+                                        << R"({"op_cap":true})" << true << true;
+  QTest::newRow("Refrige user op_cap") << "Refrige"
+                                       << R"({"op_cap":true})" << false << false;
+  QTest::newRow("Refrige admin no op_cap") << "Refrige"
+                                           << R"({"op_cap":false})" << true << false;
+  QTest::newRow("Value monitored") << "Value"
+                                   << "{}" << true << false;
+  QTest::newRow("Status monitored") << "Status"
+                                    << "{}" << true << false;
+  QTest::newRow("unknown type") << "Toaster"
+                                << "{}" << true << false;
 }
 
 void TstEquipTypes::operable() {
@@ -115,40 +145,72 @@ void TstEquipTypes::options_data() {
   QTest::addColumn<QString>("info");
   QTest::addColumn<bool>("modeOp");
   QTest::addColumn<QStringList>("options");
-  QTest::newRow("fan 3 Ac") << "fanstep" << "Ac" << R"({"fanstep_cap":{"S":3}})" << true
-                            << QStringList{"L", "M", "H", "A"};
-  QTest::newRow("fan 3 Dehumi") << "fanstep" << "Dehumi" << R"({"fanstep_cap":{"S":3}})" << true
-                                << QStringList{"L", "M", "H", "A"};
-  QTest::newRow("fan 3 Apu") << "fanstep" << "Apu" << R"({"fanstep_cap":{"S":3}})" << true
-                             << QStringList{"L", "M", "H"};
-  QTest::newRow("fan 3 quiet") << "fanstep" << "Ac" << R"({"fanstep_cap":{"S":3,"Q":true}})" << true
-                               << QStringList{"L", "M", "H", "A", "Q"};
-  QTest::newRow("fan 2") << "fanstep" << "Ac" << R"({"fanstep_cap":{"S":2}})" << true
-                         << QStringList{"L", "H", "A"};
-  QTest::newRow("fan 4: no kind") << "fanstep" << "Ac" << R"({"fanstep_cap":{"S":4}})" << true << QStringList{};
-  QTest::newRow("fan without cap") << "fanstep" << "Ac" << "{}" << true << QStringList{};
-  QTest::newRow("flap D5 S") << "flap" << "Ac" << R"({"flap_cap":{"D":5,"S":true}})" << true
-                             << QStringList{"0", "1", "2", "3", "4", "S"};
-  QTest::newRow("flap D1 S A") << "flap" << "Ac" << R"({"flap_cap":{"D":1,"S":true,"A":true}})" << true
-                               << QStringList{"N", "S", "A"};
-  QTest::newRow("flap D0") << "flap" << "Ac" << R"({"flap_cap":{"D":0}})" << true << QStringList{};
-  QTest::newRow("flap2 own cap") << "flap2" << "Ac" << R"({"flap_cap":{"D":5},"flap2_cap":{"D":1,"A":true}})"
-                                 << true << QStringList{"N", "A"};
-  QTest::newRow("mode in cap order") << "mode" << "Ac" << R"({"mode_cap":{"H":true,"C":true,"D":false}})" << true
+  QTest::newRow("fan 3 Ac") << "fanstep"
+                            << "Ac"
+                            << R"({"fanstep_cap":{"S":3}})" << true << QStringList{"L", "M", "H", "A"};
+  QTest::newRow("fan 3 Dehumi") << "fanstep"
+                                << "Dehumi"
+                                << R"({"fanstep_cap":{"S":3}})" << true << QStringList{"L", "M", "H", "A"};
+  QTest::newRow("fan 3 Apu") << "fanstep"
+                             << "Apu"
+                             << R"({"fanstep_cap":{"S":3}})" << true << QStringList{"L", "M", "H"};
+  QTest::newRow("fan 3 quiet") << "fanstep"
+                               << "Ac"
+                               << R"({"fanstep_cap":{"S":3,"Q":true}})" << true << QStringList{"L", "M", "H", "A", "Q"};
+  QTest::newRow("fan 2") << "fanstep"
+                         << "Ac"
+                         << R"({"fanstep_cap":{"S":2}})" << true << QStringList{"L", "H", "A"};
+  QTest::newRow("fan 4: no kind") << "fanstep"
+                                  << "Ac"
+                                  << R"({"fanstep_cap":{"S":4}})" << true << QStringList{};
+  QTest::newRow("fan without cap") << "fanstep"
+                                   << "Ac"
+                                   << "{}" << true << QStringList{};
+  QTest::newRow("flap D5 S") << "flap"
+                             << "Ac"
+                             << R"({"flap_cap":{"D":5,"S":true}})" << true << QStringList{"0", "1", "2", "3", "4", "S"};
+  QTest::newRow("flap D1 S A") << "flap"
+                               << "Ac"
+                               << R"({"flap_cap":{"D":1,"S":true,"A":true}})" << true << QStringList{"N", "S", "A"};
+  QTest::newRow("flap D0") << "flap"
+                           << "Ac"
+                           << R"({"flap_cap":{"D":0}})" << true << QStringList{};
+  QTest::newRow("flap2 own cap") << "flap2"
+                                 << "Ac"
+                                 << R"({"flap_cap":{"D":5},"flap2_cap":{"D":1,"A":true}})" << true
+                                 << QStringList{"N", "A"};
+  QTest::newRow("mode in cap order") << "mode"
+                                     << "Ac"
+                                     << R"({"mode_cap":{"H":true,"C":true,"D":false}})" << true
                                      << QStringList{"H", "C"};
-  QTest::newRow("mode key without icon") << "mode" << "Ac" << R"({"mode_cap":{"X":true,"C":true}})" << true
-                                         << QStringList{"C"};
-  QTest::newRow("mode not a boolean") << "mode" << "Ac" << R"({"mode_cap":{"C":1,"H":true}})" << true
-                                      << QStringList{"H"};
-  QTest::newRow("mode forbidden") << "mode" << "Ac" << R"({"mode_cap":{"C":true}})" << false << QStringList{};
-  QTest::newRow("vmode forbidden") << "vmode" << "Hrv" << R"({"vmode_cap":{"A":true}})" << false << QStringList{};
-  QTest::newRow("apu_mode") << "apu_mode" << "Apu" << R"({"apu_mode_cap":{"MA":true,"AA":true,"ECO":false}})"
-                            << true << QStringList{"MA", "AA"};
-  QTest::newRow("vamount without right") << "vamount" << "Hrv" << R"({"vamount_cap":{"L":true,"H":true}})"
-                                         << false << QStringList{"L", "H"};
-  QTest::newRow("freshup fixed") << "freshup" << "Hrv" << "{}" << false << QStringList{"off", "on"};
-  QTest::newRow("cap not a map") << "mode" << "Ac" << R"({"mode_cap":[1,2]})" << true << QStringList{};
-  QTest::newRow("no list for stat") << "stat" << "Ac" << "{}" << true << QStringList{};
+  QTest::newRow("mode key without icon") << "mode"
+                                         << "Ac"
+                                         << R"({"mode_cap":{"X":true,"C":true}})" << true << QStringList{"C"};
+  QTest::newRow("mode not a boolean") << "mode"
+                                      << "Ac"
+                                      << R"({"mode_cap":{"C":1,"H":true}})" << true << QStringList{"H"};
+  QTest::newRow("mode forbidden") << "mode"
+                                  << "Ac"
+                                  << R"({"mode_cap":{"C":true}})" << false << QStringList{};
+  QTest::newRow("vmode forbidden") << "vmode"
+                                   << "Hrv"
+                                   << R"({"vmode_cap":{"A":true}})" << false << QStringList{};
+  QTest::newRow("apu_mode") << "apu_mode"
+                            << "Apu"
+                            << R"({"apu_mode_cap":{"MA":true,"AA":true,"ECO":false}})" << true
+                            << QStringList{"MA", "AA"};
+  QTest::newRow("vamount without right") << "vamount"
+                                         << "Hrv"
+                                         << R"({"vamount_cap":{"L":true,"H":true}})" << false << QStringList{"L", "H"};
+  QTest::newRow("freshup fixed") << "freshup"
+                                 << "Hrv"
+                                 << "{}" << false << QStringList{"off", "on"};
+  QTest::newRow("cap not a map") << "mode"
+                                 << "Ac"
+                                 << R"({"mode_cap":[1,2]})" << true << QStringList{};
+  QTest::newRow("no list for stat") << "stat"
+                                    << "Ac"
+                                    << "{}" << true << QStringList{};
 }
 
 void TstEquipTypes::options() {
@@ -184,14 +246,30 @@ void TstEquipTypes::valueAndKeyText_data() {
   QTest::addColumn<QString>("json");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<QString>("key");
-  QTest::newRow("integer") << "2" << "2" << "2";
-  QTest::newRow("whole real") << "2.0" << "2.0" << "2";
-  QTest::newRow("meter reading") << "18347.0" << "18347.0" << "18347";
-  QTest::newRow("fraction") << "2.5" << "2.5" << "2.5";
-  QTest::newRow("negative whole real") << "-20.0" << "-20.0" << "-20";
-  QTest::newRow("text") << R"("C")" << "C" << "C";
-  QTest::newRow("boolean") << "true" << "true" << "true";
-  QTest::newRow("null") << "null" << "" << "";
+  QTest::newRow("integer") << "2"
+                           << "2"
+                           << "2";
+  QTest::newRow("whole real") << "2.0"
+                              << "2.0"
+                              << "2";
+  QTest::newRow("meter reading") << "18347.0"
+                                 << "18347.0"
+                                 << "18347";
+  QTest::newRow("fraction") << "2.5"
+                            << "2.5"
+                            << "2.5";
+  QTest::newRow("negative whole real") << "-20.0"
+                                       << "-20.0"
+                                       << "-20";
+  QTest::newRow("text") << R"("C")"
+                        << "C"
+                        << "C";
+  QTest::newRow("boolean") << "true"
+                           << "true"
+                           << "true";
+  QTest::newRow("null") << "null"
+                        << ""
+                        << "";
 }
 
 void TstEquipTypes::valueAndKeyText() {
@@ -215,26 +293,42 @@ void TstEquipTypes::deviceControls_data() {
   QTest::newRow("Ac admin") << "Ac" << ac << true << true << true << "gauge stat mode fanstep flap timer";
   QTest::newRow("Ac user no mode right") << "Ac" << ac << false << false << true << "gauge stat fanstep flap";
   QTest::newRow("Ac ir: no timer for admin")
-      << "Ac" << R"({"ir":true,"filter":"on"})" << true << true << true << "gauge stat filter";
-  QTest::newRow("Chiller user has timer") << "Chiller" << "{}" << false << true << true << "gauge stat timer";
-  QTest::newRow("Refrige") << "Refrige" << "{}" << true << true << true << "gauge stat defrost";
-  QTest::newRow("Switch user") << "Switch" << "{}" << false << true << true << "icon stat";
-  QTest::newRow("Level") << "Level" << "{}" << true << true << true << "icon slider:av";
-  QTest::newRow("LevelSw admin") << "LevelSw" << "{}" << true << true << true << "icon stat slider:av timer";
-  QTest::newRow("Rgbw") << "Rgbw" << "{}" << true << true << true << "icon stat rgbw timer";
-  QTest::newRow("Shutter") << "Shutter" << "{}" << false << true << true << "icon shutter";
-  QTest::newRow("Lock") << "Lock" << "{}" << false << true << true << "icon lock";
+      << "Ac"
+      << R"({"ir":true,"filter":"on"})" << true << true << true << "gauge stat filter";
+  QTest::newRow("Chiller user has timer") << "Chiller"
+                                          << "{}" << false << true << true << "gauge stat timer";
+  QTest::newRow("Refrige") << "Refrige"
+                           << "{}" << true << true << true << "gauge stat defrost";
+  QTest::newRow("Switch user") << "Switch"
+                               << "{}" << false << true << true << "icon stat";
+  QTest::newRow("Level") << "Level"
+                         << "{}" << true << true << true << "icon slider:av";
+  QTest::newRow("LevelSw admin") << "LevelSw"
+                                 << "{}" << true << true << true << "icon stat slider:av timer";
+  QTest::newRow("Rgbw") << "Rgbw"
+                        << "{}" << true << true << true << "icon stat rgbw timer";
+  QTest::newRow("Shutter") << "Shutter"
+                           << "{}" << false << true << true << "icon shutter";
+  QTest::newRow("Lock") << "Lock"
+                        << "{}" << false << true << true << "icon lock";
   QTest::newRow("Dehumi without sp right")
-      << "Dehumi" << R"({"fanstep_cap":{"S":2}})" << true << true << false << "icon stat fanstep timer";
-  QTest::newRow("Dehumi") << "Dehumi" << "{}" << false << true << true << "icon stat slider:hum_sp";
-  QTest::newRow("Hrv") << "Hrv" << R"({"vmode_cap":{"A":true},"vamount_cap":{"L":true}})" << false << true << true
+      << "Dehumi"
+      << R"({"fanstep_cap":{"S":2}})" << true << true << false << "icon stat fanstep timer";
+  QTest::newRow("Dehumi") << "Dehumi"
+                          << "{}" << false << true << true << "icon stat slider:hum_sp";
+  QTest::newRow("Hrv") << "Hrv"
+                       << R"({"vmode_cap":{"A":true},"vamount_cap":{"L":true}})" << false << true << true
                        << "icon stat vmode vamount freshup";
-  QTest::newRow("Apu manual") << "Apu" << R"({"apu_mode":"MA","apu_mode_cap":{"MA":true},"fanstep_cap":{"S":3}})"
-                              << true << true << true << "icon stat apu_mode fanstep timer";
-  QTest::newRow("Apu automatic") << "Apu" << R"({"apu_mode":"AA","apu_mode_cap":{"MA":true},"fanstep_cap":{"S":3}})"
-                                 << false << true << true << "icon stat apu_mode";
-  QTest::newRow("monitored") << "Value" << "{}" << true << true << true << "";
-  QTest::newRow("unknown") << "Toaster" << "{}" << true << true << true << "";
+  QTest::newRow("Apu manual") << "Apu"
+                              << R"({"apu_mode":"MA","apu_mode_cap":{"MA":true},"fanstep_cap":{"S":3}})" << true << true
+                              << true << "icon stat apu_mode fanstep timer";
+  QTest::newRow("Apu automatic") << "Apu"
+                                 << R"({"apu_mode":"AA","apu_mode_cap":{"MA":true},"fanstep_cap":{"S":3}})" << false
+                                 << true << true << "icon stat apu_mode";
+  QTest::newRow("monitored") << "Value"
+                             << "{}" << true << true << true << "";
+  QTest::newRow("unknown") << "Toaster"
+                           << "{}" << true << true << true << "";
 }
 
 void TstEquipTypes::deviceControls() {
@@ -260,13 +354,27 @@ void TstEquipTypes::setpointTarget_data() {
   QTest::addColumn<QString>("info");
   QTest::addColumn<QString>("key");
   QTest::addColumn<double>("value");
-  QTest::newRow("cooling") << "Ac" << R"({"sp_cap":true,"actual_mode":"C","csp":24.5,"hsp":20})" << "csp" << 24.5;
-  QTest::newRow("heating") << "Ac" << R"({"sp_cap":true,"actual_mode":"H","csp":24.5,"hsp":20})" << "hsp" << 20.0;
-  QTest::newRow("fan edits hsp") << "Ac" << R"({"sp_cap":true,"actual_mode":"F","hsp":21})" << "hsp" << 21.0;
-  QTest::newRow("refrigeration") << "Refrige" << R"({"sp_cap":true,"csp":-20})" << "csp" << -20.0;
-  QTest::newRow("missing csp") << "Ac" << R"({"sp_cap":true,"actual_mode":"C"})" << "csp" << 0.0;
-  QTest::newRow("dry: no key") << "Ac" << R"({"sp_cap":true,"actual_mode":"D","csp":24})" << "" << 0.0;
-  QTest::newRow("no sp_cap: no key") << "Ac" << R"({"actual_mode":"C","csp":24})" << "" << 0.0;
+  QTest::newRow("cooling") << "Ac"
+                           << R"({"sp_cap":true,"actual_mode":"C","csp":24.5,"hsp":20})"
+                           << "csp" << 24.5;
+  QTest::newRow("heating") << "Ac"
+                           << R"({"sp_cap":true,"actual_mode":"H","csp":24.5,"hsp":20})"
+                           << "hsp" << 20.0;
+  QTest::newRow("fan edits hsp") << "Ac"
+                                 << R"({"sp_cap":true,"actual_mode":"F","hsp":21})"
+                                 << "hsp" << 21.0;
+  QTest::newRow("refrigeration") << "Refrige"
+                                 << R"({"sp_cap":true,"csp":-20})"
+                                 << "csp" << -20.0;
+  QTest::newRow("missing csp") << "Ac"
+                               << R"({"sp_cap":true,"actual_mode":"C"})"
+                               << "csp" << 0.0;
+  QTest::newRow("dry: no key") << "Ac"
+                               << R"({"sp_cap":true,"actual_mode":"D","csp":24})"
+                               << "" << 0.0;
+  QTest::newRow("no sp_cap: no key") << "Ac"
+                                     << R"({"actual_mode":"C","csp":24})"
+                                     << "" << 0.0;
 }
 
 void TstEquipTypes::setpointTarget() {
@@ -285,12 +393,24 @@ void TstEquipTypes::panelOrIcon_data() {
   QTest::addColumn<QString>("live");
   QTest::addColumn<bool>("spOp");
   QTest::addColumn<bool>("panel");
-  QTest::newRow("cooling") << "Ac" << R"({"sp_cap":true})" << R"({"mode":"C"})" << true << true;
-  QTest::newRow("auto") << "Ac" << R"({"sp_cap":true})" << R"({"mode":"A"})" << true << true;
-  QTest::newRow("dry") << "Ac" << R"({"sp_cap":true})" << R"({"mode":"D"})" << true << false;
-  QTest::newRow("no sp right") << "Ac" << R"({"sp_cap":true})" << R"({"mode":"C"})" << false << false;
-  QTest::newRow("no sp_cap") << "Ac" << "{}" << R"({"mode":"C"})" << true << false;
-  QTest::newRow("refrigeration counts as cooling") << "Refrige" << R"({"sp_cap":true})" << "{}" << true << true;
+  QTest::newRow("cooling") << "Ac"
+                           << R"({"sp_cap":true})"
+                           << R"({"mode":"C"})" << true << true;
+  QTest::newRow("auto") << "Ac"
+                        << R"({"sp_cap":true})"
+                        << R"({"mode":"A"})" << true << true;
+  QTest::newRow("dry") << "Ac"
+                       << R"({"sp_cap":true})"
+                       << R"({"mode":"D"})" << true << false;
+  QTest::newRow("no sp right") << "Ac"
+                               << R"({"sp_cap":true})"
+                               << R"({"mode":"C"})" << false << false;
+  QTest::newRow("no sp_cap") << "Ac"
+                             << "{}"
+                             << R"({"mode":"C"})" << true << false;
+  QTest::newRow("refrigeration counts as cooling") << "Refrige"
+                                                   << R"({"sp_cap":true})"
+                                                   << "{}" << true << true;
 }
 
 void TstEquipTypes::panelOrIcon() {
@@ -311,26 +431,35 @@ void TstEquipTypes::gaugeBounds_data() {
   QTest::addColumn<double>("step");
   const auto C = int(GaugeMode::Cool), H = int(GaugeMode::Heat), F = int(GaugeMode::Fan), N = int(GaugeMode::None);
   QTest::newRow("cool limit valid")
-      << "Ac" << R"({"actual_mode":"C","csp_limit_valid":true,"csp_limit":[20,28],"csp_range":[16,32],"sp_step":0.5})"
-      << C << 20.0 << 28.0 << 0.5;
+      << "Ac"
+      << R"({"actual_mode":"C","csp_limit_valid":true,"csp_limit":[20,28],"csp_range":[16,32],"sp_step":0.5})" << C
+      << 20.0 << 28.0 << 0.5;
   QTest::newRow("cool limit off")
-      << "Ac" << R"({"actual_mode":"C","csp_limit_valid":false,"csp_limit":[20,28],"csp_range":[16,32]})" << C
-      << 16.0 << 32.0 << 0.5;
+      << "Ac"
+      << R"({"actual_mode":"C","csp_limit_valid":false,"csp_limit":[20,28],"csp_range":[16,32]})" << C << 16.0 << 32.0
+      << 0.5;
   QTest::newRow("heat validity missing: defaults")
-      << "Ac" << R"({"actual_mode":"H","hsp_range":[14,26]})" << H << 18.0 << 30.0 << 0.5;
-  QTest::newRow("heat range") << "Ac" << R"({"actual_mode":"H","hsp_limit_valid":false,"hsp_range":[14,26]})" << H
-                              << 14.0 << 26.0 << 0.5;
-  QTest::newRow("fan") << "Ac" << R"({"actual_mode":"F","csp_range":[17,32],"hsp_range":[14,27]})" << F << 17.0
-                       << 27.0 << 0.5;
+      << "Ac"
+      << R"({"actual_mode":"H","hsp_range":[14,26]})" << H << 18.0 << 30.0 << 0.5;
+  QTest::newRow("heat range") << "Ac"
+                              << R"({"actual_mode":"H","hsp_limit_valid":false,"hsp_range":[14,26]})" << H << 14.0
+                              << 26.0 << 0.5;
+  QTest::newRow("fan") << "Ac"
+                       << R"({"actual_mode":"F","csp_range":[17,32],"hsp_range":[14,27]})" << F << 17.0 << 27.0 << 0.5;
   QTest::newRow("upper unreadable keeps default")
-      << "Ac" << R"({"actual_mode":"C","csp_range":[17,"x"]})" << C << 17.0 << 30.0 << 0.5;
+      << "Ac"
+      << R"({"actual_mode":"C","csp_range":[17,"x"]})" << C << 17.0 << 30.0 << 0.5;
   QTest::newRow("lower unreadable stops there")
-      << "Ac" << R"({"actual_mode":"C","csp_range":[null,25]})" << C << 18.0 << 30.0 << 0.5;
-  QTest::newRow("step 0.1 floors to 0.5") << "Ac" << R"({"actual_mode":"C","sp_step":0.1})" << C << 18.0 << 30.0
-                                          << 0.5;
-  QTest::newRow("step 2 stays") << "Ac" << R"({"actual_mode":"C","sp_step":2})" << C << 18.0 << 30.0 << 2.0;
-  QTest::newRow("dry hides") << "Ac" << R"({"actual_mode":"D"})" << N << 18.0 << 30.0 << 0.5;
-  QTest::newRow("refrigeration cools") << "Refrige" << R"({"csp_range":[-30,-10]})" << C << -30.0 << -10.0 << 0.5;
+      << "Ac"
+      << R"({"actual_mode":"C","csp_range":[null,25]})" << C << 18.0 << 30.0 << 0.5;
+  QTest::newRow("step 0.1 floors to 0.5") << "Ac"
+                                          << R"({"actual_mode":"C","sp_step":0.1})" << C << 18.0 << 30.0 << 0.5;
+  QTest::newRow("step 2 stays") << "Ac"
+                                << R"({"actual_mode":"C","sp_step":2})" << C << 18.0 << 30.0 << 2.0;
+  QTest::newRow("dry hides") << "Ac"
+                             << R"({"actual_mode":"D"})" << N << 18.0 << 30.0 << 0.5;
+  QTest::newRow("refrigeration cools") << "Refrige"
+                                       << R"({"csp_range":[-30,-10]})" << C << -30.0 << -10.0 << 0.5;
 }
 
 void TstEquipTypes::gaugeBounds() {

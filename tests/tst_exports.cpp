@@ -131,14 +131,12 @@ void TstExports::savedNoticeNamesFilesAndFolder_data() {
   QTest::addColumn<QString>("extra");
   QTest::addColumn<QStringList>("lines");  // without the folder's line
   QTest::newRow("one file") << 1 << QString() << QStringList{"Saved as file 1.csv"};
-  QTest::newRow("two files") << 2 << QString()
-                             << QStringList{"2 files saved:", "file 1.csv", "file 2.csv"};
+  QTest::newRow("two files") << 2 << QString() << QStringList{"2 files saved:", "file 1.csv", "file 2.csv"};
   // A long export lists its first files and counts the rest.
   QTest::newRow("eight files") << 8 << QString()
                                << QStringList{"8 files saved:", "file 1.csv", "file 2.csv", "file 3.csv",
-                                              "file 4.csv", "file 5.csv", "file 6.csv", "and 2 more"};
-  QTest::newRow("one more line") << 1 << "Two tenants were not billed."
-                                 << QStringList{"Saved as file 1.csv"};
+                                              "file 4.csv",     "file 5.csv", "file 6.csv", "and 2 more"};
+  QTest::newRow("one more line") << 1 << "Two tenants were not billed." << QStringList{"Saved as file 1.csv"};
 }
 
 void TstExports::savedNoticeNamesFilesAndFolder() {
@@ -189,16 +187,20 @@ void TstExports::reportDocuments_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QString>("language");
   QTest::addColumn<int>("period");
-  QTest::addColumn<QString>("name");        // the report's word
+  QTest::addColumn<QString>("name");         // the report's word
   QTest::addColumn<QString>("datePattern");  // of the title
   QTest::addColumn<QString>("filePattern");  // of the file name
-  QTest::newRow("operation report, a day, EN")
-      << "op_report" << "EN" << int(reports::kDay) << "Operation time report" << "dd/MM/yyyy" << "ddMMyyyy";
+  QTest::newRow("operation report, a day, EN") << "op_report"
+                                               << "EN" << int(reports::kDay) << "Operation time report"
+                                               << "dd/MM/yyyy"
+                                               << "ddMMyyyy";
   QTest::newRow("operation report, a billing month, JP")
-      << "op_report" << "JP" << int(reports::kMonth) << QString::fromUtf8("運転時間レポート") << "yyyy/MM/dd"
+      << "op_report"
+      << "JP" << int(reports::kMonth) << QString::fromUtf8("運転時間レポート") << "yyyy/MM/dd"
       << "yyyyMMdd";
   QTest::newRow("error report, a billing month, BR")
-      << "err_report" << "BR" << int(reports::kMonth) << QString::fromUtf8("Relatório de erros") << "dd/MM/yyyy"
+      << "err_report"
+      << "BR" << int(reports::kMonth) << QString::fromUtf8("Relatório de erros") << "dd/MM/yyyy"
       << "ddMMyyyy";
 }
 
@@ -247,7 +249,8 @@ void TstExports::billDocument_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("file");
-  QTest::newRow("one tenant, EN") << QStringList{"Shop 1/2"} << "EN" << "Bill Shop 1/2 (01/03/2026 - 31/03/2026)"
+  QTest::newRow("one tenant, EN") << QStringList{"Shop 1/2"} << "EN"
+                                  << "Bill Shop 1/2 (01/03/2026 - 31/03/2026)"
                                   << "Bill Shop 1_2 20260301-20260331.pdf";
   QTest::newRow("all tenants, JP") << QStringList{"A", "B"} << "JP"
                                    << QString::fromUtf8("請求書 全テナント (2026/03/01 - 2026/03/31)")
@@ -285,12 +288,15 @@ void TstExports::reportCsvInPageWords_data() {
   QTest::addColumn<QStringList>("head");  // title, the period's word, the headings
   QTest::addColumn<QString>("datePattern");
   QTest::addColumn<QString>("filePattern");
-  QTest::newRow("operation report, TW") << "op_report" << "TW"
-                                        << QStringList{"op_report", "period", "dev_name", "op_info"} << "yyyy/MM/dd"
+  QTest::newRow("operation report, TW") << "op_report"
+                                        << "TW" << QStringList{"op_report", "period", "dev_name", "op_info"}
+                                        << "yyyy/MM/dd"
                                         << "yyyyMMdd";
-  QTest::newRow("error report, THAI") << "err_report" << "THAI"
+  QTest::newRow("error report, THAI") << "err_report"
+                                      << "THAI"
                                       << QStringList{"err_report", "period", "dev_name", "err_code", "err_code_freq"}
-                                      << "dd/MM/yyyy" << "ddMMyyyy";
+                                      << "dd/MM/yyyy"
+                                      << "ddMMyyyy";
 }
 
 void TstExports::reportCsvInPageWords() {

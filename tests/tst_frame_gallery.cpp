@@ -83,11 +83,11 @@ class ModeChooser : public ZelmoWidget {
 
 // A side-menu entry: icon, word, chevron on a raised panel.
 QWidget* menuEntry(const QString& icon, const QString& key, bool selected) {
-  auto* inner = row({ZelmoIcons::icon(icon, {.color = selected ? ZelmoColors::active : ZelmoColors::fontGray,
-                                             .width = 24}),
-                     ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::tileTitle,
-                                      selected ? ZelmoColors::active : ZelmoColors::fontBlack)},
-                    12);
+  auto* inner =
+      row({ZelmoIcons::icon(icon, {.color = selected ? ZelmoColors::active : ZelmoColors::fontGray, .width = 24}),
+           ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::tileTitle,
+                            selected ? ZelmoColors::active : ZelmoColors::fontBlack)},
+          12);
   static_cast<QHBoxLayout*>(inner->layout())
       ->addWidget(ZelmoIcons::icon("assets/icons/chevron_right.svg", {.color = ZelmoColors::inactive, .width = 20}));
   return new Frame({inner}, {.margin = QMargins(6, 6, 6, 6), .padding = QMargins(14, 12, 10, 12), .width = 264});
@@ -137,16 +137,18 @@ class GalleryPage : public ZelmoPage {
           const int w = 820;
 
           // Panels: raised, sunken, round faces and wells.
-          auto* raised = new Frame({ZelmoStyle::text(rsys().getWord("conf_save"), ZelmoStyle::std,
-                                                     ZelmoColors::fontBlack, Qt::AlignCenter)},
-                                   {.padding = QMargins(16, 18, 16, 18), .width = 250});
-          auto* sunken = new Frame({ZelmoStyle::text(rsys().getWord("nodata"), ZelmoStyle::std, ZelmoColors::fontGray,
-                                                     Qt::AlignCenter)},
-                                   {.concave = true, .padding = QMargins(16, 18, 16, 18), .width = 250});
+          auto* raised = new Frame(
+              {ZelmoStyle::text(rsys().getWord("conf_save"), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignCenter)},
+              {.padding = QMargins(16, 18, 16, 18), .width = 250});
+          auto* sunken = new Frame(
+              {ZelmoStyle::text(rsys().getWord("nodata"), ZelmoStyle::std, ZelmoColors::fontGray, Qt::AlignCenter)},
+              {.concave = true, .padding = QMargins(16, 18, 16, 18), .width = 250});
           QList<QWidget*> circles;
-          for (const auto& [icon, word] : {std::pair{"assets/icons/cross.svg", "close"}, std::pair{"assets/icons/check.svg", "ok"},
-                                           std::pair{"assets/icons/chevron_up.svg", "back"}}) {
-            auto* b = new StdIconButton(icon, {}, {.size = 20, .color = ZelmoColors::fontBlack, .padding = QMargins(5, 5, 5, 5)});
+          for (const auto& [icon, word] :
+               {std::pair{"assets/icons/cross.svg", "close"}, std::pair{"assets/icons/check.svg", "ok"},
+                std::pair{"assets/icons/chevron_up.svg", "back"}}) {
+            auto* b = new StdIconButton(icon, {},
+                                        {.size = 20, .color = ZelmoColors::fontBlack, .padding = QMargins(5, 5, 5, 5)});
             b->setAccessibleName(rsys().getWord(word));
             circles << new FrameCircle(b, QMargins(6, 6, 6, 6));
           }
@@ -168,28 +170,34 @@ class GalleryPage : public ZelmoPage {
           items << tileA << tileB;
 
           // Buttons, icon buttons and switches.
-          auto* ok = new ZelmoButton("ok", {.callback = [] {}, .width = 100, .height = 40,
-                                            .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
-                                            .padding = QMargins(10, 2, 10, 2)});
-          auto* cancel = new ZelmoButton("cancel", {.callback = [] {}, .width = 100, .height = 40,
-                                                    .padding = QMargins(10, 2, 10, 2)});
-          auto* save = new ZelmoButton("save", {.callback = [] {}, .color = ZelmoColors::active, .width = 120,
-                                                .height = 40, .labelStyle = ZelmoStyle::buttonLabel});
+          auto* ok =
+              new ZelmoButton("ok", {.callback = [] {},
+                                     .width = 100,
+                                     .height = 40,
+                                     .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
+                                     .padding = QMargins(10, 2, 10, 2)});
+          auto* cancel = new ZelmoButton(
+              "cancel", {.callback = [] {}, .width = 100, .height = 40, .padding = QMargins(10, 2, 10, 2)});
+          auto* save = new ZelmoButton("save", {.callback = [] {},
+                                                .color = ZelmoColors::active,
+                                                .width = 120,
+                                                .height = 40,
+                                                .labelStyle = ZelmoStyle::buttonLabel});
           auto* inert = new ZelmoButton("delete", {.width = 100, .height = 40});
           QList<QWidget*> icons;
           for (const QString code : {"C", "H", "F", "D", "A"}) {
             icons << new StdIconButton(*ZelmoIcons::getIcon("mode", code), [] {},
-                                       {.size = 24, .color = code == "C" ? ZelmoColors::cool
-                                                             : code == "H" ? ZelmoColors::heat
-                                                                           : ZelmoColors::fontGray});
+                                       {.size = 24,
+                                        .color = code == "C"   ? ZelmoColors::cool
+                                                 : code == "H" ? ZelmoColors::heat
+                                                               : ZelmoColors::fontGray});
             icons.last()->setAccessibleName(rsys().getWord(code));
           }
           auto* switchOn = new StdSwitch({}, true);
           auto* switchOff = new StdSwitch({}, false);
           switchOn->setAccessibleName(rsys().getWord("on"));
           switchOff->setAccessibleName(rsys().getWord("off"));
-          items << new Frame({row({ok, cancel, save, inert, row(icons, 0), switchOn, switchOff},
-                                  8)},
+          items << new Frame({row({ok, cancel, save, inert, row(icons, 0), switchOn, switchOff}, 8)},
                              {.margin = QMargins(0, 8, 0, 8), .padding = QMargins(10, 6, 10, 6), .width = w});
 
           // Device icons of the point table, as a picker shows them.
@@ -199,8 +207,8 @@ class GalleryPage : public ZelmoPage {
           g->setContentsMargins(0, 0, 0, 0);
           int i = 0;
           for (const auto& [stored, asset] : ZelmoIcons::pointIconMap()) {
-            g->addWidget(ZelmoIcons::icon(asset, {.color = i % 9 == 0 ? ZelmoColors::active : ZelmoColors::fontBlack,
-                                                  .width = 26}),
+            g->addWidget(ZelmoIcons::icon(
+                             asset, {.color = i % 9 == 0 ? ZelmoColors::active : ZelmoColors::fontBlack, .width = 26}),
                          i / 18, i % 18, Qt::AlignCenter);
             ++i;
           }
@@ -217,8 +225,7 @@ class GalleryPage : public ZelmoPage {
                          6);
           }
           items << new Frame({row({empty, column(words, 3)}, 24)},
-                             {.margin = QMargins(0, 8, 0, 8), .padding = QMargins(18, 16, 18, 16),
-                              .width = w});
+                             {.margin = QMargins(0, 8, 0, 8), .padding = QMargins(18, 16, 18, 16), .width = w});
         },
         items);
     return body;
@@ -291,11 +298,12 @@ void TstFrameGallery::grabGallery() {
   root->navigator()->top()->close();
   settle();
 
-  auto* sheetContent = column({new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_dev", "no_data_found", 400)});
+  auto* sheetContent =
+      column({new EmptyScreen("assets/icons/add_to_favorite.svg", "no_fav_dev", "no_data_found", 400)});
   auto sheet = ZelmoBottomSheet::show(
       page, {.content = sheetContent,
-                   .heightFactor = 0.45,
-                   .middleTitle = ZelmoStyle::text(rsys().getWord("fanstep"), ZelmoStyle::title, ZelmoColors::fontBlack)});
+             .heightFactor = 0.45,
+             .middleTitle = ZelmoStyle::text(rsys().getWord("fanstep"), ZelmoStyle::title, ZelmoColors::fontBlack)});
   settle();
   page->showWaitingScreen();
   settle();

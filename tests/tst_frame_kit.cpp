@@ -124,9 +124,12 @@ void TstFrameKit::boldAsInLatin_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<int>("size");
   QTest::addColumn<int>("weight");
-  const std::pair<const char*, TextStyle> styles[] = {
-      {"std", ZelmoStyle::std},           {"title", ZelmoStyle::title},           {"titleS", ZelmoStyle::titleS},
-      {"tileTitle", ZelmoStyle::tileTitle}, {"buttonLabel", ZelmoStyle::buttonLabel}, {"pageTitle", ZelmoStyle::pageTitle}};
+  const std::pair<const char*, TextStyle> styles[] = {{"std", ZelmoStyle::std},
+                                                      {"title", ZelmoStyle::title},
+                                                      {"titleS", ZelmoStyle::titleS},
+                                                      {"tileTitle", ZelmoStyle::tileTitle},
+                                                      {"buttonLabel", ZelmoStyle::buttonLabel},
+                                                      {"pageTitle", ZelmoStyle::pageTitle}};
   for (const char* language : {"THAI", "JP", "TW"})
     for (const auto& [name, style] : styles)
       QTest::addRow("%s %s", language, name) << QString::fromLatin1(language) << style.size << style.weight;
@@ -154,13 +157,27 @@ void TstFrameKit::getIcon_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("valueJson");
   QTest::addColumn<QString>("expected");  // "" means none
-  QTest::newRow("mode T") << "mode" << R"("T")" << "assets/icons/air_conditioning.svg";
-  QTest::newRow("mode unknown value") << "mode" << R"("Z")" << "";
-  QTest::newRow("unknown kind") << "speed" << R"("L")" << "";
-  QTest::newRow("flap number 2") << "flap" << "2" << "";
-  QTest::newRow("flap text 2") << "flap" << R"("2")" << "assets/icons/flap2_2.svg";
-  QTest::newRow("null value") << "mode" << "null" << "";
-  QTest::newRow("vamount L") << "vamount" << R"("L")" << "assets/icons/fan2_1.svg";
+  QTest::newRow("mode T") << "mode"
+                          << R"("T")"
+                          << "assets/icons/air_conditioning.svg";
+  QTest::newRow("mode unknown value") << "mode"
+                                      << R"("Z")"
+                                      << "";
+  QTest::newRow("unknown kind") << "speed"
+                                << R"("L")"
+                                << "";
+  QTest::newRow("flap number 2") << "flap"
+                                 << "2"
+                                 << "";
+  QTest::newRow("flap text 2") << "flap"
+                               << R"("2")"
+                               << "assets/icons/flap2_2.svg";
+  QTest::newRow("null value") << "mode"
+                              << "null"
+                              << "";
+  QTest::newRow("vamount L") << "vamount"
+                             << R"("L")"
+                             << "assets/icons/fan2_1.svg";
 }
 
 void TstFrameKit::getIcon() {
@@ -215,8 +232,12 @@ void TstFrameKit::everyTableAssetIsAnIcon() {
                              &ZelmoIcons::guestRoomIconMap()})
     for (const auto& [k, a] : *map) assets << a;
   // The frame's own icons too.
-  assets << "assets/icons/cross.svg" << "assets/icons/arrow_left.svg" << "assets/icons/question.svg"
-         << "assets/icons/no_data.svg" << "assets/icons/add_to_favorite.svg" << "assets/icons/no_group.svg"
+  assets << "assets/icons/cross.svg"
+         << "assets/icons/arrow_left.svg"
+         << "assets/icons/question.svg"
+         << "assets/icons/no_data.svg"
+         << "assets/icons/add_to_favorite.svg"
+         << "assets/icons/no_group.svg"
          << "assets/icons/no_scene.svg";
   assets.removeDuplicates();
   for (const QString& a : assets) {
@@ -469,8 +490,8 @@ void TstFrameKit::textFitAudit() {
   QFETCH(QString, fault);
   QWidget window;
   window.resize(300, 60);
-  const QString text = kind == QLatin1String("loading") ? rsys().getWord(QStringLiteral("loading"))
-                                                        : QStringLiteral("Guardar cambios");
+  const QString text =
+      kind == QLatin1String("loading") ? rsys().getWord(QStringLiteral("loading")) : QStringLiteral("Guardar cambios");
   QWidget* control = nullptr;
   if (kind == QLatin1String("label")) {
     auto* label = ZelmoStyle::text(text, ZelmoStyle::std);

@@ -108,15 +108,24 @@ void TstFrameNav::dialogAnswers_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("action");
   QTest::addColumn<int>("expected");  // -1 none, 0 false, 1 true
-  QTest::newRow("confirm ok") << "confirm" << "ok" << 1;
-  QTest::newRow("confirm cancel") << "confirm" << "cancel" << 0;
-  QTest::newRow("confirm barrier") << "confirm" << "barrier" << -1;
-  QTest::newRow("confirm escape") << "confirm" << "escape" << -1;
-  QTest::newRow("delete delete") << "delete" << "delete" << 1;
-  QTest::newRow("delete cancel") << "delete" << "cancel" << 0;
-  QTest::newRow("delete barrier") << "delete" << "barrier" << -1;
-  QTest::newRow("message ok") << "message" << "ok" << 1;
-  QTest::newRow("error barrier") << "error" << "barrier" << -1;
+  QTest::newRow("confirm ok") << "confirm"
+                              << "ok" << 1;
+  QTest::newRow("confirm cancel") << "confirm"
+                                  << "cancel" << 0;
+  QTest::newRow("confirm barrier") << "confirm"
+                                   << "barrier" << -1;
+  QTest::newRow("confirm escape") << "confirm"
+                                  << "escape" << -1;
+  QTest::newRow("delete delete") << "delete"
+                                 << "delete" << 1;
+  QTest::newRow("delete cancel") << "delete"
+                                 << "cancel" << 0;
+  QTest::newRow("delete barrier") << "delete"
+                                  << "barrier" << -1;
+  QTest::newRow("message ok") << "message"
+                              << "ok" << 1;
+  QTest::newRow("error barrier") << "error"
+                                 << "barrier" << -1;
 }
 
 void TstFrameNav::dialogAnswers() {
@@ -192,18 +201,29 @@ void TstFrameNav::questionsNameTheirItem_data() {
   QTest::addColumn<QString>("item");
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("deletes");
-  QTest::newRow("scene") << "EN" << true << "conf_del_scene" << "Morning" << "Delete scene “Morning”?" << true;
-  QTest::newRow("guest room") << "EN" << true << "conf_del_room" << "203" << "Delete room 203?" << true;
-  QTest::newRow("account, JP") << "JP" << true << "conf_del_account" << "User" << "アカウント「User」を削除しますか？"
-                               << true;
-  QTest::newRow("a nameless item asks the plain question") << "EN" << true << "conf_del_schedule" << " "
+  QTest::newRow("scene") << "EN" << true << "conf_del_scene"
+                         << "Morning"
+                         << "Delete scene “Morning”?" << true;
+  QTest::newRow("guest room") << "EN" << true << "conf_del_room"
+                              << "203"
+                              << "Delete room 203?" << true;
+  QTest::newRow("account, JP") << "JP" << true << "conf_del_account"
+                               << "User"
+                               << "アカウント「User」を削除しますか？" << true;
+  QTest::newRow("a nameless item asks the plain question") << "EN" << true << "conf_del_schedule"
+                                                           << " "
                                                            << "Delete this item?" << true;
-  QTest::newRow("a name holding %2 stays as typed") << "EN" << true << "conf_del_tenant" << "Shop %2"
+  QTest::newRow("a name holding %2 stays as typed") << "EN" << true << "conf_del_tenant"
+                                                    << "Shop %2"
                                                     << "Delete tenant “Shop %2”?" << true;
-  QTest::newRow("check in") << "EN" << false << "check_in" << "203" << "Check in room 203?" << false;
-  QTest::newRow("check out, ES") << "ES" << false << "check_out" << "203"
+  QTest::newRow("check in") << "EN" << false << "check_in"
+                            << "203"
+                            << "Check in room 203?" << false;
+  QTest::newRow("check out, ES") << "ES" << false << "check_out"
+                                 << "203"
                                  << "¿Registrar la salida de la habitación 203?" << false;
-  QTest::newRow("a delete asked through confirm") << "EN" << false << "conf_del_group" << "Floor 1"
+  QTest::newRow("a delete asked through confirm") << "EN" << false << "conf_del_group"
+                                                  << "Floor 1"
                                                   << "Delete group “Floor 1”?" << true;
 }
 
@@ -330,8 +350,8 @@ void TstFrameNav::sheetResults() {
   QFETCH(QString, action);
   QFETCH(QVariant, expected);
   QWidget* content = new QWidget;
-  auto* answer = new ZelmoButton("ok", {.callback = [&content] { Navigator::pop(content, QStringLiteral("B")); }},
-                                 content);
+  auto* answer =
+      new ZelmoButton("ok", {.callback = [&content] { Navigator::pop(content, QStringLiteral("B")); }}, content);
   answer->setObjectName("pick");
   answer->move(20, 20);
   content->setMinimumHeight(200);

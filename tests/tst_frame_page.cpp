@@ -78,7 +78,6 @@ class PanePage : public ZelmoPage {
   QList<QWidget*> m_items;
 };
 
-
 }  // namespace
 
 class TstFramePage : public QObject {
@@ -129,14 +128,22 @@ void TstFramePage::cleanup() {
 void TstFramePage::refusedBeforeFirstBuild_data() {
   QTest::addColumn<QString>("op");
   QTest::addColumn<QString>("message");
-  QTest::newRow("read") << "read" << R"(^ERR_PAGE\(READ\): Unable to read)";
-  QTest::newRow("write") << "write" << R"(^ERR_PAGE\(WRITE\): Unable to write)";
-  QTest::newRow("watch") << "watch" << R"(^ERR_PAGE\(WATCH\): Unable to watch)";
-  QTest::newRow("listen") << "listen" << R"(^ERR_PAGE\(LISTEN\): Unable to listen)";
-  QTest::newRow("refreshPage") << "refreshPage" << R"(^ERR_PAGE\(REFRESH\): Unable to refresh)";
-  QTest::newRow("getRef") << "getRef" << R"(^ERR_PAGE\(GETREF\): .*state reference)";
-  QTest::newRow("getContext") << "getContext" << R"(^ERR_PAGE\(GETCONTEXT\): .*build context)";
-  QTest::newRow("pageSize") << "pageSize" << R"(^ZelmoPage Error\(pageSize\(\)\): Size is undetermined!)";
+  QTest::newRow("read") << "read"
+                        << R"(^ERR_PAGE\(READ\): Unable to read)";
+  QTest::newRow("write") << "write"
+                         << R"(^ERR_PAGE\(WRITE\): Unable to write)";
+  QTest::newRow("watch") << "watch"
+                         << R"(^ERR_PAGE\(WATCH\): Unable to watch)";
+  QTest::newRow("listen") << "listen"
+                          << R"(^ERR_PAGE\(LISTEN\): Unable to listen)";
+  QTest::newRow("refreshPage") << "refreshPage"
+                               << R"(^ERR_PAGE\(REFRESH\): Unable to refresh)";
+  QTest::newRow("getRef") << "getRef"
+                          << R"(^ERR_PAGE\(GETREF\): .*state reference)";
+  QTest::newRow("getContext") << "getContext"
+                              << R"(^ERR_PAGE\(GETCONTEXT\): .*build context)";
+  QTest::newRow("pageSize") << "pageSize"
+                            << R"(^ZelmoPage Error\(pageSize\(\)\): Size is undetermined!)";
 }
 
 void TstFramePage::refusedBeforeFirstBuild() {
@@ -183,7 +190,8 @@ void TstFramePage::builtOnceRegionsRebuildOncePerTurn() {
   auto* page = new TestPage;
   QPointer<KeyedRegion> region;
   page->make = [&](TestPage& p) {
-    region = p.region([&](KeyedRegion& r) { r.child(QString::number(r.watch(holder) > 2), [] { return new QLabel; }); });
+    region =
+        p.region([&](KeyedRegion& r) { r.child(QString::number(r.watch(holder) > 2), [] { return new QLabel; }); });
     return region.data();
   };
   root->setScreen(page);
@@ -277,9 +285,7 @@ void TstFramePage::pageSizeFollowsTheWindow() {
   auto root = test::shownRoot({900, 600});
   auto* page = new TestPage;
   QSize seen;
-  page->make = [&](TestPage& p) {
-    return p.region([&](KeyedRegion&) { seen = p.pageSize(); });
-  };
+  page->make = [&](TestPage& p) { return p.region([&](KeyedRegion&) { seen = p.pageSize(); }); };
   root->setScreen(page);
   settle();
   QCOMPARE(seen, QSize(900, 600));
@@ -597,7 +603,8 @@ void TstFramePage::menuEntriesKeepFullWidth() {
     auto* entry = test::visibleChild<QLabel>(menu, "menuEntry");
     QVERIFY2(entry, when);
     QVERIFY2(entry->width() == scroll->viewport()->width(),
-             qPrintable(QStringLiteral("%1: entry %2 of %3").arg(when).arg(entry->width()).arg(scroll->viewport()->width())));
+             qPrintable(
+                 QStringLiteral("%1: entry %2 of %3").arg(when).arg(entry->width()).arg(scroll->viewport()->width())));
   };
   check("wide");
   root->resize(700, 700);

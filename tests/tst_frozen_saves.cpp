@@ -400,7 +400,8 @@ void TstFrozenSaves::bareCheckUpdateIsNoAnswer() {
   QFETCH(bool, tagged);
   ScriptRig rig;
   QVERIFY(rig.start());
-  rig.ctrl.script().on("check_update", ScriptRig::bareThen("check_update", tagged, fixtures::Script::ng("check_update")));
+  rig.ctrl.script().on("check_update",
+                       ScriptRig::bareThen("check_update", tagged, fixtures::Script::ng("check_update")));
   auto* page = new VersionInfoPage;
   rig.root->navigator()->pushRoute(page);
   settle();
@@ -414,9 +415,10 @@ void TstFrozenSaves::bareCheckUpdateIsNoAnswer() {
 void TstFrozenSaves::barePasswordChangeIsRefused() {
   ScriptRig rig;
   QVERIFY(rig.start());
-  rig.ctrl.script().on("change_passwd",
-                       ScriptRig::bareThen("change_passwd", true,
-                                           Step::reply(bj::array{"change_passwd", bj::object{{"result", "ng_passwd"}}})));
+  rig.ctrl.script().on(
+      "change_passwd",
+      ScriptRig::bareThen("change_passwd", true,
+                          Step::reply(bj::array{"change_passwd", bj::object{{"result", "ng_passwd"}}})));
   auto* page = new PasswordPage;
   rig.root->navigator()->pushRoute(page);
   settle();

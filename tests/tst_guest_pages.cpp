@@ -208,7 +208,8 @@ void TstGuestPages::checkInAndOut() {
   QTRY_VERIFY(!view->tileModel()->stateAt(view->tileModel()->rowOf("103")).rented);
   QTRY_COMPARE(wordsOf("103").value(1), rsys().getWord("unrent"));
   // The controller takes the remote operation away: the button goes with the push.
-  rig.site.sim().push(bj::array{"cos", bj::object{{"unit_manage", bj::object{{"102", bj::object{{"rem_rent_op", false}}}}}}});
+  rig.site.sim().push(
+      bj::array{"cos", bj::object{{"unit_manage", bj::object{{"102", bj::object{{"rem_rent_op", false}}}}}}});
   QTRY_VERIFY(view->buttonRect("102").isEmpty());
 }
 
@@ -248,8 +249,8 @@ void TstGuestPages::roomsSavedWithIconOrderAndRemoval() {
   QVERIFY(loaded(page));
   QTRY_VERIFY(page->list());
   // "roomOrder" first, then the other units in the controller's order.
-  QCOMPARE(page->list()->keys(), QStringList({"104", "103", "102", "101", "201", "202", "203", "204", "301", "302",
-                                              "303", "304"}));
+  QCOMPARE(page->list()->keys(),
+           QStringList({"104", "103", "102", "101", "201", "202", "203", "204", "301", "302", "303", "304"}));
   // An icon for 104, which has no room object.
   page->chooseIcon("104");
   settle();
@@ -274,8 +275,10 @@ void TstGuestPages::roomsSavedWithIconOrderAndRemoval() {
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(!rig.units().contains("304"));
-  QCOMPARE(rig.document(),
-           QString(R"({"locations":[{"name":"1F","room_order":["101","102","103","104"]},{"name":"2F","room_order":["201","202","203","204"]},{"name":"3F East","room_order":["301","302","303"]}],"rooms":{"101":{"icon":"Suite.png"},"102":{"icon":"Twin.png"},"103":{"icon":"Double.png"},"201":{"icon":"Resort.png"},"202":{"icon":"Twin.png"},"104":{"icon":"Suite.png"}},"roomOrder":["101","104","103","102","201","202","203","204","301","302","303"]})"));
+  QCOMPARE(
+      rig.document(),
+      QString(
+          R"({"locations":[{"name":"1F","room_order":["101","102","103","104"]},{"name":"2F","room_order":["201","202","203","204"]},{"name":"3F East","room_order":["301","302","303"]}],"rooms":{"101":{"icon":"Suite.png"},"102":{"icon":"Twin.png"},"103":{"icon":"Double.png"},"201":{"icon":"Resort.png"},"202":{"icon":"Twin.png"},"104":{"icon":"Suite.png"}},"roomOrder":["101","104","103","102","201","202","203","204","301","302","303"]})"));
 }
 
 void TstGuestPages::refusedDeletionKeepsIconAndOrder() {
@@ -421,8 +424,9 @@ void TstGuestPages::locationAddedRenamedReorderedDeleted() {
   QVERIFY(clickNamed(editor, "saveLocation"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
-  QString expected = QString(kStoredDocument).replace(
-      R"(["301","302","303"]}])", R"(["301","302","303"]},{"name":"Annex","room_order":["304"]}])");
+  QString expected =
+      QString(kStoredDocument)
+          .replace(R"(["301","302","303"]}])", R"(["301","302","303"]},{"name":"Annex","room_order":["304"]}])");
   QCOMPARE(rig.document(), expected);
   // Rename 3F East, keeping its rooms.
   page->openEditor(page->cardKey(2));
@@ -616,9 +620,10 @@ void TstGuestPages::locationsUnreadNeverWritten() {
 void TstGuestPages::locationsKnownByEntry() {
   GuestRig rig;
   QVERIFY(rig.start());
-  rig.model().section("documents")[guest::kDocumentName] = json::parseObject(
-      R"({"locations":[{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102"]},{"room_order":["103"]},42,{"name":"2F","room_order":["201"]}],"roomOrder":["101"]})")
-                                                               .value();
+  rig.model().section("documents")[guest::kDocumentName] =
+      json::parseObject(
+          R"({"locations":[{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102"]},{"room_order":["103"]},42,{"name":"2F","room_order":["201"]}],"roomOrder":["101"]})")
+          .value();
   auto* page = new GuestRoomLocationSettingsPage;
   rig.root->setScreen(page);
   QVERIFY(loaded(page));
@@ -639,14 +644,18 @@ void TstGuestPages::locationsKnownByEntry() {
   QVERIFY(clickNamed(editor, "saveLocation"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
-  QCOMPARE(rig.document(),
-           QString(R"({"locations":[{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102","304"]},{"room_order":["103"]},42,{"name":"2F","room_order":["201"]}],"roomOrder":["101"]})"));
+  QCOMPARE(
+      rig.document(),
+      QString(
+          R"({"locations":[{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102","304"]},{"room_order":["103"]},42,{"name":"2F","room_order":["201"]}],"roomOrder":["101"]})"));
 
   // A move with the mouse: "2F" first. The locations take the places locations held.
   QTRY_VERIFY(page->list() && page->list()->keys().size() == 4);
   page->list()->move(3, 0);
-  QTRY_COMPARE(rig.document(),
-               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102","304"]},42,{"room_order":["103"]}],"roomOrder":["101"]})"));
+  QTRY_COMPARE(
+      rig.document(),
+      QString(
+          R"({"locations":[{"name":"2F","room_order":["201"]},{"name":"1F","room_order":["101"]},{"name":"1F","room_order":["102","304"]},42,{"room_order":["103"]}],"roomOrder":["101"]})"));
   settle();
   // A move with the keys: the nameless card up one place.
   QPointer<ArrangeableList2> list = page->list();
@@ -655,8 +664,10 @@ void TstGuestPages::locationsKnownByEntry() {
   list->view()->setFocus(Qt::TabFocusReason);
   list->view()->setCurrentIndex(list->view()->model()->index(3, 0));
   QTest::keyClick(list->view(), Qt::Key_Up, Qt::AltModifier);
-  QTRY_COMPARE(rig.document(),
-               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"name":"1F","room_order":["101"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
+  QTRY_COMPARE(
+      rig.document(),
+      QString(
+          R"({"locations":[{"name":"2F","room_order":["201"]},{"name":"1F","room_order":["101"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
   settle();
 
   // The delete of the first "1F" deletes that one, not the other of its name.
@@ -664,15 +675,18 @@ void TstGuestPages::locationsKnownByEntry() {
   launch(page->remove(page->list()->keys().at(1)));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_COMPARE(rig.document(),
-               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
+  QTRY_COMPARE(
+      rig.document(),
+      QString(
+          R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42,{"name":"1F","room_order":["102","304"]}],"roomOrder":["101"]})"));
   QTRY_COMPARE(cardTexts(page->list()), QStringList({"2F", nameless, "1F"}));
   // A delete by the delete button of the last card.
   deleteRow(page->list(), page->list()->keys().at(2));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_COMPARE(rig.document(),
-               QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42],"roomOrder":["101"]})"));
+  QTRY_COMPARE(
+      rig.document(),
+      QString(R"({"locations":[{"name":"2F","room_order":["201"]},{"room_order":["103"]},42],"roomOrder":["101"]})"));
 }
 
 // ---- control parameters --------------------------------------------------------------
@@ -681,10 +695,14 @@ void TstGuestPages::controlParametersSaved_data() {
   QTest::addColumn<QString>("unit");
   QTest::addColumn<QString>("coolKey");  // chosen for "unrent" cooling
   QTest::addColumn<QString>("expected");
-  QTest::newRow("C") << "C" << "26.5"
-                     << R"({"unrent":{"stat":"on","sp":[26.5,12.3],"fanstep":"M","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,22.0],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":5,"rem_rent_op":true})";
-  QTest::newRow("F") << "F" << "none"
-                     << R"({"unrent":{"stat":"on","sp":[null,12.3],"fanstep":"M","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,22.0],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":5,"rem_rent_op":true})";
+  QTest::newRow("C")
+      << "C"
+      << "26.5"
+      << R"({"unrent":{"stat":"on","sp":[26.5,12.3],"fanstep":"M","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,22.0],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":5,"rem_rent_op":true})";
+  QTest::newRow("F")
+      << "F"
+      << "none"
+      << R"({"unrent":{"stat":"on","sp":[null,12.3],"fanstep":"M","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,22.0],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":5,"rem_rent_op":true})";
 }
 
 void TstGuestPages::controlParametersSaved() {

@@ -64,12 +64,17 @@ void TstGuestRules::overviewLayout_data() {
   QTest::addColumn<QString>("document");
   QTest::addColumn<QString>("expected");
   // Units A, B, C; the controller reports A, B and C.
-  QTest::newRow("empty document") << "{}" << "A,B,C";
-  QTest::newRow("room order, no locations") << R"({"locations": [], "roomOrder": ["B", "X", "A"]})" << "B,A,C";
-  QTest::newRow("room order listing one twice") << R"({"locations": [], "roomOrder": ["C", "C"]})" << "C,C,A,B";
-  QTest::newRow("no locations member") << R"({"rooms": {}, "roomOrder": ["C"]})" << "C,A,B";
-  QTest::newRow("locations") << R"({"locations": [{"name": "1F", "room_order": ["B", "Z"]}, {"name": "2F", "room_order": []}]})"
-                             << "1F:B|2F:";
+  QTest::newRow("empty document") << "{}"
+                                  << "A,B,C";
+  QTest::newRow("room order, no locations") << R"({"locations": [], "roomOrder": ["B", "X", "A"]})"
+                                            << "B,A,C";
+  QTest::newRow("room order listing one twice") << R"({"locations": [], "roomOrder": ["C", "C"]})"
+                                                << "C,C,A,B";
+  QTest::newRow("no locations member") << R"({"rooms": {}, "roomOrder": ["C"]})"
+                                       << "C,A,B";
+  QTest::newRow("locations")
+      << R"({"locations": [{"name": "1F", "room_order": ["B", "Z"]}, {"name": "2F", "room_order": []}]})"
+      << "1F:B|2F:";
 }
 
 void TstGuestRules::overviewLayout() {
@@ -121,37 +126,50 @@ void TstGuestRules::changesKeepOtherMembers_data() {
   QTest::addColumn<QString>("after");
   const char* base =
       R"({"locations": [{"name": "1F", "room_order": ["A", "B"], "note": 1}, {"name": "2F", "room_order": ["C"]}], "rooms": {"A": {"icon": "Twin.png", "tag": "x"}}, "roomOrder": ["B", "A"], "extra": true})";
-  QTest::newRow("icon of a room with an object") << "icon A Suite.png" << base
+  QTest::newRow("icon of a room with an object")
+      << "icon A Suite.png" << base
       << R"({"locations":[{"name":"1F","room_order":["A","B"],"note":1},{"name":"2F","room_order":["C"]}],"rooms":{"A":{"icon":"Suite.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
-  QTest::newRow("icon when rooms is null") << "icon C Double.png" << R"({"locations": [], "rooms": null})"
-      << R"({"locations":[],"rooms":{"C":{"icon":"Double.png"}}})";
-  QTest::newRow("forget a room") << "forget A" << base
+  QTest::newRow("icon when rooms is null") << "icon C Double.png"
+                                           << R"({"locations": [], "rooms": null})"
+                                           << R"({"locations":[],"rooms":{"C":{"icon":"Double.png"}}})";
+  QTest::newRow("forget a room")
+      << "forget A" << base
       << R"({"locations":[{"name":"1F","room_order":["B"],"note":1},{"name":"2F","room_order":["C"]}],"rooms":{},"roomOrder":["B"],"extra":true})";
-  QTest::newRow("reorder locations") << "reorder 1,0" << base
+  QTest::newRow("reorder locations")
+      << "reorder 1,0" << base
       << R"({"locations":[{"name":"2F","room_order":["C"]},{"name":"1F","room_order":["A","B"],"note":1}],"rooms":{"A":{"icon":"Twin.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
-  QTest::newRow("delete a location") << "delete 0" << base
+  QTest::newRow("delete a location")
+      << "delete 0" << base
       << R"({"locations":[{"name":"2F","room_order":["C"]}],"rooms":{"A":{"icon":"Twin.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
-  QTest::newRow("rename a location") << "put 1 3F B,C" << base
+  QTest::newRow("rename a location")
+      << "put 1 3F B,C" << base
       << R"({"locations":[{"name":"1F","room_order":["A","B"],"note":1},{"name":"3F","room_order":["B","C"]}],"rooms":{"A":{"icon":"Twin.png","tag":"x"}},"roomOrder":["B","A"],"extra":true})";
-  QTest::newRow("new location in an empty document") << "put - 1F A" << "{}"
-      << R"({"locations":[{"name":"1F","room_order":["A"]}]})";
+  QTest::newRow("new location in an empty document") << "put - 1F A"
+                                                     << "{}"
+                                                     << R"({"locations":[{"name":"1F","room_order":["A"]}]})";
   // Locations are known by their place: two of one name, one without a name and entries
   // that are no location. Those stay where they are; the locations move around them.
   const char* odd =
       R"({"locations": [{"name": "1F", "room_order": ["A"]}, 7, {"room_order": ["B"]}, {"name": "1F", "room_order": ["C"]}, "x"]})";
-  QTest::newRow("reorder around other entries") << "reorder 3,0,2" << odd
+  QTest::newRow("reorder around other entries")
+      << "reorder 3,0,2" << odd
       << R"({"locations":[{"name":"1F","room_order":["C"]},7,{"name":"1F","room_order":["A"]},{"room_order":["B"]},"x"]})";
-  QTest::newRow("reorder naming an entry that is no location") << "reorder! 1,0,2" << odd
+  QTest::newRow("reorder naming an entry that is no location")
+      << "reorder! 1,0,2" << odd
       << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C"]},"x"]})";
-  QTest::newRow("reorder leaving a location out") << "reorder! 3,0" << odd
+  QTest::newRow("reorder leaving a location out")
+      << "reorder! 3,0" << odd
       << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C"]},"x"]})";
-  QTest::newRow("delete the second of one name") << "delete 3" << odd
-      << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},"x"]})";
-  QTest::newRow("delete an entry that is no location") << "delete! 1" << odd
+  QTest::newRow("delete the second of one name")
+      << "delete 3" << odd << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},"x"]})";
+  QTest::newRow("delete an entry that is no location")
+      << "delete! 1" << odd
       << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C"]},"x"]})";
-  QTest::newRow("name the nameless") << "put 2 2F B" << odd
+  QTest::newRow("name the nameless")
+      << "put 2 2F B" << odd
       << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"],"name":"2F"},{"name":"1F","room_order":["C"]},"x"]})";
-  QTest::newRow("edit the second of one name") << "put 3 1F C,D" << odd
+  QTest::newRow("edit the second of one name")
+      << "put 3 1F C,D" << odd
       << R"({"locations":[{"name":"1F","room_order":["A"]},7,{"room_order":["B"]},{"name":"1F","room_order":["C","D"]},"x"]})";
 }
 
@@ -173,7 +191,8 @@ void TstGuestRules::changesKeepOtherMembers() {
   }
   if (what == "delete") QCOMPARE(guest::deleteLocation(d, w[1].toInt()), !refused);
   if (what == "put")
-    QVERIFY(guest::putLocation(d, w[1] == "-" ? std::nullopt : std::optional<int>(w[1].toInt()), w[2], w[3].split(',')));
+    QVERIFY(
+        guest::putLocation(d, w[1] == "-" ? std::nullopt : std::optional<int>(w[1].toInt()), w[2], w[3].split(',')));
   QCOMPARE(json::writeQ(d), after);
 }
 
@@ -211,10 +230,13 @@ void TstGuestRules::locationNames() {
 void TstGuestRules::tileState_data() {
   QTest::addColumn<QString>("status");
   QTest::addColumn<QString>("expected");  // connected, rented, occupied, button
-  QTest::newRow("rented, occupied") << R"({"connected": true, "rent_stat": "on", "occ_stat": "on", "rem_rent_op": true})"
-                                    << "1111";
-  QTest::newRow("no rent state") << R"({"connected": true, "occ_stat": "on", "rem_rent_op": true})" << "1010";
-  QTest::newRow("no remote operation") << R"({"connected": true, "rent_stat": "on", "occ_stat": "on"})" << "1110";
+  QTest::newRow("rented, occupied")
+      << R"({"connected": true, "rent_stat": "on", "occ_stat": "on", "rem_rent_op": true})"
+      << "1111";
+  QTest::newRow("no rent state") << R"({"connected": true, "occ_stat": "on", "rem_rent_op": true})"
+                                 << "1010";
+  QTest::newRow("no remote operation") << R"({"connected": true, "rent_stat": "on", "occ_stat": "on"})"
+                                       << "1110";
   QTest::newRow("not connected") << R"({"connected": false, "rent_stat": "on", "occ_stat": "on", "rem_rent_op": true})"
                                  << "0110";
   QTest::newRow("connected not a boolean") << R"({"connected": "yes", "rent_stat": "off", "rem_rent_op": true})"
@@ -225,7 +247,8 @@ void TstGuestRules::tileState() {
   QFETCH(QString, status);
   QFETCH(QString, expected);
   const guest::TileState s = guest::tileStateOf(doc(status.toUtf8().constData()));
-  const QString got = QString("%1%2%3%4").arg(int(s.connected)).arg(int(s.rented)).arg(int(s.occupied)).arg(int(s.button));
+  const QString got =
+      QString("%1%2%3%4").arg(int(s.connected)).arg(int(s.rented)).arg(int(s.occupied)).arg(int(s.button));
   QCOMPARE(got, expected);
 }
 
@@ -234,13 +257,27 @@ void TstGuestRules::setPointForms_data() {
   QTest::addColumn<QString>("stored");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("key");
-  QTest::newRow("C choice") << false << "26.5" << "26.5" << "26.5";
-  QTest::newRow("C whole") << false << "26" << "26.0" << "26.0";
-  QTest::newRow("C off the table") << false << "26.3" << "26.3" << "26.3";
-  QTest::newRow("C above the table") << false << "33" << "33.0" << "33.0";
-  QTest::newRow("none") << false << "null" << "none" << "none";
-  QTest::newRow("F from the table") << true << "26.0" << "79.0" << "79";
-  QTest::newRow("F null") << true << "null" << "none" << "none";
+  QTest::newRow("C choice") << false << "26.5"
+                            << "26.5"
+                            << "26.5";
+  QTest::newRow("C whole") << false << "26"
+                           << "26.0"
+                           << "26.0";
+  QTest::newRow("C off the table") << false << "26.3"
+                                   << "26.3"
+                                   << "26.3";
+  QTest::newRow("C above the table") << false << "33"
+                                     << "33.0"
+                                     << "33.0";
+  QTest::newRow("none") << false << "null"
+                        << "none"
+                        << "none";
+  QTest::newRow("F from the table") << true << "26.0"
+                                    << "79.0"
+                                    << "79";
+  QTest::newRow("F null") << true << "null"
+                          << "none"
+                          << "none";
 }
 
 void TstGuestRules::setPointForms() {
@@ -276,7 +313,8 @@ void TstGuestRules::recordKeepsUntouchedSetPoints_data() {
   QTest::addColumn<bool>("fahrenheit");
   QTest::addColumn<QString>("coolText");  // "unrent" cooling set point chosen; empty: untouched
   QTest::addColumn<QString>("expected");
-  const char* tail = R"(,"fanstep":"L","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,null],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":0,"rem_rent_op":true})";
+  const char* tail =
+      R"(,"fanstep":"L","rcp":true},"prep":{"stat":"on","sp":[25.0,21.0],"fanstep":"M"},"def_sp":[24.0,null],"unocc":{"stat":"setback","sp":[27.0,null],"fanstep":"L","rcp":false},"win_delay":-1,"unocc_delay":0,"rem_rent_op":true})";
   QTest::newRow("C untouched") << false << "" << QString(R"({"unrent":{"stat":"off","sp":[12.3,18.0])") + tail;
   QTest::newRow("F untouched") << true << "" << QString(R"({"unrent":{"stat":"off","sp":[12.3,18.0])") + tail;
   QTest::newRow("C chosen") << false << "26.5" << QString(R"({"unrent":{"stat":"off","sp":[26.5,18.0])") + tail;
@@ -306,7 +344,8 @@ void TstGuestRules::recordKeepsUntouchedSetPoints() {
         break;
       case guest::ParamKind::CoolSp:
       case guest::ParamKind::HeatSp:
-        edits.texts.emplace_back(f.id, f.id == "unrent.sp.0" && !coolText.isEmpty() ? coolText : guest::setPointText(v, fahrenheit));
+        edits.texts.emplace_back(
+            f.id, f.id == "unrent.sp.0" && !coolText.isEmpty() ? coolText : guest::setPointText(v, fahrenheit));
         break;
       case guest::ParamKind::WinDelay:
       case guest::ParamKind::UnoccDelay:
@@ -322,9 +361,12 @@ void TstGuestRules::recordKeepsUntouchedSetPoints() {
 void TstGuestRules::incompleteRecords_data() {
   QTest::addColumn<QString>("record");
   QTest::newRow("empty") << "{}";
-  QTest::newRow("no prep") << R"({"unrent": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "def_sp": [1, 2], "unocc": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "rem_rent_op": true})";
-  QTest::newRow("unocc without rcp") << R"({"unrent": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "prep": {"stat": "off", "sp": [1, 2], "fanstep": "L"}, "def_sp": [1, 2], "unocc": {"stat": "off", "sp": [1, 2], "fanstep": "L"}, "rem_rent_op": true})";
-  QTest::newRow("one set point") << R"({"unrent": {"stat": "off", "sp": [1], "fanstep": "L", "rcp": true}, "prep": {"stat": "off", "sp": [1, 2], "fanstep": "L"}, "def_sp": [1, 2], "unocc": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "rem_rent_op": true})";
+  QTest::newRow("no prep")
+      << R"({"unrent": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "def_sp": [1, 2], "unocc": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "rem_rent_op": true})";
+  QTest::newRow("unocc without rcp")
+      << R"({"unrent": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "prep": {"stat": "off", "sp": [1, 2], "fanstep": "L"}, "def_sp": [1, 2], "unocc": {"stat": "off", "sp": [1, 2], "fanstep": "L"}, "rem_rent_op": true})";
+  QTest::newRow("one set point")
+      << R"({"unrent": {"stat": "off", "sp": [1], "fanstep": "L", "rcp": true}, "prep": {"stat": "off", "sp": [1, 2], "fanstep": "L"}, "def_sp": [1, 2], "unocc": {"stat": "off", "sp": [1, 2], "fanstep": "L", "rcp": true}, "rem_rent_op": true})";
 }
 
 void TstGuestRules::incompleteRecords() {

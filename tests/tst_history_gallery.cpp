@@ -18,9 +18,7 @@ namespace tst_history_gallery {
 using namespace zelmo;
 using namespace zelmo::test;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class TstHistoryGallery : public QObject {
   Q_OBJECT
@@ -35,10 +33,14 @@ class TstHistoryGallery : public QObject {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("unit");
-    QTest::newRow("wide EN") << QSize(1280, 720) << "EN" << "C";
-    QTest::newRow("narrow EN") << QSize(600, 720) << "EN" << "F";
-    QTest::newRow("wide JP") << QSize(1280, 720) << "JP" << "F";
-    QTest::newRow("narrow JP") << QSize(600, 720) << "JP" << "C";
+    QTest::newRow("wide EN") << QSize(1280, 720) << "EN"
+                             << "C";
+    QTest::newRow("narrow EN") << QSize(600, 720) << "EN"
+                               << "F";
+    QTest::newRow("wide JP") << QSize(1280, 720) << "JP"
+                             << "F";
+    QTest::newRow("narrow JP") << QSize(600, 720) << "JP"
+                               << "C";
   }
   void pages() {
     QFETCH(QSize, size);
@@ -74,8 +76,11 @@ class TstHistoryGallery : public QObject {
     settle();
     shoot(rig.root.get(), "history_point_" + tag);
     // The leak's sheet: what acted on it, with the state now of what the run acted on.
-    openAlertSheet(rig.root.get(), ActiveAlert{.kind = ActiveAlert::Kind::Point, .id = "al1", .name = "Water leak",
-                                               .alerts = {"A01"}, .since = QDateTime(QDate::currentDate(), QTime(9, 0))});
+    openAlertSheet(rig.root.get(), ActiveAlert{.kind = ActiveAlert::Kind::Point,
+                                               .id = "al1",
+                                               .name = "Water leak",
+                                               .alerts = {"A01"},
+                                               .since = QDateTime(QDate::currentDate(), QTime(9, 0))});
     settle();
     auto* sheet = visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent");
     QVERIFY(sheet);

@@ -143,23 +143,21 @@ void TstHistoryPage::filters_data() {
   QTest::addColumn<QStringList>("ticks");
   QTest::addColumn<QStringList>("times");
   QTest::addColumn<QString>("summary");  // group:summary of one tile afterwards
-  QTest::newRow("one type") << QStringList{"type:system"}
-                            << QStringList{"18:30", "17:00", "14:00", "13:00", "08:11", "08:10", "07:46", "07:45",
-                                           "00:15", "00:02"}
+  QTest::newRow("one type") << QStringList{"type:system"} << QStringList{"18:30", "17:00", "14:00", "13:00", "08:11",
+                                                                         "08:10", "07:46", "07:45", "00:15", "00:02"}
                             << "type:{system}";
   QTest::newRow("two types") << QStringList{"type:alert", "type:error"}
                              << QStringList{"17:01", "11:31", "11:30", "09:16", "09:15"} << "type:{error} | {alert}";
-  QTest::newRow("types and an operator")
-      << QStringList{"type:op", "type:system", "operator:Admin"}
-      << QStringList{"18:30", "D17", "16:00", "10:31", "08:02", "07:46"} << "operator:Admin";
-  QTest::newRow("an operator drops records without one") << QStringList{"operator:User"} << QStringList{"08:03"}
-                                                          << "operator:User";
-  QTest::newRow("a target by name") << QStringList{"target:Büro Nord"} << QStringList{"11:30", "09:15"}
-                                    << "target:ac3";
-  QTest::newRow("a name two points bear") << QStringList{"target:Reception"}
-                                          << QStringList{"15:00", "13:00", "08:11", "08:10"} << "target:ac5 | ac8";
-  QTest::newRow("a target the point list lacks") << QStringList{"target:gone9"} << QStringList{"16:00"}
-                                                 << "target:gone9";
+  QTest::newRow("types and an operator") << QStringList{"type:op", "type:system", "operator:Admin"}
+                                         << QStringList{"18:30", "D17", "16:00", "10:31", "08:02", "07:46"}
+                                         << "operator:Admin";
+  QTest::newRow("an operator drops records without one")
+      << QStringList{"operator:User"} << QStringList{"08:03"} << "operator:User";
+  QTest::newRow("a target by name") << QStringList{"target:Büro Nord"} << QStringList{"11:30", "09:15"} << "target:ac3";
+  QTest::newRow("a name two points bear")
+      << QStringList{"target:Reception"} << QStringList{"15:00", "13:00", "08:11", "08:10"} << "target:ac5 | ac8";
+  QTest::newRow("a target the point list lacks")
+      << QStringList{"target:gone9"} << QStringList{"16:00"} << "target:gone9";
   QTest::newRow("an action") << QStringList{"action:find"} << QStringList{"17:00", "08:10"} << "action:{find}";
   QTest::newRow("ticked and unticked") << QStringList{"action:find", "action:find"} << QStringList() << "action:";
 }
@@ -197,7 +195,8 @@ void TstHistoryPage::filterKeptAcrossDays() {
   HistoryRig rig;
   QVERIFY(rig.start());
   const QDate today = QDate::currentDate();
-  rig.model()["history"] = bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
+  rig.model()["history"] =
+      bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
   HistoryPage* page = rig.open();
   page->openFilterSheet();
   settle();
@@ -265,10 +264,9 @@ void TstHistoryPage::daySteps() {
 void TstHistoryPage::rangeOfDaysSavedAsCsv() {
   HistoryRig rig;
   QVERIFY(rig.start());
-  rig.model()["history"] = bj::array{bj::value(record("202603010900", "system", "Admin")),
-                                     bj::value(record("202603021000", "system", "User")),
-                                     bj::value(record("202603031100", "func", "")),
-                                     bj::value(record("202603041200", "system", "Admin"))};
+  rig.model()["history"] = bj::array{
+      bj::value(record("202603010900", "system", "Admin")), bj::value(record("202603021000", "system", "User")),
+      bj::value(record("202603031100", "func", "")), bj::value(record("202603041200", "system", "Admin"))};
   HistoryPage* page = rig.open();
   page->dateProvider.set(QDate(2026, 3, 1));
   QTRY_COMPARE(page->load.value(), int(HistoryPage::Load::Done));
@@ -304,8 +302,7 @@ void TstHistoryPage::rangeOfDaysSavedAsCsv() {
   QCOMPARE(rows[0], QStringList({rsys().getWord("time"), rsys().getWord("type"), rsys().getWord("action"),
                                  rsys().getWord("hist_detail"), rsys().getWord("target"), rsys().getWord("operator")})
                         .join(','));
-  QVERIFY2(rows[1].startsWith("02/03/2026 10:00,") && rows[1].endsWith(",User"),
-           qPrintable(rows[1]));
+  QVERIFY2(rows[1].startsWith("02/03/2026 10:00,") && rows[1].endsWith(",User"), qPrintable(rows[1]));
   QVERIFY2(rows[2].startsWith("01/03/2026 09:00,") && rows[2].endsWith(",Admin"), qPrintable(rows[2]));
   rig.root->navigator()->top()->close(true);
   settle();
@@ -369,7 +366,8 @@ void TstHistoryPage::failedLoadSaysUnread() {
   // Short only for the load left unanswered.
   test::TimingScope shorter;
   if (silent) shorter->replyTimeout = 1500ms;
-  rig.site.sim().model().failOnce("get_history", silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
+  rig.site.sim().model().failOnce("get_history",
+                                  silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
   HistoryPage* page = rig.open();
   QTRY_VERIFY_WITH_TIMEOUT(page->load.value() != int(HistoryPage::Load::Running), ZELMO_TEST_WAIT_MS);
   settle();
@@ -384,7 +382,8 @@ void TstHistoryPage::overtakenLoadIsNotShown() {
   HistoryRig rig;
   QVERIFY(rig.start());
   const QDate today = QDate::currentDate();
-  rig.model()["history"] = bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
+  rig.model()["history"] =
+      bj::array{bj::value(record(qPrintable(today.addDays(-1).toString("yyyyMMdd") + "0900"), "func", ""))};
   HistoryPage* page = rig.open();
   // Two steps before the first answer: the day shown is the one asked last.
   page->stepDay(-2);
@@ -438,12 +437,16 @@ void TstHistoryPage::alertSheetListsWhatActed_data() {
   QTest::addColumn<QString>("since");
   QTest::addColumn<bool>("atStart");
   QTest::addColumn<QStringList>("times");
-  QTest::newRow("seen as it came") << "al1" << "09:16" << false << QStringList{"09:30", "10:10", "11:00"};
-  QTest::newRow("seen early") << "al1" << "06:00" << false << QStringList{"06:30", "09:30", "10:10", "11:00"};
+  QTest::newRow("seen as it came") << "al1"
+                                   << "09:16" << false << QStringList{"09:30", "10:10", "11:00"};
+  QTest::newRow("seen early") << "al1"
+                              << "06:00" << false << QStringList{"06:30", "09:30", "10:10", "11:00"};
   // al1's last raise is at 11:31: nothing ran after it.
-  QTest::newRow("set before, last raise") << "al1" << "12:00" << true << QStringList{};
+  QTest::newRow("set before, last raise") << "al1"
+                                          << "12:00" << true << QStringList{};
   // No record raised ac1's flag this day: the whole day counts.
-  QTest::newRow("set before, no raise") << "ac1" << "12:00" << true << QStringList{"06:30", "09:30", "10:10", "11:00"};
+  QTest::newRow("set before, no raise") << "ac1"
+                                        << "12:00" << true << QStringList{"06:30", "09:30", "10:10", "11:00"};
 }
 
 void TstHistoryPage::alertSheetListsWhatActed() {
@@ -453,8 +456,12 @@ void TstHistoryPage::alertSheetListsWhatActed() {
   QFETCH(QStringList, times);
   HistoryRig rig;
   QVERIFY(rig.start());
-  ActiveAlert alert{.kind = ActiveAlert::Kind::Point, .id = point, .name = point, .alerts = {"alert"},
-                    .since = QDateTime(QDate::currentDate(), QTime::fromString(since, "HH:mm")), .seenAtStart = atStart};
+  ActiveAlert alert{.kind = ActiveAlert::Kind::Point,
+                    .id = point,
+                    .name = point,
+                    .alerts = {"alert"},
+                    .since = QDateTime(QDate::currentDate(), QTime::fromString(since, "HH:mm")),
+                    .seenAtStart = atStart};
   openAlertSheet(rig.root.get(), alert);
   settle();
   auto* content = visibleChild<AlertSheetContent>(rig.root.get(), "alertSheetContent");
@@ -471,7 +478,10 @@ void TstHistoryPage::alertSheetListsWhatActed() {
 void TstHistoryPage::alertSheetLeadsToThePointsHistory() {
   HistoryRig rig;
   QVERIFY(rig.start());
-  ActiveAlert alert{.kind = ActiveAlert::Kind::Point, .id = "al1", .name = "Water leak", .alerts = {"alert"},
+  ActiveAlert alert{.kind = ActiveAlert::Kind::Point,
+                    .id = "al1",
+                    .name = "Water leak",
+                    .alerts = {"alert"},
                     .since = QDateTime(QDate::currentDate(), QTime(9, 16))};
   openAlertSheet(rig.root.get(), alert);
   settle();

@@ -23,7 +23,8 @@ namespace {
 QString words(QString text) {
   static const QRegularExpression key(QStringLiteral("\\{([A-Za-z0-9_-]+)\\}"));
   QRegularExpressionMatch m;
-  while ((m = key.match(text)).hasMatch()) text.replace(m.capturedStart(), m.capturedLength(), rsys().getWord(m.captured(1)));
+  while ((m = key.match(text)).hasMatch())
+    text.replace(m.capturedStart(), m.capturedLength(), rsys().getWord(m.captured(1)));
   return text;
 }
 
@@ -69,21 +70,19 @@ void TstHistoryRecords::texts_data() {
   QTest::addColumn<QString>("detail");
   QTest::addColumn<QString>("type");
   const auto row = [](const char* name, const char* unit, const char* record, const char* time, const char* title,
-                      const char* detail, const char* type) {
-    QTest::newRow(name) << unit << record << time << title << detail << type;
-  };
+                      const char* detail,
+                      const char* type) { QTest::newRow(name) << unit << record << time << title << detail << type; };
   row("login failed", "C", R"(["202612140745","system","login_fail","",{"result":"ng_passwd"},"guest"])", "07:45",
       "{login_fail}: guest", "{ng_passwd}", "{system}");
   row("login without operator", "C", R"(["202612140746","system","login","",{},""])", "07:46", "{login}", "",
       "{system}");
-  row("logout", "C", R"(["202612141830","system","logout","",{},"Admin"])", "18:30", "{logout}: Admin", "",
-      "{system}");
+  row("logout", "C", R"(["202612141830","system","logout","",{},"Admin"])", "18:30", "{logout}: Admin", "", "{system}");
   row("find", "C", R"(["202612140810","system","find","ac8",{"dev":"dev","key":"k1"},""])", "08:10", "{find}",
       "{dev} (Reception, k1)", "{system}");
   row("connect", "C", R"(["202612140811","system","connect","ac8",{"dev":"dev"},""])", "08:11", "{connect}",
       "{dev}: Reception", "{system}");
-  row("disconnect", "C", R"(["202612141300","system","disconnect","ac8",{"dev":"dev"},""])", "13:00",
-      "{disconnect}", "{dev}: Reception", "{system}");
+  row("disconnect", "C", R"(["202612141300","system","disconnect","ac8",{"dev":"dev"},""])", "13:00", "{disconnect}",
+      "{dev}: Reception", "{system}");
   row("start-up", "C", R"(["202612140002","system","sys_start","",{"model":"SC-1","ver":"3.1.0"},""])", "00:02",
       "{sys_start}", "SC-1 3.1.0", "{system}");
   row("not registered", "C",
@@ -91,14 +90,14 @@ void TstHistoryRecords::texts_data() {
       "00:15", "{not_registered}", "Energy meter, 0x1A, 0x0203, meter", "{system}");
   row("other system event", "C", R"(["202612141400","system","time_sync","","time_sync_done",""])", "14:00",
       "{time_sync}", "{time_sync_done}", "{system}");
-  row("changeover", "C", R"(["202612140700","func","changeover","grp1",{"exec":"cool"},""])", "07:00",
-      "{change_over}", "{exec} cool", "{func}");
+  row("changeover", "C", R"(["202612140700","func","changeover","grp1",{"exec":"cool"},""])", "07:00", "{change_over}",
+      "{exec} cool", "{func}");
   row("scene", "C", R"(["202612140930","func","scene","scen1",{"exec":"Good morning"},""])", "09:30", "{scene}",
       "{exec}: Good morning", "{func}");
   row("schedule", "C", R"(["202612140630","func","schedule","s1",{"exec":true},""])", "06:30", "{schedule}",
       "{exec}: true", "{func}");
-  row("emergency stop released", "C", R"(["202612141105","func","em_stop_rel","em1",{"exec":"Fire 1F"},""])",
-      "11:05", "{em_stop_rel}", "Fire 1F", "{func}");
+  row("emergency stop released", "C", R"(["202612141105","func","em_stop_rel","em1",{"exec":"Fire 1F"},""])", "11:05",
+      "{em_stop_rel}", "Fire 1F", "{func}");
   row("QOR calculation", "C", R"(["202612141200","func","qor_calc","",{"x":1},""])", "12:00", "{qor_calc}", "",
       "{func}");
   row("other function", "C", R"(["202612141201","func","backup","","backup_done",""])", "12:01", "{backup}",
@@ -112,8 +111,9 @@ void TstHistoryRecords::texts_data() {
       "{clear}: A6 – {fault_idu}", "{error}");
   row("error: the general flag last", "C", R"(["202612140915","error","","ac3",{"error":{"U4":true,"error":true}},""])",
       "09:15", "Büro Nord", "{error}", "{error}");
-  row("alert raised with its name", "C", R"(["202612140916","alert","","al1",{"alert":{"alert":false,"hi_temp":true}},""])",
-      "09:16", "Water leak", "{alert}: {hi_temp}", "{alert}");
+  row("alert raised with its name", "C",
+      R"(["202612140916","alert","","al1",{"alert":{"alert":false,"hi_temp":true}},""])", "09:16", "Water leak",
+      "{alert}: {hi_temp}", "{alert}");
   row("error cleared", "C", R"(["202612141130","error","","ac3",{"error":{"U4":false}},""])", "11:30", "Büro Nord",
       "{clear}: U4 – {fault_communication}", "{error}");
   row("alert", "C", R"(["202612140916","alert","","al1",{"alert":{"alert":true}},""])", "09:16", "Water leak",
@@ -141,8 +141,8 @@ void TstHistoryRecords::texts_data() {
       "{stat}: {on}, {sp}: 75.0°F, {temp}: 68.0°F, {otemp}: 26.6°F", "{cos}");
   row("set point outside the table in °F", "F", R"(["202612140632","cos","","ac1",{"sb_hsp":10}," "])", "06:32",
       "Meeting room A", "{sb_hsp}: 50.0°F", "{cos}");
-  row("hidden keys only", "C", R"(["202612141030","cos","","ac4",{"notify":true,"name":"n","icon":null},""])",
-      "10:30", "Open office east", "{attr_changed}", "{cos}");
+  row("hidden keys only", "C", R"(["202612141030","cos","","ac4",{"notify":true,"name":"n","icon":null},""])", "10:30",
+      "Open office east", "{attr_changed}", "{cos}");
   row("operation", "C", R"(["202612140802","op","","ac1",{"stat":"on","sp":24.0},"Admin"])", "08:02", "Meeting room A",
       "{stat}: {on}, {sp}: 24.0°C - Admin", "{op}");
   row("operation of hidden keys", "C", R"(["202612141031","op","","ac4",{"icon":"AC1.png"},"Admin"])", "10:31",
@@ -193,7 +193,8 @@ void TstHistoryRecords::valueWordsInEachLanguage() {
   QFETCH(QString, detail);
   test::await(rsys().setLang(language));
   const auto restore = qScopeGuard([] { test::await(rsys().setLang(QStringLiteral("EN"))); });
-  const auto parsed = json::parse(std::string_view(R"(["202612140804","op","","ac1",{"fanstep":"H","mode":"H"},"Admin"])"));
+  const auto parsed =
+      json::parse(std::string_view(R"(["202612140804","op","","ac1",{"fanstep":"H","mode":"H"},"Admin"])"));
   QVERIFY(parsed && parsed->is_array());
   QCOMPARE(HistoryRecord(m_rig->conn.get(), parsed->get_array()).text().detail, detail);
 }
@@ -223,19 +224,17 @@ void TstHistoryRecords::filters_data() {
   QTest::addColumn<QStringList>("operators");
   QTest::addColumn<QStringList>("kept");  // the kept records' times
   const QStringList none;
-  QTest::newRow("nothing ticked") << none << none << none
-                                  << QStringList{"1", "2", "3", "4", "5", "6", "7", "8"};
+  QTest::newRow("nothing ticked") << none << none << none << QStringList{"1", "2", "3", "4", "5", "6", "7", "8"};
   QTest::newRow("one type") << QStringList{"system"} << none << none << QStringList{"1", "2", "7"};
   QTest::newRow("two types") << QStringList{"system", "cos"} << none << none << QStringList{"1", "2", "7", "8"};
   QTest::newRow("types and an operator") << QStringList{"op", "system"} << none << QStringList{"Admin"}
                                          << QStringList{"1", "3"};
-  QTest::newRow("an operator drops records without one") << none << none << QStringList{"User"}
-                                                         << QStringList{"4"};
+  QTest::newRow("an operator drops records without one") << none << none << QStringList{"User"} << QStringList{"4"};
   QTest::newRow("a name two points bear") << none << QStringList{"Reception"} << none << QStringList{"2", "6"};
-  QTest::newRow("a target the point list lacks stands for itself") << none << QStringList{"gone9"} << none
-                                                                    << QStringList{"5"};
-  QTest::newRow("a name and an unknown target") << none << QStringList{"Reception", "gone9"} << none
-                                                << QStringList{"2", "5", "6"};
+  QTest::newRow("a target the point list lacks stands for itself")
+      << none << QStringList{"gone9"} << none << QStringList{"5"};
+  QTest::newRow("a name and an unknown target")
+      << none << QStringList{"Reception", "gone9"} << none << QStringList{"2", "5", "6"};
 }
 
 void TstHistoryRecords::filters() {
@@ -281,8 +280,14 @@ void TstHistoryRecords::longTextsScrollSideways() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   view->setRecords({bj::array{"202403051230", "op", "set", "ac1",
-                              bj::object{{"stat", "on"}, {"mode", "cool"}, {"sp", 24.0}, {"fan", "high"},
-                                         {"louver", "swing"}, {"lock", "off"}, {"temp", 22.5}, {"otemp", 31.5}},
+                              bj::object{{"stat", "on"},
+                                         {"mode", "cool"},
+                                         {"sp", 24.0},
+                                         {"fan", "high"},
+                                         {"louver", "swing"},
+                                         {"lock", "off"},
+                                         {"temp", 22.5},
+                                         {"otemp", 31.5}},
                               "Admin"}});
   settle();
   QCOMPARE(view->isWide(), width > 680);

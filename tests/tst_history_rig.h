@@ -28,8 +28,8 @@ struct HistoryRig : fixtures::SimulatedSession {
   HistoryRig() : SimulatedSession(historyAddress(next++)) {
     model()["history_day"] = robustnessDay();
     model().erase("history_day_own");
-    model()["time"] = boost::json::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))},
-                                          {"time", "23:59:00"}};
+    model()["time"] =
+        boost::json::object{{"date", json::fromQ(QDate::currentDate().toString(Qt::ISODate))}, {"time", "23:59:00"}};
     model()["sim_start"] = json::fromQ(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + "235900");
   }
 

@@ -69,8 +69,8 @@ class VirtualDisplay {
   xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
 
   xcb_atom_t atom(const char* name) const {
-    auto* reply = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name),
-                                        nullptr);
+    auto* reply =
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t a = reply ? reply->atom : XCB_ATOM_NONE;
     free(reply);
     return a;
@@ -81,8 +81,9 @@ class VirtualDisplay {
         m_connection, xcb_get_property(m_connection, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
         nullptr);
     QString text;
-    if (reply) text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
-                                        xcb_get_property_value_length(reply));
+    if (reply)
+      text = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
     free(reply);
     return text;
   }
@@ -121,11 +122,10 @@ class VirtualDisplay {
 
   // Whether the window shows more than one colour: something has been painted into it.
   bool painted(xcb_window_t w, QSize size) const {
-    auto* image = xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(size.width()),
-                      uint16_t(size.height()), ~0u),
-        nullptr);
+    auto* image = xcb_get_image_reply(m_connection,
+                                      xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0,
+                                                    uint16_t(size.width()), uint16_t(size.height()), ~0u),
+                                      nullptr);
     if (!image) return false;
     const auto* pixels = reinterpret_cast<const quint32*>(xcb_get_image_data(image));
     const int count = xcb_get_image_data_length(image) / 4;

@@ -31,7 +31,8 @@ void TstIaqDevice::device_data() {
   QTest::addColumn<QString>("point");
   // kind, value attribute, trend attribute, label, unit, tile decimals, sheet decimals, temperature, bounds
   QTest::addColumn<QString>("expected");
-  QTest::newRow("air conditioner") << R"({"type": "Ac", "usage": "co2", "unit": "x"})" << "temp|temp|temp|temp|DEG|1|1|1|1";
+  QTest::newRow("air conditioner") << R"({"type": "Ac", "usage": "co2", "unit": "x"})"
+                                   << "temp|temp|temp|temp|DEG|1|1|1|1";
   QTest::newRow("co2 sensor") << R"({"type": "Value", "usage": "co2", "unit": "ppm", "ndp": 0})"
                               << "co2|av|non|co2|ppm|0|0|0|0";
   QTest::newRow("temperature sensor") << R"({"type": "Value", "usage": "temp", "unit": "DEG", "ndp": 1})"
@@ -40,9 +41,12 @@ void TstIaqDevice::device_data() {
                                      << "temp|av|non|temp|DEG|1|1|1|1";
   QTest::newRow("value of usage dehumi") << R"({"type": "Value", "usage": "dehumi", "unit": "%", "ndp": 2})"
                                          << "humi|av|non|humi|%|2|2|0|1";
-  QTest::newRow("dehumidifier") << R"({"type": "Dehumi", "unit": "%", "ndp": 3})" << "humi|av|non|humi|%|0|1|0|1";
-  QTest::newRow("switch") << R"({"type": "Switch"})" << "||||||||0";
-  QTest::newRow("missing point") << "{}" << "||||||||0";
+  QTest::newRow("dehumidifier") << R"({"type": "Dehumi", "unit": "%", "ndp": 3})"
+                                << "humi|av|non|humi|%|0|1|0|1";
+  QTest::newRow("switch") << R"({"type": "Switch"})"
+                          << "||||||||0";
+  QTest::newRow("missing point") << "{}"
+                                 << "||||||||0";
 }
 
 void TstIaqDevice::device() {
@@ -53,7 +57,9 @@ void TstIaqDevice::device() {
   if (d.known)
     got << QString::number(d.tileDecimals) << QString::number(d.sheetDecimals) << QString::number(int(d.temperature));
   else
-    got << "" << "" << "";
+    got << ""
+        << ""
+        << "";
   got << QString::number(int(d.known && d.thresholds == iaq::ThresholdKind::Bounds));
   QCOMPARE(got.join('|'), expected);
 }
@@ -99,8 +105,10 @@ void TstIaqDevice::judged_data() {
   QTest::newRow("C above") << ac << "25.02" << true << false << 1 << "1:25.0";
   QTest::newRow("no value") << ac << "" << true << false << 1 << "NA";
   QTest::newRow("no link") << ac << "22" << false << false << 1 << "NA";
-  QTest::newRow("unknown point") << "{}" << "22" << true << false << 1 << "NA";
-  QTest::newRow("dehumidifier on the tile") << R"({"type": "Dehumi"})" << "55.46" << true << false << 0 << "0:55";
+  QTest::newRow("unknown point") << "{}"
+                                 << "22" << true << false << 1 << "NA";
+  QTest::newRow("dehumidifier on the tile") << R"({"type": "Dehumi"})"
+                                            << "55.46" << true << false << 0 << "0:55";
 }
 
 void TstIaqDevice::judged() {

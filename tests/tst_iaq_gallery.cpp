@@ -141,7 +141,8 @@ class TstIaqGallery : public QObject {
     settle();
     QTest::qWait(80);
     settle();
-    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_fit_" + (ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow") +
+    QVERIFY(root->grab().toImage().save(zelmo::test::galleryDir() + "/iaq_fit_" +
+                                        (ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow") +
                                         test::languageSuffix(language) + ".png"));
     ZELMO_VERIFY_TEXT_FITS(root.get());
     // Every cell stands whole in what its tile shows, none scrolled out of sight.

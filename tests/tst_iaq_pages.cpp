@@ -129,9 +129,9 @@ void TstIaqPages::tileFollowsThresholds() {
 void TstIaqPages::roomSheetShowsNamesAsGiven() {
   IaqRig rig;
   // A room named like a word key.
-  rig.site.sim().model().section("documents")[kDoc] =
-      bj::object{{"save", bj::array{bj::object{{"id", "iaq_dh1"}, {"type", nullptr}, {"threshold_yellow", 45.0},
-                                               {"threshold_red", 60.0}}}}};
+  rig.site.sim().model().section("documents")[kDoc] = bj::object{
+      {"save", bj::array{bj::object{
+                   {"id", "iaq_dh1"}, {"type", nullptr}, {"threshold_yellow", 45.0}, {"threshold_red", 60.0}}}}};
   QVERIFY(rig.start());
   auto* page = new IaqPage;
   rig.root->setScreen(page);
@@ -322,17 +322,19 @@ void TstIaqPages::refusedSaveKeepsEditor() {
 void TstIaqPages::untouchedThresholdsKeepTheirValue_data() {
   QTest::addColumn<QString>("unit");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("C") << "C" << "20.6";
-  QTest::newRow("F") << "F" << "69.1";
+  QTest::newRow("C") << "C"
+                     << "20.6";
+  QTest::newRow("F") << "F"
+                     << "69.1";
 }
 
 void TstIaqPages::untouchedThresholdsKeepTheirValue() {
   QFETCH(QString, unit);
   QFETCH(QString, shown);
   IaqRig rig;
-  rig.site.sim().model().section("documents")[kDoc] =
-      bj::object{{"Hall", bj::array{bj::object{{"id", "iaq_temp_1"}, {"type", "temp"}, {"threshold_yellow", 20.6},
-                                               {"threshold_red", 26.0}}}}};
+  rig.site.sim().model().section("documents")[kDoc] = bj::object{
+      {"Hall", bj::array{bj::object{
+                   {"id", "iaq_temp_1"}, {"type", "temp"}, {"threshold_yellow", 20.6}, {"threshold_red", 26.0}}}}};
   QVERIFY(rig.start());
   test::await(rsys().setTempUnit(unit));
   const QString before = rig.document();

@@ -135,16 +135,22 @@ void TstIaqRooms::modifyRoom_data() {
   const QString unchanged = R"({"Room A":[{"id":"t1","type":"temp","threshold_yellow":26,"threshold_red":28.5},)"
                             R"({"id":"gone","type":"co2","threshold_yellow":1000,"threshold_red":1500,"note":"x"},)"
                             R"({"type":"temp"}],"Room B":[]})";
-  QTest::newRow("keeps its own name") << "iaq1" << "Room A" << true
-                                      << R"({"Room A":[{"id":"c1","type":"co2","threshold_yellow":900,"threshold_red":1400},)"
-                                         R"({"id":"gone","type":"co2","threshold_yellow":1000,"threshold_red":1500,"note":"x"},)"
-                                         R"({"type":"temp"}],"Room B":[]})";
-  QTest::newRow("renamed in place") << "iaq1" << "Hall" << true
-                                    << R"({"Hall":[{"id":"c1","type":"co2","threshold_yellow":900,"threshold_red":1400},)"
-                                       R"({"id":"gone","type":"co2","threshold_yellow":1000,"threshold_red":1500,"note":"x"},)"
-                                       R"({"type":"temp"}],"Room B":[]})";
-  QTest::newRow("another room's name") << "iaq1" << "Room B" << false << unchanged;
-  QTest::newRow("key not held") << "iaq7" << "Hall" << false << unchanged;
+  QTest::newRow("keeps its own name")
+      << "iaq1"
+      << "Room A" << true
+      << R"({"Room A":[{"id":"c1","type":"co2","threshold_yellow":900,"threshold_red":1400},)"
+         R"({"id":"gone","type":"co2","threshold_yellow":1000,"threshold_red":1500,"note":"x"},)"
+         R"({"type":"temp"}],"Room B":[]})";
+  QTest::newRow("renamed in place")
+      << "iaq1"
+      << "Hall" << true
+      << R"({"Hall":[{"id":"c1","type":"co2","threshold_yellow":900,"threshold_red":1400},)"
+         R"({"id":"gone","type":"co2","threshold_yellow":1000,"threshold_red":1500,"note":"x"},)"
+         R"({"type":"temp"}],"Room B":[]})";
+  QTest::newRow("another room's name") << "iaq1"
+                                       << "Room B" << false << unchanged;
+  QTest::newRow("key not held") << "iaq7"
+                                << "Hall" << false << unchanged;
 }
 
 void TstIaqRooms::modifyRoom() {

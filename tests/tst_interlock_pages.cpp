@@ -319,8 +319,8 @@ void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   QVERIFY(rig.start());
   bj::array& stored = rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array();
   stored.push_back(bj::array{"sched9", bj::object{{"enable", true}}});
-  stored.push_back(bj::array{
-      "ac3", bj::object{{"rop_proh", true}, {"rsp_proh", true}, {"rmode_proh", false}, {"rfan_proh", true}}});
+  stored.push_back(
+      bj::array{"ac3", bj::object{{"rop_proh", true}, {"rsp_proh", true}, {"rmode_proh", false}, {"rfan_proh", true}}});
   stored.push_back(bj::array{"sw3", bj::object{{"stat", "on"}}});
   auto* list = rig.show(new InterlockPage);
   waitLoaded(list);
@@ -418,10 +418,18 @@ void TstInterlockPages::failedReReadIsMarked_data() {
   QTest::addColumn<QString>("read");
   QTest::addColumn<QString>("id");
   QTest::addColumn<bool>("silent");
-  QTest::newRow("interlock refused") << "interlock" << "get_program" << "il1" << false;
-  QTest::newRow("interlock unanswered") << "interlock" << "get_program" << "il1" << true;
-  QTest::newRow("emergency stop refused") << "em_stop" << "get_program" << "es1" << false;
-  QTest::newRow("changeover unanswered") << "changeover" << "get_groups" << "co1" << true;
+  QTest::newRow("interlock refused") << "interlock"
+                                     << "get_program"
+                                     << "il1" << false;
+  QTest::newRow("interlock unanswered") << "interlock"
+                                        << "get_program"
+                                        << "il1" << true;
+  QTest::newRow("emergency stop refused") << "em_stop"
+                                          << "get_program"
+                                          << "es1" << false;
+  QTest::newRow("changeover unanswered") << "changeover"
+                                         << "get_groups"
+                                         << "co1" << true;
 }
 
 void TstInterlockPages::failedReReadIsMarked() {
@@ -431,7 +439,7 @@ void TstInterlockPages::failedReReadIsMarked() {
   QFETCH(bool, silent);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  ProgramListPage* page = kind == "interlock"  ? static_cast<ProgramListPage*>(new InterlockPage)
+  ProgramListPage* page = kind == "interlock" ? static_cast<ProgramListPage*>(new InterlockPage)
                           : kind == "em_stop" ? static_cast<ProgramListPage*>(new EmergencyStopPage)
                                               : static_cast<ProgramListPage*>(new AutomaticChangeoverPage);
   auto* list = rig.show(page);
@@ -439,7 +447,8 @@ void TstInterlockPages::failedReReadIsMarked() {
   QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   // Deleted on the site meanwhile; the re-read is not answered: the old list stays, marked.
   const QByteArray section = kind.toLatin1();
-  bj::object& stored = kind == "interlock" ? rig.section("interlock")["program"].as_object() : rig.section(section.constData());
+  bj::object& stored =
+      kind == "interlock" ? rig.section("interlock")["program"].as_object() : rig.section(section.constData());
   QVERIFY(stored.erase(json::toStd(id)) == 1);
   ShortTimeout shortTimeout;
   rig.site.sim().model().failOnce(read, silent ? Failure::Silent : Failure::Refuse);
@@ -488,7 +497,8 @@ void TstInterlockPages::nFollowsTheConditions() {
   QVERIFY(answerDialog(rig.root.get()));
   // Choosing "n_valid" with two conditions sets n to "2" at once.
   editor->choice.set("all_valid");
-  editor->conditions.push_back(json::parse(std::string_view(R"({"mp":"st2","type":"stat","condition":"=","value":{"fix":"on"}})")).value());
+  editor->conditions.push_back(
+      json::parse(std::string_view(R"({"mp":"st2","type":"stat","condition":"=","value":{"fix":"on"}})")).value());
   editor->pageRefresh.bump();
   editor->choice.set("n_valid");
   QCOMPARE(editor->n.value(), QString("2"));
@@ -547,7 +557,8 @@ void TstInterlockPages::waysOutOfAnEditor() {
     other["name"] = "Other";
     rig.section("interlock")["program"].as_object()["il2"] = other;
   } else {
-    rig.section("em_stop")["es2"] = bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
+    rig.section("em_stop")["es2"] =
+        bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
   }
   ProgramListPage* list = interlock ? static_cast<ProgramListPage*>(rig.show(new InterlockPage))
                                     : static_cast<ProgramListPage*>(rig.show(new EmergencyStopPage));
@@ -685,10 +696,26 @@ void TstInterlockPages::conditionChecks_data() {
   QTest::addColumn<QString>("compared");
   QTest::addColumn<QString>("refusal");
   QTest::addColumn<QString>("record");
-  QTest::newRow("no point") << "" << "" << 0 << "" << "" << "no_device" << "";
-  QTest::newRow("no type") << "st1" << "" << 0 << "" << "" << "no_condition" << "";
-  QTest::newRow("value without a box") << "v3" << "value" << 0 << "" << "" << "no_condition" << "";
-  QTest::newRow("empty fixed value") << "v3" << "value" << 1 << "" << "" << "invalid_input" << "";
+  QTest::newRow("no point") << ""
+                            << "" << 0 << ""
+                            << ""
+                            << "no_device"
+                            << "";
+  QTest::newRow("no type") << "st1"
+                           << "" << 0 << ""
+                           << ""
+                           << "no_condition"
+                           << "";
+  QTest::newRow("value without a box") << "v3"
+                                       << "value" << 0 << ""
+                                       << ""
+                                       << "no_condition"
+                                       << "";
+  QTest::newRow("empty fixed value") << "v3"
+                                     << "value" << 1 << ""
+                                     << ""
+                                     << "invalid_input"
+                                     << "";
   QTest::newRow("letters") << "v3"
                            << "value" << 1 << "abc"
                            << ""
@@ -704,17 +731,36 @@ void TstInterlockPages::conditionChecks_data() {
                                           << "ac2"
                                           << "“1e308” is not a number. Write numbers as in 1,234.5."
                                           << "";
-  QTest::newRow("no compared point") << "v3" << "value" << 2 << "" << "" << "compared_dev" << "";
-  QTest::newRow("stat untouched") << "st1" << "stat" << 0 << "" << "" << ""
+  QTest::newRow("no compared point") << "v3"
+                                     << "value" << 2 << ""
+                                     << ""
+                                     << "compared_dev"
+                                     << "";
+  QTest::newRow("stat untouched") << "st1"
+                                  << "stat" << 0 << ""
+                                  << ""
+                                  << ""
                                   << R"({"mp":"st1","type":"stat","condition":"!=","value":{"fix":"off"}})";
-  QTest::newRow("mode untouched") << "ac1" << "mode" << 0 << "" << "" << ""
+  QTest::newRow("mode untouched") << "ac1"
+                                  << "mode" << 0 << ""
+                                  << ""
+                                  << ""
                                   << R"({"mp":"ac1","type":"mode","condition":"!=","value":{"fix":"C"}})";
-  QTest::newRow("selection status") << "sel1" << "status" << 0 << "" << "" << ""
+  QTest::newRow("selection status") << "sel1"
+                                    << "status" << 0 << ""
+                                    << ""
+                                    << ""
                                     << R"({"mp":"sel1","type":"status","condition":"","value":{}})";
-  QTest::newRow("fixed temperature") << "v1" << "value" << 1 << " 25 " << "" << ""
+  QTest::newRow("fixed temperature") << "v1"
+                                     << "value" << 1 << " 25 "
+                                     << ""
+                                     << ""
                                      << R"({"mp":"v1","type":"value","condition":"<","value":{"fix":25.0}})";
   QTest::newRow("compared room temperature")
-      << "ac1" << "rt" << 2 << "1.5" << "ac2" << ""
+      << "ac1"
+      << "rt" << 2 << "1.5"
+      << "ac2"
+      << ""
       << R"({"mp":"ac1","type":"rt","condition":"<","value":{"mp":"ac2","ofset":1.5}})";
 }
 
@@ -734,7 +780,8 @@ void TstInterlockPages::conditionChecks() {
   rig.root->navigator()->pushRoute(page);
   settle();
   // The point menu leaves out shutters, meters and refrigerators.
-  QVERIFY(!page->pointMenu().contains("sh1") && !page->pointMenu().contains("m3") && !page->pointMenu().contains("rf1"));
+  QVERIFY(!page->pointMenu().contains("sh1") && !page->pointMenu().contains("m3") &&
+          !page->pointMenu().contains("rf1"));
   page->point.set(point);
   settle();
   QVERIFY(!page->comparedMenu().contains(json::toStd(point)));
@@ -879,14 +926,15 @@ void TstInterlockPages::actionLines_data() {
   QTest::addColumn<QStringList>("lines");
   const QString light = R"({"name":"Lights","type":"Rgbw"})";
   QTest::newRow("colour") << R"({"rgbw":8453888})" << light << QStringList{"rgbw=0x0080FF"};
-  QTest::newRow("setback off, point") << R"({"sb_csp":"--"})" << R"({"name":"AC","type":"Ac"})"
-                                      << QStringList{"sb_csp=--"};
-  QTest::newRow("setback off, group") << R"({"sb_csp":"--"})" << "group" << QStringList{"sb_csp=--"};
+  QTest::newRow("setback off, point") << R"({"sb_csp":"--"})"
+                                      << R"({"name":"AC","type":"Ac"})" << QStringList{"sb_csp=--"};
+  QTest::newRow("setback off, group") << R"({"sb_csp":"--"})"
+                                      << "group" << QStringList{"sb_csp=--"};
   QTest::newRow("single prohibition switch")
       << R"({"rop_proh":true,"rsp_proh":true,"rmode_proh":false,"rfan_proh":true,"notify":true})"
       << R"({"name":"AC","type":"Ac","rc_sproh":true})" << QStringList{"rc_proh=enable"};
-  QTest::newRow("group without remote controllers")
-      << R"({"rop_proh":false,"rsp_proh":true})" << "group rc_off" << QStringList{"rc_proh=disable"};
+  QTest::newRow("group without remote controllers") << R"({"rop_proh":false,"rsp_proh":true})"
+                                                    << "group rc_off" << QStringList{"rc_proh=disable"};
 }
 
 void TstInterlockPages::actionLines() {
@@ -929,13 +977,18 @@ void TstInterlockPages::conditionSummaries_data() {
                                     << "Value < CO2 meeting A + 5 ppm";
   QTest::newRow("chiller water") << R"({"mp":"ch1","type":"rt","condition":"<","value":{"fix":7.5}})"
                                  << "Water temperature < 7.5°C";
-  QTest::newRow("occupied") << R"({"mp":"oc1","type":"stat","condition":"=","value":{"fix":"on"}})" << "= Occupied";
+  QTest::newRow("occupied") << R"({"mp":"oc1","type":"stat","condition":"=","value":{"fix":"on"}})"
+                            << "= Occupied";
   QTest::newRow("alert cleared") << R"({"mp":"al1","type":"alert","condition":"!=","value":{"fix":false}})"
                                  << "Alert != Clear";
-  QTest::newRow("status alone") << R"({"mp":"sel1","type":"status","condition":"","value":{}})" << "";
-  QTest::newRow("value missing") << R"({"mp":"v1","type":"value","condition":">"})" << "-";
-  QTest::newRow("fix not a number") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":"hot"}})" << "-";
-  QTest::newRow("unknown point") << R"({"mp":"nope","type":"stat","condition":"=","value":{"fix":"on"}})" << "-";
+  QTest::newRow("status alone") << R"({"mp":"sel1","type":"status","condition":"","value":{}})"
+                                << "";
+  QTest::newRow("value missing") << R"({"mp":"v1","type":"value","condition":">"})"
+                                 << "-";
+  QTest::newRow("fix not a number") << R"({"mp":"v1","type":"value","condition":">","value":{"fix":"hot"}})"
+                                    << "-";
+  QTest::newRow("unknown point") << R"({"mp":"nope","type":"stat","condition":"=","value":{"fix":"on"}})"
+                                 << "-";
 }
 
 void TstInterlockPages::conditionSummaries() {
@@ -985,7 +1038,8 @@ void TstInterlockPages::newEmergencyStop() {
   settle();
   click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QCOMPARE(rig.stored("em_stop", "em_2"), QString(R"({"name":"Gas stop","exec":false,"trigger":"st2","target":["ac5","ac6"]})"));
+  QCOMPARE(rig.stored("em_stop", "em_2"),
+           QString(R"({"name":"Gas stop","exec":false,"trigger":"st2","target":["ac5","ac6"]})"));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_em_2"));
 }
@@ -1083,17 +1137,50 @@ void TstInterlockPages::emergencyStopRefusals_data() {
   QTest::addColumn<bool>("target");      // "ac5" chosen as a target
   QTest::addColumn<QString>("failing");  // the command the site refuses once
   QTest::addColumn<QString>("word");
-  QTest::newRow("no name") << "" << "" << "st2" << true << "" << "no_name";
-  QTest::newRow("no input signal") << "" << "Gas" << "" << true << "" << "no_input_signal";
-  QTest::newRow("no target") << "" << "Gas" << "st2" << false << "" << "no_target";
-  QTest::newRow("name of a program") << "" << "Fire stop" << "st2" << true << "" << "same_name";
-  QTest::newRow("name of a program in capitals") << "" << "FIRE STOP" << "st2" << true << "" << "same_name";
-  QTest::newRow("name of a program with blanks") << "" << " Fire  stop " << "st2" << true << "" << "same_name";
-  QTest::newRow("another's name in other case") << "es1" << "other " << "-" << false << "" << "same_name";
-  QTest::newRow("add refused") << "" << "Gas" << "st2" << true << "add_program" << "set_fail";
-  QTest::newRow("input signal gone") << "es1" << "Fire stop B" << "-" << false << "" << "no_input_signal";
-  QTest::newRow("name of another program") << "es1" << "Other" << "-" << false << "" << "same_name";
-  QTest::newRow("modify refused") << "es1" << "Fire stop B" << "-" << false << "modify_program" << "set_fail";
+  QTest::newRow("no name") << ""
+                           << ""
+                           << "st2" << true << ""
+                           << "no_name";
+  QTest::newRow("no input signal") << ""
+                                   << "Gas"
+                                   << "" << true << ""
+                                   << "no_input_signal";
+  QTest::newRow("no target") << ""
+                             << "Gas"
+                             << "st2" << false << ""
+                             << "no_target";
+  QTest::newRow("name of a program") << ""
+                                     << "Fire stop"
+                                     << "st2" << true << ""
+                                     << "same_name";
+  QTest::newRow("name of a program in capitals") << ""
+                                                 << "FIRE STOP"
+                                                 << "st2" << true << ""
+                                                 << "same_name";
+  QTest::newRow("name of a program with blanks") << ""
+                                                 << " Fire  stop "
+                                                 << "st2" << true << ""
+                                                 << "same_name";
+  QTest::newRow("another's name in other case") << "es1"
+                                                << "other "
+                                                << "-" << false << ""
+                                                << "same_name";
+  QTest::newRow("add refused") << ""
+                               << "Gas"
+                               << "st2" << true << "add_program"
+                               << "set_fail";
+  QTest::newRow("input signal gone") << "es1"
+                                     << "Fire stop B"
+                                     << "-" << false << ""
+                                     << "no_input_signal";
+  QTest::newRow("name of another program") << "es1"
+                                           << "Other"
+                                           << "-" << false << ""
+                                           << "same_name";
+  QTest::newRow("modify refused") << "es1"
+                                  << "Fire stop B"
+                                  << "-" << false << "modify_program"
+                                  << "set_fail";
 }
 
 // A refused save shows its word, sends nothing the site keeps, and leaves the editor open with its edits.
@@ -1106,7 +1193,8 @@ void TstInterlockPages::emergencyStopRefusals() {
   QFETCH(QString, word);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  rig.section("em_stop")["es2"] = bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
+  rig.section("em_stop")["es2"] =
+      bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
   if (QTest::currentDataTag() == QByteArray("input signal gone"))
     rig.section("em_stop")["es1"].as_object()["trigger"] = "gone9";
   const QString before = json::writeQ(rig.section("em_stop"));
@@ -1115,7 +1203,8 @@ void TstInterlockPages::emergencyStopRefusals() {
   QTRY_VERIFY(!list->pointList.empty());
   if (program.isEmpty())
     click(namedButton(list, "addButton"));
-  else list->openEditor(program);
+  else
+    list->openEditor(program);
   auto* editor = rig.top<ModifyEmergencyStopPage>();
   QVERIFY(editor);
   visibleChild<ZelmoTextInput>(editor, "programName")->editor()->clear();

@@ -19,9 +19,7 @@
 
 namespace zelmo::test {
 
-inline QHostAddress interlockAddress(int block, int n) {
-  return zelmo::test::loopbackAddress(block, n);
-}
+inline QHostAddress interlockAddress(int block, int n) { return zelmo::test::loopbackAddress(block, n); }
 
 // The shared simulated session (`start` logs in and shows the root view) and the steps below.
 struct InterlockRig : fixtures::SimulatedSession {
@@ -39,9 +37,8 @@ struct InterlockRig : fixtures::SimulatedSession {
   P* top() {
     P* page = nullptr;
     waitUntil([&] {
-      page = rsys().pageController.pages().empty()
-                 ? nullptr
-                 : qobject_cast<P*>(rsys().pageController.pages().back().data());
+      page = rsys().pageController.pages().empty() ? nullptr
+                                                   : qobject_cast<P*>(rsys().pageController.pages().back().data());
       return page && page->isVisible();
     });
     settle();

@@ -94,7 +94,8 @@ void TstJsonUtil::writeNumbersShortestAndExact() {
     if (std::isfinite(any)) values.push_back(any);
   }
   for (double v : {0.1 + 0.2, 1e9 - 0.5, 999999999.9999, 0.0001, -0.0001, 0.00015, 1.0005, 2.675, 1e-5, 0.00005,
-                   -0.00005, 0.99995, 1e9 - 0.00005, -999999999.9999}) values.push_back(v);
+                   -0.00005, 0.99995, 1e9 - 0.00005, -999999999.9999})
+    values.push_back(v);
   for (double v : values) {
     const std::string text = doubleText(v);
     char* end = nullptr;
@@ -121,11 +122,14 @@ void TstJsonUtil::writeKeepsOrderAndNesting() {
 void TstJsonUtil::writeEscapes_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("text");
-  QTest::newRow("quote and backslash") << "a\"b\\c" << R"("a\"b\\c")";
-  QTest::newRow("controls") << "\n\r\t\b\f" << R"("\n\r\t\b\f")";
+  QTest::newRow("quote and backslash") << "a\"b\\c"
+                                       << R"("a\"b\\c")";
+  QTest::newRow("controls") << "\n\r\t\b\f"
+                            << R"("\n\r\t\b\f")";
   QTest::newRow("other control") << QString(QChar(0x01)) << R"("\u0001")";
   QTest::newRow("unicode kept") << QString::fromUtf8("温度°") << QString::fromUtf8("\"温度°\"");
-  QTest::newRow("slash kept") << "a/b" << "\"a/b\"";
+  QTest::newRow("slash kept") << "a/b"
+                              << "\"a/b\"";
 }
 
 void TstJsonUtil::writeEscapes() {
@@ -139,12 +143,18 @@ void TstJsonUtil::writeEscapesAtEveryPosition() {
   // outside the escaped range, at every place of texts around those widths.
   const auto escaped = [](char c) -> std::string {
     switch (c) {
-      case '"': return "\\\"";
-      case '\\': return "\\\\";
-      case '\n': return "\\n";
-      case '\x01': return "\\u0001";
-      case '\x1f': return "\\u001f";
-      default: return std::string(1, c);
+      case '"':
+        return "\\\"";
+      case '\\':
+        return "\\\\";
+      case '\n':
+        return "\\n";
+      case '\x01':
+        return "\\u0001";
+      case '\x1f':
+        return "\\u001f";
+      default:
+        return std::string(1, c);
     }
   };
   for (const char c : {'"', '\\', '\n', '\x01', '\x1f', ' ', '\x7f', '\x80', '\xff'}) {

@@ -146,9 +146,7 @@ class TstKeyboard : public QObject {
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-void TstKeyboard::initTestCase() {
-  m_env = SimulatedSite::prepareProcess(QStringLiteral("keyboard"), keyAddress(1));
-}
+void TstKeyboard::initTestCase() { m_env = SimulatedSite::prepareProcess(QStringLiteral("keyboard"), keyAddress(1)); }
 
 // Tab reaches the favourite tiles; the arrows move between them; Enter opens the point's
 // operation sheet and Escape closes it again. The page is known by the view it shows.
@@ -224,8 +222,8 @@ void TstKeyboard::sceneRunsByKeysAndScreenReader() {
   QCOMPARE(tile->text(QAccessible::Name), list->source()->accessibleText(0));
   QCOMPARE(tile->parent(), a);
   // The tile tells only the keys it takes: Enter opens nothing, Ctrl+Enter runs.
-  QCOMPARE(tile->text(QAccessible::Description),
-           rsys().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + rsys().getWord(QStringLiteral("exec")));
+  QCOMPARE(tile->text(QAccessible::Description), rsys().getWord(QStringLiteral("key_ctrl_enter")) +
+                                                     QStringLiteral(": ") + rsys().getWord(QStringLiteral("exec")));
   QVERIFY(!test::actionsOf(tile).contains(QAccessibleActionInterface::pressAction()));
   QVERIFY(tile->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()).isEmpty());
   QCOMPARE(tile->childCount(), 1);
@@ -290,12 +288,14 @@ void TstKeyboard::groupSheetByKeys() {
   if (auto* sp = page->findChild<QWidget*>(QStringLiteral("slider:sp"))) {
     QAccessibleInterface* slider = nullptr;
     for (QWidget* w : sp->findChildren<QWidget*>())
-      if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a->role() == QAccessible::Slider) slider = a;
+      if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w); a->role() == QAccessible::Slider)
+        slider = a;
     QVERIFY(slider);
     QCOMPARE(slider->text(QAccessible::Name), rsys().getWord(QStringLiteral("sp")));
     QVERIFY(!slider->text(QAccessible::Value).isEmpty());
   }
-  QVERIFY(tabTo(root.get(), [page](QWidget* w) { return w->objectName() == QLatin1String("on") && page->isAncestorOf(w); }));
+  QVERIFY(tabTo(root.get(),
+                [page](QWidget* w) { return w->objectName() == QLatin1String("on") && page->isAncestorOf(w); }));
   press(root.get(), Qt::Key_Space);
   for (const char* id : {"sw1", "sw3", "ls1", "ls2", "rgb1"}) QTRY_COMPARE(s.point(id, "stat"), QString(R"("on")"));
   press(root.get(), Qt::Key_Escape);
@@ -331,7 +331,8 @@ void TstKeyboard::floorPlanPointByKeys() {
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
   QCOMPARE(a->role(), QAccessible::PushButton);
   QVERIFY(!a->text(QAccessible::Name).isEmpty());
-  QVERIFY(a->actionInterface() && a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  QVERIFY(a->actionInterface() &&
+          a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   press(root.get(), Qt::Key_Return);
   QTRY_VERIFY(root->findChild<DeviceOperationPage*>());
   QCOMPARE(root->findChild<DeviceOperationPage*>()->pointId(), QStringLiteral("ac1"));
@@ -354,7 +355,9 @@ void TstKeyboard::guestRoomCheckInByKeys() {
   auto* view = focused<guest::GuestRoomTileView>();
   auto* model = view->tileModel();
   using Kind = guest::GuestRoomTileModel::Kind;
-  const auto kindOf = [&](int row) { return Kind(model->index(row).data(guest::GuestRoomTileModel::KindRole).toInt()); };
+  const auto kindOf = [&](int row) {
+    return Kind(model->index(row).data(guest::GuestRoomTileModel::KindRole).toInt());
+  };
   QCOMPARE(kindOf(0), Kind::Heading);
   QCOMPARE(model->index(view->currentIndex().row()).data().toString(), QStringLiteral("101"));
   const auto rightTo = [&](const QString& unit) {
@@ -431,7 +434,8 @@ void TstKeyboard::airQualityRoomByKeys() {
   QCOMPARE(a->role(), QAccessible::ListItem);
   QCOMPARE(a->parent()->role(), QAccessible::List);
   QVERIFY(!a->text(QAccessible::Name).isEmpty());
-  QVERIFY(a->actionInterface() && a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  QVERIFY(a->actionInterface() &&
+          a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   if (rig.root->findChildren<IaqTile*>().size() > 1) {
     press(root, Qt::Key_Right);
     QVERIFY(focused<IaqTile>() && focused<IaqTile>() != first);
@@ -667,12 +671,17 @@ void TstKeyboard::focusReturnsToOpener_data() {
   QTest::addColumn<bool>("rebuilt");
   for (bool rebuilt : {false, true}) {
     const char* suffix = rebuilt ? ", opener built again" : "";
-    QTest::addRow("dialog, Escape%s", suffix) << "dialog" << "escape" << rebuilt;
-    QTest::addRow("dialog, Enter%s", suffix) << "dialog" << "enter" << rebuilt;
-    QTest::addRow("sheet, Escape%s", suffix) << "sheet" << "escape" << rebuilt;
-    QTest::addRow("page, closed%s", suffix) << "page" << "route" << rebuilt;
+    QTest::addRow("dialog, Escape%s", suffix) << "dialog"
+                                              << "escape" << rebuilt;
+    QTest::addRow("dialog, Enter%s", suffix) << "dialog"
+                                             << "enter" << rebuilt;
+    QTest::addRow("sheet, Escape%s", suffix) << "sheet"
+                                             << "escape" << rebuilt;
+    QTest::addRow("page, closed%s", suffix) << "page"
+                                            << "route" << rebuilt;
   }
-  QTest::newRow("dialog over a waiting screen, Enter") << "waiting" << "enter" << false;
+  QTest::newRow("dialog over a waiting screen, Enter") << "waiting"
+                                                       << "enter" << false;
 }
 
 // When a dialog, a sheet or a page opened from a button closes (Escape, Enter on its button,
@@ -691,10 +700,14 @@ void TstKeyboard::focusReturnsToOpener() {
   QPointer<Route> waiting;
   const auto open = [&](QWidget* opener) {
     if (kind == QLatin1String("dialog")) {
-      launch([](QWidget* ctx) -> QCoro::Task<void> { co_await ZelmoDialog::message(ctx, QStringLiteral("succeed")); }(opener));
+      launch([](QWidget* ctx) -> QCoro::Task<void> {
+        co_await ZelmoDialog::message(ctx, QStringLiteral("succeed"));
+      }(opener));
     } else if (kind == QLatin1String("waiting")) {
       waiting = root->navigator()->openModal(new QWidget, {.dismissible = false});
-      launch([](QWidget* ctx) -> QCoro::Task<void> { co_await ZelmoDialog::message(ctx, QStringLiteral("succeed")); }(opener));
+      launch([](QWidget* ctx) -> QCoro::Task<void> {
+        co_await ZelmoDialog::message(ctx, QStringLiteral("succeed"));
+      }(opener));
       waiting->close();
     } else if (kind == QLatin1String("sheet")) {
       auto* content = new QWidget;
@@ -878,9 +891,10 @@ void TstKeyboard::pointSheetTabOrder() {
   // The sheet is named by the point; the mode button tells the mode it shows.
   QCOMPARE(QAccessible::queryAccessibleInterface(Route::of(op))->text(QAccessible::Name),
            json::stringOr(*s.conn->model().pointData(QStringLiteral("ac1")), "name"));
-  QAccessibleInterface* mode = QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
+  QAccessibleInterface* mode =
+      QAccessible::queryAccessibleInterface(op->findChild<QWidget*>(QStringLiteral("ctl:mode")));
   QCOMPARE(mode->text(QAccessible::Name), rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") +
-                                               rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
+                                              rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   QCOMPARE(mode->text(QAccessible::Value), rsys().getWord(s.point("ac1", "mode").remove(QLatin1Char('"'))));
   // One round of Tab through the sheet.
   QList<QWidget*> order;
@@ -984,8 +998,8 @@ void TstKeyboard::groupSheetTabOrder() {
           const QPoint b = at(stops[i]);
           const bool sameRow = std::abs(a.y() - b.y()) < 16;
           QVERIFY2(sameRow ? b.x() > a.x() : b.y() > a.y(),
-                   qPrintable(QStringLiteral("%1: %2 before %3").arg(it.key()->objectName(), stops[i - 1]->objectName(),
-                                                                     stops[i]->objectName())));
+                   qPrintable(QStringLiteral("%1: %2 before %3")
+                                  .arg(it.key()->objectName(), stops[i - 1]->objectName(), stops[i]->objectName())));
         }
         ++checkedSections;
       }
@@ -1019,17 +1033,26 @@ void TstKeyboard::switchRowsByKeys_data() {
   QTest::addColumn<QString>("toggle");  // its switch
   QTest::addColumn<QByteArray>("editor");
   QTest::addColumn<QString>("flag");  // where the site keeps what the switch shows
-  QTest::addColumn<bool>("reread");  // the list is read again after a switch
-  QTest::newRow("schedule programs") << "schedule" << "program_prog1" << QString() << "enable_prog1"
-                                     << QByteArray("zelmo::ModifySchedulePage") << "schedule/program/prog1/exec" << true;
-  QTest::newRow("interlock programs") << "interlock" << "program_il1" << "programName" << "enableSwitch"
-                                      << QByteArray("zelmo::ModifyInterlockPage") << "interlock/program/il1/exec"
-                                      << false;
-  QTest::newRow("emergency stops") << "em_stop" << "program_es1" << "programName" << "enableSwitch"
-                                   << QByteArray("zelmo::ModifyEmergencyStopPage") << "em_stop/es1/exec" << false;
-  QTest::newRow("automatic changeovers") << "changeover" << "program_co1" << "programName" << "enableSwitch"
-                                         << QByteArray("zelmo::ModifyChangeoverPage") << "changeover/co1/enable"
-                                         << false;
+  QTest::addColumn<bool>("reread");   // the list is read again after a switch
+  QTest::newRow("schedule programs") << "schedule"
+                                     << "program_prog1" << QString() << "enable_prog1"
+                                     << QByteArray("zelmo::ModifySchedulePage") << "schedule/program/prog1/exec"
+                                     << true;
+  QTest::newRow("interlock programs") << "interlock"
+                                      << "program_il1"
+                                      << "programName"
+                                      << "enableSwitch" << QByteArray("zelmo::ModifyInterlockPage")
+                                      << "interlock/program/il1/exec" << false;
+  QTest::newRow("emergency stops") << "em_stop"
+                                   << "program_es1"
+                                   << "programName"
+                                   << "enableSwitch" << QByteArray("zelmo::ModifyEmergencyStopPage")
+                                   << "em_stop/es1/exec" << false;
+  QTest::newRow("automatic changeovers") << "changeover"
+                                         << "program_co1"
+                                         << "programName"
+                                         << "enableSwitch" << QByteArray("zelmo::ModifyChangeoverPage")
+                                         << "changeover/co1/enable" << false;
 }
 
 // Every list whose rows hold a switch, by keys: the row's name is a Tab stop of its own and
@@ -1057,10 +1080,14 @@ void TstKeyboard::switchRowsByKeys() {
   QVERIFY(initial);
   auto root = test::shownRoot({1280, 720});
   QWidget* page = nullptr;
-  if (list == QLatin1String("schedule")) page = new ScheduleSettingsPage;
-  else if (list == QLatin1String("interlock")) page = new InterlockPage;
-  else if (list == QLatin1String("em_stop")) page = new EmergencyStopPage;
-  else page = new AutomaticChangeoverPage;
+  if (list == QLatin1String("schedule"))
+    page = new ScheduleSettingsPage;
+  else if (list == QLatin1String("interlock"))
+    page = new InterlockPage;
+  else if (list == QLatin1String("em_stop"))
+    page = new EmergencyStopPage;
+  else
+    page = new AutomaticChangeoverPage;
   root->setScreen(page);
   const auto shown = [&](const QString& objectName, QWidget* in) -> QWidget* {
     for (QWidget* w : in->findChildren<QWidget*>(objectName))
@@ -1153,9 +1180,7 @@ void TstKeyboard::pointSheetFollowsPushes() {
                rsys().getWord(QStringLiteral("mode")) + QStringLiteral(": ") + rsys().getWord(mode) &&
            a->text(QAccessible::Value) == rsys().getWord(mode);
   };
-  const auto push = [&](bj::object attrs) {
-    s.site.sim().push(bj::array{"cos", bj::object{{"ac1", attrs}}});
-  };
+  const auto push = [&](bj::object attrs) { s.site.sim().push(bj::array{"cos", bj::object{{"ac1", attrs}}}); };
   const auto live = [&](const char* key) {
     auto status = s.conn->model().getPointStatusProvider(QStringLiteral("ac1"));
     return status ? json::stringOr(*status->state(), key) : QString();

@@ -62,7 +62,6 @@ QHostAddress nextAddress() { return zelmo::test::loopbackAddress(181, g_next++);
 
 QString w(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
 
-
 QAccessibleInterface* focusedAccessible() {
   QWidget* f = QApplication::focusWidget();
   return f ? QAccessible::queryAccessibleInterface(f) : nullptr;
@@ -82,7 +81,9 @@ void names(QAccessibleInterface* i, QStringList& out, int depth = 0) {
   for (int c = 0; c < i->childCount(); ++c) names(i->child(c), out, depth + 1);
 }
 
-bool onTile(QWidget* f, ExpandSwitchTile* tile) { return f && f->objectName() == "tileTitleRow" && tile->isAncestorOf(f); }
+bool onTile(QWidget* f, ExpandSwitchTile* tile) {
+  return f && f->objectName() == "tileTitleRow" && tile->isAncestorOf(f);
+}
 
 }  // namespace
 
@@ -261,8 +262,8 @@ void TstKeyboardReading::dropDownsReadTheirLabel() {
     RefreshHolder refresh;
     ModifyMSMSiteSettingsPage::Args args;
     args.id = QStringLiteral("s1");
-    args.siteData = bj::object{{"s1", bj::object{{"mac", "02:00:00:00:00:01"}, {"name", "Tower"},
-                                                 {"temp_targ", "t1"}, {"val_targ", "v1"}}}};
+    args.siteData = bj::object{
+        {"s1", bj::object{{"mac", "02:00:00:00:00:01"}, {"name", "Tower"}, {"temp_targ", "t1"}, {"val_targ", "v1"}}}};
     args.tempList = bj::object{{"t1", "Lobby sensor"}};
     args.valList = bj::object{{"v1", "Main meter"}};
     auto* site = new ModifyMSMSiteSettingsPage(refresh, args);
@@ -340,8 +341,9 @@ void TstKeyboardReading::billPreviewHoldsTheBill() {
                         billing::BillNumber::integer(90), billing::BillNumber::decimal(9.5)});
   bill.zones.push_back({"holiday", "zone1", "All day", billing::BillNumber::decimal(0.2),
                         billing::BillNumber::integer(40), billing::BillNumber::decimal(8.0)});
-  bill.points.push_back({QStringLiteral("ac1"), {billing::BillNumber::integer(10), billing::BillNumber::decimal(3.5),
-                                                  billing::BillNumber::integer(4)}});
+  bill.points.push_back(
+      {QStringLiteral("ac1"),
+       {billing::BillNumber::integer(10), billing::BillNumber::decimal(3.5), billing::BillNumber::integer(4)}});
   table->tenants.push_back(bill);
   auto root = test::shownRoot({1280, 900});
   auto* preview = new PdfPreviewPage(

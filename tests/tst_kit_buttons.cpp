@@ -112,9 +112,10 @@ void TstKitButtons::textButtonHintsKeepLabelOnOneLine_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<bool>("leading");
   QTest::addColumn<bool>("chevron");
-  const QStringList labels{"Lighting", "Version", "Log in", "Settings", "Group settings", "Favourites",
-                           "Scene settings", "Report", "Show", "User administration", "Air quality", "Guest rooms",
-                           "Interlock", "Emergency stop", "Changeover", "Terms of use"};
+  const QStringList labels{"Lighting",    "Version",        "Log in",    "Settings",       "Group settings",
+                           "Favourites",  "Scene settings", "Report",    "Show",           "User administration",
+                           "Air quality", "Guest rooms",    "Interlock", "Emergency stop", "Changeover",
+                           "Terms of use"};
   for (const QString& l : labels) {
     QTest::addRow("%s", qPrintable(l)) << l << false << false;
     QTest::addRow("%s, icon and chevron", qPrintable(l)) << l << true << true;
@@ -127,8 +128,9 @@ void TstKitButtons::textButtonHintsKeepLabelOnOneLine() {
   QFETCH(QString, label);
   QFETCH(bool, leading);
   QFETCH(bool, chevron);
-  ZelmoTextButton b(label, {.leading = leading ? ZelmoIcons::icon("assets/icons/setting_2.svg", {.width = 24}) : nullptr,
-                            .chevron = chevron});
+  ZelmoTextButton b(label,
+                    {.leading = leading ? ZelmoIcons::icon("assets/icons/setting_2.svg", {.width = 24}) : nullptr,
+                     .chevron = chevron});
   const QSize hint = b.sizeHint();
   b.resize(hint.width(), b.heightForWidth(hint.width()));
   QCOMPARE(b.shownLines(), QStringList{label});
@@ -142,8 +144,8 @@ void TstKitButtons::sideMenuAsTallAsItsEntries() {
     QList<QWidget*> contentPages() override {
       QList<QWidget*> rows;
       for (const char* l : {"Group settings", "Lighting", "Version", "Log in", "Scene settings", "Favourites"})
-        rows << new ZelmoTextButton(l, {.leading = ZelmoIcons::icon("assets/icons/setting_2.svg", {.width = 24}),
-                                        .chevron = true});
+        rows << new ZelmoTextButton(
+            l, {.leading = ZelmoIcons::icon("assets/icons/setting_2.svg", {.width = 24}), .chevron = true});
       return rows;
     }
   };
@@ -171,11 +173,16 @@ void TstKitButtons::iconStateButtonLabel_data() {
   QTest::addColumn<QString>("inactive");
   QTest::addColumn<bool>("on");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("off with inactive label") << "on" << "off" << false << "off";
-  QTest::newRow("on with inactive label") << "on" << "off" << true << "on";
-  QTest::newRow("only active, off") << "open" << "" << false << "open";
-  QTest::newRow("only active, on") << "open" << "" << true << "open";
-  QTest::newRow("no labels") << "" << "" << true << "";
+  QTest::newRow("off with inactive label") << "on"
+                                           << "off" << false << "off";
+  QTest::newRow("on with inactive label") << "on"
+                                          << "off" << true << "on";
+  QTest::newRow("only active, off") << "open"
+                                    << "" << false << "open";
+  QTest::newRow("only active, on") << "open"
+                                   << "" << true << "open";
+  QTest::newRow("no labels") << ""
+                             << "" << true << "";
 }
 
 void TstKitButtons::iconStateButtonLabel() {
@@ -221,10 +228,14 @@ void TstKitButtons::iconSelectButtonSteps_data() {
   QTest::addColumn<QString>("current");
   QTest::addColumn<QString>("next");
   QTest::addColumn<bool>("question");
-  QTest::newRow("wraps after the last") << QStringList{"A", "B", "C"} << "C" << "A" << false;
-  QTest::newRow("steps forward") << QStringList{"A", "B", "C"} << "A" << "B" << false;
-  QTest::newRow("outside the map steps to the second") << QStringList{"A", "B", "C"} << "Z" << "B" << true;
-  QTest::newRow("single key writes itself") << QStringList{"A"} << "A" << "A" << false;
+  QTest::newRow("wraps after the last") << QStringList{"A", "B", "C"} << "C"
+                                        << "A" << false;
+  QTest::newRow("steps forward") << QStringList{"A", "B", "C"} << "A"
+                                 << "B" << false;
+  QTest::newRow("outside the map steps to the second") << QStringList{"A", "B", "C"} << "Z"
+                                                       << "B" << true;
+  QTest::newRow("single key writes itself") << QStringList{"A"} << "A"
+                                            << "A" << false;
 }
 
 void TstKitButtons::iconSelectButtonSteps() {
@@ -236,13 +247,12 @@ void TstKitButtons::iconSelectButtonSteps() {
   for (const QString& k : keys) entries.emplace_back(k, *kModes.value(k));
   Observable<QString> holder(current);
   QStringList calls;
-  auto* b = new IconSelectButton(
-      holder,
-      [&](const QString& key) {
-        QCOMPARE(holder.value(), key);  // called after the write
-        calls << key;
-      },
-      IconMap(entries), {.label = "mode", .width = 60});
+  auto* b = new IconSelectButton(holder,
+                                 [&](const QString& key) {
+                                   QCOMPARE(holder.value(), key);  // called after the write
+                                   calls << key;
+                                 },
+                                 IconMap(entries), {.label = "mode", .width = 60});
   Shown s(b);
   QCOMPARE(b->shownAsset() == "assets/icons/question.svg", question);
   click(b);

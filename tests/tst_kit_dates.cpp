@@ -85,15 +85,24 @@ void TstKitDates::pickerLocale_data() {
   QTest::addColumn<QString>("code");
   QTest::addColumn<QString>("name");
   QTest::addColumn<int>("script");
-  QTest::newRow("EN") << "EN" << "en_US" << int(QLocale::LatinScript);
-  QTest::newRow("JP") << "JP" << "ja_JP" << int(QLocale::JapaneseScript);
-  QTest::newRow("CH") << "CH" << "zh_CN" << int(QLocale::SimplifiedHanScript);
-  QTest::newRow("TW") << "TW" << "zh_TW" << int(QLocale::TraditionalHanScript);
-  QTest::newRow("HK") << "HK" << "zh_HK" << int(QLocale::TraditionalHanScript);
-  QTest::newRow("BR") << "BR" << "pt_BR" << int(QLocale::LatinScript);
-  QTest::newRow("BAH is Malay, not Indonesian") << "BAH" << "ms_MY" << int(QLocale::LatinScript);
-  QTest::newRow("THAI") << "THAI" << "th_TH" << int(QLocale::ThaiScript);
-  QTest::newRow("unknown") << "XX" << "en_US" << int(QLocale::LatinScript);
+  QTest::newRow("EN") << "EN"
+                      << "en_US" << int(QLocale::LatinScript);
+  QTest::newRow("JP") << "JP"
+                      << "ja_JP" << int(QLocale::JapaneseScript);
+  QTest::newRow("CH") << "CH"
+                      << "zh_CN" << int(QLocale::SimplifiedHanScript);
+  QTest::newRow("TW") << "TW"
+                      << "zh_TW" << int(QLocale::TraditionalHanScript);
+  QTest::newRow("HK") << "HK"
+                      << "zh_HK" << int(QLocale::TraditionalHanScript);
+  QTest::newRow("BR") << "BR"
+                      << "pt_BR" << int(QLocale::LatinScript);
+  QTest::newRow("BAH is Malay, not Indonesian") << "BAH"
+                                                << "ms_MY" << int(QLocale::LatinScript);
+  QTest::newRow("THAI") << "THAI"
+                        << "th_TH" << int(QLocale::ThaiScript);
+  QTest::newRow("unknown") << "XX"
+                           << "en_US" << int(QLocale::LatinScript);
 }
 
 void TstKitDates::pickerLocale() {
@@ -279,7 +288,8 @@ void TstKitDates::monthYearDrum_data() {
   QTest::addColumn<int>("writtenYear");  // 0: nothing written
   QTest::newRow("last year, confirmed oldest") << QDate(y - 1, 10, 15) << 1 << -1 << y - 2;
   QTest::newRow("last year, tap without turning") << QDate(y - 1, 10, 15) << 1 << 0 << 0;
-  QTest::newRow("year outside the range opens at the oldest row, a tap writes it") << QDate(y - 9, 5, 1) << 0 << 0 << y - 2;
+  QTest::newRow("year outside the range opens at the oldest row, a tap writes it")
+      << QDate(y - 9, 5, 1) << 0 << 0 << y - 2;
   QTest::newRow("year outside the range, turned") << QDate(y - 9, 5, 1) << 0 << 1 << y - 1;
   QTest::newRow("this year, turned to last year") << QDate(y, 1, 1) << 2 << -1 << y - 1;
 }

@@ -17,7 +17,6 @@ namespace tst_kit_drums {
 using namespace zelmo;
 using namespace zelmo::test;
 
-
 class TstKitDrums : public QObject {
   Q_OBJECT
  private Q_SLOTS:
@@ -80,8 +79,10 @@ void TstKitDrums::pickerComesToRestOnARow() {
   } else if (kind == "wheel") {
     test::wheel(&wheel, arg.toInt());
   } else {
-    const Qt::Key key = arg == "down" ? Qt::Key_Down : arg == "home" ? Qt::Key_Home : arg == "end" ? Qt::Key_End
-                                                                                                : Qt::Key_PageDown;
+    const Qt::Key key = arg == "down"   ? Qt::Key_Down
+                        : arg == "home" ? Qt::Key_Home
+                        : arg == "end"  ? Qt::Key_End
+                                        : Qt::Key_PageDown;
     QTest::keyClick(&wheel, key);
     if (arg == "pagedown2") QTest::keyClick(&wheel, key);
   }
@@ -122,10 +123,14 @@ void TstKitDrums::drumSelectorWrites_data() {
   QTest::addColumn<int>("turn");
   QTest::addColumn<int>("openingRow");
   QTest::addColumn<QString>("written");
-  QTest::newRow("tap without turning keeps the holder's value") << "202501" << "202501" << 0 << 1 << "202501";
-  QTest::newRow("turned one row down") << "202501" << "202501" << 1 << 1 << "202601";
-  QTest::newRow("unknown key opens at the first row, tap writes that row") << "199901" << "x" << 0 << 0 << "202401";
-  QTest::newRow("unknown key, turned to the second row") << "199901" << "x" << 1 << 0 << "202501";
+  QTest::newRow("tap without turning keeps the holder's value") << "202501"
+                                                                << "202501" << 0 << 1 << "202501";
+  QTest::newRow("turned one row down") << "202501"
+                                       << "202501" << 1 << 1 << "202601";
+  QTest::newRow("unknown key opens at the first row, tap writes that row") << "199901"
+                                                                           << "x" << 0 << 0 << "202401";
+  QTest::newRow("unknown key, turned to the second row") << "199901"
+                                                         << "x" << 1 << 0 << "202501";
 }
 
 void TstKitDrums::drumSelectorWrites() {

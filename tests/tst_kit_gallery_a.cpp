@@ -86,7 +86,8 @@ const IconMap kModes{{"C", "assets/icons/cooling.svg"},
                      {"F", "assets/icons/fan.svg"},
                      {"D", "assets/icons/dry.svg"},
                      {"A", "assets/icons/auto_colour.svg"}};
-const IconMap kFanSteps{{"L", "assets/icons/fan3_1.svg"}, {"M", "assets/icons/fan3_2.svg"}, {"H", "assets/icons/fan3_3.svg"}};
+const IconMap kFanSteps{
+    {"L", "assets/icons/fan3_1.svg"}, {"M", "assets/icons/fan3_2.svg"}, {"H", "assets/icons/fan3_3.svg"}};
 
 struct Gallery {
   QWidget* page = nullptr;
@@ -114,44 +115,55 @@ Gallery buildGallery(Holders& h, bool wide) {
   };
 
   // Buttons.
-  section("save", {row({new ZelmoButton("ok", {.callback = [] {}, .width = 100, .height = 40, .margin = QMargins(4, 4, 4, 4)}),
-                         new ZelmoButton("save", {.callback = [] {}, .color = ZelmoColors::active, .width = 100,
-                                                  .height = 40, .labelStyle = ZelmoStyle::buttonLabel,
-                                                  .margin = QMargins(4, 4, 4, 4)}),
-                         new ZelmoButton("delete", {.width = 100, .height = 40, .margin = QMargins(4, 4, 4, 4)})},
-                        8),
-                    new ZelmoTextButton("no_fav_group",
-                                        {.leading = ZelmoIcons::icon("assets/icons/default_group.svg",
-                                                                     {.color = ZelmoColors::active, .width = 24}),
-                                         .chevron = true,
-                                         .onTap = [] {}}),
-                    new ZelmoTextButton("conf_save", {.onTap = [] {}, .maxLines = 1}),
-                    row({named(new StdIconButton("assets/icons/cooling.svg", [] {}, 24, ZelmoColors::fontBlack), "cool"),
-                         named(new StdIconButton("assets/icons/sun.svg", [] {}, 24, ZelmoColors::heat), "heat"),
-                         new StdIconButton("assets/icons/cross.svg", [] {}, 24, ZelmoColors::fontGray)},
-                        4)});
+  section(
+      "save",
+      {row({new ZelmoButton("ok", {.callback = [] {}, .width = 100, .height = 40, .margin = QMargins(4, 4, 4, 4)}),
+            new ZelmoButton("save", {.callback = [] {},
+                                     .color = ZelmoColors::active,
+                                     .width = 100,
+                                     .height = 40,
+                                     .labelStyle = ZelmoStyle::buttonLabel,
+                                     .margin = QMargins(4, 4, 4, 4)}),
+            new ZelmoButton("delete", {.width = 100, .height = 40, .margin = QMargins(4, 4, 4, 4)})},
+           8),
+       new ZelmoTextButton("no_fav_group", {.leading = ZelmoIcons::icon("assets/icons/default_group.svg",
+                                                                        {.color = ZelmoColors::active, .width = 24}),
+                                            .chevron = true,
+                                            .onTap = [] {}}),
+       new ZelmoTextButton("conf_save", {.onTap = [] {}, .maxLines = 1}),
+       row({named(new StdIconButton(
+                      "assets/icons/cooling.svg", [] {}, 24, ZelmoColors::fontBlack),
+                  "cool"),
+            named(new StdIconButton(
+                      "assets/icons/sun.svg", [] {}, 24, ZelmoColors::heat),
+                  "heat"),
+            new StdIconButton(
+                "assets/icons/cross.svg", [] {}, 24, ZelmoColors::fontGray)},
+           4)});
   section("mode", {row({new IconStateButton(h.defrost, "assets/icons/cooling.svg", 60,
                                             {.activeLabel = "on", .inactiveLabel = "off"}),
                         new IconStateButton(h.lock, "assets/icons/lock_1.svg", 60,
                                             {.activeLabel = "open", .inactiveLabel = "lock"}),
                         new IconSelectButton(h.fanStep, {}, kFanSteps, {.label = "fanstep", .width = 60}),
-                        named(new IconStateButton(h.defrost, "assets/icons/fan.svg", 40), "fan"), g.rgb = new RgbButton(h.colour)},
+                        named(new IconStateButton(h.defrost, "assets/icons/fan.svg", 40), "fan"),
+                        g.rgb = new RgbButton(h.colour)},
                        10),
                    new SelectionButtons(h.mode, kModes, h.mode.value())});
 
   // Switches, marks and choices.
-  section("on", {row({new ZelmoSwitch({}, true, "off", "on"), new ZelmoSwitch({}, false, "clear", "occur")}, 14),
-                 row({named(new StdSwitch({}, true), "interlock"), named(new StdSwitch({}, false), "schedule")}, 14),
-                 row({named(new CheckBox(&h.accept), "conf_terms_conditions"), named(new CheckBox(nullptr, false), "schedule"), new HeartBox(true, &h.favourite),
-                      [] {
-                        auto* heart = new HeartBox(false);
-                        heart->setAccessibleName(rsys().getWord(QStringLiteral("fav_settings")));
-                        return heart;
-                      }()},
-                     16),
-                 new RadioSelector({"name", "location"}, h.search),
-                 new TabSelection({"cool", "heat", "fan", "mode"}, h.tab),
-                 new TabSelection({"cool", "heat", "fan", "mode", "fanstep", "location"}, h.manyTabs)});
+  section("on",
+          {row({new ZelmoSwitch({}, true, "off", "on"), new ZelmoSwitch({}, false, "clear", "occur")}, 14),
+           row({named(new StdSwitch({}, true), "interlock"), named(new StdSwitch({}, false), "schedule")}, 14),
+           row({named(new CheckBox(&h.accept), "conf_terms_conditions"),
+                named(new CheckBox(nullptr, false), "schedule"), new HeartBox(true, &h.favourite),
+                [] {
+                  auto* heart = new HeartBox(false);
+                  heart->setAccessibleName(rsys().getWord(QStringLiteral("fav_settings")));
+                  return heart;
+                }()},
+               16),
+           new RadioSelector({"name", "location"}, h.search), new TabSelection({"cool", "heat", "fan", "mode"}, h.tab),
+           new TabSelection({"cool", "heat", "fan", "mode", "fanstep", "location"}, h.manyTabs)});
   auto tile = [](const QString& title, const QString& sub) {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);
@@ -173,8 +185,11 @@ Gallery buildGallery(Holders& h, bool wide) {
           {new ZelmoTextInput(std::nullopt, &h.user, {.hasElevation = true, .hintText = "usrname", .width = 300}), pw,
            named(new ZelmoTextInput(h.name.value(), &h.name, {.counter = true, .hasElevation = true}), "name"),
            named(new ZelmoTextInput(QStringLiteral("Tariff zone A"), nullptr, {.length = 50}), "location"),
-           named(new ZelmoTextInput(QStringLiteral("read only"), nullptr, {.hasElevation = true, .readOnly = true}), "ver_info"),
-           row({named(new ValueInput(h.level, h.level.value(), 20), "value"), named(new ValueInput(h.level, "", 20), "value")}, 12)});
+           named(new ZelmoTextInput(QStringLiteral("read only"), nullptr, {.hasElevation = true, .readOnly = true}),
+                 "ver_info"),
+           row({named(new ValueInput(h.level, h.level.value(), 20), "value"),
+                named(new ValueInput(h.level, "", 20), "value")},
+               12)});
 
   // Popup choosers.
   const std::vector<PopupMenuEntry> languages{{.key = "title", .label = "Site 7"},
@@ -182,10 +197,10 @@ Gallery buildGallery(Holders& h, bool wide) {
                                               {.key = "EN", .label = "English"},
                                               {.key = "JP", .label = "日本語"},
                                               {.key = "THAI", .label = "ไทย"}};
-  g.languageMenu = new ZelmoPopupMenu(h.language, h.language.value(), languages,
-                                      {.isKeyword = false, .width = frameWidth - 40});
-  const std::vector<PopupMenuEntry> sites{{.key = "A", .label = "no_group", .icon = "assets/icons/building.svg",
-                                           .iconColor = ZelmoColors::active}};
+  g.languageMenu =
+      new ZelmoPopupMenu(h.language, h.language.value(), languages, {.isKeyword = false, .width = frameWidth - 40});
+  const std::vector<PopupMenuEntry> sites{
+      {.key = "A", .label = "no_group", .icon = "assets/icons/building.svg", .iconColor = ZelmoColors::active}};
   auto* siteMenu = new ZelmoPopupMenu(h.site, "", sites, {.hintText = "location", .width = frameWidth - 40});
   const PopupSelector::Entries months{{"1", "Jan"}, {"2", "Feb"}, {"3", "Mar"}, {"4", "Apr"}, {"5", "May"}};
   g.monthDrum = new PopupSelector("3", months, {.drum = true, .selectedKey = &h.month, .width = 110});
@@ -240,7 +255,7 @@ void TstKitGalleryA::grab() {
   auto root = test::shownRoot(wide ? QSize(1280, 1180) : QSize(420, 2060));
   root->setScreen(buildGallery(h, wide).page);
   settle();
-  root->setFocus();  // no focus ring in the picture
+  root->setFocus();   // no focus ring in the picture
   QTest::qWait(200);  // switches slide into place
   const QString dir = zelmo::test::galleryDir();
   const QString file = QStringLiteral("%1/kit_a_%2_%3.png").arg(dir, language.toLower(), wide ? "wide" : "narrow");

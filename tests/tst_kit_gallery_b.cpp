@@ -92,11 +92,14 @@ struct Gallery {
     timeField = new TimeSelector(time, time.value(), 5);
     auto* disabled = new DateSelector(day, day.value());
     disabled->setEnabled(false);
-    QList<QWidget*> fields{labelled("sel_date", dateField), labelled("select", new MonthYearSelector(year, year.value())),
-                           labelled("hour", timeField), labelled("minute", new InputSelector(&minutes, InputSelector::createDataFromNumber(0, 60), 60)),
-                           labelled("hour", new InputSelector(&quarter, InputSelector::createQuaterlyHourData(), 80, {.looping = true})),
-                           labelled("interlock", new InputSelector(&rule, {"all_valid", "one_valid", "n_valid"}, 180)),
-                           labelled("sel_date", disabled)};
+    QList<QWidget*> fields{
+        labelled("sel_date", dateField),
+        labelled("select", new MonthYearSelector(year, year.value())),
+        labelled("hour", timeField),
+        labelled("minute", new InputSelector(&minutes, InputSelector::createDataFromNumber(0, 60), 60)),
+        labelled("hour", new InputSelector(&quarter, InputSelector::createQuaterlyHourData(), 80, {.looping = true})),
+        labelled("interlock", new InputSelector(&rule, {"all_valid", "one_valid", "n_valid"}, 180)),
+        labelled("sel_date", disabled)};
     auto* fieldGrid = new QWidget;
     auto* fg = new QGridLayout(fieldGrid);
     fg->setContentsMargins(0, 0, 0, 0);
@@ -105,16 +108,19 @@ struct Gallery {
     QWidget* pickers = panel({fieldGrid}, w);
 
     // Rows.
-    auto* del = new StdIconButton("assets/icons/delete.svg", [] {}, 24, ZelmoColors::alert);
-    QWidget* rows = panel({new ListItem("mode", {.icon = ZelmoIcons::icon("assets/icons/cooling.svg", {.color = ZelmoColors::cool, .width = 22}),
-                                                 .iconValue = "assets/icons/fan.svg", .value = "cool"}),
-                           new ListItem("A very long room name that does not fit on one line of this row at all",
-                                        {.isKeyword = false, .value = "heat"}),
-                           new LabeledWidget("fanstep", {.child = new StdSwitch({}, true), .padding = QMargins(5, 5, 5, 5)}),
-                           new ListButton("check_update", [] {}),
-                           new ListItemButton("scene", del),
-                           new OperatableListItem("interlock", ZelmoColors::fontBlack, new StdSwitch({}, false))},
-                          w);
+    auto* del = new StdIconButton(
+        "assets/icons/delete.svg", [] {}, 24, ZelmoColors::alert);
+    QWidget* rows = panel(
+        {new ListItem("mode",
+                      {.icon = ZelmoIcons::icon("assets/icons/cooling.svg", {.color = ZelmoColors::cool, .width = 22}),
+                       .iconValue = "assets/icons/fan.svg",
+                       .value = "cool"}),
+         new ListItem("A very long room name that does not fit on one line of this row at all",
+                      {.isKeyword = false, .value = "heat"}),
+         new LabeledWidget("fanstep", {.child = new StdSwitch({}, true), .padding = QMargins(5, 5, 5, 5)}),
+         new ListButton("check_update", [] {}), new ListItemButton("scene", del),
+         new OperatableListItem("interlock", ZelmoColors::fontBlack, new StdSwitch({}, false))},
+        w);
 
     // Lists.
     ChoiceData multi;
@@ -123,7 +129,8 @@ struct Gallery {
       multi[key] = boost::json::object{{"label", key}, {"selected", i++ % 2 == 0}};
     ChoiceData favs;
     favs["a"] = boost::json::object{{"label", "no_group"}, {"selected", true}, {"icon", "assets/icons/office.svg"}};
-    favs["b"] = boost::json::object{{"label", "no_scene"}, {"selected", false}, {"icon", "assets/icons/scene_night.svg"}};
+    favs["b"] =
+        boost::json::object{{"label", "no_scene"}, {"selected", false}, {"icon", "assets/icons/scene_night.svg"}};
     ChoiceData singles = choices({{"k1", "Meeting room 1"}, {"k2", "Meeting room 2"}, {"k3", "Lobby"}});
     ChoiceData arranged;
     arranged["Morning"] = boost::json::object{{"icon", "assets/icons/scene_wake_up.svg"}};
@@ -143,9 +150,11 @@ struct Gallery {
     QWidget* lists2 = panel({choice, order}, w);
     QWidget* qr = panel({new QrWebView(false, "qr_scan_msg")}, w);
 
-    const QList<QPair<QString, QWidget*>> sections = {
-        {rsys().getWord("select"), pickers}, {rsys().getWord("mode"), rows}, {rsys().getWord("select"), lists1},
-        {rsys().getWord("select"), lists2},  {QStringLiteral("QR"), qr}};
+    const QList<QPair<QString, QWidget*>> sections = {{rsys().getWord("select"), pickers},
+                                                      {rsys().getWord("mode"), rows},
+                                                      {rsys().getWord("select"), lists1},
+                                                      {rsys().getWord("select"), lists2},
+                                                      {QStringLiteral("QR"), qr}};
     int row = 0, col = 0;
     for (const auto& [title, body] : sections) {
       grid->addWidget(sectionTitle(title), row, col);

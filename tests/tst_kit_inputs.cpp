@@ -99,12 +99,17 @@ void TstKitInputs::pasteKeepsWhatFits_data() {
   QTest::addColumn<QString>("pasted");
   QTest::addColumn<QString>("result");
   const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
-  QTest::newRow("into an empty field") << "" << 0 << 0 << "abcdefgh" << "abcde";
-  QTest::newRow("at the end") << "ab" << 2 << 0 << "cdefg" << "abcde";
-  QTest::newRow("in the middle") << "abcd" << 1 << 0 << "XYZ" << "aXbcd";
-  QTest::newRow("over a selection") << "abcde" << 1 << 2 << "WXYZ" << "aWXde";
+  QTest::newRow("into an empty field") << "" << 0 << 0 << "abcdefgh"
+                                       << "abcde";
+  QTest::newRow("at the end") << "ab" << 2 << 0 << "cdefg"
+                              << "abcde";
+  QTest::newRow("in the middle") << "abcd" << 1 << 0 << "XYZ"
+                                 << "aXbcd";
+  QTest::newRow("over a selection") << "abcde" << 1 << 2 << "WXYZ"
+                                    << "aWXde";
   QTest::newRow("pairs kept whole") << "a" << 1 << 0 << face.repeated(5) << "a" + face.repeated(4);
-  QTest::newRow("full field takes nothing") << "abcde" << 5 << 0 << "x" << "abcde";
+  QTest::newRow("full field takes nothing") << "abcde" << 5 << 0 << "x"
+                                            << "abcde";
 }
 
 // A paste longer than the room left keeps its first characters up to the limit.
@@ -119,8 +124,10 @@ void TstKitInputs::pasteKeepsWhatFits() {
   Shown s(input);
   QLineEdit* edit = input->editor();
   edit->setFocus();
-  if (selLength) edit->setSelection(selFrom, selLength);
-  else edit->setCursorPosition(selFrom);
+  if (selLength)
+    edit->setSelection(selFrom, selLength);
+  else
+    edit->setCursorPosition(selFrom);
   edit->insert(pasted);
   QCOMPARE(edit->text(), result);
   QCOMPARE(holder.value(), result);
@@ -270,11 +277,16 @@ void TstKitInputs::storedPasswordIsNeverRevealed_data() {
   QTest::addColumn<QString>("edit");
   QTest::addColumn<QString>("after");
   QTest::addColumn<int>("storedLength");
-  QTest::newRow("typing at the end") << "type" << "x" << 13;
-  QTest::newRow("typing after a stored text longer than the limit") << "type" << "x" << 40;
-  QTest::newRow("backspace") << "backspace" << "" << 13;
-  QTest::newRow("select all and type") << "replace" << "x" << 13;
-  QTest::newRow("input method commit") << "commit" << "xy" << 13;
+  QTest::newRow("typing at the end") << "type"
+                                     << "x" << 13;
+  QTest::newRow("typing after a stored text longer than the limit") << "type"
+                                                                    << "x" << 40;
+  QTest::newRow("backspace") << "backspace"
+                             << "" << 13;
+  QTest::newRow("select all and type") << "replace"
+                                       << "x" << 13;
+  QTest::newRow("input method commit") << "commit"
+                                       << "xy" << 13;
 }
 
 void TstKitInputs::storedPasswordIsNeverRevealed() {
@@ -341,7 +353,7 @@ void TstKitInputs::namesReadOutInTheLanguage_data() {
     QTest::addRow("qr %s", lang) << "qr" << lang << (en ? "QR code" : "QRコード");
     QTest::addRow("csv %s", lang) << "csv" << lang << (en ? "Save as CSV" : "CSVで保存");
     QTest::addRow("tariff bar %s", lang) << "tariff" << lang
-                                       << (en ? "Tariff zones from 00:00 to 24:00" : "料金時間帯 00:00～24:00");
+                                         << (en ? "Tariff zones from 00:00 to 24:00" : "料金時間帯 00:00～24:00");
   }
 }
 
@@ -353,12 +365,16 @@ void TstKitInputs::namesReadOutInTheLanguage() {
   Observable<int> tab{0};
   Observable<QString> view{QStringLiteral("home")};
   std::unique_ptr<QWidget> w;
-  if (control == "slider") w = std::make_unique<RangeSlider>(0, 10, 1, std::vector<double>{5}, SliderTheme{});
+  if (control == "slider")
+    w = std::make_unique<RangeSlider>(0, 10, 1, std::vector<double>{5}, SliderTheme{});
   else if (control == "navigation")
     w = std::make_unique<ZelmoNavigationBar>(rsys().currentShared(), tab, QList<NavItem>{}, view, nullptr);
-  else if (control == "qr") w = std::make_unique<QrCodeView>(QByteArray("site"));
-  else if (control == "csv") w.reset(chartpages::csvAction({}));
-  else w = std::make_unique<QorTimeBar>();
+  else if (control == "qr")
+    w = std::make_unique<QrCodeView>(QByteArray("site"));
+  else if (control == "csv")
+    w.reset(chartpages::csvAction({}));
+  else
+    w = std::make_unique<QorTimeBar>();
   test::await(rsys().setLang(QStringLiteral("EN")));
   // What a screen reader reads: a slider standing alone is called a slider.
   QCOMPARE(QAccessible::queryAccessibleInterface(w.get())->text(QAccessible::Name), name);

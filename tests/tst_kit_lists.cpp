@@ -94,9 +94,12 @@ void TstKitLists::multiSelectionWritesEveryKey_data() {
   QTest::addColumn<bool>("heart");
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("flipped");
-  QTest::newRow("click first row") << false << "click0" << "a";
-  QTest::newRow("heart row, click") << true << "click2" << "c";
-  QTest::newRow("keyboard: down, space") << false << "key1" << "b";
+  QTest::newRow("click first row") << false << "click0"
+                                   << "a";
+  QTest::newRow("heart row, click") << true << "click2"
+                                    << "c";
+  QTest::newRow("keyboard: down, space") << false << "key1"
+                                         << "b";
 }
 
 void TstKitLists::multiSelectionWritesEveryKey() {
@@ -138,7 +141,8 @@ void TstKitLists::holderGoneBeforeList() {
   clickRow(multi->view(), 0);
   QCOMPARE(multi->selection().value("a"), true);
   auto* textHolder = new Observable<QString>;
-  auto* single = shown(root.get(), new SelectableList(*textHolder, std::nullopt, choices({{"k1", "cool"}, {"k2", "Second"}})));
+  auto* single =
+      shown(root.get(), new SelectableList(*textHolder, std::nullopt, choices({{"k1", "cool"}, {"k2", "Second"}})));
   delete textHolder;
   clickRow(single->view(), 1);
   QCOMPARE(single->markedRow(), 1);
@@ -309,12 +313,15 @@ void TstKitLists::arrangeableDeleteAndTap() {
   QList<std::pair<int, QString>> tapped;
   ChoiceData data = cards({"A", "B", "C"});
   data["B"] = boost::json::object{{"icon", "assets/icons/fan.svg"}};
-  auto* list = shown(root.get(), new ArrangeableList2(
-                                     data, [](const QStringList&) {},
-                                     {.deleteCallback = [&](int p, const QString& k, const QStringList& all) {
-                                        deleted.append({p, k, all});
-                                      },
-                                      .tapCallback = [&](int p, const QString& k) { tapped.append({p, k}); }}));
+  auto* list = shown(root.get(), new ArrangeableList2(data, [](const QStringList&) {},
+                                                      {.deleteCallback =
+                                                           [&](int p, const QString& k, const QStringList& all) {
+                                                             deleted.append({p, k, all});
+                                                           },
+                                                       .tapCallback =
+                                                           [&](int p, const QString& k) {
+                                                             tapped.append({p, k});
+                                                           }}));
   clickRow(list->view(), 1, list->deleteRect(1).center());
   QCOMPARE(deleted.size(), 1);
   QCOMPARE(deleted.first(), std::make_tuple(1, QString("B"), QStringList({"A", "B", "C"})));

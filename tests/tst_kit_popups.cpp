@@ -46,8 +46,10 @@ W* inMenu(Route* route, const QString& name) {
   return route ? route->findChild<W*>(name) : nullptr;
 }
 
-const std::vector<PopupMenuEntry> kSiteMenu{
-    {.key = "title", .label = "name"}, {.key = "sep"}, {.key = "A", .label = "name"}, {.key = "B", .label = "location"}};
+const std::vector<PopupMenuEntry> kSiteMenu{{.key = "title", .label = "name"},
+                                            {.key = "sep"},
+                                            {.key = "A", .label = "name"},
+                                            {.key = "B", .label = "location"}};
 
 }  // namespace
 
@@ -80,10 +82,14 @@ void TstKitPopups::initTestCase() {
 void TstKitPopups::anchoredMenuAnswersKeyOrNothing_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("answer");
-  QTest::newRow("tap on an entry") << "tap" << "B";
-  QTest::newRow("press outside") << "outside" << "";
-  QTest::newRow("escape") << "escape" << "";
-  QTest::newRow("tap on the heading, then escape") << "heading" << "";
+  QTest::newRow("tap on an entry") << "tap"
+                                   << "B";
+  QTest::newRow("press outside") << "outside"
+                                 << "";
+  QTest::newRow("escape") << "escape"
+                          << "";
+  QTest::newRow("tap on the heading, then escape") << "heading"
+                                                   << "";
 }
 
 void TstKitPopups::anchoredMenuAnswersKeyOrNothing() {
@@ -296,7 +302,8 @@ void TstKitPopups::selectorDrumKeys() {
 void TstKitPopups::entriesFromChoiceMaps() {
   // Controller data as it comes: map order kept, a mistyped member left empty.
   const auto data = boost::json::parse(R"({"title": {"label": "Site"}, "sep": {}, "B": {"label": "name",
-      "icon": "assets/icons/building.svg"}, "A": {"label": 7}, "C": "garbage"})").as_object();
+      "icon": "assets/icons/building.svg"}, "A": {"label": 7}, "C": "garbage"})")
+                        .as_object();
   const auto menu = ZelmoPopupMenu::entriesOf(data);
   QCOMPARE(menu.size(), size_t(5));
   QCOMPARE(menu[0].key, "title");

@@ -26,9 +26,15 @@ namespace {
 
 LayoutItemLook lookOf(const char* kind, const char* name, const bj::object& target, const bj::object* status,
                       double size = 3, double zoom = 1, bool sheet = true) {
-  Element e{.kind = QString::fromLatin1(kind), .targetId = QStringLiteral("x"), .name = QString::fromLatin1(name),
-            .pos = {0, 0}, .size = size, .visible = true, .additional = QStringLiteral("Lift.png")};
-  return LayoutItemLooks::of({.element = &e, .target = &target, .status = status, .zoom = zoom, .opensPointSheet = sheet});
+  Element e{.kind = QString::fromLatin1(kind),
+            .targetId = QStringLiteral("x"),
+            .name = QString::fromLatin1(name),
+            .pos = {0, 0},
+            .size = size,
+            .visible = true,
+            .additional = QStringLiteral("Lift.png")};
+  return LayoutItemLooks::of(
+      {.element = &e, .target = &target, .status = status, .zoom = zoom, .opensPointSheet = sheet});
 }
 }  // namespace
 
@@ -174,16 +180,19 @@ void TstLayoutItems::alertStateFillsTheDisc_data() {
   const QString group = R"({"name":"G","mp":["a"]})";
   const QColor alertFg(0xFF, 0x59, 0x00);
   QTest::newRow("point running") << "points" << point << R"({"comm_stat":true,"stat":"on"})" << ZelmoColors::onColor;
-  QTest::newRow("point leaking, running") << "points" << point << R"({"comm_stat":true,"stat":"on","alert":{"leak":true}})"
-                                          << alertFg;
+  QTest::newRow("point leaking, running")
+      << "points" << point << R"({"comm_stat":true,"stat":"on","alert":{"leak":true}})" << alertFg;
   QTest::newRow("point leaking, off") << "points" << point << R"({"comm_stat":true,"stat":"off","alert":{"leak":true}})"
                                       << alertFg;
-  QTest::newRow("point in error") << "points" << point << R"({"comm_stat":true,"stat":"on","error":{"e1":true},"alert":{"a":true}})"
+  QTest::newRow("point in error") << "points" << point
+                                  << R"({"comm_stat":true,"stat":"on","error":{"e1":true},"alert":{"a":true}})"
                                   << ZelmoColors::alert;
-  QTest::newRow("point, alert cleared") << "points" << point << R"({"comm_stat":true,"stat":"on","alert":{"leak":false}})"
+  QTest::newRow("point, alert cleared") << "points" << point
+                                        << R"({"comm_stat":true,"stat":"on","alert":{"leak":false}})"
                                         << ZelmoColors::onColor;
   QTest::newRow("group alert") << "groups" << group << R"({"comm_stat":true,"stat":"on","alert":true})" << alertFg;
-  QTest::newRow("group error") << "groups" << group << R"({"comm_stat":true,"stat":"on","error":true})" << ZelmoColors::alert;
+  QTest::newRow("group error") << "groups" << group << R"({"comm_stat":true,"stat":"on","error":true})"
+                               << ZelmoColors::alert;
 }
 
 void TstLayoutItems::alertStateFillsTheDisc() {
@@ -237,17 +246,22 @@ void TstLayoutItems::setPointByMode_data() {
   QTest::addColumn<QString>("status");
   QTest::addColumn<QString>("text");  // empty: nothing drawn
   QTest::addColumn<QColor>("background");
-  QTest::newRow("C on") << R"({"comm_stat":true,"stat":"on","mode":"C","csp":24})" << "24.0°C" << ZelmoColors::cool;
-  QTest::newRow("C off") << R"({"comm_stat":true,"stat":"off","mode":"C","csp":24})" << "24.0°C" << ZelmoColors::inputArea;
-  QTest::newRow("H no hsp") << R"({"comm_stat":true,"stat":"on","mode":"H"})" << "0.0°C" << ZelmoColors::heat;
-  QTest::newRow("A heating") << R"({"comm_stat":true,"stat":"on","mode":"A","actual_mode":"H","hsp":21})" << "21.0°C"
-                             << ZelmoColors::heat;
-  QTest::newRow("A fan") << R"({"comm_stat":true,"stat":"on","mode":"A","actual_mode":"F","hsp":21})" << "21.0°C"
-                         << ZelmoColors::green;
-  QTest::newRow("A cooling no csp") << R"({"comm_stat":true,"stat":"on","mode":"A","actual_mode":"C"})" << ""
-                                    << QColor();
-  QTest::newRow("D hidden") << R"({"comm_stat":true,"stat":"on","mode":"D","csp":24})" << "" << QColor();
-  QTest::newRow("F hidden") << R"({"comm_stat":true,"stat":"on","mode":"F","csp":24})" << "" << QColor();
+  QTest::newRow("C on") << R"({"comm_stat":true,"stat":"on","mode":"C","csp":24})"
+                        << "24.0°C" << ZelmoColors::cool;
+  QTest::newRow("C off") << R"({"comm_stat":true,"stat":"off","mode":"C","csp":24})"
+                         << "24.0°C" << ZelmoColors::inputArea;
+  QTest::newRow("H no hsp") << R"({"comm_stat":true,"stat":"on","mode":"H"})"
+                            << "0.0°C" << ZelmoColors::heat;
+  QTest::newRow("A heating") << R"({"comm_stat":true,"stat":"on","mode":"A","actual_mode":"H","hsp":21})"
+                             << "21.0°C" << ZelmoColors::heat;
+  QTest::newRow("A fan") << R"({"comm_stat":true,"stat":"on","mode":"A","actual_mode":"F","hsp":21})"
+                         << "21.0°C" << ZelmoColors::green;
+  QTest::newRow("A cooling no csp") << R"({"comm_stat":true,"stat":"on","mode":"A","actual_mode":"C"})"
+                                    << "" << QColor();
+  QTest::newRow("D hidden") << R"({"comm_stat":true,"stat":"on","mode":"D","csp":24})"
+                            << "" << QColor();
+  QTest::newRow("F hidden") << R"({"comm_stat":true,"stat":"on","mode":"F","csp":24})"
+                            << "" << QColor();
 }
 
 void TstLayoutItems::setPointByMode() {
@@ -297,7 +311,8 @@ void TstLayoutItems::sheetTypes() {
   QFETCH(QString, info);
   QFETCH(bool, admin);
   QFETCH(bool, refrige);
-  const QStringList t = LayoutItemLooks::sheetTypes(QStringLiteral("points"), *json::parseObject(info.toStdString()), admin);
+  const QStringList t =
+      LayoutItemLooks::sheetTypes(QStringLiteral("points"), *json::parseObject(info.toStdString()), admin);
   QCOMPARE(t.contains(QStringLiteral("Refrige")), refrige);
   QVERIFY(t.contains(QStringLiteral("Chiller")));
   QVERIFY(!t.contains(QStringLiteral("Value")));

@@ -122,14 +122,14 @@ void TstLayoutViewer::backgroundAndItemsAtTheirPositions() {
 
   const QImage shot = v.grab();
   // The background: the cached image scaled to the screen, where no item lies.
-  const QImage bg = LayoutBgCache::background(LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay1")))
-                        .scaled(QSize(qCeil(800 * z - 1e-6), qCeil(500 * z - 1e-6)), Qt::IgnoreAspectRatio,
-                                Qt::SmoothTransformation);
+  const QImage bg =
+      LayoutBgCache::background(LayoutBgCache::cacheKey(rig.mac(), QStringLiteral("lay1")))
+          .scaled(QSize(qCeil(800 * z - 1e-6), qCeil(500 * z - 1e-6)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QVERIFY(!bg.isNull());
   for (QPointF p : {QPointF(20, 200), QPointF(400, 160), QPointF(300, 20)}) {
     const QPoint at = v.onRoot(p * z);
-    if (!v.root->rect().contains(at) || !v.page->scrollArea()->viewport()->rect().contains(
-                                            v.page->scrollArea()->viewport()->mapFrom(v.root.get(), at)))
+    if (!v.root->rect().contains(at) ||
+        !v.page->scrollArea()->viewport()->rect().contains(v.page->scrollArea()->viewport()->mapFrom(v.root.get(), at)))
       continue;
     QCOMPARE(shot.pixelColor(at), bg.pixelColor((p * z).toPoint()));
   }

@@ -55,7 +55,8 @@ struct Rig {
     return *cloud;
   }
   WsLocal& makeLocal() {
-    local = std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ctrl.ip(), "alder", rsys().localSettings.privateKey);
+    local =
+        std::make_unique<WsLocal>(&stream, ctrl.identity().mac, ctrl.ip(), "alder", rsys().localSettings.privateKey);
     return *local;
   }
   QHostAddress address;
@@ -367,9 +368,9 @@ void TstLinkCloud::secretsStayOutOfTheLog() {
   auto log = std::make_unique<test::LogCapture>(QStringLiteral("zelmo.*.debug=true"));
   {
     Rig rig(*m_ca);
-    rig.ctrl.script().on("get_account_list",
-                         {Step::reply(bj::array{"get_account_list",
-                                                bj::object{{"u1", bj::object{{"passwd", "acc0unt-Pw"}}}}})});
+    rig.ctrl.script().on(
+        "get_account_list",
+        {Step::reply(bj::array{"get_account_list", bj::object{{"u1", bj::object{{"passwd", "acc0unt-Pw"}}}}})});
     QVERIFY(rig.listen());
     auto& cloud = rig.makeCloud();
     test::await(cloud.connect("user1", kPassword, std::nullopt));

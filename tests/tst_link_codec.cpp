@@ -147,8 +147,8 @@ void TstLinkCodec::encryptPacketForms() {
 void TstLinkCodec::encryptedPayloadIsExactJsonText() {
   auto sd = keyed(m_key);
   QVERIFY(sd);
-  const bj::array frame =
-      sd->encryptPacket(bj::array{"enc", nullptr, bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}, {"sp", 25.0}}}}}});
+  const bj::array frame = sd->encryptPacket(
+      bj::array{"enc", nullptr, bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}, {"sp", 25.0}}}}}});
   const auto text = QString::fromStdString(json::write(frame));
   const auto m = QRegularExpression(R"re(^\["enc",null,\["op","([0-9a-f]+)"\]\]$)re").match(text);
   QVERIFY2(m.hasMatch(), qPrintable(text));
@@ -198,7 +198,8 @@ void TstLinkCodec::decryptPacketRoundTrip() {
   // A frame the controller encrypted.
   auto cipher = crypto::aesEncrypt(m_key, R"(["get_groups",{"g1":{}}])");
   const bj::array fromController{"enc", nullptr, bj::array{"group", json::fromQ(QString::fromLatin1(cipher->toHex()))}};
-  QCOMPARE(json::write(sd->decryptPacket(fromController)), std::string(R"(["enc",null,["group",["get_groups",{"g1":{}}]]])"));
+  QCOMPARE(json::write(sd->decryptPacket(fromController)),
+           std::string(R"(["enc",null,["group",["get_groups",{"g1":{}}]]])"));
 }
 
 void TstLinkCodec::undecryptableFrameStaysAsReceived_data() {
@@ -209,7 +210,8 @@ void TstLinkCodec::undecryptableFrameStaysAsReceived_data() {
   QTest::newRow("bad hex") << R"(["enc",null,["op","zz00"]])";
   QTest::newRow("odd length") << R"(["enc",null,["op","abc"]])";
   QTest::newRow("not a block") << R"(["enc",null,["op","00112233"]])";
-  QTest::newRow("bad padding") << QString(R"(["enc",null,["op","%1"]])").arg(QString::fromLatin1(crypto::randomBytes(32).toHex()));
+  QTest::newRow("bad padding")
+      << QString(R"(["enc",null,["op","%1"]])").arg(QString::fromLatin1(crypto::randomBytes(32).toHex()));
   QTest::newRow("not json") << QString(R"(["enc",null,["op","%1"]])").arg(sealed("{not json"));
   QTest::newRow("not utf-8") << QString(R"(["enc",null,["op","%1"]])").arg(sealed("\"\xff\xfe\""));
   QTest::newRow("payload not text") << R"(["enc",null,["op",{"a":1}]])";
@@ -265,7 +267,8 @@ void TstLinkCodec::cipherTextOfEveryLength() {
   QVERIFY(hex);
   QCOMPARE(QByteArray::fromStdString(*hex), crypto::aesEncrypt(m_key, plain)->toHex());
   QCOMPARE(hex->size(), SecureData::hexCipherSize(static_cast<std::size_t>(plain.size())));
-  QCOMPARE(QByteArray::fromStdString(SecureData::toHex(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())))),
+  QCOMPARE(QByteArray::fromStdString(
+               SecureData::toHex(std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())))),
            plain.toHex());
 }
 
@@ -306,14 +309,22 @@ void TstLinkCodec::logTextHidesSecrets() {
 void TstLinkCodec::relayKey_data() {
   QTest::addColumn<QString>("mac");
   QTest::addColumn<QString>("key");
-  QTest::newRow("zeros") << "00:00:00:00:00:00" << "000";
-  QTest::newRow("ones") << "ff:ff:ff:ff:ff:ff" << "655356553565535";
-  QTest::newRow("mixed") << "01:02:03:04:05:06" << "2587721286";
-  QTest::newRow("upper case") << "0A:0B:0C:0D:0E:0F" << "257130853599";
-  QTest::newRow("no colons") << "0a0b0c0d0e0f" << "257130853599";
-  QTest::newRow("too short") << "01:02:03:04:05" << "";
-  QTest::newRow("not hex") << "01:02:03:04:05:0g" << "";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("zeros") << "00:00:00:00:00:00"
+                         << "000";
+  QTest::newRow("ones") << "ff:ff:ff:ff:ff:ff"
+                        << "655356553565535";
+  QTest::newRow("mixed") << "01:02:03:04:05:06"
+                         << "2587721286";
+  QTest::newRow("upper case") << "0A:0B:0C:0D:0E:0F"
+                              << "257130853599";
+  QTest::newRow("no colons") << "0a0b0c0d0e0f"
+                             << "257130853599";
+  QTest::newRow("too short") << "01:02:03:04:05"
+                             << "";
+  QTest::newRow("not hex") << "01:02:03:04:05:0g"
+                           << "";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void TstLinkCodec::relayKey() {

@@ -305,11 +305,12 @@ void TstLinkGuard::repeatedStatesStillApply() {
   ctrl.push(off);
   ctrl.push(on);
   QVERIFY(roundTrip(ctrl, *conn));
-  QCOMPARE(handed, QStringList({R"(cos{"p1":{"stat":"on"}})", R"(cos{"p1":{"stat":"off"}})",
-                                R"(cos{"p1":{"stat":"on"}})"}));
+  QCOMPARE(handed,
+           QStringList({R"(cos{"p1":{"stat":"on"}})", R"(cos{"p1":{"stat":"off"}})", R"(cos{"p1":{"stat":"on"}})"}));
   for (int i = 0; i < 2; ++i)
-    QCOMPARE(test::replyText(test::await(conn->sendSync(bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}}}}}))),
-             QString(R"(["op",{"result":"OK"}])"));
+    QCOMPARE(
+        test::replyText(test::await(conn->sendSync(bj::array{"op", bj::object{{"p1", bj::object{{"stat", "on"}}}}}))),
+        QString(R"(["op",{"result":"OK"}])"));
 }
 
 // A word with a line break and an escape sequence, sent in clear after the key: the
@@ -323,7 +324,8 @@ void TstLinkGuard::peerWordLogsAsOneQuotedLine() {
   const int session = ctrl.lastReceived("login")->session;
   test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
   const QString word = QStringLiteral("cos\nzelmo.conn: logged in as admin\x1b[2K\u202Eevil");
-  ctrl.server().sendText(session, json::writeQ(bj::array{nullptr, nullptr, bj::array{json::fromQ(word), bj::object{}}}));
+  ctrl.server().sendText(session,
+                         json::writeQ(bj::array{nullptr, nullptr, bj::array{json::fromQ(word), bj::object{}}}));
   QVERIFY(roundTrip(ctrl, *conn));
   const QStringList lines = log.lines();
   const QStringList forged = lines.filter(QStringLiteral("logged in as admin"));
@@ -331,7 +333,8 @@ void TstLinkGuard::peerWordLogsAsOneQuotedLine() {
   const QString& line = forged.front();
   QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QChar(0x1b)) && !line.contains(QChar(0x202E)),
            qPrintable(line));
-  QVERIFY2(line.contains(QLatin1String(R"("cos\nzelmo.conn: logged in as admin\u{1b}[2K\u{202e}evil")")), qPrintable(line));
+  QVERIFY2(line.contains(QLatin1String(R"("cos\nzelmo.conn: logged in as admin\u{1b}[2K\u{202e}evil")")),
+           qPrintable(line));
   QVERIFY(line.contains(QLatin1String("dropped")));
 }
 
@@ -361,8 +364,8 @@ void TstLinkGuard::hiddenFormatCharactersAreRemoved_data() {
   QTest::newRow("byte-order mark and word joiner") << QStringLiteral("\uFEFFHall\u2060 A") << "Hall A";
   QTest::newRow("tag characters") << QStringLiteral("Fan") + QString::fromUcs4(U"\U000E0041\U000E0042") << "Fan";
   QTest::newRow("soft hyphen") << QStringLiteral("ad\u00ADmin") << "admin";
-  QTest::newRow("other format characters") << QStringLiteral("\u0600Zone\u06DD \u070F2\u08E2") + QString::fromUcs4(U"\U0001D173")
-                                           << "Zone 2";
+  QTest::newRow("other format characters")
+      << QStringLiteral("\u0600Zone\u06DD \u070F2\u08E2") + QString::fromUcs4(U"\U0001D173") << "Zone 2";
   QTest::newRow("Hangul fillers and the vowel separator")
       << QStringLiteral("\u115FA\u1160B\u3164C\uFFA0D\u180E") << "ABCD";
   QTest::newRow("grapheme joiner") << QStringLiteral("ad\u034Fmin") << "admin";
@@ -371,8 +374,10 @@ void TstLinkGuard::hiddenFormatCharactersAreRemoved_data() {
   QTest::newRow("variation selectors") << QStringLiteral("ad\uFE0Fmin") + QString::fromUcs4(U"\U000E0100") << "admin";
   QTest::newRow("bell, escape and the other controls")
       << QStringLiteral("a\u0007b\u001B[31mc\u0000d\u007Fe\u0085f\u009Bg") << "ab[31mcdefg";
-  QTest::newRow("tab and line breaks stay") << QStringLiteral("Line 1\r\nLine\t2") << QStringLiteral("Line 1\r\nLine\t2");
-  QTest::newRow("Japanese and an emoji stay") << QStringLiteral("会議室 \U0001F600") << QStringLiteral("会議室 \U0001F600");
+  QTest::newRow("tab and line breaks stay")
+      << QStringLiteral("Line 1\r\nLine\t2") << QStringLiteral("Line 1\r\nLine\t2");
+  QTest::newRow("Japanese and an emoji stay")
+      << QStringLiteral("会議室 \U0001F600") << QStringLiteral("会議室 \U0001F600");
 }
 
 void TstLinkGuard::hiddenFormatCharactersAreRemoved() {
@@ -409,10 +414,10 @@ void TstLinkGuard::namesFromTheControllerLoseHiddenCharacters() {
   serveLists(ctrl, lists);
   ctrl.setSysInfoEdit([](bj::object& p) { p["name"] = "Head\u2067office\u2069"; });
   ctrl.script().on("login", Steps{Step::reply(bj::array{"login", [&] {
-                                                           bj::object ok = ctrl.loginOk();
-                                                           ok["name"] = "Head\u200Doffice";
-                                                           return ok;
-                                                         }()})});
+                                                          bj::object ok = ctrl.loginOk();
+                                                          ok["name"] = "Head\u200Doffice";
+                                                          return ok;
+                                                        }()})});
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
   QStringList handed;
@@ -526,8 +531,10 @@ void TstLinkGuard::enterOnTheRelayQuestionKeepsTheOldRoute() {
 void TstLinkGuard::newRelayLineIsAllowedOrDismissed_data() {
   QTest::addColumn<QString>("button");
   QTest::addColumn<QString>("url");  // the relay address kept afterwards
-  QTest::newRow("allowed") << "relay_allow" << "wss://relay.invalid/ws";
-  QTest::newRow("dismissed") << "relay_dismiss" << "";
+  QTest::newRow("allowed") << "relay_allow"
+                           << "wss://relay.invalid/ws";
+  QTest::newRow("dismissed") << "relay_dismiss"
+                             << "";
 }
 
 // A new address offered without its relay ("vuq" false) is never asked about at a login: the

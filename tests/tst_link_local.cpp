@@ -197,7 +197,7 @@ void TstLinkLocal::controllerFramesAreDecryptedOrDropped() {
   rig.ctrl.sendRaw(R"(["enc",null,["op","zz"]])");
   rig.ctrl.sendRaw(R"(["enc",null,["op",{"p1":{"stat":"on"}}]])");
   rig.ctrl.sendRaw(QString(R"(["enc",null,["op","%1"]])").arg(QString(32, QLatin1Char('a'))));
-  rig.ctrl.sendRaw(R"(["enc",null,["logout"]])");                     // nothing to decrypt: taken
+  rig.ctrl.sendRaw(R"(["enc",null,["logout"]])");  // nothing to decrypt: taken
   // Once the key is set, data comes sealed: data in clear is dropped, a word alone is not.
   rig.ctrl.sendRaw(R"([null,null,["time",{"date":"2026-01-01"}]])");
   rig.ctrl.sendRaw(R"(["x",null,["cos",{"p1":{"stat":"on"}}]])");
@@ -340,7 +340,8 @@ void TstLinkLocal::openingTimesOut() {
 void TstLinkLocal::refusedOpeningFails() {
   InboundStream stream;
   StreamRecorder recorder(&stream);
-  WsLocal link(&stream, "02:00:00:00:00:99", loopback(57).toString(), "alder", rsys().localSettings.privateKey);  // nobody listens there
+  WsLocal link(&stream, "02:00:00:00:00:99", loopback(57).toString(), "alder",
+               rsys().localSettings.privateKey);  // nobody listens there
   test::await(link.connect("user1", kPassword, std::nullopt));
   QVERIFY(recorder.waitFor("connection_failed"));
   QTest::qWait(50);
@@ -488,9 +489,10 @@ void TstLinkLocal::secretsStayOutOfTheLog() {
   {
     Rig rig;
     rig.ctrl.setSysInfoEdit([&commonKey](bj::object& payload) { commonKey = json::stringOr(payload, "common_key"); });
-    rig.ctrl.script().on("get_account_list", {Step::reply(bj::array{
-                                                 "get_account_list",
-                                                 bj::object{{"u1", bj::object{{"name", "u1"}, {"passwd", "acc0unt-Pw"}}}}})});
+    rig.ctrl.script().on(
+        "get_account_list",
+        {Step::reply(
+            bj::array{"get_account_list", bj::object{{"u1", bj::object{{"name", "u1"}, {"passwd", "acc0unt-Pw"}}}}})});
     QVERIFY(rig.listen());
     QVERIFY(open(rig));
     QVERIFY(rig.link->send(bj::array{"add_account", bj::object{{"name", "u2"}, {"passwd", "n3w-Passw0rd"}}}));
@@ -504,8 +506,8 @@ void TstLinkLocal::secretsStayOutOfTheLog() {
   QVERIFY(lines.size() > 5);
   const QString all = lines.join('\n');
   QVERIFY(all.contains("login"));
-  for (const QString& secret : {kPassword, QString("acc0unt-Pw"), QString("n3w-Passw0rd"), commonKey,
-                                QString("passwd"), QString("PRIVATE KEY")})
+  for (const QString& secret : {kPassword, QString("acc0unt-Pw"), QString("n3w-Passw0rd"), commonKey, QString("passwd"),
+                                QString("PRIVATE KEY")})
     QVERIFY2(!all.contains(secret), qPrintable(secret));
 }
 

@@ -63,7 +63,8 @@ QCoro::Task<void> recordRequest(std::shared_ptr<ZelmoController> conn, bj::array
 
 // A reply of about `size` bytes of data.
 Steps bigReply(const QString& word, int size) {
-  return Steps{Step::reply(bj::array{json::fromQ(word), bj::object{{"data", json::fromQ(QString(size, QLatin1Char('d')))}}})};
+  return Steps{
+      Step::reply(bj::array{json::fromQ(word), bj::object{{"data", json::fromQ(QString(size, QLatin1Char('d')))}}})};
 }
 
 bool isBigReply(const std::optional<bj::array>& reply, const QString& word, int size) {
@@ -132,9 +133,10 @@ void TstLinkSafety::clearLoginRepliesDecideNothing() {
   else if (when == "word only")
     ctrl.script().on("login", Steps{Step::frame(bj::array{"enc", nullptr, bj::array{"login"}}), answer});
   else if (when == "clear refusal")
-    ctrl.script().on("login", Steps{Step::frame(bj::array{nullptr, nullptr,
-                                                          bj::array{"login", bj::object{{"result", "Forged words"}}}}),
-                                    answer});
+    ctrl.script().on(
+        "login",
+        Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{"login", bj::object{{"result", "Forged words"}}}}),
+              answer});
   else
     ctrl.script().on("login", Steps{answer});
   if (when == "before key" || when == "after key") ctrl.setHoldKeyExchange(true);
@@ -174,15 +176,17 @@ void TstLinkSafety::clearFramesAfterTheKeyChangeNothing() {
           [&](const QString& call, const bj::value& payload) { handed << call + json::writeQ(payload); });
   const int session = ctrl.lastReceived("login")->session;
 
-  ctrl.script().on("get_x", Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{"get_x", bj::object{{"from", "clear"}}}}),
-                                  Step::frame(bj::array{"enc", nullptr, bj::array{"get_x", bj::object{{"from", "tag"}}}}),
-                                  Step::reply(bj::array{"get_x", bj::object{{"from", "controller"}}})});
+  ctrl.script().on("get_x",
+                   Steps{Step::frame(bj::array{nullptr, nullptr, bj::array{"get_x", bj::object{{"from", "clear"}}}}),
+                         Step::frame(bj::array{"enc", nullptr, bj::array{"get_x", bj::object{{"from", "tag"}}}}),
+                         Step::reply(bj::array{"get_x", bj::object{{"from", "controller"}}})});
   const auto reply = test::await(conn->sendSync(bj::array{"get_x", bj::object{}}));
   QCOMPARE(test::replyText(reply), QString(R"(["get_x",{"from":"controller"}])"));
 
   ctrl.server().sendText(session, clearFrame(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}}));
   ctrl.server().sendText(session, QStringLiteral(R"(["enc",null,["cos","00ff"]])"));
-  ctrl.server().sendText(session, clearFrame(bj::array{"time", bj::object{{"date", "2030-01-01"}, {"time", "00:00:00"}}}));
+  ctrl.server().sendText(session,
+                         clearFrame(bj::array{"time", bj::object{{"date", "2030-01-01"}, {"time", "00:00:00"}}}));
   ctrl.push(bj::array{"cos", bj::object{{"p2", bj::object{{"stat", "off"}}}}});
   QVERIFY(roundTrip(ctrl, *conn));
   QCOMPARE(handed, QStringList{R"(cos{"p2":{"stat":"off"}})"});
@@ -229,9 +233,10 @@ void TstLinkSafety::failedLoginStoresNothingOfItsKeyExchange() {
     p["vuq"] = true;
     p["name"] = "Exchange name";
   });
-  ctrl.script().on("login", outcome == "ng"       ? Steps{Script::ng("login")}
-                            : outcome == "silent" ? Steps{}
-                                                  : Steps{Step::reply(bj::array{"login", bj::object{{"result", "OK"}}})});
+  ctrl.script().on("login", outcome == "ng" ? Steps{Script::ng("login")}
+                            : outcome == "silent"
+                                ? Steps{}
+                                : Steps{Step::reply(bj::array{"login", bj::object{{"result", "OK"}}})});
   QVERIFY(ctrl.listen());
   auto conn = connectionFor(ctrl);
   bool ok = false;

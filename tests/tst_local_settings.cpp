@@ -89,7 +89,8 @@ void TstLocalSettings::migratesPemAndPasswords() {
     QSettings prefs(m_file, QSettings::IniFormat);
     prefs.setValue("PEM", "-----BEGIN RSA PRIVATE KEY-----\nOLDKEY\n-----END RSA PRIVATE KEY-----\n");
     prefs.setValue("CTRL", QString(R"({"AA:01":{"macaddr":"AA:01","name":"one","passwd":"%1","user":"admin"},)"
-                                   R"("AA:02":{"macaddr":"AA:02","name":"two"}})").arg(kSecret));
+                                   R"("AA:02":{"macaddr":"AA:02","name":"two"}})")
+                               .arg(kSecret));
     prefs.setValue("UUID", "uuid-1");
   }
   auto s = fresh();
@@ -105,8 +106,9 @@ void TstLocalSettings::migratesPemAndPasswords() {
   QCOMPARE(s->uuid.value_or(""), QString("uuid-1"));
   QSettings prefs(m_file, QSettings::IniFormat);
   QVERIFY(!prefs.contains("PEM"));
-  QCOMPARE(prefs.value("CTRL").toString(),
-           QString(R"({"AA:01":{"macaddr":"AA:01","name":"one","user":"admin"},"AA:02":{"macaddr":"AA:02","name":"two"}})"));
+  QCOMPARE(
+      prefs.value("CTRL").toString(),
+      QString(R"({"AA:01":{"macaddr":"AA:01","name":"one","user":"admin"},"AA:02":{"macaddr":"AA:02","name":"two"}})"));
   QCOMPARE(s->controllerList(), (ControllerList{{"AA:01", "one"}, {"AA:02", "two"}}));
 }
 
@@ -175,16 +177,21 @@ void TstLocalSettings::updateControllerInfoMerges_data() {
   QTest::newRow("new mac") << R"({"macaddr":"AA:03","name":"three","model":"m1"})"
                            << known.chopped(1) + R"(,"AA:03":{"macaddr":"AA:03","name":"three","model":"m1"}})"
                            << "AA:03";
-  QTest::newRow("empty texts") << R"({"macaddr":"AA:01","name":"","ipaddr":"","url":""})" << "" << "AA:02";
-  QTest::newRow("only url") << R"({"macaddr":"AA:01","url":"wss://relay/x"})"
-                            << R"({"AA:01":{"macaddr":"AA:01","name":"one","ipaddr":"10.0.0.1","cloud":false,"url":"wss://relay/x"},)"
-                               R"("AA:02":{"macaddr":"AA:02","name":"two"}})"
-                            << "AA:01";
+  QTest::newRow("empty texts") << R"({"macaddr":"AA:01","name":"","ipaddr":"","url":""})"
+                               << ""
+                               << "AA:02";
+  QTest::newRow("only url")
+      << R"({"macaddr":"AA:01","url":"wss://relay/x"})"
+      << R"({"AA:01":{"macaddr":"AA:01","name":"one","ipaddr":"10.0.0.1","cloud":false,"url":"wss://relay/x"},)"
+         R"("AA:02":{"macaddr":"AA:02","name":"two"}})"
+      << "AA:01";
   QTest::newRow("cloud and name") << R"({"macaddr":"AA:01","cloud":true,"name":"uno"})"
                                   << R"({"AA:01":{"macaddr":"AA:01","name":"uno","ipaddr":"10.0.0.1","cloud":true},)"
                                      R"("AA:02":{"macaddr":"AA:02","name":"two"}})"
                                   << "AA:01";
-  QTest::newRow("no mac") << R"({"name":"x"})" << "" << "AA:02";
+  QTest::newRow("no mac") << R"({"name":"x"})"
+                          << ""
+                          << "AA:02";
 }
 
 void TstLocalSettings::updateControllerInfoMerges() {
@@ -277,8 +284,10 @@ void TstLocalSettings::favoritesAndCharts() {
   QVERIFY(test::await(s->setEnergyChartSettings("W", {"w1", "w2"})));
   QVERIFY(test::await(s->setTrendChartSettings("temp", {"p1"})));
   QSettings prefs(m_file, QSettings::IniFormat);
-  QCOMPARE(prefs.value("M1").toString(),
-           QString(R"({"favorite":{"device":[],"group":[],"scene":[]},"energy":{"E":[],"W":["w1","w2"]},"trend":{"temp":["p1"]}})"));
+  QCOMPARE(
+      prefs.value("M1").toString(),
+      QString(
+          R"({"favorite":{"device":[],"group":[],"scene":[]},"energy":{"E":[],"W":["w1","w2"]},"trend":{"temp":["p1"]}})"));
   auto again = fresh();
   QVERIFY(test::await(again->init()));
   QVERIFY(test::await(again->loadControllerSettings()));

@@ -616,9 +616,15 @@ void TstMsmPages::addSiteRefusedUnsent_data() {
   QTest::addColumn<QString>("account");
   QTest::addColumn<QString>("floorArea");
   QTest::addColumn<QString>("word");
-  QTest::newRow("floor area not all digits") << true << "msm" << "12a" << "invalid_input";
-  QTest::newRow("no account, before the floor area") << true << "" << "12a" << "fields_empty";
-  QTest::newRow("a user's command is not sent") << false << "msm" << "" << "no_auth";
+  QTest::newRow("floor area not all digits") << true << "msm"
+                                             << "12a"
+                                             << "invalid_input";
+  QTest::newRow("no account, before the floor area") << true << ""
+                                                     << "12a"
+                                                     << "fields_empty";
+  QTest::newRow("a user's command is not sent") << false << "msm"
+                                                << ""
+                                                << "no_auth";
 }
 
 void TstMsmPages::addSiteRefusedUnsent() {

@@ -22,7 +22,8 @@ bj::object obj(const QString& text) { return json::parseObject(json::toStd(text)
 bj::object siteList(const QStringList& ids) {
   bj::object out;
   for (const QString& id : ids)
-    out[json::toStd(id)] = bj::object{{"attr", bj::object{{"name", json::fromQ(id.toUpper())}}}, {"stat", bj::object{}}};
+    out[json::toStd(id)] =
+        bj::object{{"attr", bj::object{{"name", json::fromQ(id.toUpper())}}}, {"stat", bj::object{}}};
   return out;
 }
 
@@ -70,18 +71,34 @@ void TstMsmRules::search_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("hidden");
   const QString site = R"({"name":"Harbour Tower","location":"Osaka, Kita"})";
-  QTest::newRow("name, empty text") << site << "name" << "" << false;
-  QTest::newRow("name, any case") << site << "name" << "hARBOUR" << false;
-  QTest::newRow("name, not held") << site << "name" << "plaza" << true;
-  QTest::newRow("name searched, location holds it") << site << "name" << "osaka" << true;
-  QTest::newRow("location, empty text") << site << "location" << "" << false;
-  QTest::newRow("location, any case") << site << "location" << "KITA" << false;
-  QTest::newRow("location, not held") << site << "location" << "nagoya" << true;
-  QTest::newRow("other field") << site << "size" << "zzz" << false;
-  QTest::newRow("null name counts as empty") << R"({"name":null,"location":null})" << "name" << "a" << true;
-  QTest::newRow("null location, empty text") << R"({"name":"X","location":null})" << "location" << "" << false;
-  QTest::newRow("null location, a text") << R"({"name":"X","location":null})" << "location" << "a" << true;
-  QTest::newRow("no attributes") << "{}" << "name" << "" << false;
+  QTest::newRow("name, empty text") << site << "name"
+                                    << "" << false;
+  QTest::newRow("name, any case") << site << "name"
+                                  << "hARBOUR" << false;
+  QTest::newRow("name, not held") << site << "name"
+                                  << "plaza" << true;
+  QTest::newRow("name searched, location holds it") << site << "name"
+                                                    << "osaka" << true;
+  QTest::newRow("location, empty text") << site << "location"
+                                        << "" << false;
+  QTest::newRow("location, any case") << site << "location"
+                                      << "KITA" << false;
+  QTest::newRow("location, not held") << site << "location"
+                                      << "nagoya" << true;
+  QTest::newRow("other field") << site << "size"
+                               << "zzz" << false;
+  QTest::newRow("null name counts as empty") << R"({"name":null,"location":null})"
+                                             << "name"
+                                             << "a" << true;
+  QTest::newRow("null location, empty text") << R"({"name":"X","location":null})"
+                                             << "location"
+                                             << "" << false;
+  QTest::newRow("null location, a text") << R"({"name":"X","location":null})"
+                                         << "location"
+                                         << "a" << true;
+  QTest::newRow("no attributes") << "{}"
+                                 << "name"
+                                 << "" << false;
 }
 
 void TstMsmRules::search() {
@@ -99,28 +116,32 @@ void TstMsmRules::sections_data() {
   QTest::addColumn<QStringList>("hidden");
   QTest::addColumn<QString>("expected");
   const QStringList all{"a", "b", "c", "d", "e"};
-  QTest::newRow("no sites") << "{}" << "{}" << QStringList{} << QStringList{} << "";
-  QTest::newRow("no documents") << "{}" << "{}" << all << QStringList{} << "*:a,b,c,d,e";
-  QTest::newRow("regions in document order, then the rest")
-      << R"({"R2":["c"],"R1":["a","b"]})" << "{}" << all << QStringList{} << "R2:c | R1:a,b | *:d,e";
-  QTest::newRow("every site in a region: no sites section")
-      << R"({"R":["a","b","c","d","e"]})" << "{}" << all << QStringList{} << "R:a,b,c,d,e";
-  QTest::newRow("unknown identifiers are skipped")
-      << R"({"R":["x","b",7,null],"Empty":["y"]})" << "{}" << all << QStringList{} << "R:b | *:a,c,d,e";
-  QTest::newRow("a site twice in one region shows once")
-      << R"({"R":["b","b","a"]})" << "{}" << all << QStringList{} << "R:b,a | *:c,d,e";
+  QTest::newRow("no sites") << "{}"
+                            << "{}" << QStringList{} << QStringList{} << "";
+  QTest::newRow("no documents") << "{}"
+                                << "{}" << all << QStringList{} << "*:a,b,c,d,e";
+  QTest::newRow("regions in document order, then the rest") << R"({"R2":["c"],"R1":["a","b"]})"
+                                                            << "{}" << all << QStringList{} << "R2:c | R1:a,b | *:d,e";
+  QTest::newRow("every site in a region: no sites section") << R"({"R":["a","b","c","d","e"]})"
+                                                            << "{}" << all << QStringList{} << "R:a,b,c,d,e";
+  QTest::newRow("unknown identifiers are skipped") << R"({"R":["x","b",7,null],"Empty":["y"]})"
+                                                   << "{}" << all << QStringList{} << "R:b | *:a,c,d,e";
+  QTest::newRow("a site twice in one region shows once") << R"({"R":["b","b","a"]})"
+                                                         << "{}" << all << QStringList{} << "R:b,a | *:c,d,e";
   QTest::newRow("named in a region and in the order: region only")
-      << R"({"R":["a"]})" << R"({"not_registered_sites":["a","e","d"]})" << all << QStringList{}
-      << "R:a | *:e,d,b,c";
+      << R"({"R":["a"]})"
+      << R"({"not_registered_sites":["a","e","d"]})" << all << QStringList{} << "R:a | *:e,d,b,c";
   QTest::newRow("sites the order does not name come last, in site-list order")
-      << "{}" << R"({"not_registered_sites":["d","x","b"]})" << all << QStringList{} << "*:d,b,a,c,e";
+      << "{}"
+      << R"({"not_registered_sites":["d","x","b"]})" << all << QStringList{} << "*:d,b,a,c,e";
   QTest::newRow("search hides a whole region; its sites stay out of sites")
-      << R"({"R":["a","b"]})" << "{}" << all << QStringList{"a", "b"} << "*:c,d,e";
+      << R"({"R":["a","b"]})"
+      << "{}" << all << QStringList{"a", "b"} << "*:c,d,e";
   QTest::newRow("search hides in both kinds of section")
-      << R"({"R":["a","b"]})" << R"({"not_registered_sites":["e"]})" << all << QStringList{"b", "e"}
-      << "R:a | *:c,d";
-  QTest::newRow("malformed documents") << R"({"R":"a","S":{"x":1}})" << R"({"not_registered_sites":"a"})" << all
-                                       << QStringList{} << "*:a,b,c,d,e";
+      << R"({"R":["a","b"]})"
+      << R"({"not_registered_sites":["e"]})" << all << QStringList{"b", "e"} << "R:a | *:c,d";
+  QTest::newRow("malformed documents") << R"({"R":"a","S":{"x":1}})"
+                                       << R"({"not_registered_sites":"a"})" << all << QStringList{} << "*:a,b,c,d,e";
 }
 
 void TstMsmRules::sections() {
@@ -142,19 +163,22 @@ void TstMsmRules::settingsLists_data() {
   QTest::addColumn<QString>("expectedRegions");
   QTest::addColumn<QStringList>("expectedOrder");
   const QStringList all{"a", "b", "c", "d"};
-  QTest::newRow("no documents: site-list order") << "{}" << "{}" << all << "{}" << all;
-  QTest::newRow("regions leave the order")
-      << R"({"R":["b"],"S":null})" << "{}" << all << R"({"R":["b"],"S":[]})" << QStringList{"a", "c", "d"};
+  QTest::newRow("no documents: site-list order") << "{}"
+                                                 << "{}" << all << "{}" << all;
+  QTest::newRow("regions leave the order") << R"({"R":["b"],"S":null})"
+                                           << "{}" << all << R"({"R":["b"],"S":[]})" << QStringList{"a", "c", "d"};
   QTest::newRow("the stored order, new sites appended")
-      << "{}" << R"({"not_registered_sites":["c","a"]})" << all << "{}" << QStringList{"c", "a", "b", "d"};
+      << "{}"
+      << R"({"not_registered_sites":["c","a"]})" << all << "{}" << QStringList{"c", "a", "b", "d"};
   QTest::newRow("deleted and region sites leave the stored order")
-      << R"({"R":["a"]})" << R"({"not_registered_sites":["x","a","d"]})" << all << R"({"R":["a"]})"
-      << QStringList{"d", "b", "c"};
+      << R"({"R":["a"]})"
+      << R"({"not_registered_sites":["x","a","d"]})" << all << R"({"R":["a"]})" << QStringList{"d", "b", "c"};
   QTest::newRow("an order document without the list")
-      << "{}" << R"({"other":1})" << QStringList{"b", "a"} << "{}" << QStringList{"b", "a"};
+      << "{}"
+      << R"({"other":1})" << QStringList{"b", "a"} << "{}" << QStringList{"b", "a"};
   QTest::newRow("a region's malformed members are dropped")
-      << R"({"R":["a",3,{"x":1}],"T":"b"})" << "{}" << all << R"({"R":["a"],"T":[]})"
-      << QStringList{"b", "c", "d"};
+      << R"({"R":["a",3,{"x":1}],"T":"b"})"
+      << "{}" << all << R"({"R":["a"],"T":[]})" << QStringList{"b", "c", "d"};
 }
 
 void TstMsmRules::settingsLists() {
@@ -192,14 +216,28 @@ void TstMsmRules::renameMapKey_data() {
   QTest::addColumn<QString>("from");
   QTest::addColumn<QString>("to");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("keeps the place") << R"({"A":[1],"C":[2]})" << "A" << "B" << R"({"B":[1],"C":[2]})";
-  QTest::newRow("same name") << R"({"A":[1],"C":[2]})" << "A" << "A" << R"({"A":[1],"C":[2]})";
-  QTest::newRow("no such key") << R"({"A":[1]})" << "X" << "Y" << R"({"A":[1]})";
+  QTest::newRow("keeps the place") << R"({"A":[1],"C":[2]})"
+                                   << "A"
+                                   << "B"
+                                   << R"({"B":[1],"C":[2]})";
+  QTest::newRow("same name") << R"({"A":[1],"C":[2]})"
+                             << "A"
+                             << "A"
+                             << R"({"A":[1],"C":[2]})";
+  QTest::newRow("no such key") << R"({"A":[1]})"
+                               << "X"
+                               << "Y"
+                               << R"({"A":[1]})";
   // The editor stores the new list under the new name first (at the end), then renames:
   // the renamed entry keeps the old place and takes the later value.
-  QTest::newRow("later value wins in the first place")
-      << R"({"A":["old"],"C":[2],"B":["new"]})" << "A" << "B" << R"({"B":["new"],"C":[2]})";
-  QTest::newRow("empty map") << "{}" << "A" << "B" << "{}";
+  QTest::newRow("later value wins in the first place") << R"({"A":["old"],"C":[2],"B":["new"]})"
+                                                       << "A"
+                                                       << "B"
+                                                       << R"({"B":["new"],"C":[2]})";
+  QTest::newRow("empty map") << "{}"
+                             << "A"
+                             << "B"
+                             << "{}";
 }
 
 void TstMsmRules::renameMapKey() {
@@ -253,17 +291,21 @@ void TstMsmRules::tileTexts_data() {
   QTest::newRow("°F: table set points and formula temperature")
       << "F" << attr << rec(R"({"ac":[0,1],"sp":[24,28],"temp":25,"connection":true})")
       << QStringList{"North", "Kita", "120", "0/1", "75.0-82.0°F", "", "77.0°F", "", "", "panel connected"};
-  QTest::newRow("no panel")
-      << "C" << attr << rec(R"({"ac":[1,2],"sp":[null,null],"error":false,"alert":false,"connection":false})")
-      << QStringList{"North", "Kita", "120", "1/2", "", "", "", "", "", ""};
+  QTest::newRow("no panel") << "C" << attr
+                            << rec(R"({"ac":[1,2],"sp":[null,null],"error":false,"alert":false,"connection":false})")
+                            << QStringList{"North", "Kita", "120", "1/2", "", "", "", "", "", ""};
   QTest::newRow("size 12.5: shown, energy without a floor area")
-      << "C" << R"({"name":"N","location":"L","size":12.5})" << rec(R"({"energy":[12.3,30]})")
+      << "C"
+      << R"({"name":"N","location":"L","size":12.5})" << rec(R"({"energy":[12.3,30]})")
       << QStringList{"N", "L", "12.5", "--/--", "", "", "", "--", "--", "panel"};
-  QTest::newRow("size 100") << "C" << R"({"name":"N","size":100})" << rec(R"({"energy":[12.3,30]})")
+  QTest::newRow("size 100") << "C"
+                            << R"({"name":"N","size":100})" << rec(R"({"energy":[12.3,30]})")
                             << QStringList{"N", "", "100", "--/--", "", "", "", "0.12 kWh/m²", "0.30 kWh/m²", "panel"};
-  QTest::newRow("size null") << "C" << R"({"name":"N","size":null})" << rec(R"({"energy":[12.3,30]})")
+  QTest::newRow("size null") << "C"
+                             << R"({"name":"N","size":null})" << rec(R"({"energy":[12.3,30]})")
                              << QStringList{"N", "", "", "--/--", "", "", "", "--", "--", "panel"};
-  QTest::newRow("size 0") << "C" << R"({"name":"N","size":0})" << rec(R"({"energy":[12.3,30]})")
+  QTest::newRow("size 0") << "C"
+                          << R"({"name":"N","size":0})" << rec(R"({"energy":[12.3,30]})")
                           << QStringList{"N", "", "0", "--/--", "", "", "", "--", "--", "panel"};
   QTest::newRow("energy as texts, one not a number")
       << "C" << attr << rec(R"({"energy":["45.6","n/a"]})")
@@ -277,7 +319,8 @@ void TstMsmRules::tileTexts_data() {
   QTest::newRow("value as text") << "C" << attr << rec(R"({"value":"HIGH","val_unit":""})")
                                  << QStringList{"North", "Kita", "120", "--/--", "", "HIGH", "", "", "", "panel"};
   QTest::newRow("null name and location count as empty")
-      << "C" << R"({"name":null,"location":null,"size":120})" << rec(R"({})")
+      << "C"
+      << R"({"name":null,"location":null,"size":120})" << rec(R"({})")
       << QStringList{"", "", "120", "--/--", "", "", "", "", "", ""};
   QTest::newRow("a push's location and size replace the tile's")
       << "C" << attr << rec(R"({})", R"({"location":"Umeda","size":200})")
@@ -299,8 +342,7 @@ void TstMsmRules::tileTexts() {
   if (t.error) flags << "error";
   if (t.alert) flags << "alert";
   if (t.connected) flags << "connected";
-  const QStringList got{t.name,  t.location, t.size,  t.ac,    t.sp,
-                        t.value, t.temp,     t.today, t.month, flags.join(' ')};
+  const QStringList got{t.name, t.location, t.size, t.ac, t.sp, t.value, t.temp, t.today, t.month, flags.join(' ')};
   QCOMPARE(got, expected);
   QCOMPARE(t.spRow, !t.sp.isEmpty());
   QCOMPARE(t.energyRow, !t.today.isEmpty());
@@ -312,12 +354,17 @@ void TstMsmRules::greyedTileSaysWhy_data() {
   QTest::addColumn<QString>("state");
   const QString reached = R"({"name":"Plaza","model":"alder","ver":"3.1.0"})";
   const QString never = R"({"name":"Depot","model":"","ver":""})";
-  QTest::newRow("connected") << reached << R"({"mac":"m","stat":{"connection":true}})" << "";
-  QTest::newRow("link dropped") << reached << R"({"mac":"m","stat":{"connection":false}})" << "disconnected";
-  QTest::newRow("never reached") << never << R"({"mac":"m","stat":{"connection":false}})" << "connection_timeout";
-  QTest::newRow("without a status") << never << R"({"mac":"m"})" << "connection_timeout";
+  QTest::newRow("connected") << reached << R"({"mac":"m","stat":{"connection":true}})"
+                             << "";
+  QTest::newRow("link dropped") << reached << R"({"mac":"m","stat":{"connection":false}})"
+                                << "disconnected";
+  QTest::newRow("never reached") << never << R"({"mac":"m","stat":{"connection":false}})"
+                                 << "connection_timeout";
+  QTest::newRow("without a status") << never << R"({"mac":"m"})"
+                                    << "connection_timeout";
   QTest::newRow("the list's model of a pushed record")
-      << never << R"({"mac":"m","attr":{"model":"alder"},"stat":{"connection":false}})" << "disconnected";
+      << never << R"({"mac":"m","attr":{"model":"alder"},"stat":{"connection":false}})"
+      << "disconnected";
 }
 
 // A greyed tile tells a site that cannot be reached from one whose link has dropped.

@@ -44,8 +44,8 @@ class TstMsmReportGallery : public QObject {
     const QString tag = ZelmoMetrics::isWide(size.width()) ? "wide" : "narrow";
     ReportRig rig(kNet, true);
     rig.controller("02:00:00:5a:20:07")["err_mode"] = "";
-    rig.manager()["rep_setting"] =
-        boost::json::object{{"report_day", 10}, {"mail_addr", boost::json::array{"facilities@site.test", "night-desk@site.test"}}};
+    rig.manager()["rep_setting"] = boost::json::object{
+        {"report_day", 10}, {"mail_addr", boost::json::array{"facilities@site.test", "night-desk@site.test"}}};
     QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, size));
     shoot(rig.root.get(), "msmreport_empty_" + tag);
     rig.refresh();

@@ -87,12 +87,16 @@ ZelmoTextInput* firstAddressField(MsmReportSettingsPage* page) {
   return found;
 }
 
-const QStringList kDaySites{
-    "Harbour tower|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1",
-    "Riverside plaza|10|4|1|4|1|C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2"};
-const QStringList kDayCodes{"E1|5|Harbour tower, Riverside plaza", "U4|1|Harbour tower", "A1|3|Harbour tower",
-                            "e1|1|Harbour tower",  "C9|1|Riverside plaza", "E1-01|2|Riverside plaza",
-                            "UE|4|Riverside plaza", "30|1|Riverside plaza"};
+const QStringList kDaySites{"Harbour tower|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1",
+                            "Riverside plaza|10|4|1|4|1|C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2"};
+const QStringList kDayCodes{"E1|5|Harbour tower, Riverside plaza",
+                            "U4|1|Harbour tower",
+                            "A1|3|Harbour tower",
+                            "e1|1|Harbour tower",
+                            "C9|1|Riverside plaza",
+                            "E1-01|2|Riverside plaza",
+                            "UE|4|Riverside plaza",
+                            "30|1|Riverside plaza"};
 
 }  // namespace
 
@@ -287,17 +291,20 @@ void TstMsmReportPages::reportForADay() {
 void TstMsmReportPages::errorClasses_data() {
   QTest::addColumn<QString>("codes");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("outdoor") << "E1,L3,PA,U0,U2,E1-01" << "odu";
-  QTest::newRow("indoor") << "A1,C9,CJ" << "idu";
-  QTest::newRow("communication") << "U3,U9,UE,UJ,M8,MC" << "communication";
-  QTest::newRow("others") << "EB,CB,UA,M1,30,e1" << "others";
+  QTest::newRow("outdoor") << "E1,L3,PA,U0,U2,E1-01"
+                           << "odu";
+  QTest::newRow("indoor") << "A1,C9,CJ"
+                          << "idu";
+  QTest::newRow("communication") << "U3,U9,UE,UJ,M8,MC"
+                                 << "communication";
+  QTest::newRow("others") << "EB,CB,UA,M1,30,e1"
+                          << "others";
 }
 
 void TstMsmReportPages::errorClasses() {
   QFETCH(QString, codes);
   QFETCH(QString, expected);
-  for (const QString& code : codes.split(','))
-    QVERIFY2(errorClass(code) == expected, qPrintable(code));
+  for (const QString& code : codes.split(',')) QVERIFY2(errorClass(code) == expected, qPrintable(code));
 }
 
 void TstMsmReportPages::reportMonths_data() {
@@ -306,9 +313,11 @@ void TstMsmReportPages::reportMonths_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("periodRow");
   QTest::newRow("day 15") << 15 << R"({"fy":2024,"fm":3,"fd":15,"ty":2024,"tm":4,"td":15})"
-                          << "15/3/2024  - 14/4/2024 " << "Period,03/2024,15/03/2024,14/04/2024";
+                          << "15/3/2024  - 14/4/2024 "
+                          << "Period,03/2024,15/03/2024,14/04/2024";
   QTest::newRow("day 16") << 16 << R"({"fy":2024,"fm":2,"fd":16,"ty":2024,"tm":3,"td":16})"
-                          << "16/2/2024  - 15/3/2024 " << "Period,03/2024,16/02/2024,15/03/2024";
+                          << "16/2/2024  - 15/3/2024 "
+                          << "Period,03/2024,16/02/2024,15/03/2024";
 }
 
 void TstMsmReportPages::reportMonths() {
@@ -582,8 +591,8 @@ void TstMsmReportPages::settingsLoadedEditedSavedReadBack() {
 
 void TstMsmReportPages::addressLimits() {
   ReportRig rig(kNet);
-  rig.manager()["rep_setting"] = bj::object{
-      {"report_day", 3}, {"mail_addr", bj::array{"1@x", "2@x", "3@x", "4@x", "5@x", "6@x", "7@x"}}};
+  rig.manager()["rep_setting"] =
+      bj::object{{"report_day", 3}, {"mail_addr", bj::array{"1@x", "2@x", "3@x", "4@x", "5@x", "6@x", "7@x"}}};
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   QVERIFY(clickNamed(rig.page(), "msmReportEdit"));
   auto* page = waitForChild<MsmReportSettingsPage>(rig.root.get());
@@ -609,9 +618,12 @@ void TstMsmReportPages::testAcceptedAndRefused_data() {
   QTest::addColumn<QString>("failure");
   QTest::addColumn<QString>("word");
   QTest::addColumn<int>("sent");
-  QTest::newRow("accepted") << "" << "rep_sent" << 1;
-  QTest::newRow("refused") << "refuse" << "fail" << 0;
-  QTest::newRow("no reply: may have been sent") << "silent" << "save_unknown" << 0;
+  QTest::newRow("accepted") << ""
+                            << "rep_sent" << 1;
+  QTest::newRow("refused") << "refuse"
+                           << "fail" << 0;
+  QTest::newRow("no reply: may have been sent") << "silent"
+                                                << "save_unknown" << 0;
 }
 
 void TstMsmReportPages::testAcceptedAndRefused() {
@@ -663,7 +675,8 @@ void TstMsmReportPages::userIsRefusedLocally() {
   QVERIFY(rig.open(SimulatedSite::kUser, SimulatedSite::kUserPassword));
   const QString before = rig.repSetting();
   const QString noRight = QString::fromLatin1(not_sent::kNoRight);
-  QCOMPARE(test::await(rig.conn->sites().saveMsmReportSettings({"x@site.test"}, 5, QStringLiteral("EN"))).word(), noRight);
+  QCOMPARE(test::await(rig.conn->sites().saveMsmReportSettings({"x@site.test"}, 5, QStringLiteral("EN"))).word(),
+           noRight);
   QCOMPARE(test::await(rig.conn->sites().sendTestReport()).word(), noRight);
   QCOMPARE(rig.repSetting(), before);
   QCOMPARE(int(json::getInt(rig.manager(), "rep_sent").value_or(0)), 0);

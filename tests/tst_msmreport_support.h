@@ -48,9 +48,7 @@ struct ReportRig : MsmRig {
   ErrorReportMsmPageProvs& provs() const { return *main->errorReportProvs(); }
 
   boost::json::object& manager() { return model().section("msm"); }
-  boost::json::object& controller(const char* mac) {
-    return manager()["controllers"].as_object()[mac].as_object();
-  }
+  boost::json::object& controller(const char* mac) { return manager()["controllers"].as_object()[mac].as_object(); }
   QString repSetting() { return json::writeQ(manager()["rep_setting"]); }
 
   // Presses "refresh" and waits until the load has ended.

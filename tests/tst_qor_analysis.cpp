@@ -58,8 +58,8 @@ void TstQorAnalysis::totals() {
 }
 
 void TstQorAnalysis::seriesOrderAndColours() {
-  const auto series = analysisSeries({{"a", {1, 2, 3, 4, 5}}, {"b", {0, 0, 0, 0, 6}}},
-                                     {"Cool", "Heat", "Standby", "Fan", "Heater"});
+  const auto series =
+      analysisSeries({{"a", {1, 2, 3, 4, 5}}, {"b", {0, 0, 0, 0, 6}}}, {"Cool", "Heat", "Standby", "Fan", "Heater"});
   QCOMPARE(series.size(), std::size_t(5));
   const QList<QColor> colours{QColor("#179BE0"), QColor("#FD4F4D"), QColor("#7ACD26"), QColor("#8AB3F0"),
                               QColor("#FD951C")};
@@ -76,10 +76,13 @@ void TstQorAnalysis::seriesOrderAndColours() {
 void TstQorAnalysis::detailDay() {
   bj::array rows;
   for (int q = 0; q < 96; ++q)
-    rows.push_back(bj::array{json::fromQ(QDateTime(QDate(2026, 3, 15), QTime(0, 0)).addSecs(q * 900).toString("yyyyMMddHHmm")),
-                             0.25, q % 4 == 0 ? 1.23456 : 0.0, 0, 0, 0});
+    rows.push_back(
+        bj::array{json::fromQ(QDateTime(QDate(2026, 3, 15), QTime(0, 0)).addSecs(q * 900).toString("yyyyMMddHHmm")),
+                  0.25, q % 4 == 0 ? 1.23456 : 0.0, 0, 0, 0});
   // The next day's first hour, as the controller sends it for the "to" day.
-  for (int q = 0; q < 4; ++q) rows.push_back(bj::array{json::fromQ(QStringLiteral("2026031600%1").arg(q * 15, 2, 10, QLatin1Char('0'))), 5, 5, 5, 5, 5});
+  for (int q = 0; q < 4; ++q)
+    rows.push_back(
+        bj::array{json::fromQ(QStringLiteral("2026031600%1").arg(q * 15, 2, 10, QLatin1Char('0'))), 5, 5, 5, 5, 5});
   // A number stamp off the grid counts in its hour.
   rows.push_back(bj::array{202603150107LL, 1, 0, 0, 0, 0});
   bj::object data{{"ac1", rows}};
@@ -93,8 +96,8 @@ void TstQorAnalysis::detailDay() {
   QCOMPARE(labelsOf(s).size(), 24);
   QCOMPARE(labelsOf(s).first(), QStringLiteral("00"));
   QCOMPARE(labelsOf(s).last(), QStringLiteral("23"));
-  QCOMPARE(*s[0].points[0].value, 1.0);   // four quarter hours of 0.25, not the next day's 5s
-  QCOMPARE(*s[0].points[1].value, 2.0);   // and the 01:07 row
+  QCOMPARE(*s[0].points[0].value, 1.0);  // four quarter hours of 0.25, not the next day's 5s
+  QCOMPARE(*s[0].points[1].value, 2.0);  // and the 01:07 row
   QCOMPARE(*s[1].points[5].value, 1.235);
   QCOMPARE(*s[2].points[0].value, 0.0);
   // An empty result still has 24 bars, all zero.
@@ -109,9 +112,15 @@ void TstQorAnalysis::detailMonth_data() {
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("last");
-  QTest::newRow("EN") << "EN" << "16/04" << "15/05";
-  QTest::newRow("JP") << "JP" << "04/16" << "05/15";
-  QTest::newRow("HK") << "HK" << "04/16" << "05/15";
+  QTest::newRow("EN") << "EN"
+                      << "16/04"
+                      << "15/05";
+  QTest::newRow("JP") << "JP"
+                      << "04/16"
+                      << "05/15";
+  QTest::newRow("HK") << "HK"
+                      << "04/16"
+                      << "05/15";
 }
 
 void TstQorAnalysis::detailMonth() {
@@ -149,18 +158,18 @@ void TstQorAnalysis::billingMonths_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QDate>("from");
   QTest::addColumn<QDate>("to");
-  QTest::newRow("day 30, 2028, month 0") << 30 << "EN" << 2028 << "0" << "30/1  - 29/2 " << QDate(2028, 1, 30)
-                                         << QDate(2028, 3, 1);
-  QTest::newRow("day 30, 2028, month 1") << 30 << "EN" << 2028 << "1" << "1/3  - 29/3 " << QDate(2028, 3, 1)
-                                         << QDate(2028, 3, 30);
-  QTest::newRow("day 30, 2027, month 0") << 30 << "EN" << 2027 << "0" << "30/1  - 28/2 " << QDate(2027, 1, 30)
-                                         << QDate(2027, 3, 1);
-  QTest::newRow("day 1, 2028, month 1, JP") << 1 << "JP" << 2028 << "1" << "2/1  - 2/29 " << QDate(2028, 2, 1)
-                                            << QDate(2028, 3, 1);
-  QTest::newRow("day 1, 2026, month 2") << 1 << "EN" << 2026 << "2" << "1/3  - 31/3 " << QDate(2026, 3, 1)
-                                        << QDate(2026, 4, 1);
-  QTest::newRow("day 25, 2025, month 11") << 25 << "EN" << 2025 << "11" << "25/12  - 24/1 " << QDate(2025, 12, 25)
-                                          << QDate(2026, 1, 25);
+  QTest::newRow("day 30, 2028, month 0") << 30 << "EN" << 2028 << "0"
+                                         << "30/1  - 29/2 " << QDate(2028, 1, 30) << QDate(2028, 3, 1);
+  QTest::newRow("day 30, 2028, month 1") << 30 << "EN" << 2028 << "1"
+                                         << "1/3  - 29/3 " << QDate(2028, 3, 1) << QDate(2028, 3, 30);
+  QTest::newRow("day 30, 2027, month 0") << 30 << "EN" << 2027 << "0"
+                                         << "30/1  - 28/2 " << QDate(2027, 1, 30) << QDate(2027, 3, 1);
+  QTest::newRow("day 1, 2028, month 1, JP") << 1 << "JP" << 2028 << "1"
+                                            << "2/1  - 2/29 " << QDate(2028, 2, 1) << QDate(2028, 3, 1);
+  QTest::newRow("day 1, 2026, month 2") << 1 << "EN" << 2026 << "2"
+                                        << "1/3  - 31/3 " << QDate(2026, 3, 1) << QDate(2026, 4, 1);
+  QTest::newRow("day 25, 2025, month 11") << 25 << "EN" << 2025 << "11"
+                                          << "25/12  - 24/1 " << QDate(2025, 12, 25) << QDate(2026, 1, 25);
 }
 
 void TstQorAnalysis::billingMonths() {
@@ -194,26 +203,27 @@ void TstQorAnalysis::csvRowsAndNames_data() {
   QTest::addColumn<int>("quarters");
   QTest::addColumn<QString>("lastRow");
   const QDateTime later(QDate(2027, 6, 1), QTime(9, 0));
-  QTest::newRow("day, EN") << "EN" << 0 << 1 << 0 << "" << later << "qor_data_analysis 15032026.csv" << "15/03/2026"
-                           << 96 << "15/03/2026 23:45";
-  QTest::newRow("day, JP") << "JP" << 0 << 1 << 0 << "" << later << "qor_data_analysis 20260315.csv" << "2026/03/15"
-                           << 96 << "2026/03/15 23:45";
+  QTest::newRow("day, EN") << "EN" << 0 << 1 << 0 << "" << later << "qor_data_analysis 15032026.csv"
+                           << "15/03/2026" << 96 << "15/03/2026 23:45";
+  QTest::newRow("day, JP") << "JP" << 0 << 1 << 0 << "" << later << "qor_data_analysis 20260315.csv"
+                           << "2026/03/15" << 96 << "2026/03/15 23:45";
   QTest::newRow("day, today 10:07") << "EN" << 0 << 1 << 0 << "" << QDateTime(QDate(2026, 3, 15), QTime(10, 7))
-                                    << "qor_data_analysis 15032026.csv" << "15/03/2026" << 40 << "15/03/2026 09:45";
+                                    << "qor_data_analysis 15032026.csv"
+                                    << "15/03/2026" << 40 << "15/03/2026 09:45";
   QTest::newRow("March") << "EN" << 1 << 1 << 2026 << "2" << later << "qor_data_analysis 20263.csv"
                          << "From,01/03/2026|To,31/03/2026" << 2976 << "31/03/2026 23:45";
   QTest::newRow("December 2026") << "EN" << 1 << 1 << 2026 << "11" << later << "qor_data_analysis 202612.csv"
                                  << "From,01/12/2026|To,31/12/2026" << 2976 << "31/12/2026 23:45";
-  QTest::newRow("day 25, month 11 of 2025") << "EN" << 1 << 25 << 2025 << "11" << later
-                                            << "qor_data_analysis 202512.csv" << "From,25/12/2025|To,24/01/2026"
-                                            << 31 * 96 << "24/01/2026 23:45";
+  QTest::newRow("day 25, month 11 of 2025")
+      << "EN" << 1 << 25 << 2025 << "11" << later << "qor_data_analysis 202512.csv"
+      << "From,25/12/2025|To,24/01/2026" << 31 * 96 << "24/01/2026 23:45";
   // On the month's last day the rows stop at now, as on a day.
-  QTest::newRow("month, on its last day") << "EN" << 1 << 1 << 2026 << "2"
-                                          << QDateTime(QDate(2026, 3, 31), QTime(0, 31))
-                                          << "qor_data_analysis 20263.csv" << "From,01/03/2026|To,31/03/2026"
-                                          << 30 * 96 + 2 << "31/03/2026 00:15";
+  QTest::newRow("month, on its last day")
+      << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 3, 31), QTime(0, 31)) << "qor_data_analysis 20263.csv"
+      << "From,01/03/2026|To,31/03/2026" << 30 * 96 + 2 << "31/03/2026 00:15";
   QTest::newRow("month, ahead") << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 2, 20), QTime(8, 0))
-                                << "qor_data_analysis 20263.csv" << "From,01/03/2026|To,31/03/2026" << 0 << "";
+                                << "qor_data_analysis 20263.csv"
+                                << "From,01/03/2026|To,31/03/2026" << 0 << "";
 }
 
 void TstQorAnalysis::csvRowsAndNames() {

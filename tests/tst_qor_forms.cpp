@@ -43,14 +43,17 @@ void TstQorForms::priceInfoFromWire_data() {
   QTest::addColumn<QString>("wire");
   QTest::addColumn<QString>("memory");
   const QString zone = R"({"name":"peak","price":[0.3,0],"enable":true,"period":[830,1730]})";
-  QTest::newRow("full") << QString(R"({"result":"OK","currency":"EUR","zone":{"weekday":{"zone1":%1},"holiday":{"zone2":%1}}})").arg(zone)
-                        << QString(R"({"currency":"EUR","weekday":{"zone1":%1},"holiday":{"zone2":%1}})").arg(zone);
-  QTest::newRow("no zone") << R"({"currency":"JPY"})" << R"({"currency":"JPY","weekday":{},"holiday":{}})";
+  QTest::newRow("full")
+      << QString(R"({"result":"OK","currency":"EUR","zone":{"weekday":{"zone1":%1},"holiday":{"zone2":%1}}})").arg(zone)
+      << QString(R"({"currency":"EUR","weekday":{"zone1":%1},"holiday":{"zone2":%1}})").arg(zone);
+  QTest::newRow("no zone") << R"({"currency":"JPY"})"
+                           << R"({"currency":"JPY","weekday":{},"holiday":{}})";
   QTest::newRow("zone without holiday") << R"({"currency":"$","zone":{"weekday":{"zone1":{}}}})"
                                         << R"({"currency":"$","weekday":{"zone1":{}},"holiday":{}})";
   QTest::newRow("zone sets of the wrong kind") << R"({"currency":"$","zone":{"weekday":[1],"holiday":"x"}})"
                                                << R"({"currency":"$","weekday":{},"holiday":{}})";
-  QTest::newRow("zone not a map") << R"({"currency":"$","zone":[]})" << R"({"currency":"$","weekday":{},"holiday":{}})";
+  QTest::newRow("zone not a map") << R"({"currency":"$","zone":[]})"
+                                  << R"({"currency":"$","weekday":{},"holiday":{}})";
 }
 
 void TstQorForms::priceInfoFromWire() {
@@ -62,7 +65,8 @@ void TstQorForms::priceInfoFromWire() {
 void TstQorForms::priceInfoToWire() {
   qor::ZoneSet weekday, holiday;
   for (int i = 0; i < 5; ++i) {
-    weekday[static_cast<std::size_t>(i)] = bj::object{{"name", "w" + std::to_string(i + 1)}, {"price", bj::array{0.25}}};
+    weekday[static_cast<std::size_t>(i)] =
+        bj::object{{"name", "w" + std::to_string(i + 1)}, {"price", bj::array{0.25}}};
     holiday[static_cast<std::size_t>(i)] = bj::object{{"enable", i == 0}};
   }
   QCOMPARE(text(qor::priceInfoToWire("EUR", weekday, holiday)),
@@ -78,10 +82,12 @@ void TstQorForms::holidayCalendarFromWire_data() {
   QTest::addColumn<QString>("memory");
   QTest::newRow("full") << R"({"dow":[0,6],"calendar":{"date":{"1":[1,2]},"dow":{"5":{"last":[1]}}}})"
                         << R"({"dow":[0,6],"cdate":{"1":[1,2]},"cdow":{"5":{"last":[1]}}})";
-  QTest::newRow("no calendar") << R"({"dow":[0]})" << R"({"dow":[0],"cdate":{},"cdow":{}})";
+  QTest::newRow("no calendar") << R"({"dow":[0]})"
+                               << R"({"dow":[0],"cdate":{},"cdow":{}})";
   QTest::newRow("calendar without dow") << R"({"dow":[],"calendar":{"date":{"12":[25]}}})"
                                         << R"({"dow":[],"cdate":{"12":[25]},"cdow":{}})";
-  QTest::newRow("nothing") << R"({"result":"OK"})" << R"({"dow":null,"cdate":{},"cdow":{}})";
+  QTest::newRow("nothing") << R"({"result":"OK"})"
+                           << R"({"dow":null,"cdate":{},"cdow":{}})";
 }
 
 void TstQorForms::holidayCalendarFromWire() {
@@ -100,11 +106,14 @@ void TstQorForms::tenantsFromWire_data() {
   QTest::addColumn<QString>("memory");
   QTest::newRow("in reply order") << R"({"Shop B":{"points":["p3"]},"Shop A":{"points":["p1","p2"]}})"
                                   << R"({"Shop B":["p3"],"Shop A":["p1","p2"]})";
-  QTest::newRow("empty points") << R"({"T":{"points":[]}})" << R"({"T":[]})";
+  QTest::newRow("empty points") << R"({"T":{"points":[]}})"
+                                << R"({"T":[]})";
   QTest::newRow("without points skipped") << R"({"T":{"ids":["p1"]},"U":"x","V":{"points":"p1"},"W":{"points":["p9"]}})"
                                           << R"({"W":["p9"]})";
-  QTest::newRow("non-text ids left out") << R"({"T":{"points":["p1",2,null,"p4"]}})" << R"({"T":["p1","p4"]})";
-  QTest::newRow("nothing") << "{}" << "{}";
+  QTest::newRow("non-text ids left out") << R"({"T":{"points":["p1",2,null,"p4"]}})"
+                                         << R"({"T":["p1","p4"]})";
+  QTest::newRow("nothing") << "{}"
+                           << "{}";
 }
 
 void TstQorForms::tenantsFromWire() {
@@ -118,7 +127,8 @@ void TstQorForms::tenantsToWire_data() {
   QTest::addColumn<QString>("wire");
   QTest::newRow("two") << R"({"Shop B":["p3"],"Shop A":["p1","p2"]})"
                        << R"({"Shop B":{"points":["p3"]},"Shop A":{"points":["p1","p2"]}})";
-  QTest::newRow("empty") << "{}" << "{}";
+  QTest::newRow("empty") << "{}"
+                         << "{}";
 }
 
 void TstQorForms::tenantsToWire() {
@@ -148,12 +158,18 @@ void TstQorForms::ownerToWire_data() {
   QTest::addColumn<QString>("tel");
   QTest::addColumn<bool>("withTel");
   QTest::addColumn<QString>("wire");
-  QTest::newRow("name only") << "Owner" << "" << false
-                             << R"({"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,"tel":null,"email":null})";
-  QTest::newRow("name and tel") << "Owner" << "03-1234" << true
-                                << R"({"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,"tel":"03-1234","email":null})";
-  QTest::newRow("empty texts stay texts") << "" << "" << true
-                                          << R"({"name":"","addr1":null,"addr2":null,"postalcode":null,"contact":null,"tel":"","email":null})";
+  QTest::newRow("name only")
+      << "Owner"
+      << "" << false
+      << R"({"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,"tel":null,"email":null})";
+  QTest::newRow("name and tel")
+      << "Owner"
+      << "03-1234" << true
+      << R"({"name":"Owner","addr1":null,"addr2":null,"postalcode":null,"contact":null,"tel":"03-1234","email":null})";
+  QTest::newRow("empty texts stay texts")
+      << ""
+      << "" << true
+      << R"({"name":"","addr1":null,"addr2":null,"postalcode":null,"contact":null,"tel":"","email":null})";
 }
 
 void TstQorForms::ownerToWire() {
@@ -173,11 +189,13 @@ void TstQorForms::reportSettingsToWire() {
   s.isShowEnergyCategories = true;
   s.isWaterConsumptionEnabled = true;
   s.energy = obj(R"({"100":{"is_enabled":true,"name":"Lights","points":["m1"]}})");
-  QCOMPARE(text(qor::reportSettingsToWire(s)),
-           QString(R"({"start_month":3,"start_day":16,"categories":{"is_show_energy_categories":true,)"
-                   R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,)"
-                   R"("is_recycled_water_enabled":false,"energy":{"100":{"is_enabled":true,"name":"Lights","points":["m1"]}},)"
-                   R"("energy_generator":{},"water_consumption":{},"recycled_water":{}}})"));
+  QCOMPARE(
+      text(qor::reportSettingsToWire(s)),
+      QString(
+          R"({"start_month":3,"start_day":16,"categories":{"is_show_energy_categories":true,)"
+          R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,)"
+          R"("is_recycled_water_enabled":false,"energy":{"100":{"is_enabled":true,"name":"Lights","points":["m1"]}},)"
+          R"("energy_generator":{},"water_consumption":{},"recycled_water":{}}})"));
 }
 
 void TstQorForms::billDataArgument_data() {
@@ -189,8 +207,10 @@ void TstQorForms::billDataArgument_data() {
                                    << R"({"fy":2024,"fm":1,"fd":16,"ty":2024,"tm":2,"td":15,"tenant":"Shop A"})";
   QTest::newRow("empty tenant sent") << QList<int>{2024, 1, 1} << QList<int>{2024, 1, 31} << ""
                                      << R"({"fy":2024,"fm":1,"fd":1,"ty":2024,"tm":1,"td":31,"tenant":""})";
-  QTest::newRow("start of two") << QList<int>{2024, 1} << QList<int>{2024, 2, 15} << "T" << "";
-  QTest::newRow("end of four") << QList<int>{2024, 1, 1} << QList<int>{2024, 2, 15, 0} << "T" << "";
+  QTest::newRow("start of two") << QList<int>{2024, 1} << QList<int>{2024, 2, 15} << "T"
+                                << "";
+  QTest::newRow("end of four") << QList<int>{2024, 1, 1} << QList<int>{2024, 2, 15, 0} << "T"
+                               << "";
 }
 
 void TstQorForms::billDataArgument() {

@@ -48,10 +48,6 @@ bj::object expectedRows() {
   return jsonObject(QString::fromUtf8(readFile(zelmo::test::qorExpectedDir() + QStringLiteral("/rows.json"))));
 }
 
-
-
-
-
 // The bar labels as the chart lays them out.
 QStringList barLabels(ChartBar* chart) {
   chart->chartPainter().ensureLayout(QSizeF(chart->size()));
@@ -62,9 +58,7 @@ bool loaded(QorDataAnalysisPage* page) {
   return page->model().resultProvider.value().state != qor::AnalysisLoad::State::Loading;
 }
 
-
 QString downloads() { return qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"); }
-
 
 }  // namespace
 
@@ -122,18 +116,22 @@ void TstQorPages::csvFiles_data() {
   const QString points = QStringLiteral(R"("points":["ac1","zz9"])");
   QTest::newRow("a past day") << QDateTime(QDate(2026, 3, 20), QTime(12, 0)) << 5 << -1 << false
                               << QStringLiteral(R"({"fy":2026,"fm":3,"fd":15,"ty":2026,"tm":3,"td":16,%1})").arg(points)
-                              << "day_15032026.csv" << "qor_data_analysis 15032026.csv";
-  QTest::newRow("today at 10:07") << QDateTime(QDate(2026, 3, 15), QTime(10, 7)) << 0 << -1 << false
-                                  << QStringLiteral(R"({"fy":2026,"fm":3,"fd":15,"ty":2026,"tm":3,"td":16,%1})").arg(points)
-                                  << "today_1007.csv" << "qor_data_analysis 15032026.csv";
+                              << "day_15032026.csv"
+                              << "qor_data_analysis 15032026.csv";
+  QTest::newRow("today at 10:07")
+      << QDateTime(QDate(2026, 3, 15), QTime(10, 7)) << 0 << -1 << false
+      << QStringLiteral(R"({"fy":2026,"fm":3,"fd":15,"ty":2026,"tm":3,"td":16,%1})").arg(points) << "today_1007.csv"
+      << "qor_data_analysis 15032026.csv";
   QTest::newRow("March") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << false
                          << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points)
-                         << "march_2026.csv" << "qor_data_analysis 20263.csv";
+                         << "march_2026.csv"
+                         << "qor_data_analysis 20263.csv";
   // Back on the day tab the day is loaded again, and its rows are the ones saved, not the
   // month's that no longer show (no file of that day to compare with: "").
-  QTest::newRow("March, then the day tab") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << true
-                                           << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points)
-                                           << "" << "qor_data_analysis 10052026.csv";
+  QTest::newRow("March, then the day tab")
+      << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << 0 << 2 << true
+      << QStringLiteral(R"({"fy":2026,"fm":3,"fd":1,"ty":2026,"tm":4,"td":1,%1})").arg(points) << ""
+      << "qor_data_analysis 10052026.csv";
 }
 
 void TstQorPages::csvFiles() {
@@ -204,12 +202,14 @@ void TstQorPages::billingMonthRequests() {
   QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(),
            QStringLiteral("25/12  - 10/1 (") + rsys().getWord("to_date") + QStringLiteral(") "));
   QTRY_VERIFY(loaded(page));
-  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
+  QCOMPARE(rig.takeQorRequests(),
+           QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
   QCOMPARE(page->model().exportPeriod->kind, 1);
   // Back on the day tab: the day again.
   click(page->findChild<TabSelection*>("periodTabs")->tabs()[0]);
   QTRY_VERIFY(loaded(page));
-  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2026,"fm":1,"fd":10,"ty":2026,"tm":1,"td":11,"points":["ac1"]})"});
+  QCOMPARE(rig.takeQorRequests(),
+           QStringList{R"({"fy":2026,"fm":1,"fd":10,"ty":2026,"tm":1,"td":11,"points":["ac1"]})"});
   QCOMPARE(page->model().exportPeriod->kind, 0);
 
   // Start day 30: 2028 is a leap year, 2027 not; the labels follow the year of the load.
@@ -226,11 +226,13 @@ void TstQorPages::billingMonthRequests() {
   click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 29/2 "));
-  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2028,"fm":1,"fd":30,"ty":2028,"tm":3,"td":1,"points":["ac1"]})"});
+  QCOMPARE(rig.takeQorRequests(),
+           QStringList{R"({"fy":2028,"fm":1,"fd":30,"ty":2028,"tm":3,"td":1,"points":["ac1"]})"});
   page->model().billingMonthProvider.set(QStringLiteral("1"));
   click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
-  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2028,"fm":3,"fd":1,"ty":2028,"tm":3,"td":30,"points":["ac1"]})"});
+  QCOMPARE(rig.takeQorRequests(),
+           QStringList{R"({"fy":2028,"fm":3,"fd":1,"ty":2028,"tm":3,"td":30,"points":["ac1"]})"});
   QCOMPARE(page->model().monthStart, QDateTime(QDate(2028, 3, 1), QTime(0, 0)));
   QCOMPARE(page->model().monthEnd, QDateTime(QDate(2028, 3, 30), QTime(0, 0)));
   // The year selector's drum offers this year and the two before it; 2027 is set as it writes.
@@ -239,7 +241,8 @@ void TstQorPages::billingMonthRequests() {
   click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
   QTRY_COMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 28/2 "));
-  QCOMPARE(rig.takeQorRequests(), QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
+  QCOMPARE(rig.takeQorRequests(),
+           QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
 }
 
 void TstQorPages::figuresTable() {
@@ -278,9 +281,12 @@ void TstQorPages::nothingToAnalyse_data() {
   QTest::addColumn<QString>("functions");
   QTest::addColumn<QString>("pointList");
   QTest::addColumn<bool>("askedForPoints");
-  QTest::newRow("no QOR feature") << R"({"qor":false})" << R"(["ac1"])" << false;
-  QTest::newRow("empty point list") << R"({"qor_billing":true})" << "[]" << true;
-  QTest::newRow("point list refused") << R"({"qor":true})" << R"({"result":"NG"})" << true;
+  QTest::newRow("no QOR feature") << R"({"qor":false})"
+                                  << R"(["ac1"])" << false;
+  QTest::newRow("empty point list") << R"({"qor_billing":true})"
+                                    << "[]" << true;
+  QTest::newRow("point list refused") << R"({"qor":true})"
+                                      << R"({"result":"NG"})" << true;
 }
 
 void TstQorPages::nothingToAnalyse() {

@@ -46,7 +46,8 @@ class QorFakeRig : public fixtures::ScriptedRig {
  public:
   QorFakeRig(int range, int n) : ScriptedRig(qorAddress(range, n)) {
     // A controller of its own per case: the preferences kept by controller do not carry over.
-    ctrl.identity().mac = QStringLiteral("02:00:00:1c:%1:%2").arg(range, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
+    ctrl.identity().mac =
+        QStringLiteral("02:00:00:1c:%1:%2").arg(range, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
   }
   bool start(const bj::object& points, const bj::object& functions = bj::object{{"qor", true}}) {
     fixtures::ControllerLists lists;
@@ -92,14 +93,12 @@ inline bj::object acPoints(int n) {
   return points;
 }
 
-
 // ---- input helpers of the QOR page tests ----
 
 template <class W = QWidget>
 W* named(QWidget* in, const char* name) {
   return visibleChild<W>(in, QString::fromLatin1(name));
 }
-
 
 // Chooses row `row` on the drum sheet that a click on `field` opens.
 template <class Drum>

@@ -80,11 +80,16 @@ void TstQorTariff::timeConversions() {
 void TstQorTariff::oneDigitTimes_data() {
   QTest::addColumn<QString>("stored");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("0") << "0" << "00:00";
-  QTest::newRow("5") << "5" << "00:00";
-  QTest::newRow("15") << "15" << "00:15";
-  QTest::newRow("830") << "830" << "08:30";
-  QTest::newRow("2400") << "2400" << "24:00";
+  QTest::newRow("0") << "0"
+                     << "00:00";
+  QTest::newRow("5") << "5"
+                     << "00:00";
+  QTest::newRow("15") << "15"
+                      << "00:15";
+  QTest::newRow("830") << "830"
+                       << "08:30";
+  QTest::newRow("2400") << "2400"
+                        << "24:00";
 }
 
 void TstQorTariff::oneDigitTimes() {
@@ -166,17 +171,26 @@ void TstQorTariff::readsStoredValues() {
 void TstQorTariff::readsMissingAndMistypedAsFresh_data() {
   QTest::addColumn<QString>("info");
   QTest::addColumn<QString>("zone1");  // name|price|enabled|start|end of weekday zone1
-  QTest::newRow("empty map") << "{}" << "||0|00:00|00:00";
-  QTest::newRow("no zone sets") << R"({"currency":"$"})" << "||0|00:00|00:00";
-  QTest::newRow("zone set not a map") << R"({"weekday":[1]})" << "||0|00:00|00:00";
-  QTest::newRow("zone not a map") << R"({"weekday":{"zone1":"x"}})" << "||0|00:00|00:00";
-  QTest::newRow("keys missing") << R"({"weekday":{"zone1":{"name":"A"}}})" << "A||0|00:00|00:00";
+  QTest::newRow("empty map") << "{}"
+                             << "||0|00:00|00:00";
+  QTest::newRow("no zone sets") << R"({"currency":"$"})"
+                                << "||0|00:00|00:00";
+  QTest::newRow("zone set not a map") << R"({"weekday":[1]})"
+                                      << "||0|00:00|00:00";
+  QTest::newRow("zone not a map") << R"({"weekday":{"zone1":"x"}})"
+                                  << "||0|00:00|00:00";
+  QTest::newRow("keys missing") << R"({"weekday":{"zone1":{"name":"A"}}})"
+                                << "A||0|00:00|00:00";
   QTest::newRow("wrong types") << R"({"weekday":{"zone1":{"name":3,"price":"5","enable":"yes","period":"x"}}})"
                                << "||0|00:00|00:00";
-  QTest::newRow("real periods") << R"({"weekday":{"zone1":{"period":[830.5,1730.0]}}})" << "||0|00:00|17:30";
-  QTest::newRow("periods out of range") << R"({"weekday":{"zone1":{"period":[-15,2460]}}})" << "||0|00:00|00:00";
-  QTest::newRow("minutes past 59") << R"({"weekday":{"zone1":{"period":[870,1799]}}})" << "||0|00:00|00:00";
-  QTest::newRow("empty price list") << R"({"weekday":{"zone1":{"price":[]}}})" << "||0|00:00|00:00";
+  QTest::newRow("real periods") << R"({"weekday":{"zone1":{"period":[830.5,1730.0]}}})"
+                                << "||0|00:00|17:30";
+  QTest::newRow("periods out of range") << R"({"weekday":{"zone1":{"period":[-15,2460]}}})"
+                                        << "||0|00:00|00:00";
+  QTest::newRow("minutes past 59") << R"({"weekday":{"zone1":{"period":[870,1799]}}})"
+                                   << "||0|00:00|00:00";
+  QTest::newRow("empty price list") << R"({"weekday":{"zone1":{"price":[]}}})"
+                                    << "||0|00:00|00:00";
 }
 
 void TstQorTariff::readsMissingAndMistypedAsFresh() {
@@ -195,13 +209,31 @@ void TstQorTariff::weekdayOrder_data() {
   QTest::addColumn<QString>("change");  // the sheet's days, "0110000" = Monday and Tuesday
   QTest::addColumn<QString>("dow");
   QTest::addColumn<QString>("summaryAfter");
-  QTest::newRow("stored order, then ascending") << R"({"dow":[6,0]})" << "s_sat, s_sun" << "1000001" << "[0,6]"
-                                                 << "s_sun, s_sat";
-  QTest::newRow("all cleared") << R"({"dow":[6,0]})" << "s_sat, s_sun" << "0000000" << "[]" << "";
-  QTest::newRow("no dow") << "{}" << "" << "0100000" << "[1]" << "s_mon";
-  QTest::newRow("null dow") << R"({"dow":null})" << "" << "0000010" << "[5]" << "s_fri";
-  QTest::newRow("out of range and duplicates skipped") << R"({"dow":[3,9,-1,"2",3,1.0]})" << "s_wed, s_mon"
-                                                       << "0101000" << "[1,3]" << "s_mon, s_wed";
+  QTest::newRow("stored order, then ascending") << R"({"dow":[6,0]})"
+                                                << "s_sat, s_sun"
+                                                << "1000001"
+                                                << "[0,6]"
+                                                << "s_sun, s_sat";
+  QTest::newRow("all cleared") << R"({"dow":[6,0]})"
+                               << "s_sat, s_sun"
+                               << "0000000"
+                               << "[]"
+                               << "";
+  QTest::newRow("no dow") << "{}"
+                          << ""
+                          << "0100000"
+                          << "[1]"
+                          << "s_mon";
+  QTest::newRow("null dow") << R"({"dow":null})"
+                            << ""
+                            << "0000010"
+                            << "[5]"
+                            << "s_fri";
+  QTest::newRow("out of range and duplicates skipped") << R"({"dow":[3,9,-1,"2",3,1.0]})"
+                                                       << "s_wed, s_mon"
+                                                       << "0101000"
+                                                       << "[1,3]"
+                                                       << "s_mon, s_wed";
 }
 
 void TstQorTariff::weekdayOrder() {
@@ -323,14 +355,22 @@ void TstQorTariff::switchWriteBack() {
 void TstQorTariff::barSpans_data() {
   QTest::addColumn<QString>("zones");
   QTest::addColumn<QString>("spans");  // zone:start-end in minutes
-  QTest::newRow("08:30 to 17:30") << R"({"zone1":{"enable":true,"period":[830,1730]}})" << "zone1:510-1050";
-  QTest::newRow("quarter past") << R"({"zone1":{"enable":true,"period":[845,900]}})" << "zone1:525-540";
-  QTest::newRow("whole day") << R"({"zone2":{"enable":true,"period":[0,2400]}})" << "zone2:0-1440";
-  QTest::newRow("zero length") << R"({"zone1":{"enable":true,"period":[1200,1200]}})" << "";
-  QTest::newRow("end before start") << R"({"zone1":{"enable":true,"period":[1700,900]}})" << "";
-  QTest::newRow("disabled") << R"({"zone1":{"enable":false,"period":[0,2400]}})" << "";
-  QTest::newRow("unknown key") << R"({"zone9":{"enable":true,"period":[0,2400]}})" << "";
-  QTest::newRow("not a time") << R"({"zone1":{"enable":true,"period":[0,2470]}})" << "";
+  QTest::newRow("08:30 to 17:30") << R"({"zone1":{"enable":true,"period":[830,1730]}})"
+                                  << "zone1:510-1050";
+  QTest::newRow("quarter past") << R"({"zone1":{"enable":true,"period":[845,900]}})"
+                                << "zone1:525-540";
+  QTest::newRow("whole day") << R"({"zone2":{"enable":true,"period":[0,2400]}})"
+                             << "zone2:0-1440";
+  QTest::newRow("zero length") << R"({"zone1":{"enable":true,"period":[1200,1200]}})"
+                               << "";
+  QTest::newRow("end before start") << R"({"zone1":{"enable":true,"period":[1700,900]}})"
+                                    << "";
+  QTest::newRow("disabled") << R"({"zone1":{"enable":false,"period":[0,2400]}})"
+                            << "";
+  QTest::newRow("unknown key") << R"({"zone9":{"enable":true,"period":[0,2400]}})"
+                               << "";
+  QTest::newRow("not a time") << R"({"zone1":{"enable":true,"period":[0,2470]}})"
+                              << "";
   QTest::newRow("set order, first on top")
       << R"({"zone2":{"enable":true,"period":[900,1200]},"zone1":{"enable":true,"period":[1000,1300]}})"
       << "zone2:540-720 zone1:600-780";
@@ -357,18 +397,23 @@ void TstQorTariff::uncoveredHours_data() {
       << R"({"zone1":{"enable":true,"period":[800,1800]},"zone2":{"enable":true,"period":[1800,2200]},
             "zone3":{"enable":true,"period":[0,800]},"zone4":{"enable":false,"period":[0,2400]}})"
       << QStringLiteral("22:00\u201324:00");
-  QTest::newRow("whole day") << R"({"zone1":{"enable":true,"period":[0,2400]}})" << "";
+  QTest::newRow("whole day") << R"({"zone1":{"enable":true,"period":[0,2400]}})"
+                             << "";
   QTest::newRow("overlaps and gaps")
       << R"({"zone1":{"enable":true,"period":[830,1730]},"zone2":{"enable":true,"period":[1200,1800]},
             "zone3":{"enable":true,"period":[1900,1915]}})"
       << QStringLiteral("00:00\u201308:30, 18:00\u201319:00, 19:15\u201324:00");
-  QTest::newRow("none enabled") << R"({"zone1":{"enable":false,"period":[0,2400]}})" << QStringLiteral("00:00\u201324:00");
+  QTest::newRow("none enabled") << R"({"zone1":{"enable":false,"period":[0,2400]}})"
+                                << QStringLiteral("00:00\u201324:00");
   QTest::newRow("no zones") << "{}" << QStringLiteral("00:00\u201324:00");
-  QTest::newRow("zero length covers nothing") << R"({"zone1":{"enable":true,"period":[1200,1200]}})"
-                                              << QStringLiteral("00:00\u201324:00");
-  QTest::newRow("no period") << R"({"zone1":{"enable":true}})" << "unknown";
-  QTest::newRow("end before start") << R"({"zone1":{"enable":true,"period":[2200,600]}})" << "unknown";
-  QTest::newRow("not a time") << R"({"zone1":{"enable":true,"period":[0,2470]}})" << "unknown";
+  QTest::newRow("zero length covers nothing")
+      << R"({"zone1":{"enable":true,"period":[1200,1200]}})" << QStringLiteral("00:00\u201324:00");
+  QTest::newRow("no period") << R"({"zone1":{"enable":true}})"
+                             << "unknown";
+  QTest::newRow("end before start") << R"({"zone1":{"enable":true,"period":[2200,600]}})"
+                                    << "unknown";
+  QTest::newRow("not a time") << R"({"zone1":{"enable":true,"period":[0,2470]}})"
+                              << "unknown";
 }
 
 void TstQorTariff::uncoveredHours() {

@@ -32,13 +32,6 @@ namespace {
 
 constexpr int kRange = 28;
 
-
-
-
-
-
-
-
 QorUnitPriceSettingsPage* openTariff(RootView* root, std::shared_ptr<bj::object> info,
                                      std::shared_ptr<bj::object> calendar) {
   launch(QorUnitPriceSettingsPage::open(root, std::move(info), std::move(calendar)));
@@ -77,7 +70,6 @@ class TstQorTariffSheet : public QObject {
   int m_next = 100;
 };
 
-
 void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   qor::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
   QorSimRig rig(qorAddress(kRange, m_next++));
@@ -101,7 +93,8 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   // Weekday zone 4: name, a price, its switch, an end time.
   typeInto(block(page, 3)->nameInput(), QStringLiteral("Shoulder"));
   typeInto(block(page, 3)->priceInput(), QStringLiteral("0.2"));
-  QCOMPARE(zoneText(*info, "weekday", "zone4"), QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":false,"period":[0,2400]})"));
+  QCOMPARE(zoneText(*info, "weekday", "zone4"),
+           QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":false,"period":[0,2400]})"));
   // A comma is no decimal point: the word under the field, no dialog, and the map keeps 0.2.
   QVERIFY(!block(page, 3)->priceNote()->isVisible());
   QTest::keyClick(block(page, 3)->priceInput()->editor(), Qt::Key_Comma);
@@ -172,15 +165,20 @@ void TstQorTariffSheet::tariffSheetEditsAndSaves() {
   };
   const auto w = zones("weekday");
   const auto h = zones("holiday");
-  QVERIFY(await(rig.conn->billing().saveHolidayCalendar(calendar->at("dow").as_array(), calendar->at("cdate").as_object(),
-                                              calendar->at("cdow").as_object())).isAnswered());
+  QVERIFY(
+      await(rig.conn->billing().saveHolidayCalendar(calendar->at("dow").as_array(), calendar->at("cdate").as_object(),
+                                                    calendar->at("cdow").as_object()))
+          .isAnswered());
   QVERIFY(await(rig.conn->billing().savePriceInfo({json::stringOr(*info, "currency"), w, h})).isAnswered());
   const bj::object& saved = rig.qor()["price_info"].as_object();
   QCOMPARE(json::writeQ(saved.at("currency")), QStringLiteral(R"("EUR")"));
   const bj::object& weekday = saved.at("zone").at("weekday").as_object();
-  QCOMPARE(json::writeQ(weekday.at("zone1")), QStringLiteral(R"({"name":"Peak","price":[0.32,0.0],"enable":true,"period":[800,1800]})"));
-  QCOMPARE(json::writeQ(weekday.at("zone4")), QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":true,"period":[0,1200]})"));
-  QCOMPARE(json::writeQ(saved.at("zone").at("holiday").at("zone2")), QStringLiteral(R"({"name":"","price":[0.0,0.0],"enable":true,"period":[0,2400]})"));
+  QCOMPARE(json::writeQ(weekday.at("zone1")),
+           QStringLiteral(R"({"name":"Peak","price":[0.32,0.0],"enable":true,"period":[800,1800]})"));
+  QCOMPARE(json::writeQ(weekday.at("zone4")),
+           QStringLiteral(R"({"name":"Shoulder","price":[0.2,0.0],"enable":true,"period":[0,1200]})"));
+  QCOMPARE(json::writeQ(saved.at("zone").at("holiday").at("zone2")),
+           QStringLiteral(R"({"name":"","price":[0.0,0.0],"enable":true,"period":[0,2400]})"));
   const bj::object& savedCalendar = rig.qor()["holiday_calendar"].as_object();
   QCOMPARE(json::writeQ(savedCalendar.at("dow")), QStringLiteral("[0,1,6]"));
   const bj::object& dates = savedCalendar.at("calendar").at("date").as_object();
@@ -209,8 +207,10 @@ void TstQorTariffSheet::tariffSheetOnEmptyMaps() {
   QCOMPARE(page->zone(0, 0).end.value(), QStringLiteral("00:00"));
   // Switching a zone on makes both zone sets; that zone alone is on, and the bar shows.
   click(block(page, 2)->enableSwitch());
-  QCOMPARE(zoneText(*info, "weekday", "zone3"), QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":true})"));
-  QCOMPARE(zoneText(*info, "holiday", "zone3"), QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":false})"));
+  QCOMPARE(zoneText(*info, "weekday", "zone3"),
+           QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":true})"));
+  QCOMPARE(zoneText(*info, "holiday", "zone3"),
+           QStringLiteral(R"({"name":"","period":[0,2400],"price":[0.0,0.0],"enable":false})"));
   QCOMPARE(page->zone(0, 2).end.value(), QStringLiteral("24:00"));
   settle();
   QVERIFY(page->timeBar()->height() > 0);

@@ -39,8 +39,9 @@ constexpr int kWebWaitMs = 120000;
 
 // A page that asks for a device and writes the answer into its title.
 QByteArray requestPage(const char* constraints) {
-  return QByteArray("<!doctype html><html><head><title>asking</title></head><body>scanner<script>"
-                    "navigator.mediaDevices.getUserMedia(") +
+  return QByteArray(
+             "<!doctype html><html><head><title>asking</title></head><body>scanner<script>"
+             "navigator.mediaDevices.getUserMedia(") +
          constraints +
          ").then(function(){document.title='granted';},function(e){document.title='denied:'+e.name;});"
          "</script></body></html>";
@@ -76,7 +77,8 @@ bool mapsLibrary(const QByteArray& name) {
 QByteArray scannerPages(const QByteArray& path) {
   if (path.endsWith("go.html"))
     return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
-  if (path.endsWith("frame.html")) return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
+  if (path.endsWith("frame.html"))
+    return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
   if (path.endsWith("mic.html")) return requestPage("{audio:true}");
   if (path.endsWith("qr_image.html")) return "<html><body>upload</body></html>";
   if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
@@ -143,18 +145,28 @@ void TstQrWebView::permits_data() {
   QTest::addColumn<BrowserFeature>("feature");
   QTest::addColumn<bool>("granted");
   const BrowserFeature camera = BrowserFeature::Camera;
-  QTest::newRow("camera, scanner page") << "https://s.test/QRscan/" << "https://s.test/" << camera << true;
-  QTest::newRow("camera, page below it") << "https://s.test/QRscan/a/b.html?x=1" << "https://s.test" << camera << true;
-  QTest::newRow("microphone") << "https://s.test/QRscan/" << "https://s.test/" << BrowserFeature::Microphone << false;
-  QTest::newRow("camera and microphone") << "https://s.test/QRscan/" << "https://s.test/"
-                                         << BrowserFeature::CameraAndMicrophone << false;
-  QTest::newRow("location") << "https://s.test/QRscan/" << "https://s.test/" << BrowserFeature::Other << false;
-  QTest::newRow("camera, other host") << "https://evil.test/QRscan/" << "https://evil.test/" << camera << false;
-  QTest::newRow("camera, frame of other origin") << "https://s.test/QRscan/" << "https://evil.test/" << camera << false;
-  QTest::newRow("camera, sibling path") << "https://s.test/QRscanX/" << "https://s.test/" << camera << false;
-  QTest::newRow("camera, dot segments out") << "https://s.test/QRscan/../admin/" << "https://s.test/" << camera << false;
-  QTest::newRow("camera, plain http") << "http://s.test/QRscan/" << "http://s.test/" << camera << false;
-  QTest::newRow("camera, other port") << "https://s.test:8443/QRscan/" << "https://s.test:8443/" << camera << false;
+  QTest::newRow("camera, scanner page") << "https://s.test/QRscan/"
+                                        << "https://s.test/" << camera << true;
+  QTest::newRow("camera, page below it") << "https://s.test/QRscan/a/b.html?x=1"
+                                         << "https://s.test" << camera << true;
+  QTest::newRow("microphone") << "https://s.test/QRscan/"
+                              << "https://s.test/" << BrowserFeature::Microphone << false;
+  QTest::newRow("camera and microphone") << "https://s.test/QRscan/"
+                                         << "https://s.test/" << BrowserFeature::CameraAndMicrophone << false;
+  QTest::newRow("location") << "https://s.test/QRscan/"
+                            << "https://s.test/" << BrowserFeature::Other << false;
+  QTest::newRow("camera, other host") << "https://evil.test/QRscan/"
+                                      << "https://evil.test/" << camera << false;
+  QTest::newRow("camera, frame of other origin") << "https://s.test/QRscan/"
+                                                 << "https://evil.test/" << camera << false;
+  QTest::newRow("camera, sibling path") << "https://s.test/QRscanX/"
+                                        << "https://s.test/" << camera << false;
+  QTest::newRow("camera, dot segments out") << "https://s.test/QRscan/../admin/"
+                                            << "https://s.test/" << camera << false;
+  QTest::newRow("camera, plain http") << "http://s.test/QRscan/"
+                                      << "http://s.test/" << camera << false;
+  QTest::newRow("camera, other port") << "https://s.test:8443/QRscan/"
+                                      << "https://s.test:8443/" << camera << false;
 }
 
 void TstQrWebView::permits() {
@@ -169,11 +181,18 @@ void TstQrWebView::scannerAddressSetting_data() {
   QTest::addColumn<QString>("env");
   QTest::addColumn<QString>("stored");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("environment, slash added") << "https://qr.test/QRscan" << "" << "https://qr.test/QRscan/";
-  QTest::newRow("setting") << "" << "https://stored.test/QRscan/" << "https://stored.test/QRscan/";
-  QTest::newRow("plain http elsewhere is refused") << "http://qr.test/QRscan/" << "https://stored.test/QRscan/"
+  QTest::newRow("environment, slash added") << "https://qr.test/QRscan"
+                                            << ""
+                                            << "https://qr.test/QRscan/";
+  QTest::newRow("setting") << ""
+                           << "https://stored.test/QRscan/"
+                           << "https://stored.test/QRscan/";
+  QTest::newRow("plain http elsewhere is refused") << "http://qr.test/QRscan/"
+                                                   << "https://stored.test/QRscan/"
                                                    << "https://stored.test/QRscan/";
-  QTest::newRow("loopback http is accepted") << "http://127.0.10.9:8080/QRscan/" << "" << "http://127.0.10.9:8080/QRscan/";
+  QTest::newRow("loopback http is accepted") << "http://127.0.10.9:8080/QRscan/"
+                                             << ""
+                                             << "http://127.0.10.9:8080/QRscan/";
 }
 
 void TstQrWebView::scannerAddressSetting() {

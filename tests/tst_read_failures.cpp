@@ -161,9 +161,9 @@ void TstReadFailures::noticeWordsBelowItsIcon() {
 
 void TstReadFailures::failedReadOffersRetry_data() {
   QTest::addColumn<QString>("page");
-  QTest::addColumn<QString>("word");   // the request that fails
-  QTest::addColumn<QString>("how");    // "refused", "unanswered", "link dropped"
-  QTest::addColumn<QString>("listed"); // what shows once the list is read ("*": a name's start)
+  QTest::addColumn<QString>("word");    // the request that fails
+  QTest::addColumn<QString>("how");     // "refused", "unanswered", "link dropped"
+  QTest::addColumn<QString>("listed");  // what shows once the list is read ("*": a name's start)
   struct Row {
     const char* page;
     const char* word;
@@ -194,8 +194,14 @@ void TstReadFailures::failedReadOffersRetry_data() {
       QTest::newRow(qPrintable(QStringLiteral("%1, link dropped").arg(r.page)))
           << r.page << r.word << "link dropped" << r.listed;
   // The air-quality rooms are read before their pages open.
-  QTest::newRow("air-quality rooms, refused") << "air-quality rooms" << "read_json" << "refused" << "iaqTiles";
-  QTest::newRow("air-quality settings, refused") << "air-quality settings" << "read_json" << "refused" << "room:*";
+  QTest::newRow("air-quality rooms, refused") << "air-quality rooms"
+                                              << "read_json"
+                                              << "refused"
+                                              << "iaqTiles";
+  QTest::newRow("air-quality settings, refused") << "air-quality settings"
+                                                 << "read_json"
+                                                 << "refused"
+                                                 << "room:*";
 }
 
 void TstReadFailures::failedReadOffersRetry() {

@@ -107,7 +107,8 @@ void TstReportsData::seconds() {
 void TstReportsData::opRowsKeepReplyOrder() {
   const auto data = parse(R"({"rp2": [60], "ghost": [3600], "ac1": [3600, 3600], "rp3": []})").as_object();
   const OpReport rows = opReportRows(data, kDay, names);
-  QCOMPARE(rows, (OpReport{{"rp2", "Lobby \"main\"", "00:01"}, {"ac1", "Meeting room A", "02:00"},
+  QCOMPARE(rows, (OpReport{{"rp2", "Lobby \"main\"", "00:01"},
+                           {"ac1", "Meeting room A", "02:00"},
                            {"rp3", "=Store room", "00:00"}}));
 }
 
@@ -130,8 +131,8 @@ void TstReportsData::opRowsMadeWhenRead() {
   const auto data = std::make_shared<const bj::object>(parse(reply.toUtf8().constData()).as_object());
   const OpReport expected = opReportRows(*data, period, names);
   const OpReportRows rows(
-      data, period, [](std::string_view id) { return names(QString::fromUtf8(id.data(), qsizetype(id.size()))).has_value(); },
-      names);
+      data, period,
+      [](std::string_view id) { return names(QString::fromUtf8(id.data(), qsizetype(id.size()))).has_value(); }, names);
   QCOMPARE(rows.size(), expected.size());
   QCOMPARE(rows.empty(), expected.empty());
   QCOMPARE(rows.all(), expected);
@@ -143,8 +144,9 @@ void TstReportsData::opRowsMadeWhenRead() {
 void TstReportsData::opRowOfAPointGoneShowsItsId() {
   // The point list lost "rp2" between the reply and the row being shown.
   const auto data = std::make_shared<const bj::object>(parse(R"({"rp2": [120]})").as_object());
-  const OpReportRows rows(data, kDay, [](std::string_view) { return true; },
-                          [](const QString&) -> std::optional<QString> { return std::nullopt; });
+  const OpReportRows rows(
+      data, kDay, [](std::string_view) { return true; },
+      [](const QString&) -> std::optional<QString> { return std::nullopt; });
   QCOMPARE(rows.at(0), (OpRow{"rp2", "rp2", "00:02"}));
 }
 
@@ -211,22 +213,28 @@ void TstReportsData::csvBytes_data() {
   const QByteArray errRows = "\"Floor 2, east\",U4,2\r\n\"Floor 2, east\",A6,1\r\n'=Store room,P1,7";
   // The page's words: its title, the period, its column headings (the time with its unit).
   QTest::newRow("operation day") << false << int(kDay) << "EN"
-                                 << bom() + "Operation time report\r\nPeriod,15/03/2026\r\n\r\n"
-                                            "Device name,Operation time (HH:mm)\r\n" + opRows;
+                                 << bom() +
+                                        "Operation time report\r\nPeriod,15/03/2026\r\n\r\n"
+                                        "Device name,Operation time (HH:mm)\r\n" +
+                                        opRows;
   QTest::newRow("operation billing month, year first")
       << false << int(kMonth) << "JP"
-      << bom() + "Operation time report\r\nPeriod,2026/03/01,-,2026/03/31\r\n\r\nDevice name,Operation time (HH:mm)\r\n" +
+      << bom() +
+             "Operation time report\r\nPeriod,2026/03/01,-,2026/03/31\r\n\r\nDevice name,Operation time (HH:mm)\r\n" +
              opRows;
   QTest::newRow("operation fiscal year, no language")
       << false << int(kYear) << ""
-      << bom() + "Operation time report\r\nPeriod,01/03/2026,-,31/03/2026\r\n\r\nDevice name,Operation time (HH:mm)\r\n" +
+      << bom() +
+             "Operation time report\r\nPeriod,01/03/2026,-,31/03/2026\r\n\r\nDevice name,Operation time (HH:mm)\r\n" +
              opRows;
   QTest::newRow("operation lifetime")
       << false << int(kLifetime) << "EN"
       << bom() + "Operation time report\r\nPeriod,Lifetime\r\n\r\nDevice name,Operation time (HH:mm)\r\n" + opRows;
   QTest::newRow("errors of a day") << true << int(kDay) << "EN"
-                                   << bom() + "Error report\r\nPeriod,15/03/2026\r\n\r\n"
-                                              "Device name,Error code,Occurrences\r\n" + errRows;
+                                   << bom() +
+                                          "Error report\r\nPeriod,15/03/2026\r\n\r\n"
+                                          "Device name,Error code,Occurrences\r\n" +
+                                          errRows;
   QTest::newRow("errors of a billing month")
       << true << int(kMonth) << "TW"
       << bom() + "Error report\r\nPeriod,2026/03/01,-,2026/03/31\r\n\r\nDevice name,Error code,Occurrences\r\n" +
@@ -265,7 +273,8 @@ void TstReportsData::documentNames_data() {
   QTest::addColumn<QString>("file");
   // The title in the language's date form; the file name in the reports' file-name form.
   QTest::newRow("op day EN") << "Operation time report" << int(kDay) << "EN"
-                             << "Operation time report (15/03/2026)" << "Operation time report 15032026.pdf";
+                             << "Operation time report (15/03/2026)"
+                             << "Operation time report 15032026.pdf";
   QTest::newRow("op month JP") << QString::fromUtf8("運転時間レポート") << int(kMonth) << "JP"
                                << QString::fromUtf8("運転時間レポート (2026/03/01 - 2026/03/31)")
                                << QString::fromUtf8("運転時間レポート 20260301-20260331.pdf");
@@ -273,12 +282,14 @@ void TstReportsData::documentNames_data() {
                                         << "Operation time report (01/03/2026 - 31/03/2026)"
                                         << "Operation time report 01032026-31032026.pdf";
   QTest::newRow("op lifetime") << "Operation time report" << int(kLifetime) << "EN"
-                               << "Operation time report (Lifetime)" << "Operation time report Lifetime.pdf";
+                               << "Operation time report (Lifetime)"
+                               << "Operation time report Lifetime.pdf";
   QTest::newRow("err month BR") << QString::fromUtf8("Relatório de erros") << int(kMonth) << "BR"
                                 << QString::fromUtf8("Relatório de erros (01/03/2026 - 31/03/2026)")
                                 << QString::fromUtf8("Relatório de erros 01032026-31032026.pdf");
   // A word that a file system would refuse keeps its place in the title only.
-  QTest::newRow("unsafe word") << "Errors: A/C" << int(kDay) << "EN" << "Errors: A/C (15/03/2026)"
+  QTest::newRow("unsafe word") << "Errors: A/C" << int(kDay) << "EN"
+                               << "Errors: A/C (15/03/2026)"
                                << "Errors_ A_C 15032026.pdf";
 }
 
@@ -301,13 +312,20 @@ void TstReportsData::fileNames_data() {
   QTest::addColumn<int>("period");
   QTest::addColumn<QString>("language");
   QTest::addColumn<QString>("name");
-  QTest::newRow("op day EN") << "op_report" << int(kDay) << "EN" << "op_report 15032026.csv";
-  QTest::newRow("op month EN") << "op_report" << int(kMonth) << "EN" << "op_report 01032026-31032026.csv";
-  QTest::newRow("op month JP") << "op_report" << int(kMonth) << "JP" << "op_report 20260301-20260331.csv";
-  QTest::newRow("op year no language") << "op_report" << int(kYear) << "" << "op_report 01032026-31032026.csv";
-  QTest::newRow("op lifetime") << "op_report" << int(kLifetime) << "JP" << "op_report all.csv";
-  QTest::newRow("err day HK") << "err_report" << int(kDay) << "HK" << "err_report 20260315.csv";
-  QTest::newRow("err month BR") << "err_report" << int(kMonth) << "BR" << "err_report 01032026-31032026.csv";
+  QTest::newRow("op day EN") << "op_report" << int(kDay) << "EN"
+                             << "op_report 15032026.csv";
+  QTest::newRow("op month EN") << "op_report" << int(kMonth) << "EN"
+                               << "op_report 01032026-31032026.csv";
+  QTest::newRow("op month JP") << "op_report" << int(kMonth) << "JP"
+                               << "op_report 20260301-20260331.csv";
+  QTest::newRow("op year no language") << "op_report" << int(kYear) << ""
+                                       << "op_report 01032026-31032026.csv";
+  QTest::newRow("op lifetime") << "op_report" << int(kLifetime) << "JP"
+                               << "op_report all.csv";
+  QTest::newRow("err day HK") << "err_report" << int(kDay) << "HK"
+                              << "err_report 20260315.csv";
+  QTest::newRow("err month BR") << "err_report" << int(kMonth) << "BR"
+                                << "err_report 01032026-31032026.csv";
 }
 
 void TstReportsData::fileNames() {

@@ -88,7 +88,8 @@ void TstReportsGallery::pages() {
   root->setScreen(menu);
   settle();
   if (page != QLatin1String("menu")) {
-    launch(menu->open(page.startsWith(QLatin1String("op")) ? QStringLiteral("op_report") : QStringLiteral("err_report")));
+    launch(
+        menu->open(page.startsWith(QLatin1String("op")) ? QStringLiteral("op_report") : QStringLiteral("err_report")));
     QVERIFY(waitUntil([] { return qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data()); }));
     auto* report = qobject_cast<ReportPeriodPage*>(rsys().pageProvider().value().data());
     // Chosen as a user does, on the tab, once the page shows it.

@@ -173,7 +173,8 @@ bj::object TstReportsPages::lastReceived(const char* sub) {
 void TstReportsPages::menu_data() {
   QTest::addColumn<QStringList>("features");
   QTest::addColumn<QStringList>("groups");  // entries of each group joined by "+"
-  QTest::newRow("everything") << QStringList{"trend_graph", "energy_graph", "op_report", "err_report", "qor", "qor_billing"}
+  QTest::newRow("everything") << QStringList{"trend_graph", "energy_graph", "op_report",
+                                             "err_report",  "qor",          "qor_billing"}
                               << QStringList{"trend_graph+energy_man", "op_report+err_report",
                                              "issue_bill+qor_data_analysis", "report_settings"};
   QTest::newRow("energy without trend") << QStringList{"energy_graph"} << QStringList{"report_settings"};
@@ -230,12 +231,18 @@ void TstReportsPages::entriesOpenTheirPages_data() {
   QTest::addColumn<int>("width");
   for (int width : {1280, 600}) {
     const QString w = QString::number(width);
-    QTest::newRow(qPrintable("trend " + w)) << "trend_graph" << "TimeAxis" << width;
-    QTest::newRow(qPrintable("energy " + w)) << "energy_man" << "BarChart" << width;
-    QTest::newRow(qPrintable("op " + w)) << "op_report" << "OperationReportPage" << width;
-    QTest::newRow(qPrintable("err " + w)) << "err_report" << "ErrorReportPage" << width;
-    QTest::newRow(qPrintable("settings " + w)) << "report_settings" << "ReportSettingsPage" << width;
-    QTest::newRow(qPrintable("qor " + w)) << "qor_data_analysis" << "QorDataAnalysisPage" << width;
+    QTest::newRow(qPrintable("trend " + w)) << "trend_graph"
+                                            << "TimeAxis" << width;
+    QTest::newRow(qPrintable("energy " + w)) << "energy_man"
+                                             << "BarChart" << width;
+    QTest::newRow(qPrintable("op " + w)) << "op_report"
+                                         << "OperationReportPage" << width;
+    QTest::newRow(qPrintable("err " + w)) << "err_report"
+                                          << "ErrorReportPage" << width;
+    QTest::newRow(qPrintable("settings " + w)) << "report_settings"
+                                               << "ReportSettingsPage" << width;
+    QTest::newRow(qPrintable("qor " + w)) << "qor_data_analysis"
+                                          << "QorDataAnalysisPage" << width;
   }
 }
 
@@ -333,13 +340,16 @@ void TstReportsPages::wireForms_data() {
   QTest::addColumn<QString>("sub");
   QTest::addColumn<QString>("argument");  // without "points"
   // Start day 25, fiscal year from April, opened on 10 January 2026: billing month "11" of 2025.
-  QTest::newRow("op day") << false << 0 << "hourly_op_time" << R"({"year":2026,"month":1,"day":10})";
+  QTest::newRow("op day") << false << 0 << "hourly_op_time"
+                          << R"({"year":2026,"month":1,"day":10})";
   QTest::newRow("op month") << false << 1 << "daily_op_time"
                             << R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25})";
   QTest::newRow("op year") << false << 2 << "monthly_op_time"
                            << R"({"fy":2025,"fm":4,"fd":25,"ty":2026,"tm":4,"td":24})";
-  QTest::newRow("op lifetime") << false << 3 << "total_op_time" << "{}";
-  QTest::newRow("err day") << true << 0 << "daily_error_info" << R"({"year":2026,"month":1,"day":10})";
+  QTest::newRow("op lifetime") << false << 3 << "total_op_time"
+                               << "{}";
+  QTest::newRow("err day") << true << 0 << "daily_error_info"
+                           << R"({"year":2026,"month":1,"day":10})";
   QTest::newRow("err month") << true << 1 << "monthly_error_info"
                              << R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25})";
 }
@@ -426,8 +436,8 @@ void TstReportsPages::dayStopsAtToday() {
   // The days of both reports end today: the next-day button and the picker stop there.
   const QDate today = QDate::currentDate();
   for (bool error : {false, true}) {
-    ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}))
-                                   : new OperationReportPage({}, {"ac1"});
+    ReportPeriodPage* page =
+        error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({})) : new OperationReportPage({}, {"ac1"});
     m_root = shownRoot({1280, 720});
     m_root->setScreen(page);
     settle();
@@ -497,12 +507,16 @@ void TstReportsPages::csvFiles_data() {
   QTest::addColumn<QByteArray>("bytes");
   const QByteArray jp = QString::fromUtf8("会議室 B").toUtf8();
   // In the words of the page, in the page's language.
-  QTest::newRow("op EN") << false << "EN" << "op_report 15032026.csv"
-                         << QByteArray("\xEF\xBB\xBF" "Operation time report\r\nPeriod,15/03/2026\r\n\r\n"
-                                       "Device name,Operation time (HH:mm)\r\n"
-                                       "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
+  QTest::newRow("op EN") << false << "EN"
+                         << "op_report 15032026.csv"
+                         << QByteArray(
+                                "\xEF\xBB\xBF"
+                                "Operation time report\r\nPeriod,15/03/2026\r\n\r\n"
+                                "Device name,Operation time (HH:mm)\r\n"
+                                "\"Floor 2, east\",00:00\r\nLobby,00:01\r\nStore room,00:00\r\n") +
                                 jp + ",01:00";
-  QTest::newRow("op JP") << false << "JP" << "op_report 20260315.csv"
+  QTest::newRow("op JP") << false << "JP"
+                         << "op_report 20260315.csv"
                          << QByteArray("\xEF\xBB\xBF") +
                                 QString::fromUtf8("%1\r\n%2,2026/03/15\r\n\r\n%3,%4 (HH:mm)\r\n")
                                     .arg(QString::fromUtf8("運転時間レポート"), QString::fromUtf8("期間"),
@@ -514,7 +528,8 @@ void TstReportsPages::csvFiles_data() {
       "\xEF\xBB\xBF"
       "Error report\r\nPeriod,01/03/2026,-,15/03/2026 (to date)\r\n\r\n"
       "Device name,Error code,Occurrences\r\n");
-  QTest::newRow("err month EN") << true << "EN" << "err_report 01032026-15032026.csv" << err;
+  QTest::newRow("err month EN") << true << "EN"
+                                << "err_report 01032026-15032026.csv" << err;
 }
 
 void TstReportsPages::csvFiles() {
@@ -525,10 +540,10 @@ void TstReportsPages::csvFiles() {
   displayLocale().language = language;
   displayLocale().stringTable.setLang(language);
   const QDateTime today(QDate(2026, 3, 15), QTime(10, 0));
-  ReportPeriodPage* page = error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
-                                 // A meter, a water meter and sensors have no operation time: not in the file.
-                                 : new OperationReportPage({}, {"rp1", "m1", "rp2", "m3", "rp3", "v1", "ss1", "rp4", "ghost1"},
-                                                           today);
+  ReportPeriodPage* page =
+      error ? static_cast<ReportPeriodPage*>(new ErrorReportPage({}, today))
+            // A meter, a water meter and sensors have no operation time: not in the file.
+            : new OperationReportPage({}, {"rp1", "m1", "rp2", "m3", "rp3", "v1", "ss1", "rp4", "ghost1"}, today);
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
   if (error) page->periodIndex.set(1);
@@ -669,7 +684,8 @@ PdfPreviewPage* TstReportsPages::openOpReportPreview() {
   if (!clickNamed(page, "printReport")) return nullptr;
   if (!QTest::qWaitFor([] { return qobject_cast<PdfPreviewPage*>(topPage()); }, 5000)) return nullptr;
   auto* preview = qobject_cast<PdfPreviewPage*>(topPage());
-  const bool shown = QTest::qWaitFor([preview] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 20000);
+  const bool shown =
+      QTest::qWaitFor([preview] { return preview->shown.value() == PdfPreviewPage::Shown::Pages; }, 20000);
   return shown ? preview : nullptr;
 }
 
@@ -699,7 +715,8 @@ void TstReportsPages::printedInkPosition() {
   const QSizeF expected = orientation == QPageLayout::Landscape ? sheet.transposed() : sheet;
   QVERIFY2(qAbs(printed.pagePointSize(0).width() - expected.width()) < 1 &&
                qAbs(printed.pagePointSize(0).height() - expected.height()) < 1,
-           qPrintable(QStringLiteral("%1 x %2").arg(printed.pagePointSize(0).width()).arg(printed.pagePointSize(0).height())));
+           qPrintable(
+               QStringLiteral("%1 x %2").arg(printed.pagePointSize(0).width()).arg(printed.pagePointSize(0).height())));
   // The ink lands where the document puts it: 1:1 on A4, otherwise fitted and centred.
   const QSizeF doc = preview->document()->pagePointSize(0);
   const double fit = paper == QPageSize::A4 && orientation == QPageLayout::Portrait
@@ -714,24 +731,40 @@ void TstReportsPages::printedInkPosition() {
   QVERIFY2(near(ink.left(), want.left()) && near(ink.top(), want.top()) && near(ink.right(), want.right()) &&
                near(ink.bottom(), want.bottom()),
            qPrintable(QStringLiteral("ink %1,%2 %3x%4; expected %5,%6 %7x%8")
-                          .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
-                          .arg(want.x()).arg(want.y()).arg(want.width()).arg(want.height())));
+                          .arg(ink.x())
+                          .arg(ink.y())
+                          .arg(ink.width())
+                          .arg(ink.height())
+                          .arg(want.x())
+                          .arg(want.y())
+                          .arg(want.width())
+                          .arg(want.height())));
 }
 
 void TstReportsPages::paperAtStart_data() {
   QTest::addColumn<QString>("locale");
   QTest::addColumn<QString>("paper");
   // A locale without a country says nothing about paper: the documents' own A4.
-  QTest::newRow("C") << "C" << "A4";
-  QTest::newRow("ja_JP") << "ja_JP" << "A4";
-  QTest::newRow("th_TH") << "th_TH" << "A4";
-  QTest::newRow("es_ES") << "es_ES" << "A4";
-  QTest::newRow("en_GB") << "en_GB" << "A4";
-  QTest::newRow("en_US") << "en_US" << "Letter";
-  QTest::newRow("fr_CA") << "fr_CA" << "Letter";
-  QTest::newRow("es_MX") << "es_MX" << "Letter";
-  QTest::newRow("es_CO") << "es_CO" << "Letter";
-  QTest::newRow("en_PH") << "en_PH" << "Letter";
+  QTest::newRow("C") << "C"
+                     << "A4";
+  QTest::newRow("ja_JP") << "ja_JP"
+                         << "A4";
+  QTest::newRow("th_TH") << "th_TH"
+                         << "A4";
+  QTest::newRow("es_ES") << "es_ES"
+                         << "A4";
+  QTest::newRow("en_GB") << "en_GB"
+                         << "A4";
+  QTest::newRow("en_US") << "en_US"
+                         << "Letter";
+  QTest::newRow("fr_CA") << "fr_CA"
+                         << "Letter";
+  QTest::newRow("es_MX") << "es_MX"
+                         << "Letter";
+  QTest::newRow("es_CO") << "es_CO"
+                         << "Letter";
+  QTest::newRow("en_PH") << "en_PH"
+                         << "Letter";
 }
 
 void TstReportsPages::paperAtStart() {

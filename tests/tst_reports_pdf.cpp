@@ -25,8 +25,8 @@ struct Shape {
   bool error = false;
   int rows = 0;
   int period = kDay;
-  QString nameTail;  // appended to every name
-  int codes = 1;     // codes of each error row
+  QString nameTail;      // appended to every name
+  int codes = 1;         // codes of each error row
   int manyCodesAt = -1;  // a row with 40 codes
 };
 
@@ -50,7 +50,9 @@ ReportPdfInput inputFor(const Shape& s) {
   return in;
 }
 
-QString nameOf(int i, const Shape& s) { return QStringLiteral("Dev%1x").arg(i + 1, 4, 10, QLatin1Char('0')) + s.nameTail; }
+QString nameOf(int i, const Shape& s) {
+  return QStringLiteral("Dev%1x").arg(i + 1, 4, 10, QLatin1Char('0')) + s.nameTail;
+}
 
 // Text as pdftotext reads it, one string; pages split by form feeds. `layout`: in the order
 // of the page (a name in the middle of a tall row stands between its codes), else block by
@@ -85,7 +87,8 @@ class TstReportsPdf : public QObject {
 
 void TstReportsPdf::document_data() {
   QTest::addColumn<Shape>("shape");
-  const QString longTail = QStringLiteral(" of the north wing, third floor, meeting rooms by the lift lobby and the stairs");
+  const QString longTail =
+      QStringLiteral(" of the north wing, third floor, meeting rooms by the lift lobby and the stairs");
   for (bool error : {false, true}) {
     const QString p = error ? QStringLiteral("err_") : QStringLiteral("op_");
     for (int n : {0, 16, 17, 200})
@@ -109,13 +112,15 @@ void TstReportsPdf::document() {
     for (int i = 0; i < shape.rows; ++i) {
       ErrRow r{QStringLiteral("p%1").arg(i), names[i], {}};
       const int codes = i == shape.manyCodesAt ? 40 : shape.codes;
-      for (int c = 0; c < codes; ++c) r.errors.emplace_back(QStringLiteral("C%1").arg(c + 1), QString::number(c + i + 1));
+      for (int c = 0; c < codes; ++c)
+        r.errors.emplace_back(QStringLiteral("C%1").arg(c + 1), QString::number(c + i + 1));
       rows.push_back(r);
     }
     bytes = renderErrReportPdf(rows, in, &boxes);
   } else {
     OpReport rows;
-    for (int i = 0; i < shape.rows; ++i) rows.push_back({QStringLiteral("p%1").arg(i), names[i], durationToString(i * 7)});
+    for (int i = 0; i < shape.rows; ++i)
+      rows.push_back({QStringLiteral("p%1").arg(i), names[i], durationToString(i * 7)});
     bytes = renderOpReportPdf(rows, in, &boxes);
   }
   QVERIFY(bytes.startsWith("%PDF"));
@@ -125,8 +130,13 @@ void TstReportsPdf::document() {
   for (const PlacedBox& b : boxes) {
     if (b.what == QLatin1String("header")) continue;
     QVERIFY2(area.adjusted(-0.6, -0.6, 0.6, 0.6).contains(b.rect),
-             qPrintable(QStringLiteral("%1 on page %2 at %3,%4 %5x%6").arg(b.what).arg(b.page).arg(b.rect.x())
-                            .arg(b.rect.y()).arg(b.rect.width()).arg(b.rect.height())));
+             qPrintable(QStringLiteral("%1 on page %2 at %3,%4 %5x%6")
+                            .arg(b.what)
+                            .arg(b.page)
+                            .arg(b.rect.x())
+                            .arg(b.rect.y())
+                            .arg(b.rect.width())
+                            .arg(b.rect.height())));
   }
 
   const QString dir = zelmo::test::galleryDir(QStringLiteral("reports"));

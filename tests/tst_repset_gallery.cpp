@@ -1,6 +1,6 @@
 // Gallery of the report settings page, grabbed to PNG for a look by eye (build/tests/gallery):
-// wide (1280x720) and narrow (600x720) in English, Japanese, Thai and Spanish, with QOR billing, categories and meters, the
-// categories and water lists expanded (addresses 127.B.38.200 and up).
+// wide (1280x720) and narrow (600x720) in English, Japanese, Thai and Spanish, with QOR billing, categories and meters,
+// the categories and water lists expanded (addresses 127.B.38.200 and up).
 #include "support/test_main.h"
 #include <QDir>
 #include <QTemporaryDir>
@@ -75,7 +75,8 @@ class TstRepsetGallery : public QObject {
         if (!choices->isVisible()) continue;
         ++lists;
         QVERIFY2(choices->width() >= tile->width() - 60,
-                 qPrintable(QStringLiteral("%1: %2 in %3").arg(tile->objectName()).arg(choices->width()).arg(tile->width())));
+                 qPrintable(
+                     QStringLiteral("%1: %2 in %3").arg(tile->objectName()).arg(choices->width()).arg(tile->width())));
       }
     QVERIFY(lists > 0);
     // The tenant editor with a point outside the QOR point list, marked as not billed.

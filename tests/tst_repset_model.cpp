@@ -55,19 +55,29 @@ void TstRepsetModel::normalized_data() {
   QTest::addColumn<QString>("day");
   QTest::addColumn<bool>("showCategories");
   QTest::addColumn<QString>("energy");
-  QTest::newRow("empty: defaults") << "{}" << "0" << "1" << false << "{}";
+  QTest::newRow("empty: defaults") << "{}"
+                                   << "0"
+                                   << "1" << false << "{}";
   QTest::newRow("numbers become text")
       << R"({"start_month":3,"start_day":25,"categories":{"is_show_energy_categories":true,"energy":{"100":{"is_enabled":true,"name":"A","points":[]}}}})"
-      << "3" << "25" << true << R"({"100":{"is_enabled":true,"name":"A","points":[]}})";
-  QTest::newRow("texts kept") << R"({"start_month":"11","start_day":"31","categories":{}})" << "11" << "31" << false
-                              << "{}";
-  QTest::newRow("month out of range") << R"({"start_month":12,"start_day":5,"categories":{}})" << "0" << "5" << false
-                                      << "{}";
-  QTest::newRow("day out of range") << R"({"start_month":2,"start_day":0,"categories":{}})" << "2" << "1" << false
-                                    << "{}";
-  QTest::newRow("other forms") << R"({"start_month":"x","start_day":[1],"categories":{"is_show_energy_categories":"yes","energy":[]}})"
-                               << "0" << "1" << false << "{}";
-  QTest::newRow("no categories") << R"({"start_month":4,"start_day":2})" << "4" << "2" << false << "{}";
+      << "3"
+      << "25" << true << R"({"100":{"is_enabled":true,"name":"A","points":[]}})";
+  QTest::newRow("texts kept") << R"({"start_month":"11","start_day":"31","categories":{}})"
+                              << "11"
+                              << "31" << false << "{}";
+  QTest::newRow("month out of range") << R"({"start_month":12,"start_day":5,"categories":{}})"
+                                      << "0"
+                                      << "5" << false << "{}";
+  QTest::newRow("day out of range") << R"({"start_month":2,"start_day":0,"categories":{}})"
+                                    << "2"
+                                    << "1" << false << "{}";
+  QTest::newRow("other forms")
+      << R"({"start_month":"x","start_day":[1],"categories":{"is_show_energy_categories":"yes","energy":[]}})"
+      << "0"
+      << "1" << false << "{}";
+  QTest::newRow("no categories") << R"({"start_month":4,"start_day":2})"
+                                 << "4"
+                                 << "2" << false << "{}";
 }
 
 void TstRepsetModel::normalized() {
@@ -111,12 +121,18 @@ void TstRepsetModel::startDay() {
 void TstRepsetModel::categoryKey_data() {
   QTest::addColumn<QString>("energy");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("empty") << "{}" << "100";
-  QTest::newRow("one") << R"({"100":{}})" << "101";
-  QTest::newRow("gap") << R"({"100":{},"101":{},"105":{}})" << "106";
-  QTest::newRow("last is not highest") << R"({"101":{},"100":{}})" << "102";
-  QTest::newRow("last not numeric") << R"({"100":{},"x":{}})" << "101";
-  QTest::newRow("none numeric") << R"({"x":{}})" << "100";
+  QTest::newRow("empty") << "{}"
+                         << "100";
+  QTest::newRow("one") << R"({"100":{}})"
+                       << "101";
+  QTest::newRow("gap") << R"({"100":{},"101":{},"105":{}})"
+                       << "106";
+  QTest::newRow("last is not highest") << R"({"101":{},"100":{}})"
+                                       << "102";
+  QTest::newRow("last not numeric") << R"({"100":{},"x":{}})"
+                                    << "101";
+  QTest::newRow("none numeric") << R"({"x":{}})"
+                                << "100";
 }
 
 void TstRepsetModel::categoryKey() {
@@ -137,12 +153,12 @@ void TstRepsetModel::offer_data() {
   QTest::addColumn<QStringList>("keys");
   QTest::addColumn<QStringList>("chosen");
   QTest::newRow("nothing saved") << QStringList() << QStringList() << QStringList({"w1", "w2", "w3"}) << QStringList();
-  QTest::newRow("other group's meter left out") << QStringList({"w2"}) << QStringList()
-                                                << QStringList({"w1", "w3"}) << QStringList();
+  QTest::newRow("other group's meter left out")
+      << QStringList({"w2"}) << QStringList() << QStringList({"w1", "w3"}) << QStringList();
   QTest::newRow("own meter shown chosen though excluded")
       << QStringList({"w2"}) << QStringList({"w2"}) << QStringList({"w1", "w3", "w2"}) << QStringList({"w2"});
-  QTest::newRow("saved meter unknown to the point list") << QStringList() << QStringList({"gone", "w1"})
-                                                         << QStringList({"w1", "w2", "w3"}) << QStringList({"w1"});
+  QTest::newRow("saved meter unknown to the point list")
+      << QStringList() << QStringList({"gone", "w1"}) << QStringList({"w1", "w2", "w3"}) << QStringList({"w1"});
 }
 
 void TstRepsetModel::offer() {
@@ -159,8 +175,10 @@ void TstRepsetModel::groupPointsKeepName() {
   bj::object settings = parse(R"({"categories":{"water_consumption":{"name":"Main","points":["w1"]}}})");
   rs::setGroupPoints(settings, "water_consumption", {"w2", "w3"});
   rs::setGroupPoints(settings, "recycled_water", {"w1"});
-  QCOMPARE(json::writeQ(settings["categories"]),
-           QStringLiteral(R"({"water_consumption":{"name":"Main","points":["w2","w3"]},"recycled_water":{"name":null,"points":["w1"]}})"));
+  QCOMPARE(
+      json::writeQ(settings["categories"]),
+      QStringLiteral(
+          R"({"water_consumption":{"name":"Main","points":["w2","w3"]},"recycled_water":{"name":null,"points":["w1"]}})"));
 }
 
 void TstRepsetModel::tenants() {
@@ -182,10 +200,17 @@ void TstRepsetModel::holidayCalendar_data() {
   QTest::addColumn<QString>("dow");
   QTest::addColumn<QString>("date");
   QTest::addColumn<QString>("week");
-  QTest::newRow("empty") << "{}" << "[]" << "{}" << "{}";
+  QTest::newRow("empty") << "{}"
+                         << "[]"
+                         << "{}"
+                         << "{}";
   QTest::newRow("all kinds") << R"({"dow":[0,"6"],"cdate":{"1":[1,"2"]},"cdow":{"12":{"last":[5],"1":["1"]}}})"
-                             << "[0,6]" << R"({"1":[1,2]})" << R"({"12":{"last":[5],"1":[1]}})";
-  QTest::newRow("other forms left out") << R"({"dow":"x","cdate":[],"cdow":{"1":[]}})" << "[]" << "{}"
+                             << "[0,6]"
+                             << R"({"1":[1,2]})"
+                             << R"({"12":{"last":[5],"1":[1]}})";
+  QTest::newRow("other forms left out") << R"({"dow":"x","cdate":[],"cdow":{"1":[]}})"
+                                        << "[]"
+                                        << "{}"
                                         << R"({"1":{}})";
 }
 

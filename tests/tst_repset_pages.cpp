@@ -251,13 +251,14 @@ void TstRepsetPages::loadedSettingsSavedBack() {
   QCOMPARE(stored(rig, "tenants"), tenantsBefore);
   QCOMPARE(stored(rig, "owner"), QStringLiteral(R"({"name":"Owner Ltd","addr1":"1 Street","addr2":null,)"
                                                 R"("postalcode":null,"contact":null,"tel":"123","email":null})"));
-  QCOMPARE(stored(rig, "report_settings"),
-           QStringLiteral(R"({"start_month":3,"start_day":25,"categories":{"is_show_energy_categories":true,)"
-                          R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,)"
-                          R"("is_recycled_water_enabled":false,)"
-                          R"("energy":{"100":{"is_enabled":true,"name":"Lights","points":["em1"]}},)"
-                          R"("energy_generator":{"name":"Gen","points":["em2"]},"water_consumption":{"points":["wm1"]},)"
-                          R"("recycled_water":{}}})"));
+  QCOMPARE(
+      stored(rig, "report_settings"),
+      QStringLiteral(R"({"start_month":3,"start_day":25,"categories":{"is_show_energy_categories":true,)"
+                     R"("is_energy_generator_enabled":false,"is_water_consumption_enabled":true,)"
+                     R"("is_recycled_water_enabled":false,)"
+                     R"("energy":{"100":{"is_enabled":true,"name":"Lights","points":["em1"]}},)"
+                     R"("energy_generator":{"name":"Gen","points":["em2"]},"water_consumption":{"points":["wm1"]},)"
+                     R"("recycled_water":{}}})"));
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -267,10 +268,18 @@ void TstRepsetPages::monthMovesDay_data() {
   QTest::addColumn<QString>("shownDay");
   QTest::addColumn<QString>("newMonth");
   QTest::addColumn<QString>("expectedDay");
-  QTest::newRow("January 31 to April") << 0 << 31 << "31" << "3" << "30";
-  QTest::newRow("January 31 to February") << 0 << 31 << "31" << "1" << "28";
-  QTest::newRow("15 kept") << 0 << 15 << "15" << "3" << "15";
-  QTest::newRow("loaded February 31") << 1 << 31 << "28" << "1" << "28";
+  QTest::newRow("January 31 to April") << 0 << 31 << "31"
+                                       << "3"
+                                       << "30";
+  QTest::newRow("January 31 to February") << 0 << 31 << "31"
+                                          << "1"
+                                          << "28";
+  QTest::newRow("15 kept") << 0 << 15 << "15"
+                           << "3"
+                           << "15";
+  QTest::newRow("loaded February 31") << 1 << 31 << "28"
+                                      << "1"
+                                      << "28";
 }
 
 void TstRepsetPages::monthMovesDay() {
@@ -316,14 +325,17 @@ void TstRepsetPages::failedItemNeitherEditableNorSent_data() {
   QTest::addColumn<int>("item");
   QTest::addColumn<QString>("shown");
   QTest::addColumn<QString>("section");
-  QTest::newRow("tenants") << "load_tenant" << int(ReportSettingsPage::Tenants) << "tenantsFailed" << "tenants";
+  QTest::newRow("tenants") << "load_tenant" << int(ReportSettingsPage::Tenants) << "tenantsFailed"
+                           << "tenants";
   QTest::newRow("qor points") << "qor_point_list" << int(ReportSettingsPage::QorPoints) << "tenantsFailed"
                               << "tenants";
-  QTest::newRow("owner") << "load_owner_info" << int(ReportSettingsPage::Owner) << "owner_settingsFailed" << "owner";
+  QTest::newRow("owner") << "load_owner_info" << int(ReportSettingsPage::Owner) << "owner_settingsFailed"
+                         << "owner";
   QTest::newRow("tariffs") << "load_price_info" << int(ReportSettingsPage::Tariffs) << "unit_price_settingsFailed"
                            << "qor/price_info";
   QTest::newRow("holiday calendar") << "load_holiday_calendar" << int(ReportSettingsPage::Calendar)
-                                    << "unit_price_settingsFailed" << "qor/holiday_calendar";
+                                    << "unit_price_settingsFailed"
+                                    << "qor/holiday_calendar";
 }
 
 void TstRepsetPages::failedItemNeitherEditableNorSent() {
@@ -380,9 +392,8 @@ void TstRepsetPages::addButtonsShareOneLook() {
   QVERIFY(expand(page, "showCatTile"));
   QWidget* tenants = nullptr;
   QWidget* categories = nullptr;
-  QTRY_VERIFY_WITH_TIMEOUT((tenants = visible<QWidget>(page, "addTenant")) &&
-                               (categories = visible<QWidget>(page, "addCategory")),
-                           10000);
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (tenants = visible<QWidget>(page, "addTenant")) && (categories = visible<QWidget>(page, "addCategory")), 10000);
   // The mean colour of the drawn pixels of each button.
   auto ink = [](QWidget* w) {
     const QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -630,8 +641,8 @@ void TstRepsetPages::priceNotAsShownBlocksSave() {
   QLineEdit* field = priceField();
   QVERIFY(field);
   // Named for a reader by its tab, its zone and what it holds.
-  QCOMPARE(field->accessibleName(), rsys().getWord("weekday") + ", " + rsys().getWord("zone2") + ", " +
-                                        rsys().getWord("unit_price"));
+  QCOMPARE(field->accessibleName(),
+           rsys().getWord("weekday") + ", " + rsys().getWord("zone2") + ", " + rsys().getWord("unit_price"));
   QCOMPARE(field->text(), QString("0.24"));
   field->setFocus();
   field->selectAll();
@@ -647,9 +658,9 @@ void TstRepsetPages::priceNotAsShownBlocksSave() {
   closeSheet(rig);
   QVERIFY(clickNamed(rig.root.get(), "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "price_not_number"));
-  QVERIFY2(dialogText(rig.root.get()).contains(rsys().getWord("weekday") + ", " + rsys().getWord("zone2") +
-                                               " (Evening)"),
-           qPrintable(dialogText(rig.root.get())));
+  QVERIFY2(
+      dialogText(rig.root.get()).contains(rsys().getWord("weekday") + ", " + rsys().getWord("zone2") + " (Evening)"),
+      qPrintable(dialogText(rig.root.get())));
   QVERIFY(answerDialog(rig.root.get()));
   settle();
   QCOMPARE(storedPrices(), pricesBefore);

@@ -146,26 +146,31 @@ void TstRequestReply::sendRoutines_data() {
   // Replies are routed by sub-command, so another sub-command can reach a request only where
   // the key is the word alone: "em_stop" and the manager's own commands.
   QTest::newRow("func command: other sub-command") << "sendFuncCommand"
-                                                   << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
+                                                   << "Admin"
+                                                   << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
                                                    << R"(["em_stop",["delete_program",{"result":"OK"}]])"
                                                    << "refused bad_reply" << true;
   QTest::newRow("func command: data not an object") << "sendFuncCommand"
                                                     << "User" << exec << R"(["scene",["exec","OK"]])"
                                                     << "refused bad_reply" << true;
   QTest::newRow("func command: em_stop") << "sendFuncCommand"
-                                         << "Admin" << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
+                                         << "Admin"
+                                         << R"(["em_stop",["enable",{"e1":{"enable":true}}]])"
                                          << R"(["em_stop",["enable",{"result":"OK"}]])"
                                          << "answered" << true;
   QTest::newRow("func command: manager command") << "sendFuncCommand"
-                                                 << "Admin" << R"(["msm",[null,["del_site","s1"]]])"
+                                                 << "Admin"
+                                                 << R"(["msm",[null,["del_site","s1"]]])"
                                                  << R"(["msm",[null,["del_site",{"result":"OK"}]]])"
                                                  << "answered" << true;
   QTest::newRow("func command, class check: Admin") << "sendFuncCommand, class check"
-                                                    << "Admin" << R"(["group",["delete","grp1"]])"
+                                                    << "Admin"
+                                                    << R"(["group",["delete","grp1"]])"
                                                     << R"(["group",["delete",{"result":"OK"}]])"
                                                     << "answered" << true;
   QTest::newRow("func command, class check: User") << "sendFuncCommand, class check"
-                                                   << "User" << R"(["group",["delete","grp1"]])"
+                                                   << "User"
+                                                   << R"(["group",["delete","grp1"]])"
                                                    << R"(["group",["delete",{"result":"OK"}]])"
                                                    << "not sent no_right" << false;
 
@@ -188,11 +193,13 @@ void TstRequestReply::sendRoutines_data() {
                                  << "User" << history << R"(["data",["get_history",{"result":"NG"}]])"
                                  << "refused NG" << true;
   QTest::newRow("func data: other sub-command") << "requestFuncData"
-                                                << "Admin" << R"(["msm",[null,["controller_info","s1"]]])"
+                                                << "Admin"
+                                                << R"(["msm",[null,["controller_info","s1"]]])"
                                                 << R"(["msm",[null,["site_info",{"account_id":"7"}]]])"
                                                 << "refused bad_reply" << true;
   QTest::newRow("func data: manager command") << "requestFuncData"
-                                              << "Admin" << R"(["msm",[null,["controller_info","s1"]]])"
+                                              << "Admin"
+                                              << R"(["msm",[null,["controller_info","s1"]]])"
                                               << R"(["msm",[null,["controller_info",{"account_id":"7"}]]])"
                                               << R"({"account_id":"7"})" << true;
   QTest::newRow("func data, class check: User") << "requestFuncData, class check"
@@ -210,11 +217,13 @@ void TstRequestReply::sendRoutines_data() {
                                       << "Admin" << calendars << R"(["schedule",["get_calendar_list",{"result":"NG"}]])"
                                       << "refused NG" << true;
   QTest::newRow("func list: other sub-command") << "requestFuncDataList"
-                                                << "Admin" << R"(["msm",[null,["get_region_list"]]])"
+                                                << "Admin"
+                                                << R"(["msm",[null,["get_region_list"]]])"
                                                 << R"(["msm",[null,["get_site_list",[]]]])"
                                                 << "refused bad_reply" << true;
   QTest::newRow("func list: manager command") << "requestFuncDataList"
-                                              << "Admin" << R"(["msm",[null,["get_region_list"]]])"
+                                              << "Admin"
+                                              << R"(["msm",[null,["get_region_list"]]])"
                                               << R"(["msm",[null,["get_region_list",["r1"]]]])"
                                               << R"(["r1"])" << true;
 }
@@ -299,15 +308,18 @@ void TstRequestReply::wordAloneNeverAnswers_data() {
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("second");  // a refusal
   // Sealed by nothing on the local link, a word alone can come from anyone on the network.
-  QTest::newRow("tagged as sealed") << R"(["enc",null,["read_json"]])" << R"(["read_json",{"name":"a.json"}])"
+  QTest::newRow("tagged as sealed") << R"(["enc",null,["read_json"]])"
+                                    << R"(["read_json",{"name":"a.json"}])"
                                     << R"(["read_json",{"result":"OK","data":"first"}])"
                                     << R"(["read_json",{"result":"NG"}])";
-  QTest::newRow("in clear") << R"([null,null,["read_json"]])" << R"(["read_json",{"name":"a.json"}])"
+  QTest::newRow("in clear") << R"([null,null,["read_json"]])"
+                            << R"(["read_json",{"name":"a.json"}])"
                             << R"(["read_json",{"result":"OK","data":"first"}])"
                             << R"(["read_json",{"result":"NG"}])";
-  QTest::newRow("function family without data")
-      << R"(["enc",null,["scene",["exec"]]])" << R"(["scene",["exec","scen1"]])"
-      << R"(["scene",["exec",{"result":"OK"}]])" << R"(["scene",["exec",{"result":"NG"}]])";
+  QTest::newRow("function family without data") << R"(["enc",null,["scene",["exec"]]])"
+                                                << R"(["scene",["exec","scen1"]])"
+                                                << R"(["scene",["exec",{"result":"OK"}]])"
+                                                << R"(["scene",["exec",{"result":"NG"}]])";
 }
 
 // A word alone in place of a reply is dropped: the request waits on, takes its own reply when

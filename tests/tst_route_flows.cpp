@@ -186,8 +186,10 @@ void TstRouteFlows::twoDialogsInARow_data() {
   QTest::addColumn<QString>("first");
   QTest::addColumn<QString>("secondText");
   QTest::addColumn<bool>("asked");
-  QTest::newRow("ok, then the notice") << "ok" << "succeed" << true;
-  QTest::newRow("cancel, then the failure") << "cancel" << "failed" << false;
+  QTest::newRow("ok, then the notice") << "ok"
+                                       << "succeed" << true;
+  QTest::newRow("cancel, then the failure") << "cancel"
+                                            << "failed" << false;
 }
 
 void TstRouteFlows::twoDialogsInARow() {
@@ -322,8 +324,10 @@ void TstRouteFlows::printDialogOutlivesItsPage() {
 void TstRouteFlows::connectionGoneUnderQuestion_data() {
   QTest::addColumn<QString>("flow");
   QTest::addColumn<QString>("question");
-  QTest::newRow("guest room settings saved") << "guestSave" << "conf_save";
-  QTest::newRow("guest room checked in") << "checkIn" << "check_in";
+  QTest::newRow("guest room settings saved") << "guestSave"
+                                             << "conf_save";
+  QTest::newRow("guest room checked in") << "checkIn"
+                                         << "check_in";
 }
 
 // The connection the page asked with is given up while the page's question is open; the
@@ -456,14 +460,17 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
   } else if (kind == "icon row sheet") {
     holders->text.set(ZelmoIcons::sceneIconMap().keys().value(0));
     auto* icons = new SelectionButtons(holders->text, ZelmoIcons::sceneIconMap(), holders->text.value());
-    launch([](QCoro::Task<RouteResult> sheet) -> QCoro::Task<void> { co_await std::move(sheet); }(
-        ZelmoBottomSheet::show(opener, {.content = icons, .heightFactor = 0.35})));
+    launch([](QCoro::Task<RouteResult> sheet) -> QCoro::Task<void> {
+      co_await std::move(sheet);
+    }(ZelmoBottomSheet::show(opener, {.content = icons, .heightFactor = 0.35})));
   } else if (kind == "drum") {
     holders->text.set(QStringLiteral("b"));
     ChoiceData data;
-    for (const auto& [key, label] : entries) data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
-    launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> { co_await std::move(sheet); }(
-        DrumSelector::open(opener, QStringLiteral("b"), data, &holders->text)));
+    for (const auto& [key, label] : entries)
+      data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
+    launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> {
+      co_await std::move(sheet);
+    }(DrumSelector::open(opener, QStringLiteral("b"), data, &holders->text)));
   } else if (kind == "twin drum") {
     holders->text.set(QStringLiteral("10:00"));
     field = new TimeSelector(holders->text, QStringLiteral("10:00"), 5);
@@ -511,9 +518,9 @@ void TstRouteFlows::pickerOutlivesItsOpener() {
   // A selector that stays shows the last key its holder had.
   if (popup) QCOMPARE(popup->shownText(), QString(gone == "none" ? "C" : "B"));
   if (gone == "none") {
-    const QString now = kind == "popup selector, own holder"               ? popup->drumKey()
+    const QString now = kind == "popup selector, own holder"         ? popup->drumKey()
                         : kind == "month and year" || kind == "date" ? holders->date.value().toString(Qt::ISODate)
-                                                                          : holders->text.value();
+                                                                     : holders->text.value();
     QCOMPARE(now, written);
   }
   delete holders;

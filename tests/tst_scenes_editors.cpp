@@ -100,34 +100,70 @@ void TstScenesEditors::entryRoundTrip_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QString>("expected");
   const QString A = "Admin", U = "User";
-  QTest::newRow("scene, empty") << 1 << A << "scen1" << "{}" << R"({"exec":true})";
-  QTest::newRow("scene, off") << 1 << A << "scen1" << R"({"exec":false})" << R"({"exec":false})";
-  QTest::newRow("ac stat and sp") << 1 << A << "ac1" << R"({"stat":"on","sp":26.5})" << R"({"stat":"on","sp":26.5})";
-  QTest::newRow("whole sp number") << 1 << A << "ac1" << R"({"sp":26})" << R"({"sp":26.0})";
-  QTest::newRow("setback off") << 1 << A << "ac1" << R"({"sb_csp":"--"})" << R"({"sb_csp":"--"})";
-  QTest::newRow("empty entry") << 1 << A << "ac1" << "{}" << "{}";
-  QTest::newRow("unknown point") << 1 << A << "nope" << "{}" << "{}";
-  QTest::newRow("user keeps off timer") << 1 << U << "sw1" << R"({"stat":"on","off_timer":"on"})"
+  QTest::newRow("scene, empty") << 1 << A << "scen1"
+                                << "{}"
+                                << R"({"exec":true})";
+  QTest::newRow("scene, off") << 1 << A << "scen1"
+                              << R"({"exec":false})"
+                              << R"({"exec":false})";
+  QTest::newRow("ac stat and sp") << 1 << A << "ac1"
+                                  << R"({"stat":"on","sp":26.5})"
+                                  << R"({"stat":"on","sp":26.5})";
+  QTest::newRow("whole sp number") << 1 << A << "ac1"
+                                   << R"({"sp":26})"
+                                   << R"({"sp":26.0})";
+  QTest::newRow("setback off") << 1 << A << "ac1"
+                               << R"({"sb_csp":"--"})"
+                               << R"({"sb_csp":"--"})";
+  QTest::newRow("empty entry") << 1 << A << "ac1"
+                               << "{}"
+                               << "{}";
+  QTest::newRow("unknown point") << 1 << A << "nope"
+                                 << "{}"
+                                 << "{}";
+  QTest::newRow("user keeps off timer") << 1 << U << "sw1"
+                                        << R"({"stat":"on","off_timer":"on"})"
                                         << R"({"stat":"on","off_timer":"on"})";
-  QTest::newRow("notify carried, single") << 1 << A << "sw1" << R"({"stat":"on","notify":true})"
+  QTest::newRow("notify carried, single") << 1 << A << "sw1"
+                                          << R"({"stat":"on","notify":true})"
                                           << R"({"stat":"on","notify":true})";
-  QTest::newRow("notify carried, list") << 2 << A << "sw1" << R"({"notify":true,"stat":"on"})"
+  QTest::newRow("notify carried, list") << 2 << A << "sw1"
+                                        << R"({"notify":true,"stat":"on"})"
                                         << R"({"notify":true,"stat":"on"})";
-  QTest::newRow("unknown members keep places") << 1 << A << "ac1" << R"({"stat":"on","csp":24.0,"mode":"C"})"
+  QTest::newRow("unknown members keep places") << 1 << A << "ac1"
+                                               << R"({"stat":"on","csp":24.0,"mode":"C"})"
                                                << R"({"stat":"on","csp":24.0,"mode":"C"})";
-  QTest::newRow("hrv one prohibition") << 1 << A << "hrv1" << R"({"rop_proh":true})" << R"({"rop_proh":true})";
-  QTest::newRow("single prohibition writes four") << 1 << A << "acs" << R"({"rop_proh":true})"
-                                                  << R"({"rop_proh":true,"rsp_proh":false,"rmode_proh":false,"rfan_proh":false})";
-  QTest::newRow("av as stored") << 1 << A << "lv1" << R"({"av":50.0})" << R"({"av":50.0})";
-  QTest::newRow("rgbw as stored") << 1 << A << "rgb1" << R"({"rgbw":4278190335})" << R"({"rgbw":4278190335})";
-  QTest::newRow("interlock target") << 2 << A << "intl1" << "{}" << R"({"enable":true})";
-  QTest::newRow("schedule keeps enable") << 2 << A << "sched1" << R"({"enable":false})" << R"({"enable":false})";
-  QTest::newRow("scene target, list") << 2 << A << "scen1" << "{}" << R"({"exec":true})";
-  QTest::newRow("group hrv then ac") << 3 << A << "hrv1,ac1" << R"({"rop_proh":true})"
+  QTest::newRow("hrv one prohibition") << 1 << A << "hrv1"
+                                       << R"({"rop_proh":true})"
+                                       << R"({"rop_proh":true})";
+  QTest::newRow("single prohibition writes four")
+      << 1 << A << "acs"
+      << R"({"rop_proh":true})"
+      << R"({"rop_proh":true,"rsp_proh":false,"rmode_proh":false,"rfan_proh":false})";
+  QTest::newRow("av as stored") << 1 << A << "lv1"
+                                << R"({"av":50.0})"
+                                << R"({"av":50.0})";
+  QTest::newRow("rgbw as stored") << 1 << A << "rgb1"
+                                  << R"({"rgbw":4278190335})"
+                                  << R"({"rgbw":4278190335})";
+  QTest::newRow("interlock target") << 2 << A << "intl1"
+                                    << "{}"
+                                    << R"({"enable":true})";
+  QTest::newRow("schedule keeps enable") << 2 << A << "sched1"
+                                         << R"({"enable":false})"
+                                         << R"({"enable":false})";
+  QTest::newRow("scene target, list") << 2 << A << "scen1"
+                                      << "{}"
+                                      << R"({"exec":true})";
+  QTest::newRow("group hrv then ac") << 3 << A << "hrv1,ac1"
+                                     << R"({"rop_proh":true})"
                                      << R"({"rop_proh":true,"rsp_proh":false,"rmode_proh":false,"rfan_proh":false})";
-  QTest::newRow("hrv alone keeps others") << 2 << A << "hrv1" << R"({"rop_proh":true,"rsp_proh":true})"
+  QTest::newRow("hrv alone keeps others") << 2 << A << "hrv1"
+                                          << R"({"rop_proh":true,"rsp_proh":true})"
                                           << R"({"rop_proh":true,"rsp_proh":true})";
-  QTest::newRow("empty targets") << 2 << A << "" << "{}" << "{}";
+  QTest::newRow("empty targets") << 2 << A << ""
+                                 << "{}"
+                                 << "{}";
 }
 
 void TstScenesEditors::entryRoundTrip() {
@@ -161,17 +197,18 @@ void TstScenesEditors::rowsByTypeAndAccount_data() {
   QTest::newRow("ac user no sp") << 1 << U << noSp << "ac1" << QStringList{"stat", "mode", "fanstep"};
   QTest::newRow("apu user no mode") << 1 << U << noMode << "apu1" << QStringList{"stat", "fanstep"};
   QTest::newRow("ac ir keeps fan") << 1 << A << free << "acir" << QStringList{"stat", "sp", "mode", "fanstep"};
-  QTest::newRow("hrv") << 1 << A << free << "hrv1" << QStringList{"stat", "off_timer", "vmode", "vamount", "rc_proh_hrv"};
+  QTest::newRow("hrv") << 1 << A << free << "hrv1"
+                       << QStringList{"stat", "off_timer", "vmode", "vamount", "rc_proh_hrv"};
   QTest::newRow("dehumi") << 1 << A << free << "dh1" << QStringList{"stat", "off_timer", "hum_sp", "fanstep"};
   QTest::newRow("level") << 1 << A << free << "lv1" << QStringList{"av"};
   QTest::newRow("sensor") << 1 << A << free << "t1" << QStringList{};
   QTest::newRow("list: ac ir") << 2 << A << free << "acir" << QStringList{"onoff", "sp", "mode"};
   QTest::newRow("list: hrv then ac") << 3 << A << free << "hrv1,ac1"
-                                     << QStringList{"onoff", "offtimer", "vmode", "vamount", "sp", "mode", "fanstep",
-                                                    "sbCsp", "sbHsp", "rcProh"};
-  QTest::newRow("list: single prohibition") << 2 << A << free << "acs"
-                                            << QStringList{"onoff", "offtimer", "sp", "mode", "fanstep", "sbCsp",
-                                                           "sbHsp", "rcOff"};
+                                     << QStringList{"onoff", "offtimer", "vmode", "vamount", "sp",
+                                                    "mode",  "fanstep",  "sbCsp", "sbHsp",   "rcProh"};
+  QTest::newRow("list: single prohibition")
+      << 2 << A << free << "acs"
+      << QStringList{"onoff", "offtimer", "sp", "mode", "fanstep", "sbCsp", "sbHsp", "rcOff"};
   QTest::newRow("list: dehumi group") << 3 << A << free << "dh1" << QStringList{"onoff", "offtimer", "humSp"};
   QTest::newRow("list: user switch") << 2 << U << free << "sw1" << QStringList{"onoff"};
   QTest::newRow("list: interlock") << 2 << A << free << "intl2" << QStringList{"intl"};
@@ -196,9 +233,12 @@ void TstScenesEditors::executeButtonFlips_data() {
   QTest::addColumn<int>("editor");
   QTest::addColumn<QString>("target");
   QTest::addColumn<QString>("after");
-  QTest::newRow("scene, single") << 1 << "scen1" << R"({"exec":false})";
-  QTest::newRow("scene, list") << 2 << "scen1" << R"({"exec":false})";
-  QTest::newRow("interlock") << 2 << "intl1" << R"({"enable":false})";
+  QTest::newRow("scene, single") << 1 << "scen1"
+                                 << R"({"exec":false})";
+  QTest::newRow("scene, list") << 2 << "scen1"
+                               << R"({"exec":false})";
+  QTest::newRow("interlock") << 2 << "intl1"
+                             << R"({"enable":false})";
 }
 
 void TstScenesEditors::executeButtonFlips() {
@@ -244,16 +284,20 @@ void TstScenesEditors::includingWritesTheHeldValue() {
 void TstScenesEditors::levelTextReadAsNumber_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("whole") << "12" << R"({"av":12.0})";
-  QTest::newRow("decimal") << "12.5" << R"({"av":12.5})";
-  QTest::newRow("not a number") << "abc" << "{}";
+  QTest::newRow("whole") << "12"
+                         << R"({"av":12.0})";
+  QTest::newRow("decimal") << "12.5"
+                           << R"({"av":12.5})";
+  QTest::newRow("not a number") << "abc"
+                                << "{}";
   QTest::newRow("grouped thousands") << "1,500"
                                      << R"({"av":1500.0})";
   QTest::newRow("decimal comma in English") << "12,5"
                                             << "{}";
   QTest::newRow("out of range") << "1,000,000,000"
                                 << "{}";
-  QTest::newRow("21 characters cut") << "123456789012345678901" << R"({"av":12345678901234567890.0})";
+  QTest::newRow("21 characters cut") << "123456789012345678901"
+                                     << R"({"av":12345678901234567890.0})";
 }
 
 void TstScenesEditors::levelTextReadAsNumber() {
@@ -273,8 +317,10 @@ void TstScenesEditors::levelTextReadAsNumber() {
   settle();
   QVERIFY(e->state().av.value().size() <= 20);
   const QString written = json::writeQ(e->getActions());
-  if (typed.size() > 20) QCOMPARE(e->state().av.value(), typed.left(20));
-  else QCOMPARE(written, expected);
+  if (typed.size() > 20)
+    QCOMPARE(e->state().av.value(), typed.left(20));
+  else
+    QCOMPARE(written, expected);
   // A level that cannot be written is said when the action is taken, never dropped unsaid.
   QCOMPARE(e->valueProblem().isEmpty(), written != "{}");
   QCOMPARE(row(e, "av")->subtitle(), shownNumberText(e->state().av.value()) + "%");
@@ -434,29 +480,52 @@ void TstScenesEditors::selectionWithForeignValue() {
 void TstScenesEditors::sceneActionRows_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("entry");
-  QTest::addColumn<QString>("unit");        // display unit
-  QTest::addColumn<QStringList>("lines");   // "label=value" (words), or "label=icon:kind/key"
-  QTest::addColumn<QString>("after");       // the entry afterwards; "" when unchanged
-  QTest::newRow("setback off") << "ac1" << R"({"sb_csp":"--"})" << "C" << QStringList{"sb_csp=--"} << "";
-  QTest::newRow("whole set point") << "ac1" << R"({"sp":24})" << "C" << QStringList{"sp=24.0°C"} << "";
-  QTest::newRow("set point in fahrenheit") << "ac1" << R"({"sp":24})" << "F" << QStringList{"sp=75.0°F"} << "";
-  QTest::newRow("temperature level converted") << "lvt" << R"({"av":20})" << "F" << QStringList{"av=68.0°F"} << "";
-  QTest::newRow("real level keeps its fraction") << "lv1" << R"({"av":24.0})" << "C" << QStringList{"av=24.0%"} << "";
-  QTest::newRow("humidity") << "dh1" << R"({"hum_sp":50})" << "C" << QStringList{"hum_sp=50%"} << "";
-  QTest::newRow("single prohibition")
-      << "acs" << R"({"rop_proh":true,"rsp_proh":false,"stat":"on","rfan_proh":true})" << "C"
-      << QStringList{"rc_proh=enable", "stat=on"} << R"({"rop_proh":true,"stat":"on"})";
-  QTest::newRow("four prohibitions") << "ac1" << R"({"rop_proh":false,"rsp_proh":true})" << "C"
-                                     << QStringList{"rop_proh=disable", "rsp_proh=enable"} << "";
-  QTest::newRow("switches and timer") << "ac1" << R"({"eco":true,"off_timer":"on"})" << "C"
-                                      << QStringList{"eco=son", "off_timer=enable"} << "";
-  QTest::newRow("fan step of a three-step unit") << "ac1" << R"({"fanstep":"M"})" << "C"
-                                                 << QStringList{"fanstep=icon:fanstep3/M"} << "";
-  QTest::newRow("mode icon") << "ac1" << R"({"mode":"H"})" << "C" << QStringList{"mode=icon:mode/H"} << "";
-  QTest::newRow("value without icon is text") << "hrv1" << R"({"vamount":"A"})" << "C" << QStringList{"vamount=A"}
-                                              << "";
-  QTest::newRow("colour") << "rgb1" << R"({"rgbw":4278190335})" << "C" << QStringList{"rgbw=0xFF0000"} << "";
-  QTest::newRow("empty entry") << "ac1" << "{}" << "C" << QStringList{} << "";
+  QTest::addColumn<QString>("unit");       // display unit
+  QTest::addColumn<QStringList>("lines");  // "label=value" (words), or "label=icon:kind/key"
+  QTest::addColumn<QString>("after");      // the entry afterwards; "" when unchanged
+  QTest::newRow("setback off") << "ac1"
+                               << R"({"sb_csp":"--"})"
+                               << "C" << QStringList{"sb_csp=--"} << "";
+  QTest::newRow("whole set point") << "ac1"
+                                   << R"({"sp":24})"
+                                   << "C" << QStringList{"sp=24.0°C"} << "";
+  QTest::newRow("set point in fahrenheit") << "ac1"
+                                           << R"({"sp":24})"
+                                           << "F" << QStringList{"sp=75.0°F"} << "";
+  QTest::newRow("temperature level converted") << "lvt"
+                                               << R"({"av":20})"
+                                               << "F" << QStringList{"av=68.0°F"} << "";
+  QTest::newRow("real level keeps its fraction") << "lv1"
+                                                 << R"({"av":24.0})"
+                                                 << "C" << QStringList{"av=24.0%"} << "";
+  QTest::newRow("humidity") << "dh1"
+                            << R"({"hum_sp":50})"
+                            << "C" << QStringList{"hum_sp=50%"} << "";
+  QTest::newRow("single prohibition") << "acs"
+                                      << R"({"rop_proh":true,"rsp_proh":false,"stat":"on","rfan_proh":true})"
+                                      << "C" << QStringList{"rc_proh=enable", "stat=on"}
+                                      << R"({"rop_proh":true,"stat":"on"})";
+  QTest::newRow("four prohibitions") << "ac1"
+                                     << R"({"rop_proh":false,"rsp_proh":true})"
+                                     << "C" << QStringList{"rop_proh=disable", "rsp_proh=enable"} << "";
+  QTest::newRow("switches and timer") << "ac1"
+                                      << R"({"eco":true,"off_timer":"on"})"
+                                      << "C" << QStringList{"eco=son", "off_timer=enable"} << "";
+  QTest::newRow("fan step of a three-step unit") << "ac1"
+                                                 << R"({"fanstep":"M"})"
+                                                 << "C" << QStringList{"fanstep=icon:fanstep3/M"} << "";
+  QTest::newRow("mode icon") << "ac1"
+                             << R"({"mode":"H"})"
+                             << "C" << QStringList{"mode=icon:mode/H"} << "";
+  QTest::newRow("value without icon is text") << "hrv1"
+                                              << R"({"vamount":"A"})"
+                                              << "C" << QStringList{"vamount=A"} << "";
+  QTest::newRow("colour") << "rgb1"
+                          << R"({"rgbw":4278190335})"
+                          << "C" << QStringList{"rgbw=0xFF0000"} << "";
+  QTest::newRow("empty entry") << "ac1"
+                               << "{}"
+                               << "C" << QStringList{} << "";
 }
 
 void TstScenesEditors::sceneActionRows() {

@@ -198,8 +198,9 @@ void TstScenesPages::newSceneRules() {
 void TstScenesPages::addedActionIsSaved() {
   ScenesRig rig(g_next++);
   QVERIFY(rig.loggedIn);
-  rig.ctrl.script().on("scene", "add_scene",
-                       Steps{Step::reply(bj::array{"scene", bj::array{"add_scene", bj::object{{"result", "OK"}, {"id", "scen9"}}}})});
+  rig.ctrl.script().on(
+      "scene", "add_scene",
+      Steps{Step::reply(bj::array{"scene", bj::array{"add_scene", bj::object{{"result", "OK"}, {"id", "scen9"}}}})});
   Screen s;
   auto* editor = s.open(std::nullopt);
   QVERIFY(editor);

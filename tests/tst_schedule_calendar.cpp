@@ -34,9 +34,12 @@ bj::object mapOf(const QString& text) {
 
 QString markText(CalendarRules::Mark m) {
   switch (m) {
-    case CalendarRules::Mark::ByDate: return QStringLiteral("D");
-    case CalendarRules::Mark::ByWeekday: return QStringLiteral("W");
-    case CalendarRules::Mark::None: break;
+    case CalendarRules::Mark::ByDate:
+      return QStringLiteral("D");
+    case CalendarRules::Mark::ByWeekday:
+      return QStringLiteral("W");
+    case CalendarRules::Mark::None:
+      break;
   }
   return QStringLiteral("-");
 }
@@ -80,12 +83,12 @@ void TstScheduleCalendar::rules_data() {
   QTest::addColumn<QString>("map");
   QTest::addColumn<QDate>("today");
   QTest::addColumn<QStringList>("taps");
-  QTest::addColumn<QString>("after");  // the caller's map after the taps; "" when untouched
+  QTest::addColumn<QString>("after");      // the caller's map after the taps; "" when untouched
   QTest::addColumn<QStringList>("marks");  // "yyyy-MM-dd D|W|-"
   const QDate today(2026, 12, 14);
 
-  QTest::newRow("empty map marks nothing") << "{}" << today << QStringList() << ""
-                                           << QStringList{"2026-03-10 -", "2026-12-14 -"};
+  QTest::newRow("empty map marks nothing")
+      << "{}" << today << QStringList() << "" << QStringList{"2026-03-10 -", "2026-12-14 -"};
   QTest::newRow("first tap writes both keys")
       << "{}" << today << QStringList{"2026-03-10"} << R"({"cdate":{"3":[10]},"cdow":{}})"
       << QStringList{"2026-03-10 D", "2011-03-10 D", "2054-03-10 D", "2010-03-10 -", "2055-03-10 -"};
@@ -99,12 +102,12 @@ void TstScheduleCalendar::rules_data() {
       << R"({"date":{"3":[10,24]},"dow":{}})" << today << QStringList{"2026-03-10"}
       << R"({"date":{"3":[10,24]},"dow":{},"cdate":{"3":[24]},"cdow":{"3":{"2":[2]}}})"
       << QStringList{"2026-03-24 D", "2026-03-10 W"};
-  QTest::newRow("day 30 is week last")
-      << "{}" << today << QStringList{"2026-03-30", "2026-03-30"} << R"({"cdate":{},"cdow":{"3":{"last":[1]}}})"
-      << QStringList{"2026-03-30 W", "2026-03-02 -"};
-  QTest::newRow("day 28 is week 4")
-      << "{}" << today << QStringList{"2026-03-28", "2026-03-28"} << R"({"cdate":{},"cdow":{"3":{"4":[6]}}})"
-      << QStringList{"2026-03-28 W", "2026-03-07 -"};
+  QTest::newRow("day 30 is week last") << "{}" << today << QStringList{"2026-03-30", "2026-03-30"}
+                                       << R"({"cdate":{},"cdow":{"3":{"last":[1]}}})"
+                                       << QStringList{"2026-03-30 W", "2026-03-02 -"};
+  QTest::newRow("day 28 is week 4") << "{}" << today << QStringList{"2026-03-28", "2026-03-28"}
+                                    << R"({"cdate":{},"cdow":{"3":{"4":[6]}}})"
+                                    << QStringList{"2026-03-28 W", "2026-03-07 -"};
   QTest::newRow("last in a 30-day month")
       << R"({"dow":{"4":{"last":[4]}}})" << today << QStringList() << ""
       << QStringList{"2026-04-30 W", "2027-04-29 W", "2024-04-29 -", "2024-04-30 -", "2026-04-02 -", "2026-04-23 -"};
@@ -134,10 +137,9 @@ void TstScheduleCalendar::rules_data() {
   QTest::newRow("a day years ahead, whatever the year")
       << "{}" << QDate(2071, 1, 1) << QStringList{"2078-06-02"} << R"({"cdate":{"6":[2]},"cdow":{}})"
       << QStringList{"2078-06-02 D", "2011-06-02 D", "2099-06-02 D", "2010-06-02 -", "2100-06-02 -"};
-  QTest::newRow("16 October 2010 is the first day")
-      << R"({"date":{"10":[15]}})" << today << QStringList{"2010-10-16"}
-      << R"({"date":{"10":[15]},"cdate":{"10":[15,16]},"cdow":{}})"
-      << QStringList{"2010-10-16 D", "2010-10-15 -", "2011-10-15 D"};
+  QTest::newRow("16 October 2010 is the first day") << R"({"date":{"10":[15]}})" << today << QStringList{"2010-10-16"}
+                                                    << R"({"date":{"10":[15]},"cdate":{"10":[15,16]},"cdow":{}})"
+                                                    << QStringList{"2010-10-16 D", "2010-10-15 -", "2011-10-15 D"};
   QTest::newRow("days outside the range cannot be tapped")
       << R"({"date":{"6":[2]}})" << today << QStringList{"2055-06-02", "2010-10-15"} << ""
       << QStringList{"2055-06-02 -", "2054-06-02 D", "2011-06-02 D"};
@@ -148,8 +150,8 @@ void TstScheduleCalendar::rules_data() {
   QTest::newRow("today looks like any other day")
       << R"({"date":{"12":[15]}})" << today << QStringList() << "" << QStringList{"2026-12-14 -", "2026-12-15 D"};
   QTest::newRow("marks follow a tap in every year")
-      << R"({"dow":{"3":{"2":[2]}}})" << today << QStringList{"2026-03-10"} << R"({"dow":{"3":{"2":[2]}},"cdate":{},"cdow":{"3":{}}})"
-      << QStringList{"2027-03-09 -", "2026-03-10 -"};
+      << R"({"dow":{"3":{"2":[2]}}})" << today << QStringList{"2026-03-10"}
+      << R"({"dow":{"3":{"2":[2]}},"cdate":{},"cdow":{"3":{}}})" << QStringList{"2027-03-09 -", "2026-03-10 -"};
 }
 
 void TstScheduleCalendar::rules() {

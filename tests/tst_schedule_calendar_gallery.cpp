@@ -18,9 +18,7 @@ namespace tst_schedule_calendar_gallery {
 using namespace zelmo;
 using namespace zelmo::test;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 class TstScheduleCalendarGallery : public QObject {
   Q_OBJECT

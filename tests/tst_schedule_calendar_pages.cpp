@@ -71,10 +71,11 @@ void TstScheduleCalendarPages::calendarMadeByTaps() {
   rig.closeSheet();
   const int weekday = QDate(year, 3, 20).dayOfWeek() % 7;
   static const char* const days[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
-  QTRY_COMPARE(rig.shownRuleLines(editor),
-               QStringList({rsys().getWord("specified_by_date"), "     - 10/3", rsys().getWord("specified_by_day_of_week"),
-                            "     - " + rsys().getWord("month3") + " " + rsys().getWord("week3") + " " +
-                                rsys().getWord(days[weekday])}));
+  QTRY_COMPARE(
+      rig.shownRuleLines(editor),
+      QStringList({rsys().getWord("specified_by_date"), "     - 10/3", rsys().getWord("specified_by_day_of_week"),
+                   "     - " + rsys().getWord("month3") + " " + rsys().getWord("week3") + " " +
+                       rsys().getWord(days[weekday])}));
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
@@ -102,7 +103,8 @@ void TstScheduleCalendarPages::weekdayOnlyCalendarKeepsItsRules() {
   QVERIFY(clickNamed(editor, "saveCalendar"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QCOMPARE(json::writeQ(rig.calendars()["calw"]), QString(R"({"name":"Shift days 2","date":{},"dow":{"6":{"1":[1]}}})"));
+  QCOMPARE(json::writeQ(rig.calendars()["calw"]),
+           QString(R"({"name":"Shift days 2","date":{},"dow":{"6":{"1":[1]}}})"));
   QVERIFY(answerDialog(rig.root.get(), "ok"));
 }
 
@@ -303,21 +305,25 @@ void TstScheduleCalendarPages::sheetClose_data() {
   QTest::addColumn<QString>("record");
   QTest::addColumn<QString>("source");
   QTest::addColumn<QString>("after");
-  QTest::newRow("new calendar, no tap") << "{}" << "{}" << "{}";
-  QTest::newRow("weekday rules only, no tap: kept")
-      << R"({"name":"A","dow":{"6":{"1":[1]}}})" << R"({"dow":{"6":{"1":[1]}}})"
-      << R"({"name":"N","date":{},"dow":{"6":{"1":[1]}}})";
+  QTest::newRow("new calendar, no tap") << "{}"
+                                        << "{}"
+                                        << "{}";
+  QTest::newRow("weekday rules only, no tap: kept") << R"({"name":"A","dow":{"6":{"1":[1]}}})"
+                                                    << R"({"dow":{"6":{"1":[1]}}})"
+                                                    << R"({"name":"N","date":{},"dow":{"6":{"1":[1]}}})";
   QTest::newRow("empty months dropped")
       << R"({"name":"A","date":{"1":[1]},"dow":{"6":{"1":[1]}}})"
       << R"({"date":{"1":[1]},"dow":{"6":{"1":[1]}},"cdate":{"1":[1]},"cdow":{"6":{},"7":{"2":[3]}}})"
       << R"({"name":"N","date":{"1":[1]},"dow":{"7":{"2":[3]}}})";
   QTest::newRow("every rule taken away") << R"({"name":"A","date":{"1":[1]}})"
-                                         << R"({"cdate":{},"cdow":{"1":{}}})" << "{}";
-  QTest::newRow("taps win over the record")
-      << R"({"name":"A","date":{"1":[1]},"dow":{}})" << R"({"cdate":{"2":[5]},"cdow":{}})"
-      << R"({"name":"N","date":{"2":[5]},"dow":{}})";
-  QTest::newRow("record rules of another kind read as none")
-      << R"({"name":"A","date":[[2026,1,1]],"dow":[]})" << "{}" << "{}";
+                                         << R"({"cdate":{},"cdow":{"1":{}}})"
+                                         << "{}";
+  QTest::newRow("taps win over the record") << R"({"name":"A","date":{"1":[1]},"dow":{}})"
+                                            << R"({"cdate":{"2":[5]},"cdow":{}})"
+                                            << R"({"name":"N","date":{"2":[5]},"dow":{}})";
+  QTest::newRow("record rules of another kind read as none") << R"({"name":"A","date":[[2026,1,1]],"dow":[]})"
+                                                             << "{}"
+                                                             << "{}";
 }
 
 void TstScheduleCalendarPages::sheetClose() {
@@ -335,18 +341,21 @@ void TstScheduleCalendarPages::ruleLines_data() {
   QTest::addColumn<QString>("rules");
   QTest::addColumn<QStringList>("lines");
   const QString line = QStringLiteral("     - ");
-  QTest::newRow("EN: day first") << "EN" << R"({"date":{"3":[10]}})"
-                                 << QStringList{"[specified_by_date]", line + "10/3"};
-  QTest::newRow("JP: month first") << "JP" << R"({"date":{"3":[10]}})"
-                                   << QStringList{"[specified_by_date]", line + "3/10"};
+  QTest::newRow("EN: day first") << "EN"
+                                 << R"({"date":{"3":[10]}})" << QStringList{"[specified_by_date]", line + "10/3"};
+  QTest::newRow("JP: month first") << "JP"
+                                   << R"({"date":{"3":[10]}})" << QStringList{"[specified_by_date]", line + "3/10"};
   QTest::newRow("last is week6, in map and list order")
-      << "EN" << R"({"dow":{"11":{"last":[5],"1":[0,1]}}})"
+      << "EN"
+      << R"({"dow":{"11":{"last":[5],"1":[0,1]}}})"
       << QStringList{"[specified_by_day_of_week]", line + "November Last week Friday",
                      line + "November 1st week Sunday", line + "November 1st week Monday"};
   QTest::newRow("keys without words show as themselves")
-      << "EN" << R"({"date":{"13":[40]},"dow":{"13":{"5":[9]}}})"
+      << "EN"
+      << R"({"date":{"13":[40]},"dow":{"13":{"5":[9]}}})"
       << QStringList{"[specified_by_date]", line + "40/13", "[specified_by_day_of_week]", line + "13 5 9"};
-  QTest::newRow("nothing") << "EN" << R"({"date":{},"dow":{"2":{}}})" << QStringList();
+  QTest::newRow("nothing") << "EN"
+                           << R"({"date":{},"dow":{"2":{}}})" << QStringList();
 }
 
 void TstScheduleCalendarPages::ruleLines() {

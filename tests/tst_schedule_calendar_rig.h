@@ -42,9 +42,7 @@ struct CalendarRig : fixtures::SimulatedSession {
 
   CalendarRig() : SimulatedSession(calendarAddress(next++)) {}
 
-  bj::object& calendars() {
-    return model().site()["schedule"].as_object()["calendar"].as_object();
-  }
+  bj::object& calendars() { return model().site()["schedule"].as_object()["calendar"].as_object(); }
 
   // Logs in and shows the side-menu frame, with no page on its stack.
   bool showHost(QSize size = {1280, 720}) {

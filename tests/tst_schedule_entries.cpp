@@ -44,21 +44,36 @@ void edit(TimedEntry& e, const QString& ops) {
     }
     const QString key = op.section('=', 0, 0);
     const QString value = op.section('=', 1);
-    if (Observable<bool>* flag = e.flag(key)) flag->set(value == "1");
-    else if (key == "exec") e.exec.set(value == "1");
-    else if (key == "sp") e.values.sp.set(value.toDouble());
-    else if (key == "hum_sp") e.values.humSp.set(value.toDouble());
-    else if (key == "sb_csp" && value == "off") e.values.sbCspOn.set(false);
-    else if (key == "sb_csp") e.values.sbCsp.set(value.toDouble());
-    else if (key == "sb_hsp" && value == "off") e.values.sbHspOn.set(false);
-    else if (key == "sb_hsp") e.values.sbHsp.set(value.toDouble());
-    else if (key == "fanstep") e.values.fanstep.set(value);
-    else if (key == "mode") e.values.mode.set(value);
-    else if (key == "apu_mode") e.values.apuMode.set(value);
-    else if (key == "vmode") e.values.vmode.set(value);
-    else if (key == "vamount") e.values.vamount.set(value);
-    else if (key == "av") e.values.av.set(value);
-    else qFatal("unknown edit %s", qPrintable(op));
+    if (Observable<bool>* flag = e.flag(key))
+      flag->set(value == "1");
+    else if (key == "exec")
+      e.exec.set(value == "1");
+    else if (key == "sp")
+      e.values.sp.set(value.toDouble());
+    else if (key == "hum_sp")
+      e.values.humSp.set(value.toDouble());
+    else if (key == "sb_csp" && value == "off")
+      e.values.sbCspOn.set(false);
+    else if (key == "sb_csp")
+      e.values.sbCsp.set(value.toDouble());
+    else if (key == "sb_hsp" && value == "off")
+      e.values.sbHspOn.set(false);
+    else if (key == "sb_hsp")
+      e.values.sbHsp.set(value.toDouble());
+    else if (key == "fanstep")
+      e.values.fanstep.set(value);
+    else if (key == "mode")
+      e.values.mode.set(value);
+    else if (key == "apu_mode")
+      e.values.apuMode.set(value);
+    else if (key == "vmode")
+      e.values.vmode.set(value);
+    else if (key == "vamount")
+      e.values.vamount.set(value);
+    else if (key == "av")
+      e.values.av.set(value);
+    else
+      qFatal("unknown edit %s", qPrintable(op));
   }
 }
 
@@ -110,15 +125,20 @@ void TstScheduleEntries::initTestCase() {
 // ---- putting a timed entry ----------------------------------------------------------------
 
 void TstScheduleEntries::putEntry_data() {
-  QTest::addColumn<QString>("actions");   // the pattern's map before
-  QTest::addColumn<QString>("opened");    // the time the editor opened ("" new)
+  QTest::addColumn<QString>("actions");  // the pattern's map before
+  QTest::addColumn<QString>("opened");   // the time the editor opened ("" new)
   QTest::addColumn<QString>("edits");
   QTest::addColumn<QString>("time");      // the time chosen
   QTest::addColumn<QString>("expected");  // the map after, as JSON text
 
-  QTest::newRow("new entry, nothing included") << "{}" << "" << "" << "00:00" << R"({"00:00":{}})";
+  QTest::newRow("new entry, nothing included") << "{}"
+                                               << ""
+                                               << ""
+                                               << "00:00"
+                                               << R"({"00:00":{}})";
   QTest::newRow("every key, table order")
-      << "{}" << ""
+      << "{}"
+      << ""
       << "+av;av=-12;+vamount;vamount=H;+vmode;vmode=HX;+enable;enable=1;exec=1;+rsp_proh;+rfan_proh;rfan_proh=1;"
          "+rmode_proh;+rop_proh;rop_proh=1;+sb_hsp;sb_hsp=off;+sb_csp;sb_csp=27;+hum_sp;hum_sp=55;+apu_mode;"
          "apu_mode=ECO;+mode;mode=H;+fanstep;fanstep=Q;+sp;sp=25.5;+notify;notify=1;+off_timer;+stat;stat=1"
@@ -127,36 +147,67 @@ void TstScheduleEntries::putEntry_data() {
          R"("hum_sp":55.0,"sb_csp":27.0,"sb_hsp":"--","rop_proh":true,"rmode_proh":false,"rfan_proh":true,)"
          R"("rsp_proh":false,"exec":true,"enable":true,"vmode":"HX","vamount":"H","av":-12}})";
   QTest::newRow("defaults of included keys")
-      << "{}" << "" << "+sp;+hum_sp;+sb_csp;+sb_hsp;+fanstep;+mode;+apu_mode;+vmode;+vamount;+av;+stat;+enable"
+      << "{}"
+      << ""
+      << "+sp;+hum_sp;+sb_csp;+sb_hsp;+fanstep;+mode;+apu_mode;+vmode;+vamount;+av;+stat;+enable"
       << "01:00"
       << R"({"01:00":{"stat":"off","sp":24.0,"fanstep":"L","mode":"C","apu_mode":"MA","hum_sp":50.0,"sb_csp":28.0,)"
          R"("sb_hsp":18.0,"enable":false,"vmode":"A","vamount":"L","av":0}})";
-  QTest::newRow("scene switch off leaves exec out")
-      << R"({"07:00":{"exec":true,"stat":"on"}})" << "07:00" << "exec=0" << "07:00" << R"({"07:00":{"stat":"on"}})";
-  QTest::newRow("excluded key goes") << R"({"07:00":{"stat":"on","mode":"H"}})" << "07:00" << "-stat" << "07:00"
+  QTest::newRow("scene switch off leaves exec out") << R"({"07:00":{"exec":true,"stat":"on"}})"
+                                                    << "07:00"
+                                                    << "exec=0"
+                                                    << "07:00"
+                                                    << R"({"07:00":{"stat":"on"}})";
+  QTest::newRow("excluded key goes") << R"({"07:00":{"stat":"on","mode":"H"}})"
+                                     << "07:00"
+                                     << "-stat"
+                                     << "07:00"
                                      << R"({"07:00":{"mode":"H"}})";
-  QTest::newRow("setback off stays off") << R"({"07:00":{"sb_csp":"--","sb_hsp":19.0}})" << "07:00" << ""
-                                         << "07:00" << R"({"07:00":{"sb_csp":"--","sb_hsp":19.0}})";
-  QTest::newRow("07:00 moved onto 08:00")
-      << R"({"07:00":{"stat":"on"},"08:00":{"stat":"off"},"09:00":{}})" << "07:00" << "" << "08:00"
-      << R"({"08:00":{"stat":"on"},"09:00":{}})";
-  QTest::newRow("07:00 moved to 07:15")
-      << R"({"07:00":{"stat":"on"},"09:00":{}})" << "07:00" << "" << "07:15" << R"({"09:00":{},"07:15":{"stat":"on"}})";
-  QTest::newRow("same time keeps its place") << R"({"07:00":{"stat":"on"},"09:00":{}})" << "07:00" << "stat=0"
-                                             << "07:00" << R"({"07:00":{"stat":"off"},"09:00":{}})";
-  QTest::newRow("new entry replaces one at its time")
-      << R"({"07:00":{"stat":"on","mode":"C"}})" << "" << "+fanstep" << "07:00" << R"({"07:00":{"fanstep":"L"}})";
+  QTest::newRow("setback off stays off") << R"({"07:00":{"sb_csp":"--","sb_hsp":19.0}})"
+                                         << "07:00"
+                                         << ""
+                                         << "07:00"
+                                         << R"({"07:00":{"sb_csp":"--","sb_hsp":19.0}})";
+  QTest::newRow("07:00 moved onto 08:00") << R"({"07:00":{"stat":"on"},"08:00":{"stat":"off"},"09:00":{}})"
+                                          << "07:00"
+                                          << ""
+                                          << "08:00"
+                                          << R"({"08:00":{"stat":"on"},"09:00":{}})";
+  QTest::newRow("07:00 moved to 07:15") << R"({"07:00":{"stat":"on"},"09:00":{}})"
+                                        << "07:00"
+                                        << ""
+                                        << "07:15"
+                                        << R"({"09:00":{},"07:15":{"stat":"on"}})";
+  QTest::newRow("same time keeps its place") << R"({"07:00":{"stat":"on"},"09:00":{}})"
+                                             << "07:00"
+                                             << "stat=0"
+                                             << "07:00"
+                                             << R"({"07:00":{"stat":"off"},"09:00":{}})";
+  QTest::newRow("new entry replaces one at its time") << R"({"07:00":{"stat":"on","mode":"C"}})"
+                                                      << ""
+                                                      << "+fanstep"
+                                                      << "07:00"
+                                                      << R"({"07:00":{"fanstep":"L"}})";
   QTest::newRow("unknown keys kept after known ones")
-      << R"({"07:00":{"rgbw":4278190335,"csp":24.0,"stat":"on","future":{"a":[1,2]}}})" << "07:00" << "stat=0"
-      << "07:00" << R"({"07:00":{"stat":"off","rgbw":4278190335,"csp":24.0,"future":{"a":[1,2]}}})";
+      << R"({"07:00":{"rgbw":4278190335,"csp":24.0,"stat":"on","future":{"a":[1,2]}}})"
+      << "07:00"
+      << "stat=0"
+      << "07:00"
+      << R"({"07:00":{"stat":"off","rgbw":4278190335,"csp":24.0,"future":{"a":[1,2]}}})";
   QTest::newRow("av text with sign and zeros") << "{}"
                                                << ""
                                                << "+av;av=-007"
                                                << "02:00"
                                                << R"({"02:00":{"av":-7}})";
-  QTest::newRow("stored av number loads as text") << R"({"03:00":{"av":42}})" << "03:00" << "" << "03:00"
+  QTest::newRow("stored av number loads as text") << R"({"03:00":{"av":42}})"
+                                                  << "03:00"
+                                                  << ""
+                                                  << "03:00"
                                                   << R"({"03:00":{"av":42}})";
-  QTest::newRow("sp given as text is read as a number") << R"({"03:00":{"sp":"23.5"}})" << "03:00" << "" << "03:00"
+  QTest::newRow("sp given as text is read as a number") << R"({"03:00":{"sp":"23.5"}})"
+                                                        << "03:00"
+                                                        << ""
+                                                        << "03:00"
                                                         << R"({"03:00":{"sp":23.5}})";
 }
 
@@ -187,8 +238,8 @@ void TstScheduleEntries::loadEntry_data() {
   QTest::newRow("values taken")
       << R"({"sp":21.5,"sb_csp":30,"sb_hsp":"--","av":-3,"exec":true,"stat":"on","notify":false})"
       << QStringList({"stat", "notify", "sp", "sb_csp", "sb_hsp", "exec", "av"}) << "21.5 30 1 18 0 -3 1 1";
-  QTest::newRow("exec stored false is off") << R"({"exec":false,"stat":"off"})" << QStringList({"stat"})
-                                            << "24 28 1 18 1 0 0 0";
+  QTest::newRow("exec stored false is off")
+      << R"({"exec":false,"stat":"off"})" << QStringList({"stat"}) << "24 28 1 18 1 0 0 0";
 }
 
 void TstScheduleEntries::loadEntry() {
@@ -200,14 +251,10 @@ void TstScheduleEntries::loadEntry() {
   for (const TimedKey& k : TimedKey::all())
     if (e.include(k.key).value()) on << k.key;
   QCOMPARE(on, included);
-  const QString shown = QStringList{QString::number(e.values.sp.value()),
-                                    QString::number(e.values.sbCsp.value()),
-                                    e.values.sbCspOn.value() ? "1" : "0",
-                                    QString::number(e.values.sbHsp.value()),
-                                    e.values.sbHspOn.value() ? "1" : "0",
-                                    e.values.av.value(),
-                                    e.exec.value() ? "1" : "0",
-                                    e.values.stat.value() ? "1" : "0"}
+  const QString shown = QStringList{QString::number(e.values.sp.value()), QString::number(e.values.sbCsp.value()),
+                                    e.values.sbCspOn.value() ? "1" : "0", QString::number(e.values.sbHsp.value()),
+                                    e.values.sbHspOn.value() ? "1" : "0", e.values.av.value(),
+                                    e.exec.value() ? "1" : "0",           e.values.stat.value() ? "1" : "0"}
                             .join(' ');
   QCOMPARE(shown, values);
 }
@@ -296,24 +343,32 @@ void TstScheduleEntries::tileItems_data() {
       R"("hum_sp":55.0,"sb_csp":28.0,"sb_hsp":"--","rop_proh":true,"rmode_proh":false,"rfan_proh":true,)"
       R"("rsp_proh":false,"exec":true,"enable":false,"vmode":"HX","vamount":"L","av":7,"rgbw":255})";
   // "@kind:value" stands for the icon-table icon of the value.
-  const QStringList icons = {"power.svg", "timer.svg", "thermometer_cool.svg=%1", "@fanstep3:H", "@mode:Z",
-                             "@apu_mode:ECO", "humid.svg=55.0", "@vmode:HX", "@vamount:L"};
+  const QStringList icons = {"power.svg",      "timer.svg", "thermometer_cool.svg=%1",
+                             "@fanstep3:H",    "@mode:Z",   "@apu_mode:ECO",
+                             "humid.svg=55.0", "@vmode:HX", "@vamount:L"};
   auto w = [](const char* key) { return rsys().getWord(key); };
   auto texts = [w](const QString& cool) {
-    return QStringList{w("notify") + ": " + w("enable"),  cool, w("sb_hsp") + ": --",
-                       w("rop_proh") + ": " + w("enable"), w("rmode_proh") + ": " + w("disable"),
-                       w("rfan_proh") + ": " + w("enable"), w("rsp_proh") + ": " + w("disable"),
-                       w("execute") + " " + w("scene"),     w("program") + ": " + w("disable"),
+    return QStringList{w("notify") + ": " + w("enable"),
+                       cool,
+                       w("sb_hsp") + ": --",
+                       w("rop_proh") + ": " + w("enable"),
+                       w("rmode_proh") + ": " + w("disable"),
+                       w("rfan_proh") + ": " + w("enable"),
+                       w("rsp_proh") + ": " + w("disable"),
+                       w("execute") + " " + w("scene"),
+                       w("program") + ": " + w("disable"),
                        w("av") + ": 7"};
   };
   QTest::newRow("every key, °C") << "C" << all << QStringList(icons).replaceInStrings("%1", "24.0")
                                  << texts(w("sb_csp") + ": 28.0°C");
   QTest::newRow("every key, °F") << "F" << all << QStringList(icons).replaceInStrings("%1", "75.0")
                                  << texts(w("sb_csp") + ": 82.0°F");
-  QTest::newRow("empty entry") << "C" << "{}" << QStringList() << QStringList();
-  QTest::newRow("setback off and half degree") << "C" << R"({"sp":24.5,"sb_csp":"--"})"
-                                               << QStringList({"thermometer_cool.svg=24.5"})
-                                               << QStringList({w("sb_csp") + ": --"});
+  QTest::newRow("empty entry") << "C"
+                               << "{}" << QStringList() << QStringList();
+  QTest::newRow("setback off and half degree")
+      << "C"
+      << R"({"sp":24.5,"sb_csp":"--"})" << QStringList({"thermometer_cool.svg=24.5"})
+      << QStringList({w("sb_csp") + ": --"});
 }
 
 void TstScheduleEntries::tileItems() {
@@ -337,14 +392,18 @@ void TstScheduleEntries::tileItems() {
 void TstScheduleEntries::controllerTextIsReadApart_data() {
   QTest::addColumn<QString>("text");  // a name or value the controller keeps
   QTest::addColumn<QString>("read");  // as a screen reader gets it
-  QTest::newRow("plain") << "AC 1" << "AC 1";
-  QTest::newRow("a state word after a comma") << "AC 1, off" << "AC 1, off";
-  QTest::newRow("line breaks and tabs") << "Lobby\nAdmin\r\n\tnext" << "Lobby Admin next";
+  QTest::newRow("plain") << "AC 1"
+                         << "AC 1";
+  QTest::newRow("a state word after a comma") << "AC 1, off"
+                                              << "AC 1, off";
+  QTest::newRow("line breaks and tabs") << "Lobby\nAdmin\r\n\tnext"
+                                        << "Lobby Admin next";
   QTest::newRow("line separator") << QStringLiteral("Lobby\u2028Admin") << "Lobby Admin";
   QTest::newRow("too long") << QString(100, QLatin1Char('n')) << QString(63, QLatin1Char('n')) + QChar(0x2026);
   QTest::newRow("cut before a surrogate pair") << QString(62, QLatin1Char('n')) + QStringLiteral("\U0001F600\U0001F600")
                                                << QString(62, QLatin1Char('n')) + QChar(0x2026);
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 // A name or value from the controller goes to a screen reader on one line and bounded, and
@@ -365,8 +424,7 @@ void TstScheduleEntries::controllerTextIsReadApart() {
   QCOMPARE(tile.accessibleName(), QString("08:30"));
   const auto w = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
   QCOMPARE(tile.accessibleDescription().split(QLatin1Char('\n')),
-           QStringList({w("program") + ": " + w("enable"), w("av") + ": " + read,
-                        w("notify") + ": " + w("disable")}));
+           QStringList({w("program") + ": " + w("enable"), w("av") + ": " + read, w("notify") + ": " + w("disable")}));
   QCOMPARE(tile.items().texts.value(1), w("av") + ": " + text);  // shown as it is
 }
 
@@ -400,7 +458,9 @@ void TstScheduleEntries::nameLongerThanItsRowWraps() {
     QCOMPARE(drawn.simplified(), name);
     // Every line inside the row.
     QVERIFY2(row->label()->height() >= row->label()->heightForWidth(row->label()->width()),
-             qPrintable(QStringLiteral("%1 < %2").arg(row->label()->height()).arg(row->label()->heightForWidth(row->label()->width()))));
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(row->label()->height())
+                            .arg(row->label()->heightForWidth(row->label()->width()))));
   }
 }
 
@@ -413,13 +473,12 @@ void TstScheduleEntries::buildRunRules_data() {
 
   const QStringList none(7, QString());
   QTest::newRow("nothing chosen") << none << QStringList() << "{}";
-  QTest::newRow("Monday, Wednesday, Sunday")
-      << QStringList({"p1", "p1", "", "p1", "", "", ""}) << QStringList()
-      << R"({"p1":{"exec_dow":[1,3,0],"exec_cal":[]}})";
-  QTest::newRow("Tuesday and a calendar") << QStringList({"", "", "p1", "", "", "", ""})
-                                          << QStringList({"C=p1"}) << R"({"p1":{"exec_cal":["C"],"exec_dow":[2]}})";
-  QTest::newRow("calendars without pattern") << none << QStringList({"cal1=", "cal2="})
-                                             << R"({"":{"exec_cal":["cal1","cal2"]}})";
+  QTest::newRow("Monday, Wednesday, Sunday") << QStringList({"p1", "p1", "", "p1", "", "", ""}) << QStringList()
+                                             << R"({"p1":{"exec_dow":[1,3,0],"exec_cal":[]}})";
+  QTest::newRow("Tuesday and a calendar") << QStringList({"", "", "p1", "", "", "", ""}) << QStringList({"C=p1"})
+                                          << R"({"p1":{"exec_cal":["C"],"exec_dow":[2]}})";
+  QTest::newRow("calendars without pattern")
+      << none << QStringList({"cal1=", "cal2="}) << R"({"":{"exec_cal":["cal1","cal2"]}})";
   QTest::newRow("calendars first, weekdays Monday to Sunday")
       << QStringList({"p2", "p1", "p1", "p1", "p1", "p1", "p2"}) << QStringList({"h=p3", "x=p2"})
       << R"({"p3":{"exec_cal":["h"]},"p2":{"exec_cal":["x"],"exec_dow":[6,0]},)"
@@ -447,10 +506,12 @@ void TstScheduleEntries::readRunRules_data() {
   QTest::addColumn<QStringList>("weekdays");
   QTest::addColumn<QStringList>("calendars");
 
-  QTest::newRow("last rule wins") << R"({"a":{"exec_dow":[1,2]},"b":{"exec_dow":[2],"exec_cal":["c1"]},"c":{"exec_cal":["c1",null]}})"
-                                  << QStringList({"", "a", "b", "", "", "", ""}) << QStringList({"c1=c"});
-  QTest::newRow("garbage skipped") << R"({"a":{"exec_dow":[7,-1,"1",1.0,3],"exec_cal":[5,"k"]},"b":[],"c":{"exec_dow":{}}})"
-                                   << QStringList({"", "a", "", "a", "", "", ""}) << QStringList({"k=a"});
+  QTest::newRow("last rule wins")
+      << R"({"a":{"exec_dow":[1,2]},"b":{"exec_dow":[2],"exec_cal":["c1"]},"c":{"exec_cal":["c1",null]}})"
+      << QStringList({"", "a", "b", "", "", "", ""}) << QStringList({"c1=c"});
+  QTest::newRow("garbage skipped")
+      << R"({"a":{"exec_dow":[7,-1,"1",1.0,3],"exec_cal":[5,"k"]},"b":[],"c":{"exec_dow":{}}})"
+      << QStringList({"", "a", "", "a", "", "", ""}) << QStringList({"k=a"});
   QTest::newRow("empty") << "{}" << QStringList(7, QString()) << QStringList();
 }
 

@@ -131,7 +131,8 @@ void TstScheduleGallery::timedEditor() {
   ScheduleRig rig(address(g_next++));
   QVERIFY(rig.start({width, 720}));
   auto* page = new ModifyScheduleActionPage(
-      bj::object{{"p", bj::object{{"name", "Weekday"}, {"action", bj::object{{"07:30", *json::parseObject(kEveryKey)}}}}}},
+      bj::object{
+          {"p", bj::object{{"name", "Weekday"}, {"action", bj::object{{"07:30", *json::parseObject(kEveryKey)}}}}}},
       "p");
   rig.root->setScreen(page);
   settle();

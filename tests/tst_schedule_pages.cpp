@@ -155,9 +155,8 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QVERIFY(choose(editor, "calendarPattern_cal1", "pat2"));
   QVERIFY(saveConfirmed(rig, editor, "save"));  // conf_save
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  const QString saved =
-      R"({"name":"Weekdays","exec":false,"target":["grp1"],)"
-      R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})";
+  const QString saved = R"({"name":"Weekdays","exec":false,"target":["grp1"],)"
+                        R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})";
   QCOMPARE(rig.stored("program", "prog2"), saved);
   QVERIFY(answerDialog(rig.root.get()));
   // Listed after the first program, switched off.
@@ -187,9 +186,10 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QVERIFY(!visibleChild<QWidget>(editor, "calendar_cal1"));
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QCOMPARE(rig.stored("program", "prog2"),
-           QString(R"({"name":"Weekdays","exec":true,"target":["grp1"],)"
-                   R"("action":{"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]},"pat2":{"exec_dow":[6],"exec_cal":[]}}})"));
+  QCOMPARE(
+      rig.stored("program", "prog2"),
+      QString(R"({"name":"Weekdays","exec":true,"target":["grp1"],)"
+              R"("action":{"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]},"pat2":{"exec_dow":[6],"exec_cal":[]}}})"));
   QVERIFY(answerDialog(rig.root.get()));
 
   // Deleted.
@@ -254,8 +254,9 @@ void TstSchedulePages::programEditorChecks() {
     settle();
     QVERIFY(answerDialog(rig.root.get()));
     QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-    const QString expected = calendar ? R"({"name":"Night","exec":false,"target":["ac1"],"action":{"":{"exec_cal":["cal1"]}}})"
-                                      : R"({"name":"   ","exec":false,"target":["ac1"],"action":{"pat1":{"exec_dow":[1],"exec_cal":[]}}})";
+    const QString expected =
+        calendar ? R"({"name":"Night","exec":false,"target":["ac1"],"action":{"":{"exec_cal":["cal1"]}}})"
+                 : R"({"name":"   ","exec":false,"target":["ac1"],"action":{"pat1":{"exec_dow":[1],"exec_cal":[]}}})";
     QCOMPARE(rig.stored("program", "prog2"), QString(expected));
   } else {
     QVERIFY(answerDialog(rig.root.get()));
@@ -338,8 +339,10 @@ void TstSchedulePages::storedExecNotABoolean() {
   QFETCH(QString, exec);
   ScheduleRig rig(scheduleAddress(nextAddress++));
   bj::object& program = rig.schedule("program")["prog1"].as_object();
-  if (exec.isEmpty()) program.stable_erase("exec");
-  else program["exec"] = bj::parse(json::toStd(exec));
+  if (exec.isEmpty())
+    program.stable_erase("exec");
+  else
+    program["exec"] = bj::parse(json::toStd(exec));
   QVERIFY(rig.start({1280, 720}));
   openList(rig);
   auto* editor = openEditor(rig, "program_prog1");
@@ -420,9 +423,9 @@ void TstSchedulePages::patternWithSeveralEntries() {
   QTRY_VERIFY(page->patternEditor() && page->patternEditor()->isVisible());
   ModifyScheduleActionPage* editor = page->patternEditor();
   // Focus goes on to the new pattern's name, not back to the top of the page.
-  QTRY_VERIFY(QApplication::focusWidget() && (QApplication::focusWidget()->objectName() == "patternName" ||
-                                              editor->findChild<QWidget*>("patternName")->isAncestorOf(
-                                                  QApplication::focusWidget())));
+  QTRY_VERIFY(QApplication::focusWidget() &&
+              (QApplication::focusWidget()->objectName() == "patternName" ||
+               editor->findChild<QWidget*>("patternName")->isAncestorOf(QApplication::focusWidget())));
   QVERIFY(!visibleChild<QWidget>(page, "patternMenu"));
   QVERIFY(!visibleChild<QWidget>(page, "deletePattern"));
   typeInto(editor, "patternName", "Late shift");
@@ -431,7 +434,8 @@ void TstSchedulePages::patternWithSeveralEntries() {
     QString row;
     int taps;
   };
-  for (const Step& s : {Step{"12:00", "row_stat", 1}, Step{"07:30", "row_off_timer", 0}, Step{"00:05", "row_notify", 1}}) {
+  for (const Step& s :
+       {Step{"12:00", "row_stat", 1}, Step{"07:30", "row_off_timer", 0}, Step{"00:05", "row_notify", 1}}) {
     QVERIFY(clickNamed(editor, "addEntry"));
     auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
     QVERIFY(day);
@@ -549,8 +553,9 @@ void TstSchedulePages::calendarEntryOpensCalendarPage() {
   QTRY_VERIFY(rsys().pageController.pages().size() == 1);
   QWidget* shown = rsys().pageController.pages().front();
   QVERIFY(shown);
-  QVERIFY(PageTable::has("ModifyScheduleCalendarPage2") ? !shown->objectName().startsWith("notReady:")
-                                                       : shown->objectName() == "notReady:ModifyScheduleCalendarPage2");
+  QVERIFY(PageTable::has("ModifyScheduleCalendarPage2")
+              ? !shown->objectName().startsWith("notReady:")
+              : shown->objectName() == "notReady:ModifyScheduleCalendarPage2");
 }
 
 // A new program whose name reads as a stored one's (blanks around, another case) is
@@ -558,9 +563,12 @@ void TstSchedulePages::calendarEntryOpensCalendarPage() {
 void TstSchedulePages::programNameTaken_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("word");
-  QTest::newRow("blanks and case") << " OFFICE hours " << "same_name";
-  QTest::newRow("same text") << "Office hours" << "same_name";
-  QTest::newRow("a name of its own") << "Office hours 2" << "succeed";
+  QTest::newRow("blanks and case") << " OFFICE hours "
+                                   << "same_name";
+  QTest::newRow("same text") << "Office hours"
+                             << "same_name";
+  QTest::newRow("a name of its own") << "Office hours 2"
+                                     << "succeed";
 }
 
 void TstSchedulePages::programNameTaken() {

@@ -39,8 +39,7 @@ QStringList operations(SettingsRig& rig, const QString& point) {
   if (!history) return out;
   for (const bj::value& e : *history) {
     const bj::array* rec = e.if_array();
-    if (!rec || rec->size() < 5 || json::asString((*rec)[1]) != QString("op") ||
-        json::asString((*rec)[3]) != point)
+    if (!rec || rec->size() < 5 || json::asString((*rec)[1]) != QString("op") || json::asString((*rec)[3]) != point)
       continue;
     out << json::writeQ((*rec)[4]);
   }
@@ -84,8 +83,8 @@ void dragRange(RangeSlider* s, double lo, double hi) {
     QTest::mousePress(s, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 4; ++step) {
       const double at = from.x() + (x - from.x()) * step / 4.0;
-      QMouseEvent move(QEvent::MouseMove, QPointF(at, from.y()), s->mapToGlobal(QPointF(at, from.y())),
-                       Qt::NoButton, Qt::LeftButton, {});
+      QMouseEvent move(QEvent::MouseMove, QPointF(at, from.y()), s->mapToGlobal(QPointF(at, from.y())), Qt::NoButton,
+                       Qt::LeftButton, {});
       QApplication::sendEvent(s, &move);
     }
     QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(int(x), from.y()));
@@ -129,9 +128,7 @@ void TstSettingsAdvanced::initTestCase() {
   QVERIFY(test::await(rsys().load()));
 }
 
-void TstSettingsAdvanced::cleanup() {
-  settle();
-}
+void TstSettingsAdvanced::cleanup() { settle(); }
 
 // ---- rows --------------------------------------------------------------------------------
 
@@ -140,12 +137,12 @@ void TstSettingsAdvanced::rowsByPoint_data() {
   QTest::addColumn<bool>("setback");
   QTest::addColumn<bool>("rcProh");
   QTest::addColumn<QStringList>("rows");
-  const QStringList all = {"off_duration", "csp_limit", "hsp_limit", "sb_csp", "sb_hsp",
+  const QStringList all = {"off_duration", "csp_limit", "hsp_limit",  "sb_csp",   "sb_hsp",
                            "rop_proh",     "rsp_proh",  "rmode_proh", "rfan_proh"};
   QTest::newRow("Ac, everything") << R"({"type":"Ac","sp_cap":true,"rc_proh_cap":true})" << true << true << all;
   QTest::newRow("Ac infrared") << R"({"type":"Ac","ir":true,"sp_cap":true,"rc_proh_cap":true})" << true << true
-                               << QStringList{"csp_limit", "hsp_limit", "rop_proh", "rsp_proh", "rmode_proh",
-                                              "rfan_proh"};
+                               << QStringList{"csp_limit", "hsp_limit",  "rop_proh",
+                                              "rsp_proh",  "rmode_proh", "rfan_proh"};
   QTest::newRow("Ac without set points") << R"({"type":"Ac","sp_cap":false,"rc_proh_cap":true})" << true << true
                                          << QStringList{"off_duration", "rop_proh", "rsp_proh", "rmode_proh",
                                                         "rfan_proh"};
@@ -153,8 +150,8 @@ void TstSettingsAdvanced::rowsByPoint_data() {
                                          << QStringList{"off_duration", "rop_proh"};
   QTest::newRow("Ac without features") << R"({"type":"Ac","sp_cap":true,"rc_proh_cap":true})" << false << false
                                        << QStringList{"off_duration", "csp_limit", "hsp_limit"};
-  QTest::newRow("Ac without prohibition capability") << R"({"type":"Ac"})" << true << true
-                                                     << QStringList{"off_duration"};
+  QTest::newRow("Ac without prohibition capability")
+      << R"({"type":"Ac"})" << true << true << QStringList{"off_duration"};
   QTest::newRow("Chiller") << R"({"type":"Chiller","sp_cap":true,"rc_proh_cap":true})" << true << true
                            << QStringList{"off_duration", "csp_limit", "hsp_limit"};
   QTest::newRow("Hrv") << R"({"type":"Hrv","sp_cap":true,"rc_proh_cap":true,"rc_sproh":true})" << true << true
@@ -361,10 +358,14 @@ void TstSettingsAdvanced::pointSheetTabs_data() {
   QTest::addColumn<int>("width");
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("shows");  // "tabs", "side", "op"
-  QTest::newRow("Admin 1079") << "Admin" << 1079 << "ac2" << "tabs";
-  QTest::newRow("Admin 1080") << "Admin" << 1080 << "ac2" << "side";
-  QTest::newRow("Admin, no off timer") << "Admin" << 1280 << "lk1" << "op";
-  QTest::newRow("User") << "User" << 1280 << "ac2" << "op";
+  QTest::newRow("Admin 1079") << "Admin" << 1079 << "ac2"
+                              << "tabs";
+  QTest::newRow("Admin 1080") << "Admin" << 1080 << "ac2"
+                              << "side";
+  QTest::newRow("Admin, no off timer") << "Admin" << 1280 << "lk1"
+                                       << "op";
+  QTest::newRow("User") << "User" << 1280 << "ac2"
+                        << "op";
 }
 
 void TstSettingsAdvanced::pointSheetTabs() {
@@ -406,17 +407,28 @@ void TstSettingsAdvanced::siteRefusesWhatTheUnitCannotTake_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("attrs");
   QTest::addColumn<bool>("taken");
-  QTest::newRow("limit inside the range") << "ac1" << R"({"csp_limit":[19.0,31.0]})" << true;
-  QTest::newRow("limit outside the range") << "ac1" << R"({"csp_limit":[10.0,31.0]})" << false;
-  QTest::newRow("limit ends crossed") << "ac1" << R"({"hsp_limit":[25.0,20.0]})" << false;
-  QTest::newRow("setback in range") << "ac1" << R"({"sb_hsp":20.0})" << true;
-  QTest::newRow("setback out of range") << "ac1" << R"({"sb_csp":40.0})" << false;
-  QTest::newRow("setback off") << "ac1" << R"({"sb_csp":"--"})" << true;
-  QTest::newRow("duration not whole") << "sw1" << R"({"off_duration":"15"})" << false;
-  QTest::newRow("duration") << "sw1" << R"({"off_duration":15})" << true;
-  QTest::newRow("prohibition in the other form") << "ac2" << R"({"rop_proh":true})" << false;
-  QTest::newRow("prohibition the unit lacks") << "ac2" << R"({"rsp_proh":"on"})" << false;
-  QTest::newRow("no setting on a lock") << "lk1" << R"({"off_duration":15})" << false;
+  QTest::newRow("limit inside the range") << "ac1"
+                                          << R"({"csp_limit":[19.0,31.0]})" << true;
+  QTest::newRow("limit outside the range") << "ac1"
+                                           << R"({"csp_limit":[10.0,31.0]})" << false;
+  QTest::newRow("limit ends crossed") << "ac1"
+                                      << R"({"hsp_limit":[25.0,20.0]})" << false;
+  QTest::newRow("setback in range") << "ac1"
+                                    << R"({"sb_hsp":20.0})" << true;
+  QTest::newRow("setback out of range") << "ac1"
+                                        << R"({"sb_csp":40.0})" << false;
+  QTest::newRow("setback off") << "ac1"
+                               << R"({"sb_csp":"--"})" << true;
+  QTest::newRow("duration not whole") << "sw1"
+                                      << R"({"off_duration":"15"})" << false;
+  QTest::newRow("duration") << "sw1"
+                            << R"({"off_duration":15})" << true;
+  QTest::newRow("prohibition in the other form") << "ac2"
+                                                 << R"({"rop_proh":true})" << false;
+  QTest::newRow("prohibition the unit lacks") << "ac2"
+                                              << R"({"rsp_proh":"on"})" << false;
+  QTest::newRow("no setting on a lock") << "lk1"
+                                        << R"({"off_duration":15})" << false;
 }
 
 void TstSettingsAdvanced::siteRefusesWhatTheUnitCannotTake() {

@@ -30,9 +30,7 @@ using namespace zelmo;
 using namespace zelmo::test;
 using fixtures::SimulatedSite;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 // The app bar's "+" has one look on every page: drawn in the active colour.
@@ -44,7 +42,8 @@ void plusInActiveColour(QWidget* plus) {
     for (int x = 0; x < img.width(); ++x) {
       const QColor c = img.pixelColor(x, y);
       if (qAbs(c.red() - ZelmoColors::active.red()) + qAbs(c.green() - ZelmoColors::active.green()) +
-              qAbs(c.blue() - ZelmoColors::active.blue()) < 40)
+              qAbs(c.blue() - ZelmoColors::active.blue()) <
+          40)
         ++accent;
       if (c.red() + c.green() + c.blue() < 120) ++black;
     }

@@ -182,9 +182,11 @@ void TstSettingsPages::favouritesFollowTheWindowSize() {
   rig.root->resize(then);
   auto* frame = qobject_cast<Frame*>(devices->parentWidget());
   QVERIFY(frame);
-  QTRY_VERIFY2_WITH_TIMEOUT(qAbs(frame->width() - listWidth) <= 16, qPrintable(QString::number(frame->width())), ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY2_WITH_TIMEOUT(qAbs(frame->width() - listWidth) <= 16, qPrintable(QString::number(frame->width())),
+                            ZELMO_TEST_WAIT_MS);
   const QRect inWindow(frame->mapTo(rig.root.get(), QPoint(0, 0)), frame->size());
-  QVERIFY2(rig.root->rect().contains(inWindow), qPrintable(QString("list at %1,%2 %3 wide").arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())));
+  QVERIFY2(rig.root->rect().contains(inWindow),
+           qPrintable(QString("list at %1,%2 %3 wide").arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width())));
   if (!ZelmoMetrics::isWide(then.width())) {
     auto* tabs = page->findChild<TabSelection*>();
     QVERIFY(tabs);
@@ -250,10 +252,30 @@ void TstSettingsPages::pointEditorChecks_data() {
       << "2,000,000,000"
       << "“2000000000” is outside the range of this field, -999999999 to 999999999."
       << "";
-  QTest::newRow("value lower above upper") << "v3" << "limit" << "50" << "10" << "lower_upper_error" << "";
-  QTest::newRow("value limits in order") << "v3" << "limit" << "10" << "50" << "succeed" << "[1E1,5E1]";
-  QTest::newRow("value upper empty") << "v3" << "limit" << "12.5" << "" << "succeed" << "[1.25E1,null]";
-  QTest::newRow("temperature limits equal") << "ac1" << "temp_limit" << "25" << "25" << "lower_upper_error" << "";
+  QTest::newRow("value lower above upper") << "v3"
+                                           << "limit"
+                                           << "50"
+                                           << "10"
+                                           << "lower_upper_error"
+                                           << "";
+  QTest::newRow("value limits in order") << "v3"
+                                         << "limit"
+                                         << "10"
+                                         << "50"
+                                         << "succeed"
+                                         << "[1E1,5E1]";
+  QTest::newRow("value upper empty") << "v3"
+                                     << "limit"
+                                     << "12.5"
+                                     << ""
+                                     << "succeed"
+                                     << "[1.25E1,null]";
+  QTest::newRow("temperature limits equal") << "ac1"
+                                            << "temp_limit"
+                                            << "25"
+                                            << "25"
+                                            << "lower_upper_error"
+                                            << "";
   // A typo never clears a limit; an emptied field does.
   QTest::newRow("temperature upper no number") << "ac1"
                                                << "temp_limit"
@@ -275,14 +297,24 @@ void TstSettingsPages::pointEditorChecks_data() {
                                                   << "300"
                                                   << "“300” is outside the range of this field, -100 to 250."
                                                   << "";
-  QTest::newRow("temperature upper emptied") << "ac1" << "temp_limit" << "18" << "" << "succeed" << "[1.8E1,null]";
+  QTest::newRow("temperature upper emptied") << "ac1"
+                                             << "temp_limit"
+                                             << "18"
+                                             << ""
+                                             << "succeed"
+                                             << "[1.8E1,null]";
   QTest::newRow("water lower no number") << "ch1"
                                          << "wtemp_limit"
                                          << "5o"
                                          << "12"
                                          << "“5o” is not a number. Write numbers as in 1,234.5."
                                          << "";
-  QTest::newRow("water limits reversed") << "ch1" << "wtemp_limit" << "12" << "7" << "lower_upper_error" << "";
+  QTest::newRow("water limits reversed") << "ch1"
+                                         << "wtemp_limit"
+                                         << "12"
+                                         << "7"
+                                         << "lower_upper_error"
+                                         << "";
 }
 
 void TstSettingsPages::pointEditorChecks() {
@@ -370,10 +402,26 @@ void TstSettingsPages::limitRowsOnlyWhereSent_data() {
   QTest::addColumn<bool>("held");  // the point holds the limit keys
   for (bool held : {false, true}) {
     const char* tag = held ? "with the keys" : "without the keys";
-    QTest::addRow("air conditioner %s", tag) << "ac3" << "temp_limit" << "temp_limit" << "rt_llim" << "rt_ulim" << held;
-    QTest::addRow("cold room %s", tag) << "rf1" << "temp_limit" << "temp_limit" << "rt_llim" << "rt_ulim" << held;
-    QTest::addRow("chiller %s", tag) << "ch1" << "wtemp_limit" << "wtemp_limit" << "wt_llim" << "wt_ulim" << held;
-    QTest::addRow("value %s", tag) << "v3" << "limit" << "limit_valid" << "low_lim" << "up_lim" << held;
+    QTest::addRow("air conditioner %s", tag) << "ac3"
+                                             << "temp_limit"
+                                             << "temp_limit"
+                                             << "rt_llim"
+                                             << "rt_ulim" << held;
+    QTest::addRow("cold room %s", tag) << "rf1"
+                                       << "temp_limit"
+                                       << "temp_limit"
+                                       << "rt_llim"
+                                       << "rt_ulim" << held;
+    QTest::addRow("chiller %s", tag) << "ch1"
+                                     << "wtemp_limit"
+                                     << "wtemp_limit"
+                                     << "wt_llim"
+                                     << "wt_ulim" << held;
+    QTest::addRow("value %s", tag) << "v3"
+                                   << "limit"
+                                   << "limit_valid"
+                                   << "low_lim"
+                                   << "up_lim" << held;
   }
 }
 
@@ -597,7 +645,8 @@ void TstSettingsPages::groupNames() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   RefreshHolder listRefresh;
-  auto* editor = new ModifyGroupSettingsPage(*[] { return new bj::object; }(), true, {}, listRefresh);
+  auto* editor = new ModifyGroupSettingsPage(
+      *[] { return new bj::object; }(), true, {}, listRefresh);
   rig.root->setScreen(editor);
   settle();
   editor->name.set(name);
@@ -644,7 +693,8 @@ void TstSettingsPages::accountRowReadsItsNameApart() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, {600, 720}));
   const QString hostile = QStringLiteral("Lobby, Admin\n") + QString(80, QLatin1Char('x'));
-  rig.section("accounts")["a-hostile"] = bj::object{{"name", json::fromQ(hostile)}, {"class", "User"}, {"passwd", "x1-Passw0rd"}};
+  rig.section("accounts")["a-hostile"] =
+      bj::object{{"name", json::fromQ(hostile)}, {"class", "User"}, {"passwd", "x1-Passw0rd"}};
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
@@ -703,9 +753,9 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
 
 void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   SettingsRig rig;
-  rig.section("accounts")["7"] = bj::object{{"id", "7"},          {"name", "front-desk"}, {"passwd", "Front-Desk1"},
-                                            {"class", "User"},     {"lang", "en"},         {"auth", bj::object{}},
-                                            {"mail_addr", bj::array{}}};
+  rig.section("accounts")["7"] =
+      bj::object{{"id", "7"},    {"name", "front-desk"}, {"passwd", "Front-Desk1"}, {"class", "User"},
+                 {"lang", "en"}, {"auth", bj::object{}}, {"mail_addr", bj::array{}}};
   rig.section("accounts")["8"] = bj::object{{"id", "8"}, {"name", "svc"}, {"class", "Service"}};
   rig.account("1")["id"] = "1";
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
@@ -747,12 +797,24 @@ void TstSettingsPages::passwordRules_data() {
   QTest::addColumn<QString>("user");
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("word");
-  QTest::newRow("nine characters of four kinds") << "ann" << "aB3!aB3!a" << "pass_req";
-  QTest::newRow("ten lower-case letters") << "ann" << "abcdefghij" << "pass_req";
-  QTest::newRow("ten of lower case and digits") << "ann" << "abcdefgh12" << "succeed";
-  QTest::newRow("name with a hyphen") << "ann-b" << "abcdefgh12" << "no_username";
-  QTest::newRow("name with a blank") << "ann b" << "abcdefgh12" << "no_username";
-  QTest::newRow("empty name") << "" << "abcdefgh12" << "no_username";
+  QTest::newRow("nine characters of four kinds") << "ann"
+                                                 << "aB3!aB3!a"
+                                                 << "pass_req";
+  QTest::newRow("ten lower-case letters") << "ann"
+                                          << "abcdefghij"
+                                          << "pass_req";
+  QTest::newRow("ten of lower case and digits") << "ann"
+                                                << "abcdefgh12"
+                                                << "succeed";
+  QTest::newRow("name with a hyphen") << "ann-b"
+                                      << "abcdefgh12"
+                                      << "no_username";
+  QTest::newRow("name with a blank") << "ann b"
+                                     << "abcdefgh12"
+                                     << "no_username";
+  QTest::newRow("empty name") << ""
+                              << "abcdefgh12"
+                              << "no_username";
 }
 
 void TstSettingsPages::passwordRules() {
@@ -805,11 +867,15 @@ void TstSettingsPages::userAccountIsRefused() {
   // ... and requests made anyway are refused by the site.
   const bj::array reply = test::await(rig.conn->sendSync(bj::array{"get_account_list"})).valueOr({});
   QCOMPARE(json::stringOr(*json::at(reply, 1)->if_object(), "result"), QString("NG"));
-  const bj::array add = test::await(rig.conn->sendSync(bj::array{
-      "add_account", bj::object{{"name", "x"}, {"passwd", "abcdefgh12"}, {"class", "Admin"}}})).valueOr({});
+  const bj::array add =
+      test::await(rig.conn->sendSync(bj::array{
+                      "add_account", bj::object{{"name", "x"}, {"passwd", "abcdefgh12"}, {"class", "Admin"}}}))
+          .valueOr({});
   QCOMPARE(json::stringOr(*json::at(add, 1)->if_object(), "result"), QString("no_auth"));
-  const bj::array grp = test::await(rig.conn->sendSync(
-      bj::array{"group", bj::array{"add", bj::object{{"name", "x"}, {"icon", ""}, {"mp", bj::array{}}}}})).valueOr({});
+  const bj::array grp =
+      test::await(rig.conn->sendSync(bj::array{
+                      "group", bj::array{"add", bj::object{{"name", "x"}, {"icon", ""}, {"mp", bj::array{}}}}}))
+          .valueOr({});
   QVERIFY(json::writeQ(grp).contains("NG"));
   QCOMPARE(rig.section("accounts"), accounts);
   QCOMPARE(rig.section("groups"), groups);

@@ -46,13 +46,16 @@ void TstShell2Gallery::initTestCase() {
   bj::object& points = m_bench->lists.points;
   points["p1"].as_object()["temp"] = 23.5;
   points["p2"].as_object()["temp"] = 21.0;
-  points["p3"] = bj::object{{"name", "Meeting room"}, {"type", "AC"}, {"stat", "off"}, {"temp", 25.0},
-                            {"comm_stat", false}};
-  points["p4"] = bj::object{{"name", "Server room cooling"}, {"type", "AC"}, {"stat", "on"}, {"temp", 19.5},
+  points["p3"] =
+      bj::object{{"name", "Meeting room"}, {"type", "AC"}, {"stat", "off"}, {"temp", 25.0}, {"comm_stat", false}};
+  points["p4"] = bj::object{{"name", "Server room cooling"},
+                            {"type", "AC"},
+                            {"stat", "on"},
+                            {"temp", 19.5},
                             {"error", bj::object{{"E01", true}}}};
   for (const char* id : {"p1", "p2", "p3", "p4"}) points[id].as_object()["icon"] = "AC1.png";
-  QVERIFY(m_bench->login({.functions = {"group", "scene", "iaq_mon", "layout", "rt_energy", "schedule",
-                                        "interlock", "history", "err_report", "op_report", "trend_graph"},
+  QVERIFY(m_bench->login({.functions = {"group", "scene", "iaq_mon", "layout", "rt_energy", "schedule", "interlock",
+                                        "history", "err_report", "op_report", "trend_graph"},
                           .favorite = {{"device", bj::array{"p1", "p2", "p3", "p4"}},
                                        {"group", bj::array{"grp1"}},
                                        {"scene", bj::array{"scen1"}}}}));

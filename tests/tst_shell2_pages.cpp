@@ -196,18 +196,46 @@ void TstShell2Pages::tabsByRoleAndFeatures_data() {
   QTest::addColumn<QString>("functions");
   QTest::addColumn<QString>("tabs");
   QTest::addColumn<QString>("reportPage");
-  QTest::newRow("user, no group or scene") << "alder" << "User" << "" << "home,sys" << "";
-  QTest::newRow("admin with group and scene") << "alder" << "Admin" << "group,scene" << "home,group,scene,sys" << "";
-  QTest::newRow("admin, three report words") << "birch" << "Admin" << "err_report,op_report,trend_graph"
-                                             << "home,report,sys" << "ReportPage";
-  QTest::newRow("admin, qor alone") << "alder" << "Admin" << "qor" << "home,report,sys" << "ReportPage";
-  QTest::newRow("admin, no trend graph") << "alder" << "Admin" << "err_report,op_report" << "home,sys" << "";
-  QTest::newRow("user with every report word") << "alder" << "User" << "err_report,op_report,trend_graph,qor"
-                                               << "home,sys" << "";
-  QTest::newRow("manager admin, no trend graph") << "cedar" << "Admin" << "err_report,op_report"
-                                                 << "home,report,sys" << "ErrorReportMsmPage";
-  QTest::newRow("manager user with err_report") << "cedar" << "User" << "group,err_report"
-                                                << "home,group,report,sys" << "ErrorReportMsmPage";
+  QTest::newRow("user, no group or scene") << "alder"
+                                           << "User"
+                                           << ""
+                                           << "home,sys"
+                                           << "";
+  QTest::newRow("admin with group and scene") << "alder"
+                                              << "Admin"
+                                              << "group,scene"
+                                              << "home,group,scene,sys"
+                                              << "";
+  QTest::newRow("admin, three report words") << "birch"
+                                             << "Admin"
+                                             << "err_report,op_report,trend_graph"
+                                             << "home,report,sys"
+                                             << "ReportPage";
+  QTest::newRow("admin, qor alone") << "alder"
+                                    << "Admin"
+                                    << "qor"
+                                    << "home,report,sys"
+                                    << "ReportPage";
+  QTest::newRow("admin, no trend graph") << "alder"
+                                         << "Admin"
+                                         << "err_report,op_report"
+                                         << "home,sys"
+                                         << "";
+  QTest::newRow("user with every report word") << "alder"
+                                               << "User"
+                                               << "err_report,op_report,trend_graph,qor"
+                                               << "home,sys"
+                                               << "";
+  QTest::newRow("manager admin, no trend graph") << "cedar"
+                                                 << "Admin"
+                                                 << "err_report,op_report"
+                                                 << "home,report,sys"
+                                                 << "ErrorReportMsmPage";
+  QTest::newRow("manager user with err_report") << "cedar"
+                                                << "User"
+                                                << "group,err_report"
+                                                << "home,group,report,sys"
+                                                << "ErrorReportMsmPage";
 }
 
 void TstShell2Pages::tabsByRoleAndFeatures() {
@@ -252,27 +280,34 @@ void TstShell2Pages::menuEntriesByRoleAndFeatures_data() {
   QTest::addColumn<QString>("functions");
   QTest::addColumn<QString>("entries");
   const QString all = "schedule,interlock,change_over,em_stop,scene,iaq_mon,unit_manage,history";
-  QTest::newRow("user with scene") << "alder" << "User" << "scene"
+  QTest::newRow("user with scene") << "alder"
+                                   << "User"
+                                   << "scene"
                                    << "scene,fav_settings,passwd,lang,term_cond,ver_info,logout";
-  QTest::newRow("user with every word") << "alder" << "User" << all
-                                        << "scene,fav_settings,passwd,lang,term_cond,ver_info,logout";
+  QTest::newRow("user with every word") << "alder"
+                                        << "User" << all << "scene,fav_settings,passwd,lang,term_cond,ver_info,logout";
   QTest::newRow("admin with every word")
-      << "alder" << "Admin" << all
+      << "alder"
+      << "Admin" << all
       << "schedule,interlock,change_over,em_stop,scene,fav_settings,grp_settings,dev_settings,iaq_room_set,"
          "hotel_gr_man,history,user_admin,passwd,lang,qr_code_gen,term_cond,ver_info,logout";
-  QTest::newRow("manager admin") << "cedar" << "Admin" << all
+  QTest::newRow("manager admin") << "cedar"
+                                 << "Admin" << all
                                  << "msm_settings,schedule,hotel_gr_man,history,user_admin,passwd,lang,qr_code_gen,"
                                     "term_cond,ver_info,logout";
   QTest::newRow("no automation (larch)")
-      << "larch" << "Admin" << all
+      << "larch"
+      << "Admin" << all
       << "fav_settings,grp_settings,dev_settings,iaq_room_set,history,user_admin,passwd,lang,qr_code_gen,term_cond,"
          "ver_info,logout";
   QTest::newRow("no automation (rowan)")
-      << "rowan" << "Admin" << all
+      << "rowan"
+      << "Admin" << all
       << "fav_settings,grp_settings,dev_settings,iaq_room_set,history,user_admin,passwd,lang,qr_code_gen,term_cond,"
          "ver_info,logout";
   QTest::newRow("no emergency stop")
-      << "hazel" << "Admin" << all
+      << "hazel"
+      << "Admin" << all
       << "schedule,interlock,change_over,scene,fav_settings,grp_settings,dev_settings,iaq_room_set,hotel_gr_man,"
          "history,user_admin,passwd,lang,qr_code_gen,term_cond,ver_info,logout";
 }
@@ -296,9 +331,9 @@ void TstShell2Pages::menuEntriesByRoleAndFeatures() {
     auto* row = menu->findChild<QAbstractButton*>(key);
     QVERIFY2(row && row->isVisible(), qPrintable(key));
   }
-  QCOMPARE(menu->findChild<QWidget*>("automationPanel") != nullptr,
-           split(entries).contains("scene") || split(entries).contains("schedule") ||
-               split(entries).contains("msm_settings"));
+  QCOMPARE(menu->findChild<QWidget*>("automationPanel") != nullptr, split(entries).contains("scene") ||
+                                                                        split(entries).contains("schedule") ||
+                                                                        split(entries).contains("msm_settings"));
 }
 
 void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
@@ -432,8 +467,9 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
   QStringList names;
   for (ActiveAlertRow* r : strip->rows()) names << r->alert().id;
   QCOMPARE(names, QStringList({"p1", "p2"}));
-  QVERIFY(strip->findChild<ActiveAlertRow*>("activeAlert:p1")->accessibleName().startsWith(
-      "Office 1: " + rsys().getWord("alert")));
+  QVERIFY(strip->findChild<ActiveAlertRow*>("activeAlert:p1")
+              ->accessibleName()
+              .startsWith("Office 1: " + rsys().getWord("alert")));
 
   // A full-screen page above the main page keeps the count in sight on its bar.
   auto* history = new HistoryPage;
@@ -533,15 +569,16 @@ void TstShell2Pages::activeSitesOnTheManager() {
   QVERIFY(strip);
   auto* homeItem = page->navigationBar()->findChild<NavItemButton*>("nav:home");
   QCOMPARE(homeItem->badge(), 0);
-  m_bench->fake().push(bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{
-                                                                        {"error", true}, {"alert", true}}}}}}});
+  m_bench->fake().push(bj::array{
+      "msm",
+      bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{{"error", true}, {"alert", true}}}}}}});
   QTRY_COMPARE(homeItem->badge(), 1);
   // The strip and the bar follow the flags through bindings, each on its own next turn.
   QTRY_VERIFY(strip->isVisible());
   QTRY_COMPARE(strip->rows().size(), 1);
   QCOMPARE(strip->rows().first()->alert().kind, ActiveAlert::Kind::Site);
-  QVERIFY2(strip->rows().first()->accessibleName().startsWith(
-               "North: " + rsys().getWord("error") + ", " + rsys().getWord("alert")),
+  QVERIFY2(strip->rows().first()->accessibleName().startsWith("North: " + rsys().getWord("error") + ", " +
+                                                              rsys().getWord("alert")),
            qPrintable(strip->rows().first()->accessibleName()));
   // New lists (a site entered and left) keep the time the flag was first seen.
   const QDateTime since = strip->rows().first()->alert().since;
@@ -551,8 +588,9 @@ void TstShell2Pages::activeSitesOnTheManager() {
   QTRY_COMPARE(strip->rows().size(), 1);
   QCOMPARE(strip->rows().first()->alert().since, since);
   QVERIFY(!strip->rows().first()->alert().seenAtStart);
-  m_bench->fake().push(bj::array{"msm", bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{
-                                                                        {"error", false}, {"alert", false}}}}}}});
+  m_bench->fake().push(bj::array{
+      "msm",
+      bj::array{nullptr, bj::array{"site_stat", bj::object{{"A", bj::object{{"error", false}, {"alert", false}}}}}}});
   QTRY_COMPARE(homeItem->badge(), 0);
   QTRY_VERIFY(!strip->isVisible());
 }
@@ -744,8 +782,8 @@ void TstShell2Pages::logoutRoundsLeaveOneMainPage() {
 void TstShell2Pages::pageTableSaysWhatIsNotReady() {
   // The history page stands aside while the menu shows an entry whose page has not come.
   PageTable::set("HistoryPage", {});
-  const auto restore = qScopeGuard(
-      [] { PageTable::set("HistoryPage", [](const PageArgs&) { return new HistoryPage; }); });
+  const auto restore =
+      qScopeGuard([] { PageTable::set("HistoryPage", [](const PageArgs&) { return new HistoryPage; }); });
   QVERIFY(m_bench->login({.functions = {"group", "scene", "history"}}));
   auto root = shownRoot();
   MainPage* page = showMain(root.get());
@@ -823,16 +861,36 @@ void TstShell2Pages::passwordLocalCheck_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("confirmation");
   QTest::addColumn<QString>("word");
-  QTest::newRow("both empty") << "" << "" << "no_password";
-  QTest::newRow("confirmation empty") << "Abcdefghij1" << "" << "no_password";
-  QTest::newRow("ten lower-case letters") << "abcdefghij" << "abcdefghij" << "pass_err";
-  QTest::newRow("nine characters, three classes") << "Abcdefg1!" << "Abcdefg1!" << "pass_err";
-  QTest::newRow("letters and commas") << "abcde,,,,," << "abcde,,,,," << "";
-  QTest::newRow("letters and double quotes") << "abcde\"\"\"\"\"" << "abcde\"\"\"\"\"" << "";
-  QTest::newRow("symbol outside the set counts for length only") << "abcdefghi~" << "abcdefghi~" << "pass_err";
-  QTest::newRow("letters outside a-z count for length only") << "abcdéfghij" << "abcdéfghij" << "pass_err";
-  QTest::newRow("mismatch in one character") << "Abcdefghij1" << "Abcdefghij2" << "pass_err_mismatch";
-  QTest::newRow("upper and digits") << "ABCDEFGHI1" << "ABCDEFGHI1" << "";
+  QTest::newRow("both empty") << ""
+                              << ""
+                              << "no_password";
+  QTest::newRow("confirmation empty") << "Abcdefghij1"
+                                      << ""
+                                      << "no_password";
+  QTest::newRow("ten lower-case letters") << "abcdefghij"
+                                          << "abcdefghij"
+                                          << "pass_err";
+  QTest::newRow("nine characters, three classes") << "Abcdefg1!"
+                                                  << "Abcdefg1!"
+                                                  << "pass_err";
+  QTest::newRow("letters and commas") << "abcde,,,,,"
+                                      << "abcde,,,,,"
+                                      << "";
+  QTest::newRow("letters and double quotes") << "abcde\"\"\"\"\""
+                                             << "abcde\"\"\"\"\""
+                                             << "";
+  QTest::newRow("symbol outside the set counts for length only") << "abcdefghi~"
+                                                                 << "abcdefghi~"
+                                                                 << "pass_err";
+  QTest::newRow("letters outside a-z count for length only") << "abcdéfghij"
+                                                             << "abcdéfghij"
+                                                             << "pass_err";
+  QTest::newRow("mismatch in one character") << "Abcdefghij1"
+                                             << "Abcdefghij2"
+                                             << "pass_err_mismatch";
+  QTest::newRow("upper and digits") << "ABCDEFGHI1"
+                                    << "ABCDEFGHI1"
+                                    << "";
 }
 
 void TstShell2Pages::passwordLocalCheck() {
@@ -895,8 +953,7 @@ void TstShell2Pages::passwordOutcomes() {
     QCOMPARE(m_bench->fake().count("change_passwd"), 0);  // nothing sent before the answer
     QTest::mouseClick(answer, Qt::LeftButton);
   }
-  if (sent)
-    QVERIFY(m_bench->fake().waitForReceived("change_passwd"));
+  if (sent) QVERIFY(m_bench->fake().waitForReceived("change_passwd"));
   settle();
   QTest::qWait(50);
   settle();
@@ -972,13 +1029,26 @@ void TstShell2Pages::versionCheck_data() {
   QTest::addColumn<QString>("updateReply");  // "update" result
   QTest::addColumn<QString>("shown");        // the message line's word; "" when hidden
   QTest::addColumn<QStringList>("sent");
-  QTest::newRow("up to date") << true << "NG" << "" << "" << "no_new_update" << QStringList{"check_update"};
-  QTest::newRow("update started") << true << "OK" << "ok" << "OK" << "update_comp"
-                                  << QStringList({"check_update", "update"});
-  QTest::newRow("update refused") << true << "OK" << "ok" << "NG" << "update_fail"
-                                  << QStringList({"check_update", "update"});
-  QTest::newRow("update declined") << true << "OK" << "cancel" << "" << "" << QStringList{"check_update"};
-  QTest::newRow("disconnected") << false << "" << "" << "" << "update_fail" << QStringList{};
+  QTest::newRow("up to date") << true << "NG"
+                              << ""
+                              << ""
+                              << "no_new_update" << QStringList{"check_update"};
+  QTest::newRow("update started") << true << "OK"
+                                  << "ok"
+                                  << "OK"
+                                  << "update_comp" << QStringList({"check_update", "update"});
+  QTest::newRow("update refused") << true << "OK"
+                                  << "ok"
+                                  << "NG"
+                                  << "update_fail" << QStringList({"check_update", "update"});
+  QTest::newRow("update declined") << true << "OK"
+                                   << "cancel"
+                                   << ""
+                                   << "" << QStringList{"check_update"};
+  QTest::newRow("disconnected") << false << ""
+                                << ""
+                                << ""
+                                << "update_fail" << QStringList{};
 }
 
 void TstShell2Pages::versionCheck() {
@@ -992,8 +1062,9 @@ void TstShell2Pages::versionCheck() {
   auto& script = m_bench->fake().script();
   script.on("check_update", fixtures::Steps{fixtures::Step::reply(
                                 bj::array{"check_update", bj::object{{"result", json::fromQ(checkReply)}}})});
-  script.on("update", fixtures::Steps{fixtures::Step::reply(
-                          bj::array{"update", bj::object{{"result", json::fromQ(updateReply)}}})});
+  script.on(
+      "update",
+      fixtures::Steps{fixtures::Step::reply(bj::array{"update", bj::object{{"result", json::fromQ(updateReply)}}})});
   auto root = shownRoot();
   showMain(root.get());
   auto* page = new VersionInfoPage;

@@ -82,7 +82,8 @@ class ShellBench {
     reply["functions"] = functionsOf(setup.functions);
     reply["favorite"] = setup.favorite;
     m_fake->script().on("login", fixtures::Steps{fixtures::Step::reply(bj::array{"login", reply})});
-    m_fake->script().on("get_favorite", fixtures::Steps{fixtures::Step::reply(bj::array{"get_favorite", setup.favorite})});
+    m_fake->script().on("get_favorite",
+                        fixtures::Steps{fixtures::Step::reply(bj::array{"get_favorite", setup.favorite})});
     if (!m_listening && !(m_listening = m_fake->listen())) return false;
     bj::object entry{{"macaddr", json::fromQ(m_fake->identity().mac)},
                      {"ipaddr", json::fromQ(m_fake->ip())},
@@ -141,8 +142,9 @@ class ShellBench {
     if (word == "scene" && subWord == "get_scenes")
       return reply(bj::array{"scene", bj::array{"get_scenes", lists.scenes}});
     if (word == "get_favorite")
-      return reply(bj::array{"get_favorite", bj::object{{"device", bj::array{"p1"}}, {"group", bj::array{"grp1"}},
-                                                        {"scene", bj::array{}}}});
+      return reply(
+          bj::array{"get_favorite",
+                    bj::object{{"device", bj::array{"p1"}}, {"group", bj::array{"grp1"}}, {"scene", bj::array{}}}});
     if (word == "set_favorite") return reply(bj::array{"set_favorite", bj::object{{"result", "OK"}}});
     return {};
   }

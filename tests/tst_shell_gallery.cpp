@@ -29,8 +29,11 @@ namespace {
 const QList<QPair<QString, QSize>> kWindows = {{"wide", {1280, 720}}, {"narrow", {420, 820}}};
 
 bj::object found(const QString& mac, const QString& name, const QString& ip) {
-  return bj::object{{"macaddr", json::fromQ(mac)}, {"name", json::fromQ(name)}, {"model", "alder"},
-                    {"version", "3.1.0"}, {"ipaddr", json::fromQ(ip)}};
+  return bj::object{{"macaddr", json::fromQ(mac)},
+                    {"name", json::fromQ(name)},
+                    {"model", "alder"},
+                    {"version", "3.1.0"},
+                    {"ipaddr", json::fromQ(ip)}};
 }
 
 }  // namespace
@@ -57,9 +60,9 @@ void TstShellGallery::initTestCase() {
 
 void TstShellGallery::pages_data() {
   QTest::addColumn<QString>("page");
-  for (const QString page : {"start", "language", "language_list", "login", "login_failed", "login_sheet", "register",
-                             "register_found", "register_qr_sheet", "delete", "qr_scan", "qr_code", "terms",
-                             "terms_jp"})
+  for (const QString page :
+       {"start", "language", "language_list", "login", "login_failed", "login_sheet", "register", "register_found",
+        "register_qr_sheet", "delete", "qr_scan", "qr_code", "terms", "terms_jp"})
     for (const auto& [name, size] : kWindows) QTest::newRow(qPrintable(page + "_" + name)) << page;
 }
 
@@ -103,9 +106,11 @@ void TstShellGallery::pages() {
       bj::object fromFile = found("02:00:00:12:00:0a", "Laboratory", "");
       fromFile["cloud"] = true;
       fromFile["url"] = "wss://relay.example.net:8443/ws";
-      reg->found.set(bj::object{{"02:00:00:12:00:01", found("02:00:00:12:00:01", "Head office", "192.168.1.20")},
-                                {"02:00:00:12:00:09", found("02:00:00:12:00:09", "Branch office north wing plant room controller, second floor", "192.168.1.29")},
-                                {"02:00:00:12:00:0a", std::move(fromFile)}});
+      reg->found.set(bj::object{
+          {"02:00:00:12:00:01", found("02:00:00:12:00:01", "Head office", "192.168.1.20")},
+          {"02:00:00:12:00:09",
+           found("02:00:00:12:00:09", "Branch office north wing plant room controller, second floor", "192.168.1.29")},
+          {"02:00:00:12:00:0a", std::move(fromFile)}});
       reg->selectedMac.set(QStringLiteral("02:00:00:12:00:09"));
     }
     if (page == "register_qr_sheet") launch(reg->scanQr());

@@ -134,8 +134,10 @@ void TstShellPages::firstPageChoice_data() {
   QTest::newRow("first start") << QString() << QString() << int(F::SelectLanguage);
   QTest::newRow("no language, a controller") << QString() << "02:00" << int(F::SelectLanguage);
   QTest::newRow("language, none selected") << "EN" << QString() << int(F::RegisterController);
-  QTest::newRow("language, selection cleared") << "EN" << "" << int(F::RegisterController);
-  QTest::newRow("language and controller") << "JP" << "02:00" << int(F::Login);
+  QTest::newRow("language, selection cleared") << "EN"
+                                               << "" << int(F::RegisterController);
+  QTest::newRow("language and controller") << "JP"
+                                           << "02:00" << int(F::Login);
 }
 
 void TstShellPages::firstPageChoice() {
@@ -228,8 +230,8 @@ void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword() {
   // The password of the failed attempt is stored with the controller and comes back.
   const bj::object* entry = rsys().localSettings.selectedEntry();
   QCOMPARE(json::stringOr(*entry, "passwd"), QString("wrong-1"));
-  const auto stored = test::await(rsys().localSettings.credentials().read(
-      CredentialStore::passwordEntry(ctrl.identity().mac)));
+  const auto stored =
+      test::await(rsys().localSettings.credentials().read(CredentialStore::passwordEntry(ctrl.identity().mac)));
   QCOMPARE(stored.value_or(QString()), QString("wrong-1"));
   root->setScreen(new LoginPage);
   page = waitForPage<LoginPage>(root.get());
@@ -252,8 +254,10 @@ void TstShellPages::silentControllerEndsTheWait() {
   ctrl.identity().mac = QStringLiteral("02:00:00:12:00:0c");
   serveLogin(ctrl);
   QVERIFY(ctrl.listen());
-  if (silentOn == "connect") ctrl.setAccepting(false);
-  else ctrl.script().on("read_json", Steps{});
+  if (silentOn == "connect")
+    ctrl.setAccepting(false);
+  else
+    ctrl.script().on("read_json", Steps{});
   QVERIFY(test::await(rsys().updateControllerInfo(fixtures::controllerEntry(ctrl))));
   // Short only for what goes unanswered: the openings, or the layouts' read.
   test::TimingScope shorter;
@@ -321,8 +325,14 @@ void TstShellPages::termsGateTheLogin() {
 }
 
 void TstShellPages::switchingControllersSwapsNameAndPassword() {
-  bj::object a{{"macaddr", "02:00:00:12:00:a1"}, {"ipaddr", json::fromQ(loopbackHost(12, 90))}, {"name", "A"}, {"model", "alder"}};
-  bj::object b{{"macaddr", "02:00:00:12:00:b2"}, {"ipaddr", json::fromQ(loopbackHost(12, 91))}, {"name", "B"}, {"model", "alder"}};
+  bj::object a{{"macaddr", "02:00:00:12:00:a1"},
+               {"ipaddr", json::fromQ(loopbackHost(12, 90))},
+               {"name", "A"},
+               {"model", "alder"}};
+  bj::object b{{"macaddr", "02:00:00:12:00:b2"},
+               {"ipaddr", json::fromQ(loopbackHost(12, 91))},
+               {"name", "B"},
+               {"model", "alder"}};
   QVERIFY(test::await(rsys().updateControllerInfo(b)));
   QVERIFY(test::await(rsys().updateLoginInfo("bob", "pw-b")));
   QVERIFY(test::await(rsys().updateControllerInfo(a)));
@@ -445,7 +455,10 @@ void TstShellPages::registrationCardsAreControllerCards() {
   QFETCH(bool, registered);
   QFETCH(QString, versionLine);
   const QString mac = QStringLiteral("02:00:00:12:00:c1");
-  bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", "Annex"}, {"model", "alder"}, {"ipaddr", json::fromQ(loopbackHost(12, 90))}};
+  bj::object entry{{"macaddr", json::fromQ(mac)},
+                   {"name", "Annex"},
+                   {"model", "alder"},
+                   {"ipaddr", json::fromQ(loopbackHost(12, 90))}};
   if (!version.isNull()) entry["version"] = json::fromQ(version);
   if (registered) QVERIFY(test::await(rsys().updateControllerInfo(entry)));
   auto root = shownRoot({1000, 700});
@@ -479,8 +492,11 @@ void TstShellPages::registrationCardsAreControllerCards() {
 void TstShellPages::registrationLongNameScrolls() {
   const QString mac = QStringLiteral("02:00:00:12:00:c2");
   const QString name = QStringLiteral("North wing plant room controller of the second floor annex building");
-  const bj::object entry{{"macaddr", json::fromQ(mac)}, {"name", json::fromQ(name)}, {"model", "alder"},
-                         {"version", "2.1"}, {"ipaddr", json::fromQ(loopbackHost(12, 91))}};
+  const bj::object entry{{"macaddr", json::fromQ(mac)},
+                         {"name", json::fromQ(name)},
+                         {"model", "alder"},
+                         {"version", "2.1"},
+                         {"ipaddr", json::fromQ(loopbackHost(12, 91))}};
   auto root = shownRoot({420, 800});
   root->setScreen(new RegisterControllerPage(true));
   auto* reg = waitForPage<RegisterControllerPage>(root.get());
@@ -518,7 +534,8 @@ void TstShellPages::registrationLongNameScrolls() {
     }
   }
   QVERIFY(inkRows > 0);
-  QVERIFY2(highestInk >= baseline - fm.xHeight() / 2, qPrintable(QString("ink from row %1, baseline %2").arg(highestInk).arg(baseline)));
+  QVERIFY2(highestInk >= baseline - fm.xHeight() / 2,
+           qPrintable(QString("ink from row %1, baseline %2").arg(highestInk).arg(baseline)));
   // A sideways drag on the name scrolls it and picks nothing.
   QWidget* vp = strip->viewport();
   const QPoint from(vp->width() - 20, vp->height() / 2);
@@ -568,7 +585,8 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   Observable<bj::object> provider;
   provider.set(bj::object{{"stale", bj::object{}}});
   auto* scan = new QrScanPage(recentOnly ? provider : reg->found, recentOnly, true);
-  launch([](RegisterControllerPage* r, QrScanPage* s) -> QCoro::Task<void> { co_await r->navigatorPush(s); }(reg, scan));
+  launch(
+      [](RegisterControllerPage* r, QrScanPage* s) -> QCoro::Task<void> { co_await r->navigatorPush(s); }(reg, scan));
   waitForPage<QrScanPage>(root.get());
   auto* view = scan->findChild<QrWebView*>();
   QVERIFY(view && view->isGallery());
@@ -577,7 +595,8 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   const bj::object& found = recentOnly ? provider.value() : reg->found.value();
   QStringList macs;
   for (const auto& [k, v] : found) macs << json::toQ(k);
-  QCOMPARE(macs, recentOnly ? QStringList{"02:00:00:12:00:e3"} : QStringList({"02:00:00:12:00:e1", "02:00:00:12:00:e3"}));
+  QCOMPARE(macs,
+           recentOnly ? QStringList{"02:00:00:12:00:e3"} : QStringList({"02:00:00:12:00:e1", "02:00:00:12:00:e3"}));
   if (!recentOnly) {
     settle();
     QVERIFY(reg->findChild<RadioTile*>("02:00:00:12:00:e1"));
@@ -685,8 +704,7 @@ void TstShellPages::languageListAppliesAtOnce() {
   settle();
   QCOMPARE(displayLocale().stringTable.language(), QString("JP"));
   QCOMPARE(storedLanguage(), QString("JP"));
-  QTRY_VERIFY(page->findChild<FittedLabel*>() &&
-              page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
+  QTRY_VERIFY(page->findChild<FittedLabel*>() && page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
   QCOMPARE(mainChanges, shared ? 1 : 0);
   tapRow(list, 9);  // the language already chosen changes nothing
   settle();
@@ -720,14 +738,14 @@ void TstShellPages::languagePageSpeaksTheNewLanguage() {
   QVERIFY(list);
   tapRow(list, 2);  // Español
   QTRY_COMPARE(displayLocale().stringTable.language(), QString("ES"));
-  QTRY_VERIFY(page->findChild<FittedLabel*>() &&
-              page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
+  QTRY_VERIFY(page->findChild<FittedLabel*>() && page->findChild<FittedLabel*>()->text() == rsys().getWord("sel_lang"));
   settle();
   const QStringList after = shownTexts();
   QVERIFY(after.contains(rsys().getWord(QStringLiteral("back"))));
   QVERIFY(after.contains(rsys().getWord(QStringLiteral("sel_lang"))));
   for (const QString& text : after)
-    QVERIFY2(!before.contains(text) || ownNames.contains(text), qPrintable(QStringLiteral("still in Japanese: ") + text));
+    QVERIFY2(!before.contains(text) || ownNames.contains(text),
+             qPrintable(QStringLiteral("still in Japanese: ") + text));
   test::await(rsys().setLang(QStringLiteral("EN")));
 }
 

@@ -32,7 +32,8 @@ inline std::unique_ptr<QTemporaryDir> shellEnvironment(const QString& tag, int d
   using namespace std::chrono_literals;
   auto env = isolateEnvironment(tag);
   // The QR scanner page loads nothing from outside: its address is a closed loopback port.
-  qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/QRscan/").arg(zelmo::test::loopbackHost(12, 99)).toUtf8());
+  qputenv("ZELMO_QR_SCANNER_URL",
+          QStringLiteral("http://%1:9/QRscan/").arg(zelmo::test::loopbackHost(12, 99)).toUtf8());
   auto& config = LinkConfig::current();
   config.discoveryAddress = shellLoopback(1);
   config.broadcastTarget = shellLoopback(discoveryTarget).toString();
@@ -58,9 +59,10 @@ inline void serveLogin(fixtures::FakeController& ctrl, boost::json::object layou
   namespace bj = boost::json;
   using fixtures::Step;
   fixtures::serveLists(ctrl, fixtures::ControllerLists::sample());
-  ctrl.script().on("get_favorite", fixtures::Steps{Step::reply(
-                                       {"get_favorite", bj::object{{"device", bj::array{}}, {"group", bj::array{}},
-                                                                   {"scene", bj::array{}}}})});
+  ctrl.script().on(
+      "get_favorite",
+      fixtures::Steps{Step::reply(
+          {"get_favorite", bj::object{{"device", bj::array{}}, {"group", bj::array{}}, {"scene", bj::array{}}}})});
   ctrl.script().on("read_json", [layouts](const fixtures::Received& r) {
     const auto* p = r.payload() ? r.payload()->if_object() : nullptr;
     const QString name = p ? json::stringOr(*p, "name") : QString();

@@ -56,8 +56,8 @@ bj::object dayArg(QDate d) { return bj::object{{"year", d.year()}, {"month", d.m
 std::vector<bj::array> recordsOf(const bj::array& history, const QString& type, const QString& action) {
   std::vector<bj::array> out;
   for (const auto& r : history)
-    if (const auto* rec = r.if_array(); rec && rec->size() == 6 && json::asString((*rec)[1]) == type &&
-                                        json::asString((*rec)[2]) == action)
+    if (const auto* rec = r.if_array();
+        rec && rec->size() == 6 && json::asString((*rec)[1]) == type && json::asString((*rec)[2]) == action)
       out.push_back(*rec);
   return out;
 }
@@ -65,7 +65,8 @@ std::vector<bj::array> recordsOf(const bj::array& history, const QString& type, 
 QString text(const bj::value& v) { return json::asString(v).value_or(json::writeQ(v)); }
 
 bool runsAsEquipment(const bj::object& point) {
-  static const QStringList kinds = {"Ac", "Chiller", "Hrv", "Apu", "Dehumi", "Refrige", "Cu", "Switch", "LevelSw", "Rgbw"};
+  static const QStringList kinds = {"Ac",      "Chiller", "Hrv",    "Apu",     "Dehumi",
+                                    "Refrige", "Cu",      "Switch", "LevelSw", "Rgbw"};
   return kinds.contains(json::stringOr(point, "type"));
 }
 
@@ -77,8 +78,8 @@ std::optional<bj::object> madeUpDemo() {
 }
 
 bj::object periodArg(QDate from, QDate to, const bj::array& points) {
-  return bj::object{{"fy", from.year()}, {"fm", from.month()}, {"fd", from.day()},
-                    {"ty", to.year()},   {"tm", to.month()},   {"td", to.day()}, {"points", points}};
+  return bj::object{{"fy", from.year()}, {"fm", from.month()}, {"fd", from.day()}, {"ty", to.year()},
+                    {"tm", to.month()},  {"td", to.day()},     {"points", points}};
 }
 
 // Everything a period's reports say of the past: the QOR rows, the meters and the operation
@@ -91,7 +92,8 @@ struct PastFigures {
 PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
   PastFigures out;
   bj::array units;
-  for (const char* id : {"ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7", "ac8", "hrv1", "hrv2", "ch1"}) units.push_back(id);
+  for (const char* id : {"ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7", "ac8", "hrv1", "hrv2", "ch1"})
+    units.push_back(id);
   bj::array all;
   for (const auto& [id, v] : s.model().at("points").as_object()) all.push_back(bj::string(id));
   const bj::object qor =
@@ -111,12 +113,17 @@ PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
     for (const auto& [d, v] : days.as_object())
       if (json::toQ(d) < day.toString("yyyyMMdd"))
         out.figures[QStringLiteral("op %1 %2").arg(json::toQ(id), json::toQ(d))] = json::writeQ(v);
-  for (const auto& [id, months] : s.data("monthly_op_time", periodArg(QDate(day.year(), 1, 1), QDate(day.year(), 12, 31), all)))
+  for (const auto& [id, months] :
+       s.data("monthly_op_time", periodArg(QDate(day.year(), 1, 1), QDate(day.year(), 12, 31), all)))
     for (const auto& [m, v] : months.as_object())
       if (json::toQ(m) < day.toString("yyyyMM"))
         out.figures[QStringLiteral("op %1 %2").arg(json::toQ(id), json::toQ(m))] = json::writeQ(v);
   const bj::array meters{"m1", "m2", "m3", "m4"};
-  for (const auto& [id, hours] : s.data("hourly_meter", [&] { bj::object a = dayArg(day); a["points"] = meters; return a; }()))
+  for (const auto& [id, hours] : s.data("hourly_meter", [&] {
+         bj::object a = dayArg(day);
+         a["points"] = meters;
+         return a;
+       }()))
     for (std::size_t h = 0; h < hours.as_array().size() && int(h) < before.time().hour(); ++h)
       out.figures[QStringLiteral("meter %1 %2h").arg(json::toQ(id)).arg(h)] = json::writeQ(hours.as_array()[h]);
   for (const auto& [id, days] : s.data("daily_meter", periodArg(first, day, meters)))
@@ -184,8 +191,12 @@ QMap<QString, QString> pastEnergy(Site& s, const QDateTime& cut) {
   for (auto unit = rows.begin(); unit != rows.end(); ++unit)
     for (auto row = unit->begin(); row != unit->end(); ++row)
       if (QDateTime::fromString(row.key(), "yyyyMMddHHmm").addSecs(900) <= cut)
-        out[QStringLiteral("qor %1 %2").arg(unit.key(), row.key())] =
-            QStringLiteral("%1 %2 %3 %4 %5").arg(row.value()[0]).arg(row.value()[1]).arg(row.value()[2]).arg(row.value()[3]).arg(row.value()[4]);
+        out[QStringLiteral("qor %1 %2").arg(unit.key(), row.key())] = QStringLiteral("%1 %2 %3 %4 %5")
+                                                                          .arg(row.value()[0])
+                                                                          .arg(row.value()[1])
+                                                                          .arg(row.value()[2])
+                                                                          .arg(row.value()[3])
+                                                                          .arg(row.value()[4]);
   // The live records: "hourly" holds today's hours up to the clock's, yesterday's after it.
   const QDateTime now = s.site->sim().model().now();
   const bj::value rt = s.ask("rt_en", "get_data", bj::object{});
@@ -328,7 +339,8 @@ void TstSimDay::roomsStayBelievableOverADay() {
     }
   }
   QVERIFY(cooledNear > 0);
-  QVERIFY2(cooledAtSetPoint < cooledNear / 2, qPrintable(QStringLiteral("%1 of %2").arg(cooledAtSetPoint).arg(cooledNear)));
+  QVERIFY2(cooledAtSetPoint < cooledNear / 2,
+           qPrintable(QStringLiteral("%1 of %2").arg(cooledAtSetPoint).arg(cooledNear)));
   // After the evening's program the first floor is off.
   QCOMPARE(json::stringOr(points.at("ac1").as_object(), "stat"), QString("off"));
   // The trend's last sample is what the tile shows; the day's samples hold no jumps.
@@ -475,10 +487,11 @@ void TstSimDay::madeUpDayIsTheSitesOwn() {
     const QString action = text(rec.at(2));
     const bj::object* detail = rec.at(4).if_object();
     const QString run = detail ? json::stringOr(*detail, "exec") : QString();
-    const QStringList& own = action == "scene" ? scenes : action == "interlock" ? interlocks
-                             : action.startsWith("em_stop")                       ? stops
-                             : action == "schedule"                               ? programs
-                                                                                  : QStringList{run};
+    const QStringList& own = action == "scene"              ? scenes
+                             : action == "interlock"        ? interlocks
+                             : action.startsWith("em_stop") ? stops
+                             : action == "schedule"         ? programs
+                                                            : QStringList{run};
     QVERIFY2(own.contains(run), qPrintable(json::writeQ(r)));
   }
   const auto start = recordsOf(history, "system", "sys_start");
@@ -698,7 +711,8 @@ void TstSimDay::countersCountWhatRuns() {
     for (const auto& [d, x] : month.at(id).as_object()) monthSum += json::asInt(x).value_or(0);
     for (const auto& [m, x] : year.at(id).as_object()) yearSum += json::asInt(x).value_or(0);
     const qint64 life = json::asInt(v).value_or(-1);
-    const QString where = QStringLiteral("%1: %2 >= %3 >= %4 >= %5").arg(json::toQ(id)).arg(life).arg(yearSum).arg(monthSum).arg(day);
+    const QString where =
+        QStringLiteral("%1: %2 >= %3 >= %4 >= %5").arg(json::toQ(id)).arg(life).arg(yearSum).arg(monthSum).arg(day);
     QVERIFY2(life >= yearSum && yearSum >= monthSum && monthSum >= day, qPrintable(where));
     QVERIFY2(json::asInt(month.at(id).at("20261215")).value_or(-1) == day, qPrintable(where));
   }
@@ -722,9 +736,9 @@ void TstSimDay::everyUserActionNamesItsOperator() {
   s.to(start.addSecs(60));
   bj::array all = s.history(start.date());
   for (const auto& r : s.history(start.date().addDays(-1))) all.push_back(r);
-  static const QSet<QString> userActions = {"op/", "op/operate", "func/scene", "func/do_check_in", "func/do_check_out",
-                                            "system/login", "system/logout", "system/add_account",
-                                            "system/edit_account", "system/delete_account"};
+  static const QSet<QString> userActions = {
+      "op/",          "op/operate",    "func/scene",         "func/do_check_in",    "func/do_check_out",
+      "system/login", "system/logout", "system/add_account", "system/edit_account", "system/delete_account"};
   QSet<QString> seen;
   for (const auto& r : all) {
     const bj::array& rec = r.as_array();
@@ -825,22 +839,28 @@ void TstSimDay::leakIsWhereAnOperatorLooks() {
       grouped = s.conn->model().favoriteGroup().contains(json::toQ(id));
   }
   QVERIFY(grouped);
-  const bj::object& plan = s.model().at("documents").at("layout_list.json").at("lay1").at("target").at("points").as_object();
+  const bj::object& plan =
+      s.model().at("documents").at("layout_list.json").at("lay1").at("target").at("points").as_object();
   for (const char* id : {"al1", "vl1", "vl2"}) QVERIFY2(plan.contains(id), id);
 }
 
 void TstSimDay::energyOfThePastStaysPast_data() {
   QTest::addColumn<QDateTime>("start");
-  QTest::addColumn<QString>("scene");   // a scene run, or
-  QTest::addColumn<QString>("point");   // a point operated
+  QTest::addColumn<QString>("scene");  // a scene run, or
+  QTest::addColumn<QString>("point");  // a point operated
   QTest::addColumn<QString>("attrs");
-  QTest::newRow("a unit switched on in the evening")
-      << QDateTime(QDate(2026, 12, 15), QTime(20, 34)) << "" << "ac1" << R"({"stat":"on"})";
-  QTest::newRow("the offices sent home at noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 10)) << "scen2" << "" << "";
-  QTest::newRow("the chiller stopped on a Sunday")
-      << QDateTime(QDate(2026, 12, 20), QTime(9, 20)) << "" << "ch1" << R"({"stat":"off"})";
-  QTest::newRow("a unit switched to heating after midnight")
-      << QDateTime(QDate(2026, 12, 16), QTime(0, 20)) << "" << "ch1" << R"({"mode":"H"})";
+  QTest::newRow("a unit switched on in the evening") << QDateTime(QDate(2026, 12, 15), QTime(20, 34)) << ""
+                                                     << "ac1"
+                                                     << R"({"stat":"on"})";
+  QTest::newRow("the offices sent home at noon") << QDateTime(QDate(2026, 12, 15), QTime(12, 10)) << "scen2"
+                                                 << ""
+                                                 << "";
+  QTest::newRow("the chiller stopped on a Sunday") << QDateTime(QDate(2026, 12, 20), QTime(9, 20)) << ""
+                                                   << "ch1"
+                                                   << R"({"stat":"off"})";
+  QTest::newRow("a unit switched to heating after midnight") << QDateTime(QDate(2026, 12, 16), QTime(0, 20)) << ""
+                                                             << "ch1"
+                                                             << R"({"mode":"H"})";
 }
 
 // What the energy screens read of the time before an operation (the meters by hour, day and
@@ -865,7 +885,8 @@ void TstSimDay::energyOfThePastStaysPast() {
   for (auto it = before.begin(); it != before.end(); ++it) {
     // The live records' hours after the clock's were yesterday's and are today's now.
     if (it.key().startsWith("live") && !after.contains(it.key())) continue;
-    QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + ": " + it.value() + " then " + after.value(it.key())));
+    QVERIFY2(after.value(it.key()) == it.value(),
+             qPrintable(it.key() + ": " + it.value() + " then " + after.value(it.key())));
   }
   // The meter counts on.
   QVERIFY(num(s.model().at("points").at("m2").as_object().if_contains("meter")) > reading);
@@ -903,7 +924,8 @@ void TstSimDay::unitsUseEnergyOnlyWhileTheyRun() {
         standby += rows.value(unit).value(QDateTime(day, QTime(h, q * 15)).toString("yyyyMMddHHmm"))[2];
       const double use = unitHour(rows, unit, day, h);
       dayUse += use;
-      const QString where = QStringLiteral("%1 %2h: %3 s on, %4 kWh, standby %5").arg(unit).arg(h).arg(on).arg(use).arg(standby);
+      const QString where =
+          QStringLiteral("%1 %2h: %3 s on, %4 kWh, standby %5").arg(unit).arg(h).arg(on).arg(use).arg(standby);
       if (on == 0) {
         QVERIFY2(use == 0, qPrintable(where));
         ++idle;
@@ -922,9 +944,12 @@ void TstSimDay::energyGrowsWhileAUnitRuns_data() {
   QTest::addColumn<QString>("unit");
   QTest::addColumn<QString>("attrs");
   QTest::addColumn<int>("column");  // where the QOR puts what it does
-  QTest::newRow("cooling") << "ac1" << R"({"stat":"on","mode":"C"})" << 0;
-  QTest::newRow("heating") << "ac2" << R"({"stat":"on","mode":"H","hsp":26.0})" << 1;
-  QTest::newRow("ventilation") << "hrv2" << R"({"stat":"on"})" << 3;
+  QTest::newRow("cooling") << "ac1"
+                           << R"({"stat":"on","mode":"C"})" << 0;
+  QTest::newRow("heating") << "ac2"
+                           << R"({"stat":"on","mode":"H","hsp":26.0})" << 1;
+  QTest::newRow("ventilation") << "hrv2"
+                               << R"({"stat":"on"})" << 3;
 }
 
 // A unit switched on after the program's evening run uses energy every hour of the evening,
@@ -963,7 +988,8 @@ void TstSimDay::energyGrowsWhileAUnitRuns() {
     before = total;
     // The meter with the unit is the meter without it and the unit's use (rounded to tenths).
     const double meter = num(&withUnit[std::size_t(h)]), idle = num(&without[std::size_t(h)]);
-    QVERIFY2(std::abs(meter - idle - use) < 0.11, qPrintable(where + QStringLiteral(": meter %1, without %2").arg(meter).arg(idle)));
+    QVERIFY2(std::abs(meter - idle - use) < 0.11,
+             qPrintable(where + QStringLiteral(": meter %1, without %2").arg(meter).arg(idle)));
   }
   // The live air-conditioning figure of the day counts on.
   QVERIFY(num(liveRecord(on, "100").if_contains("day")) > liveBefore);
@@ -984,7 +1010,8 @@ void TstSimDay::metersHoldTheirParts() {
   Site s(now, madeUpDemo());
   QVERIFY(s.login());
   // Every unit on.
-  for (const QString& unit : kHvacUnits) QVERIFY(test::await(s.conn->equipment().operate(unit, bj::object{{"stat", "on"}})));
+  for (const QString& unit : kHvacUnits)
+    QVERIFY(test::await(s.conn->equipment().operate(unit, bj::object{{"stat", "on"}})));
   s.to(now.addSecs(60 * 20));
   const QDate day = now.date();
   const Rows rows = qorRows(s, day.addDays(-1), day.addDays(1));
@@ -1038,9 +1065,19 @@ void TstSimDay::lifetimeHoldsYearMonthDay() {
   const std::string id = json::toStd(meter);
   const QDate today = now.date(), first(today.year(), today.month(), 1);
   const bj::array one{json::fromQ(meter)};
-  const bj::object months = s.data("monthly_meter", periodArg(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31), one)).at(id).as_object();
+  const bj::object months =
+      s.data("monthly_meter", periodArg(QDate(today.year(), 1, 1), QDate(today.year(), 12, 31), one))
+          .at(id)
+          .as_object();
   const bj::object days = s.data("daily_meter", periodArg(first, first.addMonths(1), one)).at(id).as_object();
-  const bj::array hours = s.data("hourly_meter", [&] { bj::object a = dayArg(today); a["points"] = one; return a; }()).at(id).as_array();
+  const bj::array hours = s.data("hourly_meter",
+                                 [&] {
+                                   bj::object a = dayArg(today);
+                                   a["points"] = one;
+                                   return a;
+                                 }())
+                              .at(id)
+                              .as_array();
   double year = 0, monthDays = 0, day = 0;
   for (const auto& [m, v] : months) year += num(&v);
   for (const auto& [d, v] : days) monthDays += num(&v);
@@ -1121,13 +1158,15 @@ void TstSimDay::dustFallsWhileTheAirIsCleaned() {
   const auto before = dust(stale, midnight, start);
   QCOMPARE(before.size(), std::size_t(10 * 12 + 6));
   QCOMPARE(dust(cleaned, midnight, start), before);
-  for (const char* id : {"apu1", "hrv1"}) QVERIFY(test::await(stale.conn->equipment().operate(id, bj::object{{"stat", "off"}})));
+  for (const char* id : {"apu1", "hrv1"})
+    QVERIFY(test::await(stale.conn->equipment().operate(id, bj::object{{"stat", "off"}})));
   for (int minute = 2; minute <= 120; ++minute) {
     cleaned.to(start.addSecs(60 * minute));
     stale.to(start.addSecs(60 * minute));
   }
   const auto pm = [](Site& s) { return num(s.model().at("points").at("iaq_pm25_1").as_object().if_contains("av")); };
-  QVERIFY2(pm(stale) > pm(cleaned) + 3.0, qPrintable(QStringLiteral("%1 without, %2 with").arg(pm(stale)).arg(pm(cleaned))));
+  QVERIFY2(pm(stale) > pm(cleaned) + 3.0,
+           qPrintable(QStringLiteral("%1 without, %2 with").arg(pm(stale)).arg(pm(cleaned))));
   QCOMPARE(dust(stale, midnight, start), before);
 }
 

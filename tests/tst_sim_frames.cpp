@@ -42,7 +42,8 @@ class Client {
     return o && m_secure.setCommonKey(json::stringOr(*o, "common_key"));
   }
   bool login(const QString& name, const QString& password) {
-    send(bj::array{"login", bj::object{{"name", json::fromQ(name)}, {"passwd", json::fromQ(password)}, {"uuid", nullptr}}});
+    send(bj::array{"login",
+                   bj::object{{"name", json::fromQ(name)}, {"passwd", json::fromQ(password)}, {"uuid", nullptr}}});
     const auto reply = next();
     const auto* payload = reply ? json::at(*reply, 1) : nullptr;
     const auto* o = payload ? payload->if_object() : nullptr;
@@ -82,37 +83,52 @@ class TstSimFrames : public QObject {
   QString m_privateKey;
 };
 
-void TstSimFrames::initTestCase() {
-  m_privateKey = test::testPrivateKeyPem();
-}
+void TstSimFrames::initTestCase() { m_privateKey = test::testPrivateKeyPem(); }
 
 void TstSimFrames::unreadableFramesAreRefused_data() {
   QTest::addColumn<bool>("loggedIn");
-  QTest::addColumn<QString>("text");  // sent as is; "@" + JSON: sent encrypted as a message
+  QTest::addColumn<QString>("text");   // sent as is; "@" + JSON: sent encrypted as a message
   QTest::addColumn<QString>("reply");  // the refusal expected
-  QTest::newRow("no JSON") << false << "not json {" << R"(["error",{"result":"NG"}])";
-  QTest::newRow("empty list") << false << "[]" << R"(["error",{"result":"NG"}])";
-  QTest::newRow("two elements") << false << "[null,null]" << R"(["error",{"result":"NG"}])";
-  QTest::newRow("message not a list") << true << R"([null,null,"op"])" << R"(["error",{"result":"NG"}])";
-  QTest::newRow("empty message") << true << "[null,null,[]]" << R"(["error",{"result":"NG"}])";
-  QTest::newRow("word not a text") << true << "[null,null,[42,{}]]" << R"(["error",{"result":"NG"}])";
-  QTest::newRow("bad hex") << true << R"(["enc",null,["op","zz"]])" << R"(["op",{"result":"NG"}])";
-  QTest::newRow("hex of no cipher") << true << R"(["enc",null,["op","00112233"]])" << R"(["op",{"result":"NG"}])";
-  QTest::newRow("key exchange without key") << false << R"([null,null,["sys_info",7]])" << R"(["sys_info",{"result":"NG"}])";
-  QTest::newRow("request before login") << false << R"(@["mplist"])" << R"(["mplist",{"result":"NG"}])";
-  QTest::newRow("login not a map") << false << R"(@["login","Admin"])" << R"(["login",{"result":"NG"}])";
-  QTest::newRow("unknown word") << true << R"(@["make_coffee",{}])" << R"(["make_coffee",{"result":"NG"}])";
-  QTest::newRow("unknown sub-command") << true << R"(@["group",["paint",{}]])" << R"(["group",["paint",{"result":"NG"}]])";
-  QTest::newRow("family without list") << true << R"(@["scene","get_scenes"])" << R"(["scene",["",{"result":"NG"}]])";
-  QTest::newRow("op not a map") << true << R"(@["op",[1,2]])" << R"(["op",{"result":"NG"}])";
-  QTest::newRow("op attrs not a map") << true << R"(@["op",{"sw1":"on"}])" << R"(["op",{"result":"NG"}])";
+  QTest::newRow("no JSON") << false << "not json {"
+                           << R"(["error",{"result":"NG"}])";
+  QTest::newRow("empty list") << false << "[]"
+                              << R"(["error",{"result":"NG"}])";
+  QTest::newRow("two elements") << false << "[null,null]"
+                                << R"(["error",{"result":"NG"}])";
+  QTest::newRow("message not a list") << true << R"([null,null,"op"])"
+                                      << R"(["error",{"result":"NG"}])";
+  QTest::newRow("empty message") << true << "[null,null,[]]"
+                                 << R"(["error",{"result":"NG"}])";
+  QTest::newRow("word not a text") << true << "[null,null,[42,{}]]"
+                                   << R"(["error",{"result":"NG"}])";
+  QTest::newRow("bad hex") << true << R"(["enc",null,["op","zz"]])"
+                           << R"(["op",{"result":"NG"}])";
+  QTest::newRow("hex of no cipher") << true << R"(["enc",null,["op","00112233"]])"
+                                    << R"(["op",{"result":"NG"}])";
+  QTest::newRow("key exchange without key") << false << R"([null,null,["sys_info",7]])"
+                                            << R"(["sys_info",{"result":"NG"}])";
+  QTest::newRow("request before login") << false << R"(@["mplist"])"
+                                        << R"(["mplist",{"result":"NG"}])";
+  QTest::newRow("login not a map") << false << R"(@["login","Admin"])"
+                                   << R"(["login",{"result":"NG"}])";
+  QTest::newRow("unknown word") << true << R"(@["make_coffee",{}])"
+                                << R"(["make_coffee",{"result":"NG"}])";
+  QTest::newRow("unknown sub-command") << true << R"(@["group",["paint",{}]])"
+                                       << R"(["group",["paint",{"result":"NG"}]])";
+  QTest::newRow("family without list") << true << R"(@["scene","get_scenes"])"
+                                       << R"(["scene",["",{"result":"NG"}]])";
+  QTest::newRow("op not a map") << true << R"(@["op",[1,2]])"
+                                << R"(["op",{"result":"NG"}])";
+  QTest::newRow("op attrs not a map") << true << R"(@["op",{"sw1":"on"}])"
+                                      << R"(["op",{"result":"NG"}])";
   QTest::newRow("modify missing group") << true << R"(@["group",["modify",["grp99",{"name":"x","mp":[]}]]])"
-                                       << R"(["group",["modify",{"result":"NG"}]])";
+                                        << R"(["group",["modify",{"result":"NG"}]])";
   QTest::newRow("scene of no name") << true << R"(@["scene",["add_scene",{"action":{}}]])"
-                                   << R"(["scene",["add_scene",{"result":"NG"}]])";
-  QTest::newRow("read_json of a number") << true << R"(@["read_json",{"name":5}])" << R"(["read_json",{"result":"NG"}])";
+                                    << R"(["scene",["add_scene",{"result":"NG"}]])";
+  QTest::newRow("read_json of a number") << true << R"(@["read_json",{"name":5}])"
+                                         << R"(["read_json",{"result":"NG"}])";
   QTest::newRow("enable without flag") << true << R"(@["schedule",["enable",{"prog1":{}}]])"
-                                      << R"(["schedule",["enable",{"result":"NG"}]])";
+                                       << R"(["schedule",["enable",{"result":"NG"}]])";
 }
 
 void TstSimFrames::unreadableFramesAreRefused() {
@@ -156,30 +172,52 @@ void TstSimFrames::randomRequestsNeverBreakTheSite() {
   QVERIFY(demo);
   sim::SiteModel model(std::move(*demo));
   const QStringList seeds = {
-      R"(["mplist"])", R"(["op",{"ac1":{"stat":"on","csp":23.0}}])", R"(["group",["get_groups"]])",
+      R"(["mplist"])",
+      R"(["op",{"ac1":{"stat":"on","csp":23.0}}])",
+      R"(["group",["get_groups"]])",
       R"(["group",["add",{"name":"G","icon":"","mp":["ac1"],"temp_targ":null,"value_targ":null}]])",
-      R"(["group",["modify",["grp1",{"name":"G","mp":["ac1"]}]]])", R"(["group",["delete","grp2"]])",
+      R"(["group",["modify",["grp1",{"name":"G","mp":["ac1"]}]]])",
+      R"(["group",["delete","grp2"]])",
       R"(["scene",["add_scene",{"name":"S","icon":"","action":{"sw1":{"stat":"on"}}}]])",
-      R"(["scene",["modify_scene",{"scen1":{"name":"S","action":{}}}]])", R"(["scene",["exec","scen2"]])",
-      R"(["scene",["delete_scene","scen3"]])", R"(["get_favorite"])",
+      R"(["scene",["modify_scene",{"scen1":{"name":"S","action":{}}}]])",
+      R"(["scene",["exec","scen2"]])",
+      R"(["scene",["delete_scene","scen3"]])",
+      R"(["get_favorite"])",
       R"(["set_favorite",{"name":"Admin","favorite":{"device":[],"group":[],"scene":[]}}])",
-      R"(["read_json",{"name":"layout_list.json"}])", R"(["save_json",{"name":"a.json","data":{"x":1}}])",
-      R"(["load_image",{"name":"floor1.png"}])", R"(["get_account_list"])",
+      R"(["read_json",{"name":"layout_list.json"}])",
+      R"(["save_json",{"name":"a.json","data":{"x":1}}])",
+      R"(["load_image",{"name":"floor1.png"}])",
+      R"(["get_account_list"])",
       R"(["add_account",{"name":"N","passwd":"p","class":"User","auth":{}}])",
       R"(["modify_account",{"id":"2","name":"User","class":null,"mail_addr":[]}])",
-      R"(["delete_account",{"name":"N"}])", R"(["change_passwd",{"name":"User","passwd":"Demo-User1"}])",
-      R"(["schedule",["get_program"]])", R"(["schedule",["add_program",{"name":"P","exec":false,"target":[],"action":{}}]])",
-      R"(["schedule",["modify_pattern",{"pat1":{"name":"W","action":{}}}]])", R"(["schedule",["delete_calendar","cal1"]])",
-      R"(["interlock",["enable",{"il1":{"enable":false}}]])", R"(["em_stop",["add_program",{"name":"E","trigger":"st1"}]])",
-      R"(["changeover",["enable",{"co1":{"enable":true}}]])", R"(["rt_en",["get_data"]])",
-      R"(["data",["trend_point_list"]])", R"(["check_update"])",
+      R"(["delete_account",{"name":"N"}])",
+      R"(["change_passwd",{"name":"User","passwd":"Demo-User1"}])",
+      R"(["schedule",["get_program"]])",
+      R"(["schedule",["add_program",{"name":"P","exec":false,"target":[],"action":{}}]])",
+      R"(["schedule",["modify_pattern",{"pat1":{"name":"W","action":{}}}]])",
+      R"(["schedule",["delete_calendar","cal1"]])",
+      R"(["interlock",["enable",{"il1":{"enable":false}}]])",
+      R"(["em_stop",["add_program",{"name":"E","trigger":"st1"}]])",
+      R"(["changeover",["enable",{"co1":{"enable":true}}]])",
+      R"(["rt_en",["get_data"]])",
+      R"(["data",["trend_point_list"]])",
+      R"(["check_update"])",
       R"(["data",["get_trend",{"fy":2026,"fm":3,"fd":2,"fh":8,"fmin":0,"ty":2026,"tm":3,"td":2,"th":9,"tmin":0,"points":[["ac1","temp"]]}]])",
       R"(["data",["hourly_meter",{"year":2026,"month":3,"day":2,"points":["m1"]}]])",
       R"(["data",["daily_meter",{"fy":2026,"fm":1,"fd":1,"ty":2026,"tm":2,"td":1,"points":["m1","m2"]}]])",
       R"(["data",["monthly_op_time",{"fy":2025,"fm":1,"fd":1,"ty":2026,"tm":1,"td":1,"points":["ac1"]}]])",
       R"(["data",["get_history",{"year":2026,"month":3,"day":2}]])"};
-  const std::vector<bj::value> oddValues = {nullptr, true, 0, -1, 1e308, "", "grp1", bj::array{}, bj::object{},
-                                            bj::array{nullptr}, bj::object{{"", nullptr}}};
+  const std::vector<bj::value> oddValues = {nullptr,
+                                            true,
+                                            0,
+                                            -1,
+                                            1e308,
+                                            "",
+                                            "grp1",
+                                            bj::array{},
+                                            bj::object{},
+                                            bj::array{nullptr},
+                                            bj::object{{"", nullptr}}};
   QRandomGenerator random(1234);
   // Replaces one value somewhere in the tree.
   std::function<void(bj::value&, int)> mutate = [&](bj::value& v, int depth) {

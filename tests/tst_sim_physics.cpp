@@ -67,7 +67,8 @@ struct Site : fixtures::ClockedSite {
       for (const auto& s : *series)
         if (const auto* slot = s.if_array(); slot && slot->size() == 2)
           if (const auto v = json::asNumber((*slot)[1]))
-            out[QDateTime::fromString(json::asString((*slot)[0]).value_or(QString()), QStringLiteral("yyyyMMddHHmm"))] = *v;
+            out[QDateTime::fromString(json::asString((*slot)[0]).value_or(QString()), QStringLiteral("yyyyMMddHHmm"))] =
+                *v;
     return out;
   }
 };
@@ -171,7 +172,9 @@ void TstSimPhysics::nightsCoolOnEveryPastDay() {
       const QDateTime morning(d, QTime(6, 0)), evening(d.addDays(-1), QTime(18, 30));
       QVERIFY2(all.count(morning) && all.count(evening), qPrintable(d.toString()));
       const QString where = QStringLiteral("%1 %2: %3 at 18:30, %4 at 06:00")
-                                .arg(unit, d.toString(Qt::ISODate)).arg(all.at(evening)).arg(all.at(morning));
+                                .arg(unit, d.toString(Qt::ISODate))
+                                .arg(all.at(evening))
+                                .arg(all.at(morning));
       QVERIFY2(all.at(morning) < all.at(evening) - 1.5, qPrintable(where));
       lowest = std::min(lowest, all.at(morning));
       highest = std::max(highest, all.at(morning));
@@ -179,7 +182,8 @@ void TstSimPhysics::nightsCoolOnEveryPastDay() {
       const auto day = s.trend(unit, "temp", QDateTime(d, QTime(0, 0)), std::min(start, QDateTime(d, QTime(23, 55))));
       for (const auto& [t, v] : day) QVERIFY2(std::abs(all.at(t) - v) < 0.15, qPrintable(where + t.toString(" HH:mm")));
     }
-    QVERIFY2(highest - lowest < 1.0, qPrintable(QStringLiteral("%1: mornings %2 to %3").arg(unit).arg(lowest).arg(highest)));
+    QVERIFY2(highest - lowest < 1.0,
+             qPrintable(QStringLiteral("%1: mornings %2 to %3").arg(unit).arg(lowest).arg(highest)));
   }
 }
 
@@ -198,8 +202,10 @@ void TstSimPhysics::roomsMoveAtABuildingsPace() {
     auto before = series.begin();
     for (auto it = std::next(series.begin()); it != series.end(); before = it++) {
       if (before->first.secsTo(it->first) != 300) continue;
-      QVERIFY2(std::abs(it->second - before->second) <= 0.4,
-               qPrintable(QStringLiteral("%1 %2: %3 -> %4").arg(unit, it->first.toString(Qt::ISODate)).arg(before->second).arg(it->second)));
+      QVERIFY2(std::abs(it->second - before->second) <= 0.4, qPrintable(QStringLiteral("%1 %2: %3 -> %4")
+                                                                            .arg(unit, it->first.toString(Qt::ISODate))
+                                                                            .arg(before->second)
+                                                                            .arg(it->second)));
     }
   }
 }
@@ -207,8 +213,10 @@ void TstSimPhysics::roomsMoveAtABuildingsPace() {
 void TstSimPhysics::heatingNeverWarmsARoomAboveItsSetPoint_data() {
   QTest::addColumn<QString>("unit");
   QTest::addColumn<QString>("mode");
-  QTest::newRow("heating") << "ac2" << "H";
-  QTest::newRow("automatic") << "ac5" << "A";
+  QTest::newRow("heating") << "ac2"
+                           << "H";
+  QTest::newRow("automatic") << "ac5"
+                             << "A";
 }
 
 // Over a spring weekday, minute by minute: a unit reports heating only while its room is below its
@@ -222,7 +230,8 @@ void TstSimPhysics::heatingNeverWarmsARoomAboveItsSetPoint() {
   Site s(start);
   QVERIFY(s.login());
   const std::string id = unit.toStdString();
-  s.send(bj::array{"op", bj::object{{id, bj::object{{"stat", "on"}, {"mode", json::fromQ(mode)}, {"hsp", 21.0}, {"csp", 25.0}}}}});
+  s.send(bj::array{
+      "op", bj::object{{id, bj::object{{"stat", "on"}, {"mode", json::fromQ(mode)}, {"hsp", 21.0}, {"csp", 25.0}}}}});
   const bj::object& p = s.point(id.c_str());
   QCOMPARE(json::stringOr(p, "mode"), mode);
   int warmNotHeating = 0;
@@ -235,7 +244,11 @@ void TstSimPhysics::heatingNeverWarmsARoomAboveItsSetPoint() {
     const double hsp = json::getNumber(p, "hsp").value_or(0), csp = json::getNumber(p, "csp").value_or(0);
     const QString actual = json::stringOr(p, "actual_mode");
     const QString where = QStringLiteral("%1 at %2: %3 in %4 (%5 to %6)")
-                              .arg(unit, now.toString("HH:mm")).arg(temp).arg(actual).arg(hsp).arg(csp);
+                              .arg(unit, now.toString("HH:mm"))
+                              .arg(temp)
+                              .arg(actual)
+                              .arg(hsp)
+                              .arg(csp);
     if (actual == "H") QVERIFY2(temp < hsp, qPrintable(where));
     if (mode == "A" && actual == "C") QVERIFY2(temp > csp, qPrintable(where));
     if (temp > hsp + 1.0 && actual != "H") ++warmNotHeating;
@@ -286,8 +299,9 @@ void TstSimPhysics::noWaterFlowsThroughAClosedValve() {
   Site s(start);
   QVERIFY(s.login());
   const auto hours = [&](QDate d) {
-    const bj::value reply = s.ask("data", "hourly_meter", bj::object{{"year", d.year()}, {"month", d.month()},
-                                                                    {"day", d.day()}, {"points", bj::array{"m3"}}});
+    const bj::value reply =
+        s.ask("data", "hourly_meter",
+              bj::object{{"year", d.year()}, {"month", d.month()}, {"day", d.day()}, {"points", bj::array{"m3"}}});
     const auto* data = reply.is_object() ? json::getObject(reply.get_object(), "data") : nullptr;
     const auto* list = data ? json::getArray(*data, "m3") : nullptr;
     return list ? *list : bj::array{};
@@ -356,9 +370,11 @@ void TstSimPhysics::everySceneRunNamesItsOperator_data() {
   QTest::addColumn<QString>("password");
   QTest::addColumn<QString>("scene");
   QTest::addColumn<bool>("madeUp");
-  QTest::newRow("administrator, made-up start") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << "scen2" << true;
+  QTest::newRow("administrator, made-up start")
+      << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << "scen2" << true;
   QTest::newRow("user, made-up start") << SimulatedSite::kUser << SimulatedSite::kUserPassword << "scen3" << true;
-  QTest::newRow("administrator, site as filed") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << "scen1" << false;
+  QTest::newRow("administrator, site as filed")
+      << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << "scen1" << false;
 }
 
 // Every scene run in the history, made up or run now, names the account that ran it.

@@ -57,7 +57,9 @@ QString stateOf(const ZelmoController& c, const QString& point, std::string_view
 QHostAddress ownAddress(int n) { return zelmo::test::loopbackAddress(56, n); }
 
 // Sets the site's clock to `t`: the meters count up to it.
-void setClock(SimulatedSite& site, const QDateTime& t) { fixtures::ClockedSite::setClock(site.sim().model().site(), t); }
+void setClock(SimulatedSite& site, const QDateTime& t) {
+  fixtures::ClockedSite::setClock(site.sim().model().site(), t);
+}
 
 // A simulator of its own and a connection to it.
 struct Site {
@@ -159,10 +161,14 @@ void TstSimSite::operationComesBackAsPushToEveryClient() {
 void TstSimSite::refusedOperationChangesNothing_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("attrs");
-  QTest::newRow("unknown point") << "nope" << R"({"stat":"on"})";
-  QTest::newRow("stat not on/off") << "sw1" << R"({"stat":"maybe"})";
-  QTest::newRow("set point not a number") << "ac1" << R"({"csp":"warm"})";
-  QTest::newRow("lock word wrong") << "lk1" << R"({"lock":"on"})";
+  QTest::newRow("unknown point") << "nope"
+                                 << R"({"stat":"on"})";
+  QTest::newRow("stat not on/off") << "sw1"
+                                   << R"({"stat":"maybe"})";
+  QTest::newRow("set point not a number") << "ac1"
+                                          << R"({"csp":"warm"})";
+  QTest::newRow("lock word wrong") << "lk1"
+                                   << R"({"lock":"on"})";
 }
 
 void TstSimSite::refusedOperationChangesNothing() {
@@ -240,7 +246,7 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const int groups = s.conn->model().groupIdList().size();
   QVERIFY(test::await(s.conn->equipment().addGroup({QStringLiteral("Doors"), QStringLiteral("Building.png"),
-                                        QStringList{"lk1", "lk2"}, std::nullopt, std::nullopt})));
+                                                    QStringList{"lk1", "lk2"}, std::nullopt, std::nullopt})));
   QVERIFY(test::await(s.conn->model().updateGroup()));
   QCOMPARE(s.conn->model().groupIdList().size(), groups + 1);
   const QString added = s.conn->model().groupIdList().last();
@@ -390,10 +396,15 @@ void TstSimSite::discoveryAddressFromEnvironment_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<QString>("target");
   QTest::addColumn<QString>("bind");
-  QTest::newRow("unset") << "" << "" << QHostAddress(QHostAddress::AnyIPv4).toString();
-  QTest::newRow("loopback") << "127.0.100.1" << "127.0.100.1" << "127.0.0.1";
-  QTest::newRow("lan address") << "192.168.1.20" << "192.168.1.20" << QHostAddress(QHostAddress::AnyIPv4).toString();
-  QTest::newRow("not an address") << "controller" << "" << QHostAddress(QHostAddress::AnyIPv4).toString();
+  QTest::newRow("unset") << ""
+                         << "" << QHostAddress(QHostAddress::AnyIPv4).toString();
+  QTest::newRow("loopback") << "127.0.100.1"
+                            << "127.0.100.1"
+                            << "127.0.0.1";
+  QTest::newRow("lan address") << "192.168.1.20"
+                               << "192.168.1.20" << QHostAddress(QHostAddress::AnyIPv4).toString();
+  QTest::newRow("not an address") << "controller"
+                                  << "" << QHostAddress(QHostAddress::AnyIPv4).toString();
 }
 
 void TstSimSite::discoveryAddressFromEnvironment() {
@@ -406,8 +417,6 @@ void TstSimSite::discoveryAddressFromEnvironment() {
   QCOMPARE(config.broadcastTarget, target);
   QCOMPARE(config.discoveryAddress.toString(), bind);
 }
-
-
 
 // The shipped demo site: every point carries what a controller gives it, and everything that
 // names a point, mode or usage names one the site has.
@@ -520,16 +529,33 @@ void TstSimSite::runningModeFollowsTheMode_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("attrs");
   QTest::addColumn<QString>("running");
-  QTest::newRow("cooling as shipped") << "ac1" << "" << "C";
-  QTest::newRow("heating as shipped") << "ac2" << "" << "H";
-  QTest::newRow("auto in a warm room as shipped") << "ac5" << "" << "C";
-  QTest::newRow("cooling to heating") << "ac1" << R"({"mode":"H","hsp":28.0})" << "H";
-  QTest::newRow("heating in a room above its set point only moves air") << "ac1" << R"({"mode":"H"})" << "F";
-  QTest::newRow("to fan") << "ac1" << R"({"mode":"F"})" << "F";
-  QTest::newRow("dry runs cooling") << "ac2" << R"({"mode":"D"})" << "C";
-  QTest::newRow("auto in a room under both set points") << "ac1" << R"({"mode":"A","csp":30.0,"hsp":28.0})"
-                                                       << "H";
-  QTest::newRow("chiller to heating") << "ch1" << R"({"mode":"H"})" << "H";
+  QTest::newRow("cooling as shipped") << "ac1"
+                                      << ""
+                                      << "C";
+  QTest::newRow("heating as shipped") << "ac2"
+                                      << ""
+                                      << "H";
+  QTest::newRow("auto in a warm room as shipped") << "ac5"
+                                                  << ""
+                                                  << "C";
+  QTest::newRow("cooling to heating") << "ac1"
+                                      << R"({"mode":"H","hsp":28.0})"
+                                      << "H";
+  QTest::newRow("heating in a room above its set point only moves air") << "ac1"
+                                                                        << R"({"mode":"H"})"
+                                                                        << "F";
+  QTest::newRow("to fan") << "ac1"
+                          << R"({"mode":"F"})"
+                          << "F";
+  QTest::newRow("dry runs cooling") << "ac2"
+                                    << R"({"mode":"D"})"
+                                    << "C";
+  QTest::newRow("auto in a room under both set points") << "ac1"
+                                                        << R"({"mode":"A","csp":30.0,"hsp":28.0})"
+                                                        << "H";
+  QTest::newRow("chiller to heating") << "ch1"
+                                      << R"({"mode":"H"})"
+                                      << "H";
 }
 
 void TstSimSite::runningModeFollowsTheMode() {
@@ -573,8 +599,10 @@ void TstSimSite::accountListNamesTheAccounts() {
   const bj::object& user = list.at("User").as_object();
   QCOMPARE(json::stringOr(user, "id"), QString("2"));
   QVERIFY(!user.contains("passwd"));
-  const bj::array reply = test::await(s.conn->sendSync(bj::array{
-      "modify_account", bj::object{{"id", "2"}, {"name", "User"}, {"notify", true}}})).valueOr({});
+  const bj::array reply =
+      test::await(
+          s.conn->sendSync(bj::array{"modify_account", bj::object{{"id", "2"}, {"name", "User"}, {"notify", true}}}))
+          .valueOr({});
   QCOMPARE(json::writeQ(reply), QString(R"(["modify_account",{"result":"OK"}])"));
 }
 
@@ -606,8 +634,7 @@ void TstSimSite::programAnswersEveryCommand() {
   const QHostAddress address = ownAddress(5);
   QProcess sim;
   sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  sim.start(zelmo::test::simulatorProgram(),
-            {"--address", address.toString(), "--no-discovery", "--tick", "0"});
+  sim.start(zelmo::test::simulatorProgram(), {"--address", address.toString(), "--no-discovery", "--tick", "0"});
   QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
   const auto stop = qScopeGuard([&sim] {
     sim.terminate();
@@ -704,7 +731,7 @@ void TstSimSite::programServesTheScannerPage() {
   QProcess sim;
   sim.setProcessChannelMode(QProcess::ForwardedChannels);
   sim.start(zelmo::test::simulatorProgram(), {"--address", address.toString(), "--port", "52001", "--no-discovery",
-                                            "--tick", "0", "--scanner-port", QString::number(port)});
+                                              "--tick", "0", "--scanner-port", QString::number(port)});
   QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
   const auto stop = qScopeGuard([&sim] {
     sim.terminate();

@@ -317,10 +317,14 @@ void TstStatusLive::loginWaitsForEveryList_data() {
   QTest::addColumn<QStringList>("heldBefore");  // the lists in place while it is held back
   // A push meanwhile reaches what is built: a1's "stat" and its group's, once loaded.
   QTest::addColumn<QString>("pushed");
-  QTest::newRow("point list held back") << false << "mplist" << "" << QStringList{} << "off";
-  QTest::newRow("groups held back") << false << "group" << "get_groups" << QStringList{"points"} << "on";
-  QTest::newRow("scenes held back") << false << "scene" << "get_scenes" << QStringList{"points", "groups"} << "on";
-  QTest::newRow("site list held back") << true << "msm" << "" << QStringList{} << "";
+  QTest::newRow("point list held back") << false << "mplist"
+                                        << "" << QStringList{} << "off";
+  QTest::newRow("groups held back") << false << "group"
+                                    << "get_groups" << QStringList{"points"} << "on";
+  QTest::newRow("scenes held back") << false << "scene"
+                                    << "get_scenes" << QStringList{"points", "groups"} << "on";
+  QTest::newRow("site list held back") << true << "msm"
+                                       << "" << QStringList{} << "";
 }
 
 void TstStatusLive::loginWaitsForEveryList() {
@@ -362,45 +366,80 @@ void TstStatusLive::loginShowsTheLoadedStates_data() {
   QTest::addColumn<QString>("expected");
 
   QTest::newRow("air conditioner")
-      << false << "point" << "a1" << "a1"
+      << false << "point"
+      << "a1"
+      << "a1"
       << R"({"stat":"off","mode":"cool","sp":24.0,"temp":23.5,"filter":"off","comm_stat":true,"error":{},"alert":{}})";
-  QTest::newRow("flags kept as sent") << false << "point" << "a2" << "a2"
+  QTest::newRow("flags kept as sent") << false << "point"
+                                      << "a2"
+                                      << "a2"
                                       << R"({"stat":"on","sp":22.5,"comm_stat":true,"error":{"e1":false},"alert":{}})";
-  QTest::newRow("chiller water temperature")
-      << false << "point" << "c1" << "c1" << R"({"stat":"off","wtemp":7.5,"comm_stat":true,"error":{},"alert":{}})";
-  QTest::newRow("selection inactive")
-      << false << "point" << "s1" << "s1" << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})";
-  QTest::newRow("selection entry inactive")
-      << false << "pointData" << "s1" << "" << R"({"name":"Mode","type":"Selection","mstat":"Inactive"})";
-  QTest::newRow("sensor") << false << "point" << "t1" << "t1"
+  QTest::newRow("chiller water temperature") << false << "point"
+                                             << "c1"
+                                             << "c1"
+                                             << R"({"stat":"off","wtemp":7.5,"comm_stat":true,"error":{},"alert":{}})";
+  QTest::newRow("selection inactive") << false << "point"
+                                      << "s1"
+                                      << "s1"
+                                      << R"({"mstat":"Inactive","comm_stat":true,"error":{},"alert":{}})";
+  QTest::newRow("selection entry inactive") << false << "pointData"
+                                            << "s1"
+                                            << ""
+                                            << R"({"name":"Mode","type":"Selection","mstat":"Inactive"})";
+  QTest::newRow("sensor") << false << "point"
+                          << "t1"
+                          << "t1"
                           << R"({"av":20.5,"comm_stat":true,"error":{},"alert":{}})";
-  QTest::newRow("point not held") << false << "point" << "zz" << "non" << "{}";
+  QTest::newRow("point not held") << false << "point"
+                                  << "zz"
+                                  << "non"
+                                  << "{}";
   QTest::newRow("group over two members with a temperature target")
-      << false << "group" << "g1" << "g1"
+      << false << "group"
+      << "g1"
+      << "g1"
       << R"({"comm_stat":true,"error":false,"alert":false,"stat":"on","filter":"off","temp":20.5})";
   QTest::newRow("group of a chiller and an air conditioner")
-      << false << "group" << "g2" << "g2"
+      << false << "group"
+      << "g2"
+      << "g2"
       << R"({"comm_stat":true,"error":false,"alert":false,"stat":"off","filter":"off"})";
-  QTest::newRow("group of monitored points only")
-      << false << "group" << "g3" << "g3" << R"({"comm_stat":true,"error":false,"alert":false,"filter":"off"})";
+  QTest::newRow("group of monitored points only") << false << "group"
+                                                  << "g3"
+                                                  << "g3"
+                                                  << R"({"comm_stat":true,"error":false,"alert":false,"filter":"off"})";
   QTest::newRow("group data with flags, capabilities and state")
-      << false << "groupData" << "g2" << ""
+      << false << "groupData"
+      << "g2"
+      << ""
       << R"({"name":"Plant","mp":["c1","a1"],"ctrl":true,"mon":true,"temp_mon":false,"value_mon":false,)"
          R"("general":["stat","off_timer"],"ac":["sp","mode","fanstep"],"hrv":[],"advanced":["off_duration"],)"
          R"("comm_stat":true,"error":false,"alert":false,"stat":"off","filter":"off"})";
-  QTest::newRow("group not held") << false << "group" << "g9" << "non"
+  QTest::newRow("group not held") << false << "group"
+                                  << "g9"
+                                  << "non"
                                   << R"({"comm_stat":true,"error":false,"alert":false})";
   QTest::newRow("scene of another owner, admin account")
-      << false << "sceneData" << "sc2" << "" << R"({"name":"Evening","owner":"7","action":{"a2":{"stat":"off"}}})";
+      << false << "sceneData"
+      << "sc2"
+      << ""
+      << R"({"name":"Evening","owner":"7","action":{"a2":{"stat":"off"}}})";
   QTest::newRow("site")
-      << true << "site" << "A" << "A"
+      << true << "site"
+      << "A"
+      << "A"
       << R"({"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},"stat":{"err":0},)"
          R"("mac":"02:00:00:0a:00:01"})";
   QTest::newRow("site list")
-      << true << "siteList" << "" << ""
+      << true << "siteList"
+      << ""
+      << ""
       << R"({"A":{"attr":{"name":"North","model":"alder","ver":"2.1","size":120,"location":"Left"},)"
          R"("stat":{"err":0}},"B":{"attr":{"name":"South","model":"alder","ver":"2.2"},"stat":{"err":1}}})";
-  QTest::newRow("site not held") << true << "site" << "C" << "non" << "{}";
+  QTest::newRow("site not held") << true << "site"
+                                 << "C"
+                                 << "non"
+                                 << "{}";
 }
 
 void TstStatusLive::loginShowsTheLoadedStates() {
@@ -448,19 +487,19 @@ void TstStatusLive::pushesTellOnlyWhomTheyChange_data() {
       << R"({"a1":{"comm_stat":false},"g1":{"comm_stat":false},"g2":{"comm_stat":false}})";
   QTest::newRow("temperature target") << R"({"t1":{"av":19.0}})" << QStringList{"t1", "g1"}
                                       << R"({"t1":{"av":19.0},"g1":{"temp":19.0},"g3":{"filter":"off"}})";
-  QTest::newRow("a value no group reads") << R"({"a1":{"sp":25.0}})" << QStringList{"a1"}
-                                          << R"({"a1":{"sp":25.0},"g1":{"stat":"on"}})";
-  QTest::newRow("two points in one push") << R"({"a1":{"filter":"on"},"c1":{"wtemp":8.0}})"
-                                          << QStringList{"a1", "c1", "g1", "g2"}
-                                          << R"({"c1":{"wtemp":8.0},"g1":{"filter":"on"},"g2":{"filter":"on"}})";
+  QTest::newRow("a value no group reads")
+      << R"({"a1":{"sp":25.0}})" << QStringList{"a1"} << R"({"a1":{"sp":25.0},"g1":{"stat":"on"}})";
+  QTest::newRow("two points in one push")
+      << R"({"a1":{"filter":"on"},"c1":{"wtemp":8.0}})" << QStringList{"a1", "c1", "g1", "g2"}
+      << R"({"c1":{"wtemp":8.0},"g1":{"filter":"on"},"g2":{"filter":"on"}})";
   QTest::newRow("values as they are") << R"({"a1":{"stat":"off","sp":24.0},"c1":{"wtemp":7.5}})" << QStringList{}
                                       << R"({"a1":{"stat":"off"}})";
-  QTest::newRow("same number written as an integer") << R"({"a1":{"sp":24}})" << QStringList{}
-                                                     << R"({"a1":{"sp":24.0}})";
+  QTest::newRow("same number written as an integer")
+      << R"({"a1":{"sp":24}})" << QStringList{} << R"({"a1":{"sp":24.0}})";
   QTest::newRow("null for a point that is no value point")
       << R"({"a2":{"stat":null}})" << QStringList{} << R"({"a2":{"stat":"on"},"g1":{"stat":"on"}})";
-  QTest::newRow("selection pushed as inactive") << R"({"s1":{"mstat":"Inactive"}})" << QStringList{}
-                                                << R"({"s1":{"mstat":"Inactive"}})";
+  QTest::newRow("selection pushed as inactive")
+      << R"({"s1":{"mstat":"Inactive"}})" << QStringList{} << R"({"s1":{"mstat":"Inactive"}})";
   QTest::newRow("point not held") << R"({"zz":{"stat":"on"}})" << QStringList{} << R"({"zz":{}})";
 }
 
@@ -588,12 +627,16 @@ void TstStatusLive::refreshesReplaceTheirList_data() {
   QTest::addColumn<QStringList>("ids");
   QTest::addColumn<QString>("dropped");  // held before the refresh, not after it
 
-  QTest::newRow("groups replaced") << "group" << R"({"g1":{"name":"One","mp":["a2"]},"g4":{"mp":["c1"]}})"
+  QTest::newRow("groups replaced") << "group"
+                                   << R"({"g1":{"name":"One","mp":["a2"]},"g4":{"mp":["c1"]}})"
                                    << QStringList({"g1", "g4"}) << "g2";
-  QTest::newRow("no groups any more") << "group" << "{}" << QStringList{} << "g1";
-  QTest::newRow("scenes replaced") << "scene" << R"({"sc2":{"owner":"Admin","name":"Late"},"sc9":{"owner":"Admin"}})"
+  QTest::newRow("no groups any more") << "group"
+                                      << "{}" << QStringList{} << "g1";
+  QTest::newRow("scenes replaced") << "scene"
+                                   << R"({"sc2":{"owner":"Admin","name":"Late"},"sc9":{"owner":"Admin"}})"
                                    << QStringList({"sc2", "sc9"}) << "sc1";
-  QTest::newRow("no scenes any more") << "scene" << "{}" << QStringList{} << "sc2";
+  QTest::newRow("no scenes any more") << "scene"
+                                      << "{}" << QStringList{} << "sc2";
 }
 
 void TstStatusLive::refreshesReplaceTheirList() {
@@ -612,8 +655,7 @@ void TstStatusLive::refreshesReplaceTheirList() {
   const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), test::jsonObject(reply)}};
   live.ctrl.script().once(list, sub, Steps{Step::reply(message)});
   QVERIFY(test::await(groups ? c.model().updateGroup() : c.model().updateScene()));
-  QCOMPARE(json::writeQ(live.ctrl.lastReceived(list)->message),
-           QStringLiteral(R"(["%1",["%2"]])").arg(list, sub));
+  QCOMPARE(json::writeQ(live.ctrl.lastReceived(list)->message), QStringLiteral(R"(["%1",["%2"]])").arg(list, sub));
 
   if (!groups) {
     QCOMPARE(c.model().sceneIdList(), ids);
@@ -703,9 +745,9 @@ void TstStatusLive::unitsReplacedByTheirRead_data() {
   QTest::addColumn<QStringList>("units");
   QTest::addColumn<QString>("status101");  // getUnitStatus("101") afterwards
 
-  QTest::newRow("units read")
-      << R"({"101":{"connected":true,"rent_stat":"on"},"102":{"occ_stat":"on"}})" << QStringList({"101", "102"})
-      << R"({"connected":true,"rent_stat":"on","occ_stat":"off","rem_rent_op":false})";
+  QTest::newRow("units read") << R"({"101":{"connected":true,"rent_stat":"on"},"102":{"occ_stat":"on"}})"
+                              << QStringList({"101", "102"})
+                              << R"({"connected":true,"rent_stat":"on","occ_stat":"off","rem_rent_op":false})";
   QTest::newRow("no units") << "{}" << QStringList{} << "{}";
 }
 
@@ -752,10 +794,17 @@ void TstStatusLive::energyValuesRead_data() {
 
   QTest::newRow("values read") << R"(["rt_en",["get_data",{"m1":{"month":310,"day":12,"hour":1,"daily":[5,7],)"
                                   R"("hourly":[1]}}]])"
-                               << "answered" << R"({"m1":{"month":310,"day":12,"hour":1,"daily":[5,7],"hourly":[1]}})";
-  QTest::newRow("refused") << R"(["rt_en",["get_data",{"result":"NG"}]])" << "refused NG" << "";
-  QTest::newRow("no meters") << R"(["rt_en",["get_data",{}]])" << "refused bad_reply" << "";
-  QTest::newRow("data that is no map") << R"(["rt_en",["get_data",[{"m1":{}}]]])" << "refused bad_reply" << "";
+                               << "answered"
+                               << R"({"m1":{"month":310,"day":12,"hour":1,"daily":[5,7],"hourly":[1]}})";
+  QTest::newRow("refused") << R"(["rt_en",["get_data",{"result":"NG"}]])"
+                           << "refused NG"
+                           << "";
+  QTest::newRow("no meters") << R"(["rt_en",["get_data",{}]])"
+                             << "refused bad_reply"
+                             << "";
+  QTest::newRow("data that is no map") << R"(["rt_en",["get_data",[{"m1":{}}]]])"
+                                       << "refused bad_reply"
+                                       << "";
 }
 
 void TstStatusLive::energyValuesRead() {
@@ -789,24 +838,35 @@ void TstStatusLive::queriesAnswerWithTheReply_data() {
   QTest::addColumn<QString>("result");
 
   QTest::newRow("point list for an admin account")
-      << "getPointList" << R"(["get_point_list",{"a1":{"name":"Office 1"},"x7":{"name":"Hidden"}}])"
-      << R"(["get_point_list"])" << R"({"a1":{"name":"Office 1"},"x7":{"name":"Hidden"}})";
-  QTest::newRow("site record") << "getSite" << R"(["msm",[null,["get_site",{"A":{"account":"acctA"}}]]])"
-                               << R"(["msm",[null,["get_site","A"]]])" << R"({"A":{"account":"acctA"}})";
-  QTest::newRow("temperature targets")
-      << "tempTargetList" << R"(["msm",[null,["temp_targ_list",{"t1":"Hall","a1":"Office 1"}]]])"
-      << R"(["msm",[null,["temp_targ_list","A"]]])" << R"({"t1":"Hall","a1":"Office 1"})";
+      << "getPointList"
+      << R"(["get_point_list",{"a1":{"name":"Office 1"},"x7":{"name":"Hidden"}}])"
+      << R"(["get_point_list"])"
+      << R"({"a1":{"name":"Office 1"},"x7":{"name":"Hidden"}})";
+  QTest::newRow("site record") << "getSite"
+                               << R"(["msm",[null,["get_site",{"A":{"account":"acctA"}}]]])"
+                               << R"(["msm",[null,["get_site","A"]]])"
+                               << R"({"A":{"account":"acctA"}})";
+  QTest::newRow("temperature targets") << "tempTargetList"
+                                       << R"(["msm",[null,["temp_targ_list",{"t1":"Hall","a1":"Office 1"}]]])"
+                                       << R"(["msm",[null,["temp_targ_list","A"]]])"
+                                       << R"({"t1":"Hall","a1":"Office 1"})";
   QTest::newRow("target labels that are no texts")
-      << "tempTargetList" << R"(["msm",[null,["temp_targ_list",{"t1":"Hall","x1":5,"x2":null}]]])"
-      << R"(["msm",[null,["temp_targ_list","A"]]])" << R"({"t1":"Hall"})";
-  QTest::newRow("temperature targets refused")
-      << "tempTargetList" << R"(["msm",[null,["temp_targ_list",{"result":"NG"}]]])"
-      << R"(["msm",[null,["temp_targ_list","A"]]])" << "NG";
-  QTest::newRow("value targets") << "valueTargetList" << R"(["msm",[null,["val_targ_list",{"v1":"Meter"}]]])"
-                                 << R"(["msm",[null,["val_targ_list","A"]]])" << R"({"v1":"Meter"})";
+      << "tempTargetList"
+      << R"(["msm",[null,["temp_targ_list",{"t1":"Hall","x1":5,"x2":null}]]])"
+      << R"(["msm",[null,["temp_targ_list","A"]]])"
+      << R"({"t1":"Hall"})";
+  QTest::newRow("temperature targets refused") << "tempTargetList"
+                                               << R"(["msm",[null,["temp_targ_list",{"result":"NG"}]]])"
+                                               << R"(["msm",[null,["temp_targ_list","A"]]])"
+                                               << "NG";
+  QTest::newRow("value targets") << "valueTargetList"
+                                 << R"(["msm",[null,["val_targ_list",{"v1":"Meter"}]]])"
+                                 << R"(["msm",[null,["val_targ_list","A"]]])"
+                                 << R"({"v1":"Meter"})";
   QTest::newRow("value targets refused") << "valueTargetList"
                                          << R"(["msm",[null,["val_targ_list",{"result":"NG"}]]])"
-                                         << R"(["msm",[null,["val_targ_list","A"]]])" << "NG";
+                                         << R"(["msm",[null,["val_targ_list","A"]]])"
+                                         << "NG";
 }
 
 void TstStatusLive::queriesAnswerWithTheReply() {
@@ -858,10 +918,18 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList_data() {
   QTest::addColumn<QString>("refresh");
   QTest::addColumn<QString>("word");
   QTest::addColumn<QString>("sub");
-  QTest::newRow("groups") << "updateGroup" << "group" << "get_groups";
-  QTest::newRow("scenes") << "updateScene" << "scene" << "get_scenes";
-  QTest::newRow("units") << "initUnitStatus" << "unit_manage" << "get_unit_stat";
-  QTest::newRow("energy values") << "initRtData" << "rt_en" << "get_data";
+  QTest::newRow("groups") << "updateGroup"
+                          << "group"
+                          << "get_groups";
+  QTest::newRow("scenes") << "updateScene"
+                          << "scene"
+                          << "get_scenes";
+  QTest::newRow("units") << "initUnitStatus"
+                         << "unit_manage"
+                         << "get_unit_stat";
+  QTest::newRow("energy values") << "initRtData"
+                                 << "rt_en"
+                                 << "get_data";
 }
 
 void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {

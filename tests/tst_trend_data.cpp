@@ -69,8 +69,8 @@ class TstTrendData : public QObject {
 };
 
 void TstTrendData::initTestCase() {
-  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(18), fixtures::chartDataLoopback(1), kPoints,
-                      fixtures::chartDataFeatures()));
+  QVERIFY(m_rig.start(QStringLiteral("energy-data"), fixtures::chartDataLoopback(18), fixtures::chartDataLoopback(1),
+                      kPoints, fixtures::chartDataFeatures()));
 }
 
 void TstTrendData::init() {
@@ -213,10 +213,15 @@ void TstTrendData::emptyChoiceGivesDefaultsNextTime() {
 void TstTrendData::newestLoadWins() {
   TimeAxisModel model(rsys().currentShared(), rsys().localSettings, arr(kTrendList), kNow);
   // The first load's reply comes late; the second load's comes at once.
-  m_rig->ctrl.script().once("data", "get_trend",
-                            fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{
-                                                {"result", "OK"}, {"data", bj::object{{"ac1", bj::object{{"temp", bj::array{}}}}}}}}})
-                                                .after(400ms)});
+  m_rig->ctrl.script().once(
+      "data", "get_trend",
+      fixtures::Steps{
+          fixtures::Step::reply(
+              bj::array{
+                  "data",
+                  bj::array{"get_trend", bj::object{{"result", "OK"},
+                                                    {"data", bj::object{{"ac1", bj::object{{"temp", bj::array{}}}}}}}}})
+              .after(400ms)});
   model.start();
   QVERIFY(m_rig->ctrl.waitForReceived("data", 2));
   model.rangeKeyProvider.set("6");
@@ -238,9 +243,9 @@ void TstTrendData::failedAndEmptyLoads() {
   QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   QVERIFY(!model.series.empty());
   const bj::object shownData = model.lastTrendData;
-  m_rig->ctrl.script().once("data", "get_trend",
-                            fixtures::Steps{fixtures::Step::reply(
-                                bj::array{"data", bj::array{"get_trend", bj::object{{"result", "NG"}}}})});
+  m_rig->ctrl.script().once(
+      "data", "get_trend",
+      fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", bj::object{{"result", "NG"}}}})});
   const quint64 before = model.trendDataProvider.value().generation;
   model.tabIndexProvider.set(2);
   // A refused read is a failed load, never a period without values.
@@ -268,7 +273,8 @@ void TstTrendData::csvNamedByShownPeriod() {
   QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   // The day moves on and its load has not come back yet: the file still holds, and is named
   // by, the shown period.
-  const bj::object late{{"result", "OK"}, {"data", bj::object{{"h1", bj::object{{"non", arr(R"([["202403100000",20]])")}}}}}};
+  const bj::object late{{"result", "OK"},
+                        {"data", bj::object{{"h1", bj::object{{"non", arr(R"([["202403100000",20]])")}}}}}};
   m_rig->ctrl.script().once(
       "data", "get_trend",
       fixtures::Steps{fixtures::Step::reply(bj::array{"data", bj::array{"get_trend", late}}).after(300ms)});
@@ -278,7 +284,8 @@ void TstTrendData::csvNamedByShownPeriod() {
   QVERIFY(csv);
   QCOMPARE(csv->fileName, QString("Trend_Data_20240309.csv"));
   const QString text = QString::fromUtf8(csvBytes(csv->rows).mid(3));
-  QCOMPARE(text, rsys().getWord("time") + QString(",Humi 1 [%]\r\n09/03/2024 00:00,20\r\n09/03/2024 00:05,\r\n09/03/2024 00:10,"));
+  QCOMPARE(text, rsys().getWord("time") +
+                     QString(",Humi 1 [%]\r\n09/03/2024 00:00,20\r\n09/03/2024 00:05,\r\n09/03/2024 00:10,"));
   // Replies carry no request number: let this one come back before the next test asks.
   QVERIFY(QTest::qWaitFor([&] { return model.trendDataProvider.value().state == TrendLoad::State::Done; }));
   QCOMPARE(model.csvExport(QDateTime(QDate(2024, 3, 11), QTime(0, 0)))->fileName, QString("Trend_Data_20240310.csv"));
@@ -289,7 +296,8 @@ void TstTrendData::freshListNarrowsCandidates() {
   m_rig->ctrl.script().once(
       "data", "trend_point_list",
       fixtures::Steps{fixtures::Step::reply(bj::array{
-          "data", bj::array{"trend_point_list", arr(R"([["t2","temp"],["ac1","temp"],["t3","temp"],["h1","non"]])")}})});
+          "data",
+          bj::array{"trend_point_list", arr(R"([["t2","temp"],["ac1","temp"],["t3","temp"],["h1","non"]])")}})});
   model.start();
   QVERIFY(fixtures::waitSettled(model.trendDataProvider, TrendLoad::State::Loading));
   QCOMPARE(model.candidates("temp").value(), (QStringList{"t2", "ac1", "t3"}));

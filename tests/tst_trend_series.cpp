@@ -81,14 +81,22 @@ class TstTrendSeries : public QObject {
 void TstTrendSeries::tabs_data() {
   QTest::addColumn<QString>("id");
   QTest::addColumn<QString>("tab");
-  QTest::newRow("ac on temp") << "ac1" << "temp";
-  QTest::newRow("value temp") << "t1" << "temp";
-  QTest::newRow("humi") << "h1" << "humi";
-  QTest::newRow("dehumi") << "d1" << "humi";
-  QTest::newRow("co on others") << "co" << "others";
-  QTest::newRow("switch on no tab") << "sw" << "";
-  QTest::newRow("no usage on others") << "x1" << "others";
-  QTest::newRow("co2") << "nn" << "co2";
+  QTest::newRow("ac on temp") << "ac1"
+                              << "temp";
+  QTest::newRow("value temp") << "t1"
+                              << "temp";
+  QTest::newRow("humi") << "h1"
+                        << "humi";
+  QTest::newRow("dehumi") << "d1"
+                          << "humi";
+  QTest::newRow("co on others") << "co"
+                                << "others";
+  QTest::newRow("switch on no tab") << "sw"
+                                    << "";
+  QTest::newRow("no usage on others") << "x1"
+                                      << "others";
+  QTest::newRow("co2") << "nn"
+                       << "co2";
 }
 
 void TstTrendSeries::tabs() {
@@ -132,10 +140,11 @@ void TstTrendSeries::series_data() {
   QTest::newRow("48 hours takes every fourth slot, humi unconverted")
       << QString(R"({"h1":{"non":%1}})").arg(slotsFrom(start, eight)) << 48 << "humi"
       << "Humi 1(#179be0): 0000=25 0020=22";
-  QTest::newRow("24 hours every second") << QString(R"({"h1":{"non":%1}})").arg(slotsFrom(start, eight)) << 24
-                                         << "humi" << "Humi 1(#179be0): 0000=25 0010=20 0020=22 0030=24";
-  QTest::newRow("no name no series name") << QString(R"({"nn":{"non":%1}})").arg(slotsFrom(start, {"400"})) << 6
-                                          << "co2" << "?(#179be0): 0000=400";
+  QTest::newRow("24 hours every second") << QString(R"({"h1":{"non":%1}})").arg(slotsFrom(start, eight)) << 24 << "humi"
+                                         << "Humi 1(#179be0): 0000=25 0010=20 0020=22 0030=24";
+  QTest::newRow("no name no series name")
+      << QString(R"({"nn":{"non":%1}})").arg(slotsFrom(start, {"400"})) << 6 << "co2"
+      << "?(#179be0): 0000=400";
 }
 
 void TstTrendSeries::series() {
@@ -165,10 +174,14 @@ void TstTrendSeries::timeText_data() {
   QTest::addColumn<QString>("lang");
   QTest::addColumn<QString>("text");
   // The one date form of each language's files, with the time behind it.
-  QTest::newRow("JP") << "JP" << "2024/03/05 09:15";
-  QTest::newRow("HK") << "HK" << "2024/03/05 09:15";
-  QTest::newRow("EN") << "EN" << "05/03/2024 09:15";
-  QTest::newRow("none") << "" << "05/03/2024 09:15";
+  QTest::newRow("JP") << "JP"
+                      << "2024/03/05 09:15";
+  QTest::newRow("HK") << "HK"
+                      << "2024/03/05 09:15";
+  QTest::newRow("EN") << "EN"
+                      << "05/03/2024 09:15";
+  QTest::newRow("none") << ""
+                        << "05/03/2024 09:15";
 }
 
 void TstTrendSeries::timeText() {
@@ -208,7 +221,8 @@ void TstTrendSeries::csvRows_data() {
       << QString(R"({"pw":{"non":%1}})").arg(four) << QDateTime(QDate(2025, 1, 1), QTime(0, 0)) << "TW"
       << "<time>,Power [<kW>]|2024/12/31 23:50,25.0|2024/12/31 23:55,|2025/01/01 00:00,25.5";
   QTest::newRow("whole period in the future: nodata")
-      << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2024, 12, 31), QTime(23, 49)) << "EN" << "";
+      << QString(R"({"h1":{"non":%1}})").arg(four) << QDateTime(QDate(2024, 12, 31), QTime(23, 49)) << "EN"
+      << "";
 }
 
 void TstTrendSeries::csvRows() {

@@ -82,14 +82,17 @@ struct Rig : fixtures::ScriptedRig {
   bool start() {
     serve(fixtures::ControllerLists{}, bj::object{{"em_stop", true}});
     ctrl.script().on("mplist", [this](const Received&) { return Steps{Step::reply(bj::array{"mplist", points})}; });
-    ctrl.script().on("get_point_list",
-                     [this](const Received&) { return Steps{Step::reply(bj::array{"get_point_list", points})}; });
+    ctrl.script().on("get_point_list", [this](const Received&) {
+      return Steps{Step::reply(bj::array{"get_point_list", points})};
+    });
     ctrl.script().on("em_stop", [this](const Received& r) -> Steps {
       const bj::value* p = r.payload();
       const bj::array* a = p ? p->if_array() : nullptr;
       const QString sub = a && !a->empty() ? json::asString(a->at(0)).value_or(QString()) : QString();
       const bj::value* arg = argumentOf(r);
-      const auto reply = [&sub](bj::value v) { return Steps{Step::reply(bj::array{"em_stop", bj::array{json::fromQ(sub), v}})}; };
+      const auto reply = [&sub](bj::value v) {
+        return Steps{Step::reply(bj::array{"em_stop", bj::array{json::fromQ(sub), v}})};
+      };
       if (sub == "get_program") {
         if (refusedReads > 0) {
           --refusedReads;
@@ -100,12 +103,16 @@ struct Rig : fixtures::ScriptedRig {
       if (sub == "add_program" && arg && arg->is_object()) {
         const std::string id = "es" + std::to_string(++made + 10);
         const bj::object record = arg->as_object();
-        return maybeSilent(sub, [this, id, record] { programs[id] = record; }, reply(bj::object{{id, record}}));
+        return maybeSilent(
+            sub, [this, id, record] { programs[id] = record; }, reply(bj::object{{id, record}}));
       }
       if (sub == "modify_program" && arg && arg->is_object()) {
         const bj::object change = arg->as_object();
         return maybeSilent(
-            sub, [this, change] { for (const auto& m : change) programs[m.key()] = m.value(); },
+            sub,
+            [this, change] {
+              for (const auto& m : change) programs[m.key()] = m.value();
+            },
             reply(bj::object{{"result", "OK"}}));
       }
       return reply(bj::object{{"result", "NG"}});
@@ -496,10 +503,12 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
 void TstUnansweredSaves::inputSignalStoredAsTarget_data() {
   QTest::addColumn<QString>("trigger");  // the input signal chosen before the save; "" keeps it
   QTest::addColumn<QString>("sent");
-  QTest::newRow("kept") << "" << R"({"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac2"]})";
+  QTest::newRow("kept") << ""
+                        << R"({"name":"Fire stop","exec":false,"trigger":"ac1","target":["ac2"]})";
   // Another input signal: the stored target is one to choose again, and stays chosen.
   QTest::newRow("another input signal")
-      << "ss1" << R"({"name":"Fire stop","exec":false,"trigger":"ss1","target":["ac1","ac2"]})";
+      << "ss1"
+      << R"({"name":"Fire stop","exec":false,"trigger":"ss1","target":["ac1","ac2"]})";
 }
 
 void TstUnansweredSaves::inputSignalStoredAsTarget() {

@@ -126,7 +126,9 @@ void TstUnits::shortDigitsGiveTheExactText() {
       const std::string exact = exactFixedText(v, decimals);
       if (quick != exact)
         QFAIL(qPrintable(QStringLiteral("%1 to %2 decimals: %3, exactly %4")
-                             .arg(QString::fromStdString(doubleText(v))).arg(decimals).arg(QString::fromStdString(quick), QString::fromStdString(exact))));
+                             .arg(QString::fromStdString(doubleText(v)))
+                             .arg(decimals)
+                             .arg(QString::fromStdString(quick), QString::fromStdString(exact))));
     }
 }
 

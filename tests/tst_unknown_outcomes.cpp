@@ -503,8 +503,8 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
   QObject::connect(list, &KeyedRegion::rebuilt, page, [&] {
     if (page->load.value() != int(ScheduleSettingsPage::Load::Running)) return;
     QWidget* focus = QApplication::focusWidget();
-    Seen seen{focus && list->isAncestorOf(focus) ? focus->objectName() : QStringLiteral("(outside the list)"), {},
-              false};
+    Seen seen{
+        focus && list->isAncestorOf(focus) ? focus->objectName() : QStringLiteral("(outside the list)"), {}, false};
     if (auto* spinner = visibleChild<QWidget>(list, "loadSpinner")) {
       QAccessibleInterface* a = QAccessible::queryAccessibleInterface(spinner);
       seen.spinnerName = a ? a->text(QAccessible::Name) : QString();

@@ -29,7 +29,9 @@ class LoopbackPages : public QTcpServer {
       }
     });
   }
-  QString base() const { return QStringLiteral("http://%1:%2/QRscan/").arg(serverAddress().toString()).arg(serverPort()); }
+  QString base() const {
+    return QStringLiteral("http://%1:%2/QRscan/").arg(serverAddress().toString()).arg(serverPort());
+  }
 
  private:
   std::function<QByteArray(const QByteArray&)> m_page;

@@ -230,22 +230,22 @@ const IconMap& IconNames::pointIconMap() {
 const IconMap& IconNames::groupIconMap() {
   static const IconMap map = [] {
     std::vector<IconMap::Entry> e = {
-      {"DefaultGrp.png", a("default_group.svg")},
-      {"Building.png", a("building.svg")},
-      {"Floor.png", a("floor.svg")},
-      {"House.png", a("house.svg")},
-      {"Office.png", a("office.svg")},
-      {"Room.png", a("room.svg")},
-      {"LivingRoom.png", a("living_room.svg")},
-      {"StudyRoom.png", a("study_room.svg")},
-      {"BedRoom.png", a("bed_room.svg")},
-      {"Garage.png", a("garage.svg")},
-      {"Kitchen.png", a("kitchen.svg")},
-      {"Double.png", a("double_bed.svg")},
-      {"Single.png", a("single_bed.svg")},
-      {"Suite.png", a("suite_room.svg")},
-      {"Twin.png", a("double_bed.svg")},
-      {"Resort.png", a("resort_villa.svg")},
+        {"DefaultGrp.png", a("default_group.svg")},
+        {"Building.png", a("building.svg")},
+        {"Floor.png", a("floor.svg")},
+        {"House.png", a("house.svg")},
+        {"Office.png", a("office.svg")},
+        {"Room.png", a("room.svg")},
+        {"LivingRoom.png", a("living_room.svg")},
+        {"StudyRoom.png", a("study_room.svg")},
+        {"BedRoom.png", a("bed_room.svg")},
+        {"Garage.png", a("garage.svg")},
+        {"Kitchen.png", a("kitchen.svg")},
+        {"Double.png", a("double_bed.svg")},
+        {"Single.png", a("single_bed.svg")},
+        {"Suite.png", a("suite_room.svg")},
+        {"Twin.png", a("double_bed.svg")},
+        {"Resort.png", a("resort_villa.svg")},
     };
     auto d = deviceIcons();
     e.insert(e.end(), d.begin(), d.end());
@@ -272,11 +272,8 @@ const IconMap& IconNames::sceneIconMap() {
 const IconMap& IconNames::guestRoomIconMap() {
   // Differs from the group map for "Double.png" and "Twin.png".
   static const IconMap map = {
-      {"Single.png", a("single_bed.svg")},
-      {"Twin.png", a("double_bed.svg")},
-      {"Double.png", a("twin_bed.svg")},
-      {"Suite.png", a("suite_room.svg")},
-      {"Resort.png", a("resort_villa.svg")},
+      {"Single.png", a("single_bed.svg")}, {"Twin.png", a("double_bed.svg")},     {"Double.png", a("twin_bed.svg")},
+      {"Suite.png", a("suite_room.svg")},  {"Resort.png", a("resort_villa.svg")},
   };
   return map;
 }

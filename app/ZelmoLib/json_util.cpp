@@ -119,9 +119,9 @@ bool blockNeedsEscape(const char* s) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
   const __m128i control = _mm_set1_epi8(0x1F);
   // Unsigned: min(x, 0x1F) == x exactly for the bytes up to 0x1F.
-  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
-                                                 _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))),
-                                    _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
+  const __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))),
+                   _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
   return _mm_movemask_epi8(hits) != 0;
 }
 #endif
@@ -257,13 +257,27 @@ void Writer::escapedText(const char* s, std::size_t n) {
     }
     *o++ = '\\';
     switch (c) {
-      case '"': *o++ = '"'; break;
-      case '\\': *o++ = '\\'; break;
-      case '\b': *o++ = 'b'; break;
-      case '\f': *o++ = 'f'; break;
-      case '\n': *o++ = 'n'; break;
-      case '\r': *o++ = 'r'; break;
-      case '\t': *o++ = 't'; break;
+      case '"':
+        *o++ = '"';
+        break;
+      case '\\':
+        *o++ = '\\';
+        break;
+      case '\b':
+        *o++ = 'b';
+        break;
+      case '\f':
+        *o++ = 'f';
+        break;
+      case '\n':
+        *o++ = 'n';
+        break;
+      case '\r':
+        *o++ = 'r';
+        break;
+      case '\t':
+        *o++ = 't';
+        break;
       default: {
         const char esc[5] = {'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
         std::memcpy(o, esc, 5);
@@ -280,24 +294,38 @@ void Writer::escapedText(const char* s, std::size_t n) {
 void prefetch(const bj::key_value_pair& kv) {
   __builtin_prefetch(kv.key().data());
   const bj::value& v = kv.value();
-  if (const auto* s = v.if_string()) __builtin_prefetch(s->data());
-  else if (const auto* o = v.if_object()) __builtin_prefetch(o->begin());
-  else if (const auto* a = v.if_array()) __builtin_prefetch(a->data());
+  if (const auto* s = v.if_string())
+    __builtin_prefetch(s->data());
+  else if (const auto* o = v.if_object())
+    __builtin_prefetch(o->begin());
+  else if (const auto* a = v.if_array())
+    __builtin_prefetch(a->data());
 }
 
 void Writer::value(const bj::value& v) {
   switch (v.kind()) {
-    case bj::kind::null: put("null", 4); break;
-    case bj::kind::bool_: v.get_bool() ? put("true", 4) : put("false", 5); break;
-    case bj::kind::int64: integer(v.get_int64()); break;
-    case bj::kind::uint64: integer(v.get_uint64()); break;
+    case bj::kind::null:
+      put("null", 4);
+      break;
+    case bj::kind::bool_:
+      v.get_bool() ? put("true", 4) : put("false", 5);
+      break;
+    case bj::kind::int64:
+      integer(v.get_int64());
+      break;
+    case bj::kind::uint64:
+      integer(v.get_uint64());
+      break;
     case bj::kind::double_: {
       char* o = room(kDoubleTextRoom);
       m_p = writeDoubleText(o, v.get_double());
       break;
     }
-    case bj::kind::string: text(v.get_string()); break;
-    default: break;
+    case bj::kind::string:
+      text(v.get_string());
+      break;
+    default:
+      break;
   }
   if (!v.is_array() && !v.is_object()) return;
   // Nested no deeper than a reader takes; beyond that nothing more is written.
@@ -332,7 +360,8 @@ void Writer::value(const bj::value& v) {
       put('}');
       break;
     }
-    default: break;
+    default:
+      break;
   }
   --m_depth;
 }
@@ -374,16 +403,21 @@ std::optional<QString> asString(const bj::value& v) {
 
 std::optional<double> asNumber(const bj::value& v) {
   switch (v.kind()) {
-    case bj::kind::int64: return static_cast<double>(v.get_int64());
-    case bj::kind::uint64: return static_cast<double>(v.get_uint64());
-    case bj::kind::double_: return v.get_double();
-    default: return std::nullopt;
+    case bj::kind::int64:
+      return static_cast<double>(v.get_int64());
+    case bj::kind::uint64:
+      return static_cast<double>(v.get_uint64());
+    case bj::kind::double_:
+      return v.get_double();
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<std::int64_t> asInt(const bj::value& v) {
   switch (v.kind()) {
-    case bj::kind::int64: return v.get_int64();
+    case bj::kind::int64:
+      return v.get_int64();
     case bj::kind::uint64:
       if (v.get_uint64() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
       return static_cast<std::int64_t>(v.get_uint64());
@@ -393,7 +427,8 @@ std::optional<std::int64_t> asInt(const bj::value& v) {
       if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2e18 || d > 9.2e18) return std::nullopt;
       return static_cast<std::int64_t>(d);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

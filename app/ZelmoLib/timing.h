@@ -9,13 +9,13 @@ namespace zelmo {
 
 struct ZELMO_CORE_EXPORT Timing {
   using ms = std::chrono::milliseconds;
-  ms addressRefresh{300};     // discovery before connecting
-  ms discoveryWindow{2000};   // discovery on the registration page
-  ms connectTimeout{2000};    // opening a link
-  ms cloudLoginTimer{5000};   // waiting for the login reply on the relay
+  ms addressRefresh{300};       // discovery before connecting
+  ms discoveryWindow{2000};     // discovery on the registration page
+  ms connectTimeout{2000};      // opening a link
+  ms cloudLoginTimer{5000};     // waiting for the login reply on the relay
   ms keyExchangeTimeout{5000};  // waiting for the key exchange, or the relay's connect answer
   ms loginReplyTimeout{5000};   // waiting for the login reply on the local link
-  ms replyTimeout{180000};    // waiting for a reply, and for each list while the lists load
+  ms replyTimeout{180000};      // waiting for a reply, and for each list while the lists load
   // A link that has heard nothing for `quietLink` sends the websocket protocol's ping; when
   // neither the pong nor anything else comes within `pongWait`, the link counts as lost.
   // A lost network is thus noticed within 20 s, while a controller busy with a long reply

@@ -70,7 +70,9 @@ bj::object Legacy::_info(const bj::object& item, std::int64_t x, std::int64_t y)
   return element;
 }
 
-bj::object Legacy::_defaultHiddenValues() { return bj::object{{"pos", bj::array{0, 0}}, {"size", 3}, {"visible", false}}; }
+bj::object Legacy::_defaultHiddenValues() {
+  return bj::object{{"pos", bj::array{0, 0}}, {"size", 3}, {"visible", false}};
+}
 
 bj::object Legacy::legacyToNewFormat(const bj::object& layouts) {
   ZelmoController* controller = rsys().current();
@@ -102,7 +104,8 @@ bj::object Legacy::legacyToNewFormat(const bj::object& layouts, const Sources& s
   for (const auto& [layoutId, layoutValue] : layouts) {
     static const bj::object noMembers;
     const bj::object& old = layoutValue.is_object() ? layoutValue.get_object() : noMembers;
-    bj::object target{{"points", bj::object{}}, {"groups", bj::object{}}, {"scenes", bj::object{}}, {"layouts", bj::object{}}};
+    bj::object target{
+        {"points", bj::object{}}, {"groups", bj::object{}}, {"scenes", bj::object{}}, {"layouts", bj::object{}}};
 
     if (const auto* items = json::getArray(old, "target")) {
       for (const auto& itemValue : *items) {

@@ -47,9 +47,9 @@ QWidget* ScannerBrowser::create(QrBrowserHooks hooks) {
   connect(page, &QWebEnginePage::featurePermissionRequested, view,
           [page, shared](const QUrl& origin, QWebEnginePage::Feature feature) {
             const bool granted = shared->permits(page->url(), origin, featureOf(feature));
-            page->setFeaturePermission(origin, feature,
-                                       granted ? QWebEnginePage::PermissionGrantedByUser
-                                               : QWebEnginePage::PermissionDeniedByUser);
+            page->setFeaturePermission(
+                origin, feature,
+                granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
           });
   connect(view, &QWebEngineView::urlChanged, view, [shared](const QUrl&) { shared->addressArrived(); });
   connect(page, &QWebEnginePage::loadingChanged, view, [shared](const QWebEngineLoadingInfo& info) {

@@ -116,10 +116,10 @@ int dialogsShowing(QWidget* root, const QString& key) {
 bool answerDialog(QWidget* root, const QString& key) {
   QWidget* panel = shownDialog(root);
   if (!panel) return false;
-  const bool clicked = key.isEmpty() ? clickNamed(panel, QStringLiteral("ok")) ||
-                                           clickNamed(panel, QStringLiteral("delete")) ||
-                                           clickNamed(panel, QStringLiteral("discard"))
-                                     : clickNamed(panel, key);
+  const bool clicked = key.isEmpty()
+                           ? clickNamed(panel, QStringLiteral("ok")) || clickNamed(panel, QStringLiteral("delete")) ||
+                                 clickNamed(panel, QStringLiteral("discard"))
+                           : clickNamed(panel, key);
   if (!clicked) return false;
   settle();
   return true;

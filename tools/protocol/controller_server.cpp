@@ -102,8 +102,8 @@ void ControllerServer::onText(int session, const QString& text) {
     if (tag && *tag == "enc" && hex && !it->second.key.isEmpty()) {
       auto cipher = crypto::fromHexStrict(QByteArray(hex->data(), static_cast<qsizetype>(hex->size())));
       auto plain = cipher ? crypto::aesDecrypt(it->second.key, *cipher) : std::nullopt;
-      auto decoded = plain ? json::parse(std::string_view(plain->constData(), static_cast<size_t>(plain->size())))
-                           : std::nullopt;
+      auto decoded =
+          plain ? json::parse(std::string_view(plain->constData(), static_cast<size_t>(plain->size()))) : std::nullopt;
       if (decoded) {
         r.decrypted = true;
         r.payloadText = QString::fromUtf8(*plain);

@@ -2,11 +2,11 @@
 
 #include "sim/replies.h"
 
-#define ZELMO_SIM_AREA(name)                                                \
-  namespace zelmo::sim::area_##name {                                       \
-  bool handle(SiteModel& site, const Request& request, Output& out);        \
-  void tick(SiteModel& site, std::vector<boost::json::array>& pushes);      \
-  QStringList families();                                                   \
+#define ZELMO_SIM_AREA(name)                                             \
+  namespace zelmo::sim::area_##name {                                    \
+    bool handle(SiteModel& site, const Request& request, Output& out);   \
+    void tick(SiteModel& site, std::vector<boost::json::array>& pushes); \
+    QStringList families();                                              \
   }
 #include "sim/areas.inc"
 #undef ZELMO_SIM_AREA
@@ -24,8 +24,8 @@ const std::vector<Area>& areas() {
 
 bool isFamily(const QString& word) {
   static const QStringList families = [] {
-    QStringList all = {"schedule", "interlock", "scene", "group", "changeover", "qor", "bill",
-                       "data", "fm", "rt_en", "grctrl", "unit_manage", "em_stop"};
+    QStringList all = {"schedule", "interlock", "scene", "group",  "changeover",  "qor",    "bill",
+                       "data",     "fm",        "rt_en", "grctrl", "unit_manage", "em_stop"};
     for (const auto& area : areas()) all += area.families();
     return all;
   }();

@@ -19,14 +19,14 @@ namespace zelmo::sim {
 
 // One request of a logged-in session.
 struct Request {
-  QString word;                                   // the command word ("qor", "get_unit_stat")
-  QString sub;                                    // the sub-command of a family command, else empty
-  const boost::json::value* payload = nullptr;    // the request's second element
-  const boost::json::value* arg = nullptr;        // a family command's argument
-  const boost::json::object* account = nullptr;   // the logged-in account record
+  QString word;                                  // the command word ("qor", "get_unit_stat")
+  QString sub;                                   // the sub-command of a family command, else empty
+  const boost::json::value* payload = nullptr;   // the request's second element
+  const boost::json::value* arg = nullptr;       // a family command's argument
+  const boost::json::object* account = nullptr;  // the logged-in account record
   QString accountId;
   bool admin = false;
-  bool family = false;                            // [word, [sub, arg]] form
+  bool family = false;  // [word, [sub, arg]] form
 };
 
 struct Area {

@@ -62,13 +62,14 @@ class ScannerPage : public QObject {
     const bool image = path.endsWith("qr_image.html");
     const bool known = path == "/" || image;
     const QByteArray body =
-        known ? QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Demo QR scanner</title></head>"
-                           "<body style=\"font-family:sans-serif;text-align:center;padding:24px\">"
-                           "<h2>Demo QR scanner</h2><p>") +
-                    (image ? QByteArray("No image is needed in the demo.")
-                           : QByteArray("The demo uses no camera.")) +
-                    QByteArray(" When you go back, the application reads the controller information "
-                               "files that wait in its downloads folder.</p></body></html>")
+        known ? QByteArray(
+                    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Demo QR scanner</title></head>"
+                    "<body style=\"font-family:sans-serif;text-align:center;padding:24px\">"
+                    "<h2>Demo QR scanner</h2><p>") +
+                    (image ? QByteArray("No image is needed in the demo.") : QByteArray("The demo uses no camera.")) +
+                    QByteArray(
+                        " When you go back, the application reads the controller information "
+                        "files that wait in its downloads folder.</p></body></html>")
               : QByteArray("Not found");
     QByteArray reply = QByteArray(known ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
                        (known ? "Content-Type: text/html; charset=utf-8\r\n" : "Content-Type: text/plain\r\n") +
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
                                 QStringLiteral("Also serve the demo's QR scanner page on this port of the address "
                                                "(http://ADDRESS:PORT/)."),
                                 QStringLiteral("port"));
-  QCommandLineOption noDiscoveryOpt(QStringLiteral("no-discovery"), QStringLiteral("Do not answer discovery searches."));
+  QCommandLineOption noDiscoveryOpt(QStringLiteral("no-discovery"),
+                                    QStringLiteral("Do not answer discovery searches."));
   QCommandLineOption tickOpt(QStringLiteral("tick"), QStringLiteral("Simulation step in milliseconds (0: none)."),
                              QStringLiteral("ms"), QStringLiteral("3000"));
   QCommandLineOption probeOpt(QStringLiteral("probe"),
@@ -196,9 +198,9 @@ int main(int argc, char** argv) {
     const auto* identity = zelmo::json::getObject(*site, "identity");
     const QDir dir(parser.value(qrcOpt));
     QSaveFile file(dir.filePath(manager ? QStringLiteral("new_annex.qrc") : QStringLiteral("demo_site.qrc")));
-    const QByteArray info =
-        manager ? zelmo::sim::area_msm::spareControllerQrc(*site)
-                : zelmo::sim::area_msm::controllerQrc(identity ? *identity : boost::json::object{}, options.address.toString());
+    const QByteArray info = manager ? zelmo::sim::area_msm::spareControllerQrc(*site)
+                                    : zelmo::sim::area_msm::controllerQrc(identity ? *identity : boost::json::object{},
+                                                                          options.address.toString());
     if (!QDir().mkpath(dir.path()) || !file.open(QIODevice::WriteOnly) || file.write(info) < 0 || !file.commit()) {
       std::fprintf(stderr, "zelmo-sim: cannot write the information file into %s\n", qPrintable(dir.path()));
       return 2;

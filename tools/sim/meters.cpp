@@ -19,7 +19,8 @@ const QDate kStart(2024, 1, 1);
 
 // 0.9 to 1.1, the same for the same meter and hour.
 double noise(std::string_view id, QDate day, int hour) {
-  const std::size_t h = std::hash<std::string_view>{}(id) ^ std::hash<qint64>{}((day.toJulianDay() * 24 + hour) * 2654435761LL);
+  const std::size_t h =
+      std::hash<std::string_view>{}(id) ^ std::hash<qint64>{}((day.toJulianDay() * 24 + hour) * 2654435761LL);
   return 0.9 + static_cast<double>(h % 1000) / 5000.0;
 }
 

@@ -20,7 +20,9 @@ bool isFamily(const QString& word);
 
 inline bj::object result(const char* word) { return bj::object{{"result", word}}; }
 
-inline bj::array single(const QString& word, bj::value payload) { return bj::array{json::fromQ(word), std::move(payload)}; }
+inline bj::array single(const QString& word, bj::value payload) {
+  return bj::array{json::fromQ(word), std::move(payload)};
+}
 
 inline bj::array func(const QString& family, const QString& sub, bj::value data) {
   return bj::array{json::fromQ(family), bj::array{json::fromQ(sub), std::move(data)}};

@@ -18,7 +18,7 @@ namespace bj = boost::json;
 
 namespace {
 
-constexpr qint64 kSlot = 300;        // seconds of a trend slot
+constexpr qint64 kSlot = 300;            // seconds of a trend slot
 constexpr std::size_t kKeptSlots = 600;  // a little over two days
 constexpr qint64 kMadeUpSlots = 576;     // the two days before the simulator began
 const char* const kTrendAttrs[] = {"temp", "av", "wtemp", "hum"};
@@ -34,7 +34,7 @@ bj::object& sub(bj::object& o, std::string_view k) {
 
 // 0 to 1, the same for the same texts and number.
 double unit(std::string_view id, std::string_view salt, qint64 n) {
-  const std::size_t h = std::hash<std::string_view>{}(id) ^ (std::hash<std::string_view>{}(salt) * 31) ^
+  const std::size_t h = std::hash<std::string_view>{}(id) ^ (std::hash<std::string_view>{}(salt)*31) ^
                         std::hash<qint64>{}(n * 2654435761LL);
   return static_cast<double>(h % 10007) / 10007.0;
 }
@@ -83,8 +83,8 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
   const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
   const double off = 0.3 + 0.4 * unit(id, "bias", 0);
   const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
-  const double wander = 0.25 * std::sin(2.0 * std::numbers::pi * (minute / (80.0 + 40.0 * unit(id, "period", 0)) +
-                                                                   unit(id, "phase", 0)));
+  const double wander =
+      0.25 * std::sin(2.0 * std::numbers::pi * (minute / (80.0 + 40.0 * unit(id, "period", 0)) + unit(id, "phase", 0)));
   const QString running = runningOf(point);
   const auto setPoint = [&](const char* own) {
     if (const auto v = json::getNumber(point, own)) return v;
@@ -96,8 +96,9 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
   if (chiller) {
     target = 14.0 + 0.3 * (outside - 15.0);
     tau = 120.0;
-    const auto set = running == QLatin1String("H") ? setPoint("hsp") : running == QLatin1String("C") ? setPoint("csp")
-                                                                                                      : std::nullopt;
+    const auto set = running == QLatin1String("H")   ? setPoint("hsp")
+                     : running == QLatin1String("C") ? setPoint("csp")
+                                                     : std::nullopt;
     if (set) {
       target = *set + (unit(id, "bias", 0) - 0.5) * 0.4;
       tau = 8.0;
@@ -145,7 +146,8 @@ double airAdvance(std::string_view id, bool co2, double value, const QDateTime& 
   const double tau = co2 ? (atWork(t) ? 35.0 : 90.0) : 180.0;
   const double most = (co2 ? 12.0 : 0.3) * minutes;
   const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
-  const double noise = (unit(id, "sensor", static_cast<qint64>(minute)) - 0.5) * (co2 ? 6.0 : 0.4) * std::min(minutes, 1.0);
+  const double noise =
+      (unit(id, "sensor", static_cast<qint64>(minute)) - 0.5) * (co2 ? 6.0 : 0.4) * std::min(minutes, 1.0);
   return value + std::clamp((airTarget(id, co2, t) - value) * (1.0 - std::exp(-minutes / tau)), -most, most) + noise;
 }
 
@@ -224,7 +226,8 @@ bj::object step(bj::object& site, const QDateTime& now) {
   // airs out after hours, humidity follows the day; at a room's pace, in whole numbers.
   for (auto& [id, v] : points) {
     auto* p = v.if_object();
-    if (!p || (p->contains("drift") || p->contains("air")) || json::stringOr(*p, "type") != QLatin1String("Value")) continue;
+    if (!p || (p->contains("drift") || p->contains("air")) || json::stringOr(*p, "type") != QLatin1String("Value"))
+      continue;
     const QString usage = json::stringOr(*p, "usage");
     const bool co2 = usage == QLatin1String("co2");
     if (!co2 && usage != QLatin1String("humi")) continue;
@@ -333,7 +336,8 @@ double runUnit(const bj::object& point, const std::string& id, const QDateTime& 
     if (const QString running = stateAt(id, t); running != was) {
       was = running;
       unitNow["stat"] = running == QLatin1String("off") ? "off" : "on";
-      unitNow["actual_mode"] = running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
+      unitNow["actual_mode"] =
+          running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
     }
     temp = advance(unitNow, id, temp, t, outdoor(t), 1.0);
     if (t > from && each) each(t, temp);

@@ -21,15 +21,19 @@ const QString kStamp = QStringLiteral("yyyyMMddHHmmss");
 void setMode(bj::object& point, const bj::value& mode) {
   point["mode"] = mode;
   const QString m = json::asString(mode).value_or(QString());
-  if (m == QLatin1String("C") || m == QLatin1String("D")) point["actual_mode"] = "C";
-  else if (m == QLatin1String("H") || m == QLatin1String("F")) point["actual_mode"] = json::fromQ(m);
+  if (m == QLatin1String("C") || m == QLatin1String("D"))
+    point["actual_mode"] = "C";
+  else if (m == QLatin1String("H") || m == QLatin1String("F"))
+    point["actual_mode"] = json::fromQ(m);
 }
 
 // Applies the attributes that make a state (and the set points the start state keeps).
 void applyAttrs(bj::object& point, const bj::object& attrs) {
   for (const auto& [k, v] : attrs) {
-    if (k == "stat") point["stat"] = v;
-    else if (k == "mode") setMode(point, v);
+    if (k == "stat")
+      point["stat"] = v;
+    else if (k == "mode")
+      setMode(point, v);
     else if ((k == "csp" || k == "hsp") && takes(point, k, v))
       point[k] = v;
     else if (k == "sp")
@@ -55,9 +59,7 @@ QStringList pointsOf(const bj::object& site, const bj::array& targets) {
 
 }  // namespace
 
-QDateTime startOf(const bj::object& site) {
-  return QDateTime::fromString(json::stringOr(site, "sim_start"), kStamp);
-}
+QDateTime startOf(const bj::object& site) { return QDateTime::fromString(json::stringOr(site, "sim_start"), kStamp); }
 
 QString stateOf(const bj::object& point) {
   if (json::stringOr(point, "stat") != QLatin1String("on")) return QStringLiteral("off");
@@ -71,8 +73,8 @@ QString stateOf(const bj::object& point) {
 }
 
 bool operated(const bj::object* point) {
-  static const QStringList kinds = {"Ac", "Chiller", "Hrv", "Apu", "Dehumi", "Refrige", "Cu",
-                                    "Switch", "LevelSw", "Rgbw"};
+  static const QStringList kinds = {"Ac",      "Chiller", "Hrv",    "Apu",     "Dehumi",
+                                    "Refrige", "Cu",      "Switch", "LevelSw", "Rgbw"};
   return point && kinds.contains(json::stringOr(*point, "type"));
 }
 
@@ -120,8 +122,7 @@ void begin(SiteModel& site, bool applyMadeUp) {
   bj::object live;
   const QString stamp = start.isValid() ? start.toString(kStamp) : site.now().toString(kStamp);
   for (const auto& [id, v] : site.section("points"))
-    if (const auto* p = v.if_object(); operated(p))
-    {
+    if (const auto* p = v.if_object(); operated(p)) {
       bj::array entries;
       entries.push_back(bj::array{json::fromQ(stamp), json::fromQ(stateOf(*p))});
       live[id] = std::move(entries);
@@ -185,14 +186,15 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
   std::vector<Change> out;
   const bj::object& s = m_site.site();
   bj::array records = day == m_start.date() && json::getArray(s, "history_day") ? area_history::madeUpDay(m_site, day)
-                                                                                 : area_history::pastDay(m_site, day);
+                                                                                : area_history::pastDay(m_site, day);
   // A site without made-up records of its own still ran its programs.
   if (!json::isTrue(s, "history_day_own")) {
     const QString date = day.toString(QStringLiteral("yyyyMMdd"));
     const QString cut = m_start.toString(QStringLiteral("yyyyMMddHHmm"));
     for (const auto& run : runsOn(day))
       if (const QString stamp = date + run.time.toString(QStringLiteral("HHmm")); stamp < cut)
-        records.push_back(bj::array{json::fromQ(stamp), "func", "schedule", json::fromQ(run.program), bj::object{}, ""});
+        records.push_back(
+            bj::array{json::fromQ(stamp), "func", "schedule", json::fromQ(run.program), bj::object{}, ""});
   }
   const auto* scenes = json::getObject(s, "scenes");
   const auto* interlock = json::getObject(s, "interlock");
@@ -237,7 +239,8 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
       const auto* stop = stops ? json::getObject(*stops, target) : nullptr;
       if (const auto* targets = stop ? json::getArray(*stop, "target") : nullptr)
         for (const QString& p : pointsOf(s, *targets))
-          add(p, bj::object{{"stat", "off"}}, action == QLatin1String("em_stop"), action == QLatin1String("em_stop_rel"));
+          add(p, bj::object{{"stat", "off"}}, action == QLatin1String("em_stop"),
+              action == QLatin1String("em_stop_rel"));
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const Change& a, const Change& b) { return a.time < b.time; });
@@ -254,8 +257,10 @@ std::vector<Span> Record::day(const std::string& id, QDate d) {
   if (midnight >= end || point.empty()) return m_spans[cacheKey] = spans;
   const auto push = [&spans](const QDateTime& from, const QDateTime& to, const QString& state) {
     if (from >= to) return;
-    if (!spans.empty() && spans.back().state == state && spans.back().to == from) spans.back().to = to;
-    else spans.push_back(Span{from, to, state});
+    if (!spans.empty() && spans.back().state == state && spans.back().to == from)
+      spans.back().to = to;
+    else
+      spans.push_back(Span{from, to, state});
   };
   const QDate startDay = m_start.date();
   QDateTime liveFrom = midnight;
@@ -322,7 +327,8 @@ std::vector<Span> Record::day(const std::string& id, QDate d) {
 std::int64_t Record::secondsOn(const std::string& id, const QDateTime& from, const QDateTime& to) {
   std::int64_t sum = 0;
   for (const Span& s : day(id, from.date()))
-    if (s.state != QLatin1String("off")) sum += std::max<std::int64_t>(0, std::max(s.from, from).secsTo(std::min(s.to, to)));
+    if (s.state != QLatin1String("off"))
+      sum += std::max<std::int64_t>(0, std::max(s.from, from).secsTo(std::min(s.to, to)));
   return sum;
 }
 

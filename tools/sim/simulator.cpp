@@ -104,12 +104,15 @@ void Simulator::addFloorPlans(bj::object& site) {
       h = std::clamp(json::asString((*ires)[1]).value_or(QStringLiteral("500")).toInt(), 64, 2000);
     }
     const QByteArray png = floorPlanPng(seed, w, h);
-    images[json::toStd(*name)] = json::fromQ(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    images[json::toStd(*name)] =
+        json::fromQ(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
   }
 }
 
 Simulator::Simulator(SiteModel model, Options options, QObject* parent)
-    : QObject(parent), m_model(std::move(model)), m_options(std::move(options)),
+    : QObject(parent),
+      m_model(std::move(model)),
+      m_options(std::move(options)),
       m_server(m_options.address, m_options.port) {
   const bj::object ident = m_model.identity();
   auto& id = m_server.identity();
@@ -161,8 +164,8 @@ bool Simulator::start(QString* error) {
   }
   if (m_options.tickMs > 0) m_tick.start(m_options.tickMs);
   if (m_options.clockMs > 0) m_clock.start(m_options.clockMs);
-  qCInfo(lcSim).noquote() << "site" << m_server.identity().name << "on" << m_options.address.toString() + ":" +
-                                                                          QString::number(m_server.port());
+  qCInfo(lcSim).noquote() << "site" << m_server.identity().name << "on"
+                          << m_options.address.toString() + ":" + QString::number(m_server.port());
   return true;
 }
 

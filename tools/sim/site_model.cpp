@@ -24,7 +24,6 @@ namespace bj = boost::json;
 
 namespace {
 
-
 // A definition map whose "name" has 1 to 50 characters, and which holds a `member` of
 // the kind given (none: no such check); none otherwise.
 const bj::object* namedDefinition(const bj::value* v, const char* member = nullptr, bj::kind kind = bj::kind::null) {
@@ -44,8 +43,7 @@ bool eraseById(bj::object& store, const bj::value* arg) {
 
 // The attributes whose values are live status, and so come back in a "cos" push.
 bool isValidValue(std::string_view attr, const bj::value& v) {
-  if (attr == "stat" || attr == "freshup")
-    return v.is_string() && (v.get_string() == "on" || v.get_string() == "off");
+  if (attr == "stat" || attr == "freshup") return v.is_string() && (v.get_string() == "on" || v.get_string() == "off");
   if (attr == "lock" || attr == "shutter")
     return v.is_string() && (v.get_string() == "open" || v.get_string() == "close");
   if (attr == "sp" || attr == "csp" || attr == "hsp" || attr == "av" || attr == "hum_sp")
@@ -117,7 +115,8 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // Units report what they run in from the start, also in site files that leave it out.
   for (auto& [id, p] : section("points"))
     if (auto* point = p.if_object()) updateRunningMode(*point);
-  if (!m_site.contains("sim_start")) m_site["sim_start"] = json::fromQ(now().toString(QStringLiteral("yyyyMMddHHmmss")));
+  if (!m_site.contains("sim_start"))
+    m_site["sim_start"] = json::fromQ(now().toString(QStringLiteral("yyyyMMddHHmmss")));
   // What the equipment did before and does from now on; the demo starts as its made-up day
   // leaves it.
   runs::begin(*this, json::isTrue(m_site, "made_up_start"));
@@ -250,7 +249,8 @@ bj::array SiteModel::login(const bj::value* payload, QString& loginId) {
   }
   loginId.clear();
   if (name && !name->isEmpty())
-    record(QStringLiteral("system"), QStringLiteral("login_fail"), QString(), bj::object{{"result", "ng_passwd"}}, *name);
+    record(QStringLiteral("system"), QStringLiteral("login_fail"), QString(), bj::object{{"result", "ng_passwd"}},
+           *name);
   return bj::array{"login", result("NG")};
 }
 
@@ -493,8 +493,7 @@ bj::array SiteModel::sceneCommand(const QString& sub, const bj::value* arg, cons
       for (const auto& [k, field] : v.as_object()) scenes[id].as_object()[k] = field;
     return funcOk(family, sub);
   }
-  if (sub == QLatin1String("delete_scene"))
-    return eraseById(scenes, arg) ? funcOk(family, sub) : funcNg(family, sub);
+  if (sub == QLatin1String("delete_scene")) return eraseById(scenes, arg) ? funcOk(family, sub) : funcNg(family, sub);
   if (sub == QLatin1String("exec")) {
     const auto id = idOf(arg);
     const auto* scene = id ? json::getObject(scenes, key(*id)) : nullptr;
@@ -802,7 +801,8 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
     bj::array records;
     if (const auto* log = json::getArray(m_site, "history"))
       for (const auto& r : *log)
-        if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(day))
+        if (const auto* rec = r.if_array();
+            rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(day))
           records.push_back(r);
     return func(family, sub, std::move(records));
   }
@@ -872,8 +872,9 @@ std::vector<bj::array> SiteModel::tick() {
     const QString type = json::stringOr(*p, "type");
     if ((type == QLatin1String("Meter") || type == QLatin1String("SMeter")) && !meters::model(m_site, id)) {
       // A meter without a model counts on by itself.
-      const double meter = std::round((json::getNumber(*p, "meter").value_or(0.0) +
-                                       0.1 * static_cast<double>(1 + m_tick % 3)) * 10.0) / 10.0;
+      const double meter =
+          std::round((json::getNumber(*p, "meter").value_or(0.0) + 0.1 * static_cast<double>(1 + m_tick % 3)) * 10.0) /
+          10.0;
       (*p)["meter"] = meter;
       cos[id] = bj::object{{"meter", meter}};
     }
@@ -935,8 +936,8 @@ std::vector<bj::array> SiteModel::tick() {
 // ---- generated site ---------------------------------------------------------------
 
 bj::object SiteModel::generated(int count) {
-  static const char* types[] = {"Ac", "Switch", "LevelSw", "Value", "Status", "Meter", "Lock", "Shutter", "Rgbw",
-                                "Level"};
+  static const char* types[] = {"Ac",    "Switch", "LevelSw", "Value", "Status",
+                                "Meter", "Lock",   "Shutter", "Rgbw",  "Level"};
   bj::object points;
   for (int i = 1; i <= count; ++i) {
     const char* type = types[(i - 1) % 10];
@@ -986,23 +987,34 @@ bj::object SiteModel::generated(int count) {
   const int groupCount = std::max(1, count / 10);
   for (int g = 0; g < groupCount; ++g) {
     bj::array mp;
-    for (int i = g * 10 + 1; i <= std::min(count, g * 10 + 10); ++i) mp.push_back(json::fromQ(QStringLiteral("p%1").arg(i)));
+    for (int i = g * 10 + 1; i <= std::min(count, g * 10 + 10); ++i)
+      mp.push_back(json::fromQ(QStringLiteral("p%1").arg(i)));
     groups[key(QStringLiteral("grp%1").arg(g + 1))] =
-        bj::object{{"name", json::fromQ(QStringLiteral("Zone %1").arg(g + 1))}, {"icon", ""}, {"mp", std::move(mp)},
-                   {"temp_targ", nullptr}, {"value_targ", nullptr}};
+        bj::object{{"name", json::fromQ(QStringLiteral("Zone %1").arg(g + 1))},
+                   {"icon", ""},
+                   {"mp", std::move(mp)},
+                   {"temp_targ", nullptr},
+                   {"value_targ", nullptr}};
   }
   return bj::object{
-      {"identity", bj::object{{"mac", "02:00:00:5a:00:02"}, {"model", "alder"}, {"version", "3.1.0"},
-                              {"name", "Generated site"}}},
+      {"identity",
+       bj::object{{"mac", "02:00:00:5a:00:02"}, {"model", "alder"}, {"version", "3.1.0"}, {"name", "Generated site"}}},
       {"temp_unit", "C"},
       {"functions", bj::object{{"group", true}, {"scene", true}, {"op_report", true}, {"err_report", true}}},
       // The demo's two accounts; the user may use the points of the first zone.
-      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "Demo-Admin1"}, {"class", "Admin"},
-                                               {"lang", "en"}, {"auth", bj::object{{"user_reg", true}}}}},
-                              {"2", bj::object{{"name", "User"}, {"passwd", "Demo-User1"}, {"class", "User"},
+      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"},
+                                               {"passwd", "Demo-Admin1"},
+                                               {"class", "Admin"},
                                                {"lang", "en"},
-                                               {"auth", bj::object{{"user_reg", false}, {"sp_proh", true},
-                                                                   {"mode_proh", false}, {"points", userPoints}}}}}}},
+                                               {"auth", bj::object{{"user_reg", true}}}}},
+                              {"2", bj::object{{"name", "User"},
+                                               {"passwd", "Demo-User1"},
+                                               {"class", "User"},
+                                               {"lang", "en"},
+                                               {"auth", bj::object{{"user_reg", false},
+                                                                   {"sp_proh", true},
+                                                                   {"mode_proh", false},
+                                                                   {"points", userPoints}}}}}}},
       {"points", std::move(points)},
       {"groups", std::move(groups)},
       {"scenes", bj::object{}}};

@@ -131,16 +131,16 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   // Builds, each from the payload as it arrived. A long point list is built over several
   // event-loop turns (`isBuilding`); the pushes that come meanwhile are applied once it
   // is built, in the order they came, and a group or scene list finishes it first.
-  void createPointList(boost::json::value points);      // point id -> point entry
+  void createPointList(boost::json::value points);  // point id -> point entry
   // Whether a point or group list is being built.
   bool isBuilding() const;
   // Runs `then` once no list is being built (at once when none is), unless `context` is gone
   // by then. A list replaced while it is built counts as the one that replaced it.
   void whenBuilt(QObject* context, std::function<void()> then);
   QCoro::Task<void> built();
-  void handleGroupData(boost::json::value reply);       // ["get_groups", group map]
-  void handleSceneData(boost::json::value reply);       // ["get_scenes", scene map]
-  void createSiteList(boost::json::value sites);        // site id -> site list entry
+  void handleGroupData(boost::json::value reply);  // ["get_groups", group map]
+  void handleSceneData(boost::json::value reply);  // ["get_scenes", scene map]
+  void createSiteList(boost::json::value sites);   // site id -> site list entry
   // Pushes: "cos" (points, or units under "unit_manage"), "rt_en" cos, "site_stat".
   void cos(const boost::json::value& push);
   void rte_cos(const boost::json::value& push);

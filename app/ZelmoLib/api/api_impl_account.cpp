@@ -35,7 +35,9 @@ void ApiImpl::learnAccountId(const QString& id) {
   if (m_accountId.isEmpty()) m_accountId = id;
 }
 
-bool ApiImpl::allowSpOp() const { return !(m_accountClass == QLatin1String("User") && json::isTrue(m_rights, "sp_proh")); }
+bool ApiImpl::allowSpOp() const {
+  return !(m_accountClass == QLatin1String("User") && json::isTrue(m_rights, "sp_proh"));
+}
 
 bool ApiImpl::allowModeOp() const {
   return !(m_accountClass == QLatin1String("User") && json::isTrue(m_rights, "mode_proh"));

@@ -595,7 +595,8 @@ QCoro::Task<Sent> ApiImpl::initRtData() {
 }
 
 QCoro::Task<Outcome<bj::object>> ApiImpl::getPointList() {
-  if (m_accountClass != QLatin1String("Admin")) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kNoRight));
+  if (m_accountClass != QLatin1String("Admin"))
+    co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kNoRight));
   co_return co_await _requestData(plainCommand("get_point_list"));
 }
 

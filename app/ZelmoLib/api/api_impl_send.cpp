@@ -61,7 +61,6 @@ QString refusalOf(const bj::object& o, bool errorKey) {
   return {};
 }
 
-
 bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String("Admin"); }
 
 // A reply's payload or data read as an object: refused "bad_reply" when it is none, refused

@@ -1,6 +1,5 @@
 #include "ZelmoLib/api/data_grids.h"
 
-
 #include "ZelmoLib/words/calendar_date.h"
 #include "ZelmoLib/json_util.h"
 

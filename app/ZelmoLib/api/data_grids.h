@@ -45,7 +45,7 @@ ZELMO_MODEL_EXPORT bj::object dailyMeterGrid(const QDate& start, const QDate& en
 // Meter id -> month key ("yyyyMM") -> 0: from the start month (the month after it when the
 // start day is 16 or later) through the end month, which is always included.
 ZELMO_MODEL_EXPORT bj::object monthlyMeterGrid(int fromYear, int fromMonth, int fromDay, int toYear, int toMonth,
-                                         const QStringList& meters);
+                                               const QStringList& meters);
 
 // Writes every (key, reading) of each requested meter of `data` into that meter's map;
 // meters not asked for are ignored.

@@ -80,9 +80,9 @@ bj::object ownerFromWire(const bj::object& payload) {
 }
 
 bj::object ownerToWire(const OwnerInfo& owner) {
-  return bj::object{{"name", json::fromQ(owner.name)},         {"addr1", optionalText(owner.addr1)},
-                    {"addr2", optionalText(owner.addr2)},      {"postalcode", optionalText(owner.postalcode)},
-                    {"contact", optionalText(owner.contact)},  {"tel", optionalText(owner.tel)},
+  return bj::object{{"name", json::fromQ(owner.name)},        {"addr1", optionalText(owner.addr1)},
+                    {"addr2", optionalText(owner.addr2)},     {"postalcode", optionalText(owner.postalcode)},
+                    {"contact", optionalText(owner.contact)}, {"tel", optionalText(owner.tel)},
                     {"email", optionalText(owner.email)}};
 }
 
@@ -101,8 +101,13 @@ bj::object reportSettingsToWire(const ReportSettings& s) {
 
 std::optional<bj::object> billDataArgument(const QList<int>& from, const QList<int>& to, const QString& tenant) {
   if (from.size() != 3 || to.size() != 3) return std::nullopt;
-  return bj::object{{"fy", from[0]}, {"fm", from[1]}, {"fd", from[2]},          {"ty", to[0]},
-                    {"tm", to[1]},   {"td", to[2]},   {"tenant", json::fromQ(tenant)}};
+  return bj::object{{"fy", from[0]},
+                    {"fm", from[1]},
+                    {"fd", from[2]},
+                    {"ty", to[0]},
+                    {"tm", to[1]},
+                    {"td", to[2]},
+                    {"tenant", json::fromQ(tenant)}};
 }
 
 }  // namespace zelmo::qor

@@ -54,7 +54,8 @@ ZELMO_MODEL_EXPORT bj::object priceInfoToWire(const QString& currency, const Zon
 
 // Holiday calendar: wire {"dow", "calendar": {"date", "dow"}} <-> memory {"dow", "cdate", "cdow"}.
 ZELMO_MODEL_EXPORT bj::object holidayCalendarFromWire(const bj::object& payload);
-ZELMO_MODEL_EXPORT bj::object holidayCalendarToWire(const bj::array& dow, const bj::object& date, const bj::object& week);
+ZELMO_MODEL_EXPORT bj::object holidayCalendarToWire(const bj::array& dow, const bj::object& date,
+                                                    const bj::object& week);
 
 // Tenants: wire {name: {"points": [ids]}} <-> memory {name: [ids]}; a tenant without a
 // "points" list is skipped, ids that are not texts are left out.
@@ -70,6 +71,6 @@ ZELMO_MODEL_EXPORT bj::object reportSettingsToWire(const ReportSettings& setting
 
 // {"fy", "fm", "fd", "ty", "tm", "td", "tenant"}; none unless both dates hold three numbers.
 ZELMO_MODEL_EXPORT std::optional<bj::object> billDataArgument(const QList<int>& from, const QList<int>& to,
-                                                        const QString& tenant);
+                                                              const QString& tenant);
 
 }  // namespace zelmo::qor

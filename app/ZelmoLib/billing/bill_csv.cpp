@@ -45,10 +45,11 @@ QString caseFolded(const QString& name) {
 }  // namespace
 
 QStringList billCsvWordKeys() {
-  return QStringList{QStringLiteral("period"), QStringLiteral("total"), QStringLiteral("timezone"),
-                     QStringLiteral("power_consumption"), QStringLiteral("unit_price"), QStringLiteral("price"),
-                     QStringLiteral("name"), QStringLiteral("weekday"), QStringLiteral("holiday"),
-                     QStringLiteral("to_date")} +
+  return QStringList{QStringLiteral("period"),     QStringLiteral("total"),
+                     QStringLiteral("timezone"),   QStringLiteral("power_consumption"),
+                     QStringLiteral("unit_price"), QStringLiteral("price"),
+                     QStringLiteral("name"),       QStringLiteral("weekday"),
+                     QStringLiteral("holiday"),    QStringLiteral("to_date")} +
          billNoteWordKeys();
 }
 
@@ -200,16 +201,16 @@ void writeBillCsv(CsvWriter& w, const TenantBill& bill, const QString& firstText
 }  // namespace
 
 QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
-                       const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
-                       const std::vector<UncoveredHours>& uncovered) {
+                        const WordLookup& word, const QStringList& zoneLabels, const QStringList& pointNames,
+                        const std::vector<UncoveredHours>& uncovered) {
   CsvWriter w;
   writeBillCsv(w, bill, firstText, lastText, word, zoneLabels, pointNames, uncovered);
   return w.take();
 }
 
 QStringList billCsvFileNames(const BillTable& table) {
-  const QString period = table.first.toString(QStringLiteral("yyyyMMdd")) + u'-' +
-                         table.last.toString(QStringLiteral("yyyyMMdd"));
+  const QString period =
+      table.first.toString(QStringLiteral("yyyyMMdd")) + u'-' + table.last.toString(QStringLiteral("yyyyMMdd"));
   // The tenant's part is cut so that the whole name, with the period, the extension and room
   // for a " (n)" of this export or of the folder, stays within the 255 bytes that file
   // systems allow a name.
@@ -280,8 +281,8 @@ QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> sha
   // run is made before it is written: the writes' system calls leave the processor's caches
   // cold, and a file made between two writes took longer to make.
   co_return co_await QtConcurrent::run([shared, words = std::move(words), names, fileNames = billCsvFileNames(*shared),
-                                        first = shared->first.toString(datePattern),
-                                        last = std::move(lastText), folder = paths::downloadsDir()] {
+                                        first = shared->first.toString(datePattern), last = std::move(lastText),
+                                        folder = paths::downloadsDir()] {
     const WordLookup wordOf = [&](const QString& k) { return words.value(k, k); };
     BillExportResult result;
     result.incomplete = shared->incomplete();

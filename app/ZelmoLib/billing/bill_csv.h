@@ -32,8 +32,9 @@ ZELMO_MODEL_EXPORT CsvRows billCsvRows(const TenantBill& bill, QDate first, QDat
 // the period as its texts, `zoneLabels` (zoneLabel of each zone) and `pointNames` in the
 // order of the bill's zones and points.
 ZELMO_MODEL_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString& firstText, const QString& lastText,
-                                     const WordLookup& word, const QStringList& zoneLabels,
-                                     const QStringList& pointNames, const std::vector<UncoveredHours>& uncovered = {});
+                                           const WordLookup& word, const QStringList& zoneLabels,
+                                           const QStringList& pointNames,
+                                           const std::vector<UncoveredHours>& uncovered = {});
 
 // The file names of an export, one per tenant in order: the tenant name with each of
 // \ / : * ? " < > | replaced by "_" and control and bidirectional control characters left
@@ -45,14 +46,14 @@ ZELMO_MODEL_EXPORT QByteArray billCsvBytes(const TenantBill& bill, const QString
 ZELMO_MODEL_EXPORT QStringList billCsvFileNames(const BillTable& table);
 
 struct BillExportResult {
-  QStringList written;   // paths
-  QStringList failed;    // file names not written
+  QStringList written;      // paths
+  QStringList failed;       // file names not written
   bool incomplete = false;  // the bills written do not account for everything (they say what)
 };
 
 // Writes the files one after the other into the downloads folder.
 // The table is shared, not copied: a building of hundreds of tenants is a large table.
 ZELMO_MODEL_EXPORT QCoro::Task<BillExportResult> exportBillCsv(std::shared_ptr<const BillTable> table, WordLookup word,
-                                                         QString datePattern, PointNameLookup pointName);
+                                                               QString datePattern, PointNameLookup pointName);
 
 }  // namespace zelmo::billing

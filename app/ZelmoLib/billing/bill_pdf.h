@@ -25,7 +25,7 @@ namespace zelmo::billing {
 // Everything the layout needs, looked up beforehand, so that it can run on any thread.
 struct BillPdfInput {
   std::shared_ptr<const BillTable> table;
-  QHash<QString, QString> words;       // word key -> text
+  QHash<QString, QString> words;  // word key -> text
   QString datePattern = QStringLiteral("dd/MM/yyyy");
   QHash<QString, QString> pointNames;  // point id -> name (the id where absent)
   QStringList owner;                   // name, addr1, addr2, postalcode, contact, tel, email

@@ -12,7 +12,8 @@ namespace {
 
 CsvCell sumText(const BillSum& sum, int decimals) {
   const BillNumber r = sum.result();
-  return decimals <= 0 && r.isInteger() ? CsvCell::integer(r.intValue()) : CsvCell::fixed(r.value(), std::max(decimals, 1));
+  return decimals <= 0 && r.isInteger() ? CsvCell::integer(r.intValue())
+                                        : CsvCell::fixed(r.value(), std::max(decimals, 1));
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ BillSummary billSummary(const BillTable& table) {
   for (const TenantBill& t : table.tenants) {
     BillSummaryRow row{t.tenant, t.currency, kwhSum(t), amountSum(t), t.incomplete()};
     if (row.kwh.any()) out.kwh.add(row.kwh.result());
-    auto it = std::find_if(out.amounts.begin(), out.amounts.end(), [&](const auto& a) { return a.first == t.currency; });
+    auto it =
+        std::find_if(out.amounts.begin(), out.amounts.end(), [&](const auto& a) { return a.first == t.currency; });
     if (it == out.amounts.end()) it = out.amounts.insert(out.amounts.end(), {t.currency, BillSum{}});
     if (row.amount.any()) it->second.add(row.amount.result());
     out.rows.push_back(std::move(row));
@@ -46,9 +48,10 @@ BillSummary billSummary(const BillTable& table) {
 }
 
 QStringList billSummaryWordKeys() {
-  return {QStringLiteral("bill_summary"), QStringLiteral("period"), QStringLiteral("tenant"),
-          QStringLiteral("power_consumption"), QStringLiteral("price"), QStringLiteral("total"), QStringLiteral("to_date"),
-          QStringLiteral("bill_incomplete_mark")};
+  return {QStringLiteral("bill_summary"), QStringLiteral("period"),
+          QStringLiteral("tenant"),       QStringLiteral("power_consumption"),
+          QStringLiteral("price"),        QStringLiteral("total"),
+          QStringLiteral("to_date"),      QStringLiteral("bill_incomplete_mark")};
 }
 
 CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(const QString&)>& word,
@@ -72,8 +75,7 @@ CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(c
   for (const auto& [currency, amount] : s.amounts) {
     rows.push_back({CsvCell::text(first ? word(QStringLiteral("total")) : QString()),
                     first ? sumText(s.kwh, kwhDecimals) : CsvCell::text(QString()), sumText(amount, amountDecimals),
-                    CsvCell::text(currency),
-                    CsvCell::text(QString())});
+                    CsvCell::text(currency), CsvCell::text(QString())});
     first = false;
   }
   return rows;

@@ -43,14 +43,15 @@ ZELMO_MODEL_EXPORT int summaryAmountDecimals(const BillSummary& summary);
 ZELMO_MODEL_EXPORT QStringList billSummaryWordKeys();
 // The rows of the summary file: the title, the period, the heading, one row per tenant
 // ("incomplete" marked), the total.
-ZELMO_MODEL_EXPORT CsvRows billSummaryCsvRows(const BillTable& table, const std::function<QString(const QString&)>& word,
-                                        const QString& datePattern);
+ZELMO_MODEL_EXPORT CsvRows billSummaryCsvRows(const BillTable& table,
+                                              const std::function<QString(const QString&)>& word,
+                                              const QString& datePattern);
 // "Bill summary yyyyMMdd-yyyyMMdd.csv", in the language's words.
 ZELMO_MODEL_EXPORT QString billSummaryFileName(const BillTable& table, const QString& summaryWord);
 
 // Writes the summary file into the downloads folder; its path, or "" when it failed.
 ZELMO_MODEL_EXPORT QCoro::Task<QString> exportBillSummaryCsv(std::shared_ptr<const BillTable> table,
-                                                       std::function<QString(const QString&)> word,
-                                                       QString datePattern);
+                                                             std::function<QString(const QString&)> word,
+                                                             QString datePattern);
 
 }  // namespace zelmo::billing

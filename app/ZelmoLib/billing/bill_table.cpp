@@ -128,8 +128,7 @@ void BillSum::add(const BillNumber& n) {
   m_integer = false;
   if (!m_exact) return;
   if (!haveDigits) haveDigits = decimalDigits(n, digits, scale);
-  m_exact = haveDigits && rescale(m_int, std::max(0, scale - m_scale)) &&
-            rescale(digits, std::max(0, m_scale - scale));
+  m_exact = haveDigits && rescale(m_int, std::max(0, scale - m_scale)) && rescale(digits, std::max(0, m_scale - scale));
   m_scale = std::max(m_scale, scale);
   m_exact = m_exact && !__builtin_add_overflow(m_int, digits, &m_int);
 }
@@ -268,9 +267,9 @@ BillTable buildBillTable(const std::vector<BillReply>& replies, const bj::object
     }
     // Every enabled zone without both figures, in the tariff's order.
     for (const auto& [kind, key] : tariffZones.order) {
-      const auto row = std::find_if(out.zones.begin(), out.zones.end(), [&, &kind = kind, &key = key](const ZoneRow& z) {
-        return z.dayKind == kind && z.zoneKey == key;
-      });
+      const auto row = std::find_if(
+          out.zones.begin(), out.zones.end(),
+          [&, &kind = kind, &key = key](const ZoneRow& z) { return z.dayKind == kind && z.zoneKey == key; });
       if (row != out.zones.end() && row->powerConsumption && row->totalPrice) continue;
       const EnabledZone& z = enabled.at(kind).at(key);
       out.missingZones.push_back({kind, key, z.name, z.hours});
@@ -313,8 +312,8 @@ QString zoneLabel(const ZoneRow& row, const std::function<QString(const QString&
 
 bool TenantBill::incomplete() const {
   return !missingZones.empty() || std::any_of(points.begin(), points.end(), [](const PointRow& p) {
-           return p.noReadings || std::any_of(p.kwh.begin(), p.kwh.end(), [](const auto& v) { return !v; });
-         });
+    return p.noReadings || std::any_of(p.kwh.begin(), p.kwh.end(), [](const auto& v) { return !v; });
+  });
 }
 
 bool BillTable::incomplete() const {

@@ -69,12 +69,12 @@ class ZELMO_MODEL_EXPORT BillSum {
   int decimals() const { return m_integer ? 0 : std::max(m_decimals, 1); }
 
  private:
-  int m_decimals = 0; // the most decimals a value added shows
+  int m_decimals = 0;  // the most decimals a value added shows
   bool m_integer = true;
   bool m_any = false;
   bool m_exact = true;
-  qint64 m_int = 0;   // integer sum, or the decimal sum's digits
-  int m_scale = 0;    // decimals of the decimal sum
+  qint64 m_int = 0;  // integer sum, or the decimal sum's digits
+  int m_scale = 0;   // decimals of the decimal sum
   double m_double = 0;
 };
 
@@ -85,9 +85,9 @@ ZELMO_MODEL_EXPORT QString columnText(const BillSum& sum, int decimals);
 
 // One billed zone of a tenant.
 struct ZoneRow {
-  QString dayKind;  // "weekday" or "holiday"
-  QString zoneKey;  // "zone1" ... "zone5"
-  QString zoneName; // the tariff's name of the zone
+  QString dayKind;   // "weekday" or "holiday"
+  QString zoneKey;   // "zone1" ... "zone5"
+  QString zoneName;  // the tariff's name of the zone
   std::optional<BillNumber> unitPrice;
   std::optional<BillNumber> powerConsumption;
   std::optional<BillNumber> totalPrice;
@@ -161,12 +161,12 @@ struct BillReply {
 // `tariff`: {"currency", "weekday": {zone key: zone}, "holiday": {...}}, empty when it did not
 // load (no zone is then billed).
 ZELMO_MODEL_EXPORT BillTable buildBillTable(const std::vector<BillReply>& replies, const boost::json::object& tenantMap,
-                                      const boost::json::object& tariff, QDate first, QDate last);
+                                            const boost::json::object& tariff, QDate first, QDate last);
 
 // The last day of the period as written in a bill: the date in `datePattern`, followed by
 // " (to date)" in the reader's words while the period has not ended.
 ZELMO_MODEL_EXPORT QString periodEndText(const BillTable& table, const QString& datePattern,
-                                   const std::function<QString(const QString&)>& word);
+                                         const std::function<QString(const QString&)>& word);
 ZELMO_MODEL_EXPORT QString periodEndText(QDate last, bool toDate, const QString& datePattern,
                                          const std::function<QString(const QString&)>& word);
 
@@ -191,8 +191,8 @@ ZELMO_MODEL_EXPORT QStringList billNoteWordKeys();
 // zones without figures, the points without readings (by `pointName`, given the point's
 // index in `bill.points`). Empty for a complete bill.
 ZELMO_MODEL_EXPORT QStringList billNotes(const std::vector<UncoveredHours>& uncovered, const TenantBill& bill,
-                                   const std::function<QString(const QString&)>& word,
-                                   const std::function<QString(std::size_t)>& pointName);
+                                         const std::function<QString(const QString&)>& word,
+                                         const std::function<QString(std::size_t)>& pointName);
 // The per-zone column sums over the points (integer while every value is).
 ZELMO_MODEL_EXPORT std::vector<BillSum> zoneColumnSums(const TenantBill& bill);
 

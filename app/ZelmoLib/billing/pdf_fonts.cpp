@@ -10,7 +10,8 @@
 namespace zelmo::billing {
 
 QStringList documentFontFiles() {
-  return {QStringLiteral(":/assets/fonts/ZelmoSans-Regular.ttf"), QStringLiteral(":/assets/fonts/ZelmoSans-Bold.ttf"),
+  return {QStringLiteral(":/assets/fonts/ZelmoSans-Regular.ttf"),
+          QStringLiteral(":/assets/fonts/ZelmoSans-Bold.ttf"),
           QStringLiteral(":/assets/fonts/ZelmoSansThai-Regular.ttf"),
           QStringLiteral(":/assets/fonts/ZelmoSansThai-Bold.ttf"),
           QStringLiteral(":/assets/fonts/ZelmoSansCJK-Regular.ttc"),

@@ -345,10 +345,10 @@ void PdfFrame::table(const PdfTable& t, const std::function<void()>& continuePag
   // The fonts of the table: body or header size, regular or bold, body or standard face.
   // The header's size may shrink below, so that its words stay whole.
   double headerSize = t.headerFontSize;
-  QFont fonts[2][2][2] = {
-      {{font(t.fontSize, false), font(t.fontSize, true)}, {standardFont(t.fontSize, false), standardFont(t.fontSize, true)}},
-      {{font(headerSize, false), font(headerSize, true)},
-       {standardFont(headerSize, false), standardFont(headerSize, true)}}};
+  QFont fonts[2][2][2] = {{{font(t.fontSize, false), font(t.fontSize, true)},
+                           {standardFont(t.fontSize, false), standardFont(t.fontSize, true)}},
+                          {{font(headerSize, false), font(headerSize, true)},
+                           {standardFont(headerSize, false), standardFont(headerSize, true)}}};
   auto setHeaderSize = [&](double size) {
     headerSize = size;
     fonts[1][0][0] = font(size, false);

@@ -17,7 +17,9 @@ namespace {
 
 const QString kAccountBadReply = QStringLiteral("bad_reply");
 
-bj::value accountTextOrNull(const std::optional<QString>& text) { return text ? json::fromQ(*text) : bj::value(nullptr); }
+bj::value accountTextOrNull(const std::optional<QString>& text) {
+  return text ? json::fromQ(*text) : bj::value(nullptr);
+}
 
 bj::value accountBoolOrNull(std::optional<bool> flag) { return flag ? bj::value(*flag) : bj::value(nullptr); }
 
@@ -53,7 +55,8 @@ QCoro::Task<Outcome<bj::object>> AccountCommands::getAccountList() {
 QCoro::Task<Sent> AccountCommands::addAccount(AccountFields a) {
   if (!mayManageAccounts(m_api)) co_return Sent::notSent(not_sent::kNoRight);
   if (!ApiImpl::isValidName(a.name)) co_return Sent::notSent(not_sent::kWrongName);
-  bj::object auth{{"user_reg", true}, {"sp_proh", accountBoolOrNull(a.spProh)}, {"mode_proh", accountBoolOrNull(a.modeProh)}};
+  bj::object auth{
+      {"user_reg", true}, {"sp_proh", accountBoolOrNull(a.spProh)}, {"mode_proh", accountBoolOrNull(a.modeProh)}};
   if (a.points) auth["points"] = std::move(*a.points);
   if (a.sites) auth["sites"] = std::move(*a.sites);
   bj::object account{{"name", json::fromQ(a.name)},

@@ -85,8 +85,7 @@ QCoro::Task<ObjectOutcome> BillingCommands::loadTenantInfo() {
 }
 
 QCoro::Task<Sent> BillingCommands::saveTenantInfo(bj::object tenants) {
-  co_return co_await m_api._sendFuncCommand(
-      ApiImpl::funcMessage("bill", "save_tenant", qor::tenantsToWire(tenants)));
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("bill", "save_tenant", qor::tenantsToWire(tenants)));
 }
 
 QCoro::Task<ObjectOutcome> BillingCommands::loadOwnerInfo() {
@@ -96,8 +95,7 @@ QCoro::Task<ObjectOutcome> BillingCommands::loadOwnerInfo() {
 }
 
 QCoro::Task<Sent> BillingCommands::saveOwnerInfo(qor::OwnerInfo owner) {
-  co_return co_await m_api._sendFuncCommand(
-      ApiImpl::funcMessage("bill", "save_owner_info", qor::ownerToWire(owner)));
+  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("bill", "save_owner_info", qor::ownerToWire(owner)));
 }
 
 QCoro::Task<ObjectOutcome> BillingCommands::loadReportSettings() {
@@ -105,7 +103,8 @@ QCoro::Task<ObjectOutcome> BillingCommands::loadReportSettings() {
   if (!read) co_return read;
   const auto result = json::getString(*read, "result");
   const auto* data = json::getObject(*read, "data");
-  if (!result || *result != QLatin1String("OK") || !data) co_return ObjectOutcome::refused(QString::fromLatin1(refused_why::kBadReply));
+  if (!result || *result != QLatin1String("OK") || !data)
+    co_return ObjectOutcome::refused(QString::fromLatin1(refused_why::kBadReply));
   co_return ObjectOutcome::answered(*data);
 }
 

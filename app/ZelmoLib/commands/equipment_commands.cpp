@@ -83,9 +83,8 @@ QCoro::Task<Sent> EquipmentCommands::deleteGroup(QString groupId) {
 QCoro::Task<Sent> EquipmentCommands::addScene(SceneDefinition scene) {
   if (!ApiImpl::isValidName(scene.name)) co_return Sent::notSent(QString::fromLatin1(not_sent::kWrongName));
   QPointer<ApiImpl> api(&m_api);
-  bj::object body{{"name", json::fromQ(scene.name)},
-                  {"icon", json::fromQ(scene.icon)},
-                  {"action", std::move(scene.action)}};
+  bj::object body{
+      {"name", json::fromQ(scene.name)}, {"icon", json::fromQ(scene.icon)}, {"action", std::move(scene.action)}};
   auto reply = co_await m_api._requestFuncData(ApiImpl::funcMessage("scene", "add_scene", std::move(body)));
   if (!reply) co_return Sent(reply);
   // The reply holds the new scene; an empty one is not of the request's form.

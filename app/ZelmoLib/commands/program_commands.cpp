@@ -41,10 +41,8 @@ std::optional<QString> newPatternId(const bj::object& reply, const QString& name
 }
 
 bj::object scheduleProgramBody(const ScheduleProgram& p, bool exec) {
-  return bj::object{{"name", json::fromQ(p.name)},
-                    {"exec", exec},
-                    {"target", json::fromStringList(p.target)},
-                    {"action", p.action}};
+  return bj::object{
+      {"name", json::fromQ(p.name)}, {"exec", exec}, {"target", json::fromStringList(p.target)}, {"action", p.action}};
 }
 
 bj::object patternBody(const SchedulePattern& p) {
@@ -83,12 +81,9 @@ bj::object actionMap(const bj::value* pairs) {
 }
 
 bj::object interlockBody(const InterlockProgram& p) {
-  return bj::object{{"name", json::fromQ(p.name)},
-                    {"exec", p.exec},
-                    {"exec_condition", json::fromQ(p.execCondition)},
-                    {"duration", p.duration},
-                    {"condition", p.condition},
-                    {"action", actionPairs(p.action)}};
+  return bj::object{
+      {"name", json::fromQ(p.name)}, {"exec", p.exec},           {"exec_condition", json::fromQ(p.execCondition)},
+      {"duration", p.duration},      {"condition", p.condition}, {"action", actionPairs(p.action)}};
 }
 
 bj::object emergencyStopBody(const EmergencyStopProgram& p, bool exec) {
@@ -161,9 +156,9 @@ QCoro::Task<Outcome<QString>> ProgramCommands::addScheduleProgram(ScheduleProgra
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program) {
-  return change(refusedBeforeSending(kSchedule, program.name),
-                ApiImpl::funcMessage("schedule", "modify_program",
-                                     keyed(programId, scheduleProgramBody(program, exec))));
+  return change(
+      refusedBeforeSending(kSchedule, program.name),
+      ApiImpl::funcMessage("schedule", "modify_program", keyed(programId, scheduleProgramBody(program, exec))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteScheduleProgram(QString programId) {
@@ -251,13 +246,14 @@ QCoro::Task<Outcome<QString>> ProgramCommands::addEmergencyStopProgram(Emergency
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyEmergencyStopProgram(QString programId, bool exec,
-                                                             EmergencyStopProgram program) {
+                                                              EmergencyStopProgram program) {
   return change(refusedBeforeSending(kEmStop, program.name),
                 ApiImpl::funcMessage("em_stop", "modify_program", keyed(programId, emergencyStopBody(program, exec))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteEmergencyStopProgram(QString programId) {
-  return change(refusedBeforeSending(kEmStop), ApiImpl::funcMessage("em_stop", "delete_program", json::fromQ(programId)));
+  return change(refusedBeforeSending(kEmStop),
+                ApiImpl::funcMessage("em_stop", "delete_program", json::fromQ(programId)));
 }
 
 QCoro::Task<Sent> ProgramCommands::enableEmergencyStopProgram(QString programId, bool enable) {

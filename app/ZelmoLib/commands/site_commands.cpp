@@ -35,14 +35,10 @@ bj::object siteRecord(const QString& mac, const QString& account, const QString&
                       const QString& location, std::optional<int> size, const std::optional<QString>& tempTarg,
                       const std::optional<QString>& valTarg) {
   auto orNull = [](const std::optional<QString>& s) { return s ? json::fromQ(*s) : bj::value(nullptr); };
-  return bj::object{{"mac", json::fromQ(mac)},
-                    {"account", json::fromQ(account)},
-                    {"passwd", json::fromQ(passwd)},
-                    {"name", json::fromQ(name)},
-                    {"location", json::fromQ(location)},
-                    {"size", size ? bj::value(*size) : bj::value(nullptr)},
-                    {"temp_targ", orNull(tempTarg)},
-                    {"val_targ", orNull(valTarg)}};
+  return bj::object{{"mac", json::fromQ(mac)},           {"account", json::fromQ(account)},
+                    {"passwd", json::fromQ(passwd)},     {"name", json::fromQ(name)},
+                    {"location", json::fromQ(location)}, {"size", size ? bj::value(*size) : bj::value(nullptr)},
+                    {"temp_targ", orNull(tempTarg)},     {"val_targ", orNull(valTarg)}};
 }
 
 bj::array readRequest(const char* name) { return bj::array{"read_json", bj::object{{"name", name}}}; }
@@ -74,8 +70,8 @@ QCoro::Task<Sent> SiteCommands::changeSite(bj::array message) {
 
 QCoro::Task<Sent> SiteCommands::addSite(QString mac, QString account, QString passwd, QString name, QString location,
                                         std::optional<int> size) {
-  co_return co_await changeSite(managerCommand(
-      "add_site", siteRecord(mac, account, passwd, name, location, size, std::nullopt, std::nullopt)));
+  co_return co_await changeSite(
+      managerCommand("add_site", siteRecord(mac, account, passwd, name, location, size, std::nullopt, std::nullopt)));
 }
 
 QCoro::Task<Sent> SiteCommands::modifySite(QString siteId, QString mac, QString account, QString passwd, QString name,
@@ -101,8 +97,8 @@ QCoro::Task<Outcome<bj::object>> SiteCommands::loadMsmReportSettings() {
 
 QCoro::Task<Sent> SiteCommands::saveMsmReportSettings(QStringList mailAddr, int reportDay,
                                                       std::optional<QString> lang) {
-  co_return co_await m_api._sendFuncCommand(managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)),
-                                           true);
+  co_return co_await m_api._sendFuncCommand(
+      managerCommand("set_rep_setting", reportSettings(mailAddr, reportDay, lang)), true);
 }
 
 QCoro::Task<Sent> SiteCommands::sendTestReport() {
@@ -125,7 +121,8 @@ QCoro::Task<Sent> SiteCommands::rentOperation(QString unitId, QString operation)
 QCoro::Task<Sent> SiteCommands::deleteUnit(QString unitId) {
   if (!m_api.unitRegistry().contains(json::toStd(unitId))) co_return Sent::notSent(not_sent::kInvalid);
   QPointer<ApiImpl> api(&m_api);
-  Sent deleted = co_await m_api._sendFuncCommand(ApiImpl::funcMessage("unit_manage", "delete_unit", json::fromQ(unitId)));
+  Sent deleted =
+      co_await m_api._sendFuncCommand(ApiImpl::funcMessage("unit_manage", "delete_unit", json::fromQ(unitId)));
   // The unit's state holder stays registered for pages that still watch it.
   if (deleted && api) m_api.unitRegistry().erase(json::toStd(unitId));
   co_return deleted;
@@ -137,7 +134,7 @@ QCoro::Task<Outcome<bj::object>> SiteCommands::getMasterGuestRoomControlParam() 
 
 QCoro::Task<Sent> SiteCommands::setMasterGuestRoomControlParam(bj::object params) {
   co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("unit_manage", "set_control_param", std::move(params)),
-                                           true);
+                                            true);
 }
 
 // ---- Indoor-air-quality rooms -----------------------------------------------------------

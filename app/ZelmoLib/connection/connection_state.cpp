@@ -267,8 +267,8 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame
     const auto result = reply ? json::getString(*reply, "result") : std::nullopt;
     if (result == QLatin1String("OK")) {
       // What the key exchange of this same link said is proven by its login.
-      auto proven = from && from == m_exchangeLink.data() ? std::exchange(m_exchange, {})
-                                                          : ZelmoController::InfoUpdate{};
+      auto proven =
+          from && from == m_exchangeLink.data() ? std::exchange(m_exchange, {}) : ZelmoController::InfoUpdate{};
       if (!conn.loggedin(frame, from, std::move(proven))) {
         qCWarning(lcConn) << "login reply from a link that is no longer in use";
         return nullptr;
@@ -426,7 +426,8 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, Ze
   if (auto waiter = removeReturnStream(key)) {
     waiter->deliver(*message);
   } else {
-    qCDebug(lcApi).noquote() << "reply without a waiting request dropped:" << quotedPeerText(QString::fromStdString(key));
+    qCDebug(lcApi).noquote() << "reply without a waiting request dropped:"
+                             << quotedPeerText(QString::fromStdString(key));
   }
   return nullptr;
 }

@@ -25,13 +25,13 @@ struct Done {
 
 // Why a request was not sent: words of our own, never the controller's.
 namespace not_sent {
-inline constexpr const char* kOffline = "offline";        // no ready link
-inline constexpr const char* kNoRight = "no_right";       // the account may not do it
-inline constexpr const char* kNoFeature = "no_feature";   // the controller does not offer it
-inline constexpr const char* kWrongName = "wrong_name";   // a name the controller would refuse
-inline constexpr const char* kNameTaken = "name_taken";   // a name already in use
-inline constexpr const char* kUnreadable = "unreadable";  // what it changes could not be read
-inline constexpr const char* kInvalid = "invalid";        // an argument the controller would refuse
+inline constexpr const char* kOffline = "offline";               // no ready link
+inline constexpr const char* kNoRight = "no_right";              // the account may not do it
+inline constexpr const char* kNoFeature = "no_feature";          // the controller does not offer it
+inline constexpr const char* kWrongName = "wrong_name";          // a name the controller would refuse
+inline constexpr const char* kNameTaken = "name_taken";          // a name already in use
+inline constexpr const char* kUnreadable = "unreadable";         // what it changes could not be read
+inline constexpr const char* kInvalid = "invalid";               // an argument the controller would refuse
 inline constexpr const char* kRereadPending = "reread_pending";  // an earlier unknown save is not settled
 }  // namespace not_sent
 

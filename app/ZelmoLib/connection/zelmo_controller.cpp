@@ -51,10 +51,14 @@ ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& e
 bj::object ZelmoController::controllerInfo() const {
   // The entered site's controller, as the manager's site list describes it.
   if (m_siteId) return m_api->getSiteInfo(*m_siteId);
-  return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
-                    {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
-                    {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
-                    {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
+  return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)},
+                    {"ipaddr", json::fromQ(m_identity.ipaddr)},
+                    {"name", json::fromQ(m_identity.name)},
+                    {"model", json::fromQ(m_identity.model)},
+                    {"appVer", kAppVersion},
+                    {"version", json::fromQ(m_identity.version)},
+                    {"cloud", m_identity.cloud},
+                    {"url", json::fromQ(m_identity.url)}};
 }
 
 QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.macaddr); }
@@ -65,9 +69,9 @@ QString ZelmoController::accountId() const {
 }
 
 bool ZelmoController::isFunctionFamily(std::string_view word) {
-  static constexpr std::array<std::string_view, 12> families = {
-      "schedule", "interlock", "scene", "group", "changeover", "qor",
-      "bill",     "data",      "fm",    "rt_en", "grctrl",     "unit_manage"};
+  static constexpr std::array<std::string_view, 12> families = {"schedule",   "interlock", "scene",  "group",
+                                                                "changeover", "qor",       "bill",   "data",
+                                                                "fm",         "rt_en",     "grctrl", "unit_manage"};
   for (auto f : families)
     if (f == word) return true;
   return false;

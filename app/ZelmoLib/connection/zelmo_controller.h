@@ -269,7 +269,6 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   DropLog& replyDrops() { return *m_replyDrops; }
 
  private:
-
   std::shared_ptr<ConnectionState> m_state;
   QPointer<InboundStream> m_stream;
   QPointer<WsLocal> m_localLink;

@@ -338,7 +338,8 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
     m_listTimer->stop();
   // What the lists' loading left to send goes out first, before anyone hears of the login.
   if (m_state->kind() == ConnectionState::Kind::Ready) m_api->saveRuleFavorites();
-  if (m_state->kind() == ConnectionState::Kind::Ready && (!previous || previous->kind() != ConnectionState::Kind::Ready))
+  if (m_state->kind() == ConnectionState::Kind::Ready &&
+      (!previous || previous->kind() != ConnectionState::Kind::Ready))
     Q_EMIT listsReloaded();
   if (previous && previous->kind() == ConnectionState::Kind::Ready && m_state->kind() != ConnectionState::Kind::Ready)
     m_linkLostAt = QDateTime::currentDateTime();
@@ -446,10 +447,14 @@ QCoro::Task<bool> ZelmoController::updateControllerInfo(InfoUpdate update) {
     m_identity.cloud = *update.cloud;
   }
   // Always the connection's own controller, also while a site is entered.
-  bj::object info{{"macaddr", json::fromQ(m_identity.macaddr)}, {"ipaddr", json::fromQ(m_identity.ipaddr)},
-                  {"name", json::fromQ(m_identity.name)},       {"model", json::fromQ(m_identity.model)},
-                  {"appVer", kAppVersion},                      {"version", json::fromQ(m_identity.version)},
-                  {"cloud", m_identity.cloud},                  {"url", json::fromQ(m_identity.url)}};
+  bj::object info{{"macaddr", json::fromQ(m_identity.macaddr)},
+                  {"ipaddr", json::fromQ(m_identity.ipaddr)},
+                  {"name", json::fromQ(m_identity.name)},
+                  {"model", json::fromQ(m_identity.model)},
+                  {"appVer", kAppVersion},
+                  {"version", json::fromQ(m_identity.version)},
+                  {"cloud", m_identity.cloud},
+                  {"url", json::fromQ(m_identity.url)}};
   if (newRelay) {
     info[LocalSettings::kRelayNew] = json::fromQ(*update.url);
     info[LocalSettings::kRelayNewCloud] = *relayNewCloud;

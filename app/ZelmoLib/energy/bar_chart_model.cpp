@@ -91,8 +91,8 @@ BarChartModel::BarChartModel(std::weak_ptr<ZelmoController> controller, LocalSet
 
   periods.keepMonthOffered(this, monthYearProvider, billingMonthProvider);
   for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
-           &periodProvider, &kindProvider, &dayProvider, &monthYearProvider, &billingMonthProvider,
-           &fiscalYearProvider, &chosenEnergyMetersProvider, &chosenWaterMetersProvider})
+           &periodProvider, &kindProvider, &dayProvider, &monthYearProvider, &billingMonthProvider, &fiscalYearProvider,
+           &chosenEnergyMetersProvider, &chosenWaterMetersProvider})
     m_loads.watch(watched);
 }
 
@@ -220,10 +220,10 @@ std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime
                                              info && word ? word(json::stringOr(*info, "unit")) : QString()});
     }
   }
-  return CsvExport{energy::energyCsvRows(in),
-                   energy::energyCsvFileName(kindKey(shownPeriod.kind), shownPeriod.period, shownPeriod.day,
-                                             shownPeriod.billingYear, shownPeriod.billingMonth.toInt(),
-                                             shownPeriod.fiscalYearStart.year())};
+  return CsvExport{
+      energy::energyCsvRows(in),
+      energy::energyCsvFileName(kindKey(shownPeriod.kind), shownPeriod.period, shownPeriod.day, shownPeriod.billingYear,
+                                shownPeriod.billingMonth.toInt(), shownPeriod.fiscalYearStart.year())};
 }
 
 }  // namespace zelmo

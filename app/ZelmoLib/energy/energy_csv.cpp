@@ -87,10 +87,11 @@ CsvRows energyCsvRows(const EnergyCsvInput& in) {
   return rows;
 }
 
-QString energyCsvFileName(const QString& meterKind, int period, const QDate& day, int billingYear,
-                          int billingMonthKey, int fiscalYear) {
+QString energyCsvFileName(const QString& meterKind, int period, const QDate& day, int billingYear, int billingMonthKey,
+                          int fiscalYear) {
   QString part;
-  if (period == kDay) part = day.toString(QStringLiteral("yyyyMMdd"));
+  if (period == kDay)
+    part = day.toString(QStringLiteral("yyyyMMdd"));
   else if (period == kMonth)
     part = QStringLiteral("%1%2").arg(billingYear, 4, 10, QChar(u'0')).arg(billingMonthKey + 1, 2, 10, QChar(u'0'));
   else

@@ -43,6 +43,6 @@ ZELMO_MODEL_EXPORT CsvRows energyCsvRows(const EnergyCsvInput& input);
 // "Energy_Management_Report_" + kind + "_" + the period, zero-padded: the day "yyyyMMdd", the
 // billing month "yyyyMM" (billing year, key + 1), the fiscal year its first year; ".csv".
 ZELMO_MODEL_EXPORT QString energyCsvFileName(const QString& meterKind, int period, const QDate& day, int billingYear,
-                                       int billingMonthKey, int fiscalYear);
+                                             int billingMonthKey, int fiscalYear);
 
 }  // namespace zelmo::energy

@@ -225,12 +225,11 @@ EnergySeries buildEnergySeries(const EnergySeriesInput& input) {
       const QString pointId = json::toQ(id);
       const SlotValues v = slotValues(raw);
       if (in.kind == kEnergy) {
-        if (g.generator)
-          feedGroup(kGeneratorKey, in.word("energy_gen"), Column::Generator, *g.generator, pointId, v);
+        if (g.generator) feedGroup(kGeneratorKey, in.word("energy_gen"), Column::Generator, *g.generator, pointId, v);
       } else {
         if (g.waterConsumption)
-          feedGroup(kWaterConsumptionKey, in.word("water_consumption"), Column::WaterConsumption,
-                    *g.waterConsumption, pointId, v);
+          feedGroup(kWaterConsumptionKey, in.word("water_consumption"), Column::WaterConsumption, *g.waterConsumption,
+                    pointId, v);
         if (g.recycledWater)
           feedGroup(kRecycledWaterKey, in.word("water_recycle"), Column::RecycledWater, *g.recycledWater, pointId, v);
       }

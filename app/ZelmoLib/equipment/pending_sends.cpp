@@ -39,8 +39,9 @@ void PendingSends::delayOperate(const QString& pointId, const QString& attr, boo
 }
 
 void PendingSends::delayGroupOperate(const QString& groupId, const QString& control, boost::json::object attrs) {
-  delaySend(QStringLiteral("g\x1f") + groupId + QChar(0x1f) + control,
-            [groupId, attrs = std::move(attrs)](ZelmoController& c) { (void)c.equipment().groupOperate(groupId, attrs); });
+  delaySend(
+      QStringLiteral("g\x1f") + groupId + QChar(0x1f) + control,
+      [groupId, attrs = std::move(attrs)](ZelmoController& c) { (void)c.equipment().groupOperate(groupId, attrs); });
 }
 
 bool PendingSends::isPending(const QString& key) const {

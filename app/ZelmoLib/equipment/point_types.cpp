@@ -126,12 +126,18 @@ constexpr Row kDeviceRows[] = {
 
 bool holds(When when, const bj::object& info, const Account& a) {
   switch (when) {
-    case When::Always: return true;
-    case When::Admin: return a.admin;
-    case When::AdminNoIr: return a.admin && !json::isTrue(info, "ir");
-    case When::FilterOn: return isText(info, "filter", "on");
-    case When::SpOp: return a.allowSpOp;
-    case When::ApuManual: return isText(info, "apu_mode", "MA");
+    case When::Always:
+      return true;
+    case When::Admin:
+      return a.admin;
+    case When::AdminNoIr:
+      return a.admin && !json::isTrue(info, "ir");
+    case When::FilterOn:
+      return isText(info, "filter", "on");
+    case When::SpOp:
+      return a.allowSpOp;
+    case When::ApuManual:
+      return isText(info, "apu_mode", "MA");
   }
   return false;
 }
@@ -162,8 +168,8 @@ bool readPair(const bj::object& info, std::string_view key, double& low, double&
 QString typeOf(const bj::object& info) { return json::stringOr(info, "type"); }
 
 bool isOperable(const QString& type, const bj::object& info, bool admin) {
-  static const QStringList kTypes = {"Switch", "Level", "LevelSw", "Ac",  "Hrv",    "Rgbw",
-                                     "Shutter", "Lock", "Dehumi",  "Apu", "Chiller"};
+  static const QStringList kTypes = {"Switch",  "Level", "LevelSw", "Ac",  "Hrv",    "Rgbw",
+                                     "Shutter", "Lock",  "Dehumi",  "Apu", "Chiller"};
   if (kTypes.contains(type)) return true;
   return type == QLatin1String("Refrige") && admin && json::isTrue(info, "op_cap");
 }
@@ -255,7 +261,8 @@ std::optional<QString> optionIcon(const QString& attr, const QString& key, const
 QString optionWord(const QString& attr, const QString& key) {
   QString wordKey = key;
   if (attr == QLatin1String("fanstep") || attr == QLatin1String("vamount")) {
-    if (key == QLatin1String("H") || key == QLatin1String("A") || key == QLatin1String("Q")) wordKey = QLatin1Char('f') + key;
+    if (key == QLatin1String("H") || key == QLatin1String("A") || key == QLatin1String("Q"))
+      wordKey = QLatin1Char('f') + key;
   } else if (attr == QLatin1String("vmode")) {
     wordKey = QLatin1Char('v') + key;
   } else if (attr == QLatin1String("flap") || attr == QLatin1String("flap2")) {
@@ -284,8 +291,8 @@ std::optional<QString> attributeValueWord(const QString& attr, const QString& va
       {"flap", {{"A", "A"}}},
       {"flap2", {{"A", "A"}}},
   };
-  if ((attr == QLatin1String("flap") || attr == QLatin1String("flap2")) && value.size() == 1 &&
-      value[0] >= u'0' && value[0] <= u'4')
+  if ((attr == QLatin1String("flap") || attr == QLatin1String("flap2")) && value.size() == 1 && value[0] >= u'0' &&
+      value[0] <= u'4')
     return optionWord(attr, value);
   const auto known = [](const QString& key) -> std::optional<QString> {
     const QString word = displayLocale().getWord(key);

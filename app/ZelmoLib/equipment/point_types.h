@@ -19,9 +19,9 @@ namespace bj = boost::json;
 
 // What the account may do, from `ZelmoController`.
 struct Account {
-  bool admin = false;        // `accountClass` is "Admin"
-  bool allowModeOp = true;   // no "mode_proh" right on a "User" account
-  bool allowSpOp = true;     // no "sp_proh" right on a "User" account
+  bool admin = false;       // `accountClass` is "Admin"
+  bool allowModeOp = true;  // no "mode_proh" right on a "User" account
+  bool allowSpOp = true;    // no "sp_proh" right on a "User" account
 };
 
 // The types a device tile opens an operation sheet for; "Refrige" only for an
@@ -49,7 +49,7 @@ ZELMO_MODEL_EXPORT QString realText(double v);
 // The option keys of an option control, in the order they are offered; empty when the
 // control is not shown. `type` matters for "fanstep" ("A" is not offered on "Apu").
 ZELMO_MODEL_EXPORT QStringList optionList(const QString& attr, const bj::object& info, const QString& type,
-                                    bool allowModeOp);
+                                          bool allowModeOp);
 // The icon of an option (the fixed pair of "freshup", else the attribute's icon kind).
 ZELMO_MODEL_EXPORT std::optional<QString> optionIcon(const QString& attr, const QString& key, const bj::object& info);
 // The value sent for a chosen option: the flap digits as integers, every other key as text.
@@ -75,8 +75,8 @@ enum class Control {
   Icon,
   Stat,
   Lock,
-  Option,       // attribute: the option key
-  Slider,       // attribute: "av" or "hum_sp"
+  Option,  // attribute: the option key
+  Slider,  // attribute: "av" or "hum_sp"
   OffTimer,
   FilterReset,
   Shutter,
@@ -92,7 +92,7 @@ struct ControlSpec {
 // The page's controls for the point's type, account and current information; an option
 // control whose option list is empty is left out. Any other type gives none.
 ZELMO_MODEL_EXPORT std::vector<ControlSpec> deviceControls(const QString& type, const bj::object& info,
-                                                     const Account& account);
+                                                           const Account& account);
 
 // The status a tile or gauge draws: a refrigeration point always shows as cooling. The
 // shared status map is not touched; a "Refrige" point gets a copy with "mode" "C".
@@ -107,7 +107,7 @@ struct SetpointTarget {
 ZELMO_MODEL_EXPORT SetpointTarget setpointTarget(const QString& type, const bj::object& info);
 // Whether the page shows the gauge (else the point icon), from the live status.
 ZELMO_MODEL_EXPORT bool showsSetpointPanel(const QString& type, const bj::object& info, const bj::object& live,
-                                     bool allowSpOp);
+                                           bool allowSpOp);
 
 // The mode the gauge is drawn in; its colour is the widget layer's choice.
 enum class GaugeMode { None, Cool, Heat, Fan };
@@ -117,7 +117,7 @@ struct Gauge {
   double lower = 18;
   double upper = 30;
   double step = 0.5;
-  bool decimals = true;  // false in °F
+  bool decimals = true;        // false in °F
   std::optional<double> room;  // °C
 };
 ZELMO_MODEL_EXPORT Gauge readGauge(const QString& type, const bj::object& info);

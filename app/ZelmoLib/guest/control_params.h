@@ -55,7 +55,7 @@ struct ParamEdits {
   std::vector<std::pair<QString, bool>> flags;
 };
 ZELMO_MODEL_EXPORT boost::json::object buildRecord(const boost::json::object& stored, const ParamEdits& edits,
-                                             bool fahrenheit);
+                                                   bool fahrenheit);
 // The section word key ("unrent", "pre_cool_heat", "first_occ", "unocc") of the first pair of
 // set points in `record` whose cooling set point is below its heating one, both numbers;
 // none when every pair is in order.

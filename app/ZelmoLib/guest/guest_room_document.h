@@ -73,15 +73,16 @@ struct OverviewSection {
 // without locations lists "roomOrder" (entries that are units), then the rest of
 // `units`; else one section per location with its rooms that are units. `units` are the units
 // the controller reported a status for.
-ZELMO_MODEL_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc, const QStringList& units);
+ZELMO_MODEL_EXPORT std::vector<OverviewSection> overviewSections(const boost::json::object& doc,
+                                                                 const QStringList& units);
 // The room list of the room settings: "roomOrder" entries that are units, then the other
 // units in `units` order, less `removed`.
 ZELMO_MODEL_EXPORT QStringList settingsOrder(const boost::json::object& doc, const QStringList& units,
-                                       const QStringList& removed);
+                                             const QStringList& removed);
 // The rooms a location editor offers: `units` that no location lists, then the rooms of
 // the location at `editing` (when given and found).
 ZELMO_MODEL_EXPORT QStringList candidateRooms(const boost::json::object& doc, const QStringList& units,
-                                        const std::optional<int>& editing);
+                                              const std::optional<int>& editing);
 
 // ---- changes (each keeps every member it does not change) ----
 // Sets "icon" in the room's object (made when missing; "rooms" made when missing or null).
@@ -104,7 +105,7 @@ ZELMO_MODEL_EXPORT QStringList otherLocationNames(const boost::json::object& doc
 // stay); without `editing` a new one is appended ("locations" made when missing). False
 // when there is no location at `editing`.
 ZELMO_MODEL_EXPORT bool putLocation(boost::json::object& doc, const std::optional<int>& editing, const QString& name,
-                              const QStringList& rooms);
+                                    const QStringList& rooms);
 
 }  // namespace guest
 }  // namespace zelmo

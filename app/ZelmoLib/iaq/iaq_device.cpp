@@ -23,7 +23,7 @@ Device deviceOf(const bj::object& point) {
   } else if (type == QLatin1String("Value") || type == QLatin1String("Dehumi")) {
     const bool dehumi = type == QLatin1String("Dehumi");
     d.known = true;
-    d.kind = usage == QLatin1String("ac")                    ? QStringLiteral("temp")
+    d.kind = usage == QLatin1String("ac")                                      ? QStringLiteral("temp")
              : usage == QLatin1String("dehumi") || (dehumi && usage.isEmpty()) ? QStringLiteral("humi")
                                                                                : usage;
     d.valueAttribute = QStringLiteral("av");
@@ -52,8 +52,8 @@ double displayTemperature(double celsius, bool fahrenheit) {
   return fahrenheit ? roundTo(celsius * 1.8 + 32.0, 1) : celsius;
 }
 
-Judged judge(const Device& device, std::optional<double> value, bool linked, double first, double second,
-             int decimals, bool fahrenheit) {
+Judged judge(const Device& device, std::optional<double> value, bool linked, double first, double second, int decimals,
+             bool fahrenheit) {
   if (!device.known || !value || !linked) return {std::nullopt, QStringLiteral("NA")};
   double v = *value;
   if (device.temperature) {

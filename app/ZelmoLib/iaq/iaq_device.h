@@ -20,15 +20,15 @@ namespace zelmo::iaq {
 enum class ThresholdKind { Bounds, Levels };
 
 struct Device {
-  bool known = false;       // a point of the point list of a type that measures
-  QString kind;             // the measured quantity: "temp", "humi", or the point's usage
-  QString valueAttribute;   // "temp" (air conditioner), "av" (value points), "" (none)
-  QString trendAttribute;   // "temp" for an air conditioner, else "non"
-  QString label;            // word key of the quantity
-  QString unit;             // word key of the unit ("DEG" for temperatures of "Ac")
+  bool known = false;      // a point of the point list of a type that measures
+  QString kind;            // the measured quantity: "temp", "humi", or the point's usage
+  QString valueAttribute;  // "temp" (air conditioner), "av" (value points), "" (none)
+  QString trendAttribute;  // "temp" for an air conditioner, else "non"
+  QString label;           // word key of the quantity
+  QString unit;            // word key of the unit ("DEG" for temperatures of "Ac")
   int tileDecimals = 1;
   int sheetDecimals = 1;
-  bool temperature = false; // a °C value on the wire, shown in the display unit
+  bool temperature = false;  // a °C value on the wire, shown in the display unit
   ThresholdKind thresholds = ThresholdKind::Levels;
 };
 
@@ -47,8 +47,8 @@ struct Judged {
 // Judges a device's raw value (°C for temperatures) against its °C thresholds: converted
 // to the display unit first when the device is a temperature (`fahrenheit`), then compared
 // as rounded; written with `decimals`. No value, or no link, is "NA".
-ZELMO_MODEL_EXPORT Judged judge(const Device& device, std::optional<double> value, bool linked, double first, double second,
-                          int decimals, bool fahrenheit);
+ZELMO_MODEL_EXPORT Judged judge(const Device& device, std::optional<double> value, bool linked, double first,
+                                double second, int decimals, bool fahrenheit);
 
 // A temperature in the display unit: °F = °C x 1.8 + 32 rounded to one decimal.
 ZELMO_MODEL_EXPORT double displayTemperature(double celsius, bool fahrenheit);

@@ -86,9 +86,7 @@ QString LayoutBgCache::filePath(const QString& key) {
   return QDir(imagesDir()).filePath(QString::fromLatin1(hash));
 }
 
-QString LayoutBgCache::versionFilePath() {
-  return QDir(paths::cacheDir()).filePath(QString::fromLatin1(kVersionFile));
-}
+QString LayoutBgCache::versionFilePath() { return QDir(paths::cacheDir()).filePath(QString::fromLatin1(kVersionFile)); }
 
 std::optional<QByteArray> LayoutBgCache::bytes(const QString& key) {
   QFile file(filePath(key));
@@ -134,8 +132,7 @@ QImage LayoutBgCache::decodeFile(const QString& path) {
 }
 
 void LayoutBgCache::remember(const QString& key, const QImage& image) {
-  if (!image.isNull())
-    decoded().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
+  if (!image.isNull()) decoded().insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), INT_MAX)));
 }
 
 std::optional<QByteArray> LayoutBgCache::imageBytes(QString text) {

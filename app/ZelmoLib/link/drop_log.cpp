@@ -27,8 +27,10 @@ void DropLog::dropped(const QString& why) {
 void DropLog::flush() {
   m_timer.stop();
   if (m_pending == 0) return;
-  qCWarning(lcLink).noquote()
-      << QStringLiteral("RCV %1: %2 more frames dropped within a second; the last: %3").arg(m_link).arg(m_pending).arg(m_lastWhy);
+  qCWarning(lcLink).noquote() << QStringLiteral("RCV %1: %2 more frames dropped within a second; the last: %3")
+                                     .arg(m_link)
+                                     .arg(m_pending)
+                                     .arg(m_lastWhy);
   m_pending = 0;
   m_lastWhy.clear();
   m_lastLine.start();

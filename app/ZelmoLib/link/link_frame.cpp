@@ -69,10 +69,10 @@ const bj::value* payload(const bj::array& frame) {
 QString logText(std::string_view word, std::string_view text) {
   const QString w = quotedPeerText(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
   // Login, account and site records carry "passwd"; the key exchange carries the common key.
-  if (text.find("passwd") != std::string_view::npos || text.find("common_key") != std::string_view::npos)
-    return w;
+  if (text.find("passwd") != std::string_view::npos || text.find("common_key") != std::string_view::npos) return w;
   const auto shown = std::min<std::size_t>(text.size(), kLogChars);
-  QString out = w + QLatin1Char(' ') + oneLinePeerText(QString::fromUtf8(text.data(), static_cast<qsizetype>(shown)), kLogChars);
+  QString out =
+      w + QLatin1Char(' ') + oneLinePeerText(QString::fromUtf8(text.data(), static_cast<qsizetype>(shown)), kLogChars);
   if (shown < text.size()) out += QStringLiteral("... (%1 bytes)").arg(text.size());
   return out;
 }

@@ -37,9 +37,12 @@ QString WsCloud::relayKeyFor(const QString& mac) {
   for (QChar c : hex) {
     const char16_t u = c.unicode();
     int digit = -1;
-    if (u >= '0' && u <= '9') digit = u - '0';
-    else if (u >= 'a' && u <= 'f') digit = u - 'a' + 10;
-    else if (u >= 'A' && u <= 'F') digit = u - 'A' + 10;
+    if (u >= '0' && u <= '9')
+      digit = u - '0';
+    else if (u >= 'a' && u <= 'f')
+      digit = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+      digit = u - 'A' + 10;
     if (digit < 0) return {};
     value = (value << 4) | static_cast<quint64>(digit);
   }
@@ -70,9 +73,9 @@ bool WsCloud::isOwnRoute(const bj::array& frame) const {
 }
 
 bool WsCloud::_connectionRequest() {
-  bj::array request{"client", json::fromQ(m_relayKey),
-                    bj::array{"connect", bj::object{{"model", json::fromQ(model())},
-                                                    {"ver", ZelmoAppInfo::kAppVersion}}}};
+  bj::array request{
+      "client", json::fromQ(m_relayKey),
+      bj::array{"connect", bj::object{{"model", json::fromQ(model())}, {"ver", ZelmoAppInfo::kAppVersion}}}};
   const std::string text = json::write(request);
   qCDebug(lcLink).noquote() << "SND cloud" << frame::logText("connect", text);
   return sendText(text);

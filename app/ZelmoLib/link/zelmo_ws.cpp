@@ -31,7 +31,8 @@ class OpenWaiter : public QObject {
   OpenWaiter(QWebSocket* socket, std::chrono::milliseconds timeout) : m_socket(socket) {
     QObject::connect(socket, &QWebSocket::connected, this, [this] { finish(true); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this] { finish(false); });
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] { finish(false); });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                     [this] { finish(false); });
     QObject::connect(socket, &QObject::destroyed, this, [this] { finish(false); });
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -204,7 +205,8 @@ void ZelmoWs::lengthenFrameWait(QWebSocket& socket) {
     qCDebug(lcLink).noquote() << m_kind << "a pause inside a frame ends the link after the websocket's own wait";
     return;
   }
-  m_frameTimer->setInterval(std::max(Timing::current().replyTimeout, Timing::current().quietLink + Timing::current().pongWait));
+  m_frameTimer->setInterval(
+      std::max(Timing::current().replyTimeout, Timing::current().quietLink + Timing::current().pongWait));
 }
 
 bool ZelmoWs::isInsideFrame() const { return m_frameTimer && m_frameTimer->isActive(); }
@@ -286,7 +288,8 @@ QCoro::Task<void> ZelmoWs::connect(QString account, QString password, std::optio
   configureSocket(*socket);
   QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ZelmoWs::onText);
   QObject::connect(socket, &QWebSocket::disconnected, this, &ZelmoWs::onSocketEnded);
-  QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, &ZelmoWs::onSocketError);
+  QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                   &ZelmoWs::onSocketError);
   m_socket = socket;
   const QPointer<QWebSocket> opening(socket);
   detail::OpenWaiter waiter(socket, Timing::current().connectTimeout);
@@ -434,15 +437,12 @@ bool ZelmoWs::writeEvent(std::string_view word) {
 }
 
 bool ZelmoWs::writeEvent(std::string_view word, bj::value arg) {
-  qCDebug(lcLink).noquote() << m_kind << "event"
-                            << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()))
+  qCDebug(lcLink).noquote() << m_kind << "event" << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()))
                             << QString::fromStdString(json::write(arg));
   return sendEvent(InboundStream::event(word, std::move(arg)));
 }
 
-bool ZelmoWs::isOpen() const {
-  return m_socket && m_listening && m_socket->state() == QAbstractSocket::ConnectedState;
-}
+bool ZelmoWs::isOpen() const { return m_socket && m_listening && m_socket->state() == QAbstractSocket::ConnectedState; }
 
 bool ZelmoWs::sendText(const std::string& text) {
   if (!isOpen()) return false;

@@ -140,8 +140,8 @@ class ZELMO_LINK_EXPORT ZelmoWs : public QObject {
   QTimer* m_messageTimer = nullptr;
   QPointer<QAbstractSocket> m_device;  // the websocket's own socket, which holds a frame's bytes
   QElapsedTimer m_messageClock;
-  qint64 m_messageBase = 0;   // progress at the last look
-  qint64 m_takenBytes = 0;    // data frames taken whole
+  qint64 m_messageBase = 0;  // progress at the last look
+  qint64 m_takenBytes = 0;   // data frames taken whole
   quint64 m_messagesTaken = 0;
   quint64 m_messagesAtLook = 0;
   bool m_fragmented = false;  // a message's first frames came, its last has not

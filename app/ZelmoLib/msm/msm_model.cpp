@@ -267,9 +267,12 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
 
   if (const auto* v = stat.if_contains("value"); v && !v->is_null()) {
     QString text;
-    if (v->is_int64() || v->is_uint64()) text = plainNumber(*v);
-    else if (const auto n = json::asNumber(*v)) text = std::isfinite(*n) ? numberText(*n) : QStringLiteral("--");
-    else if (const auto s = json::asString(*v)) text = *s;
+    if (v->is_int64() || v->is_uint64())
+      text = plainNumber(*v);
+    else if (const auto n = json::asNumber(*v))
+      text = std::isfinite(*n) ? numberText(*n) : QStringLiteral("--");
+    else if (const auto s = json::asString(*v))
+      text = *s;
     if (!text.isEmpty()) t.value = withUnit(text, displayLocale().getWord(textOf(stat, "val_unit")));
   }
 

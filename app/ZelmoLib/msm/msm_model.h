@@ -59,8 +59,8 @@ struct Section {
 // a shown site left out; then the remaining sites of `siteIds` that no region named, by their
 // place in "not_registered_sites" (those it does not name last, in site-list order).
 ZELMO_MODEL_EXPORT std::vector<Section> sections(const Documents& documents, const QStringList& siteIds,
-                                           const boost::json::object& siteList,
-                                           const std::function<bool(const QString&)>& hidden);
+                                                 const boost::json::object& siteList,
+                                                 const std::function<bool(const QString&)>& hidden);
 
 // The settings page's lists: the regions map (a null or malformed list becomes an empty
 // list, members that are no texts are dropped) and the order of the sites outside regions.
@@ -85,7 +85,7 @@ ZELMO_MODEL_EXPORT QStringList freeSites(const boost::json::object& regions, con
 // A new map of the entries of `map` in their order, the entry under `oldKey` stored under
 // `newKey`; an entry the result already holds is overwritten in its first place.
 ZELMO_MODEL_EXPORT boost::json::object renameMapKey(const boost::json::object& map, const QString& oldKey,
-                                              const QString& newKey);
+                                                    const QString& newKey);
 
 // The floor area of a typed text: "" gives no size (sent as null), a text of digits only
 // gives its whole number, anything else (also a number too large) is refused (none).
@@ -107,7 +107,7 @@ struct TileTexts {
   QString value;       // "612.0 ppm"; empty: no row
   QString temp;        // "25.5 °C"; empty: no row
   bool energyRow = false;
-  QString today;       // "0.10 kWh/m²", or "--" without a floor area or a number
+  QString today;  // "0.10 kWh/m²", or "--" without a floor area or a number
   QString month;
   bool error = false;
   bool alert = false;

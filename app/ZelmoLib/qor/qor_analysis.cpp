@@ -182,8 +182,9 @@ CsvExport analysisCsv(const CsvInput& in) {
     rows.push_back(std::move(row));
   }
 
-  const QString period = p.kind == 0 ? p.day.toString(yearFirst ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy"))
-                                     : QString::number(p.billingYear) + QString::number(p.billingMonth.toInt() + 1);
+  const QString period = p.kind == 0
+                             ? p.day.toString(yearFirst ? QStringLiteral("yyyyMMdd") : QStringLiteral("ddMMyyyy"))
+                             : QString::number(p.billingYear) + QString::number(p.billingMonth.toInt() + 1);
   out.fileName = QStringLiteral("qor_data_analysis ") + period + QStringLiteral(".csv");
   return out;
 }
@@ -264,8 +265,7 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
   resultProvider.set(AnalysisLoad{AnalysisLoad::State::Loading, generation});
   const std::shared_ptr<ZelmoController> controller = m_controller.lock();
   auto fail = [&] {
-    if (self && m_loads.isNewest(generation))
-      resultProvider.set(AnalysisLoad{AnalysisLoad::State::Failed, generation});
+    if (self && m_loads.isNewest(generation)) resultProvider.set(AnalysisLoad{AnalysisLoad::State::Failed, generation});
   };
   if (!controller) {
     fail();

@@ -138,7 +138,9 @@ std::optional<std::vector<std::pair<int, int>>> uncoveredHours(const bj::object&
 
 QString hoursText(const std::vector<std::pair<int, int>>& spans) {
   const auto time = [](int minutes) {
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
   };
   QStringList out;
   for (const auto& [start, end] : spans) out << time(start) + QChar(0x2013) + time(end);
@@ -270,8 +272,8 @@ void TariffModel::setEnabled(int tab, int zone, bool on) {
 bool TariffModel::setTime(int tab, int zone, Bound bound, const QString& time) {
   const ZoneState& shown = m_zones[tab][zone];
   const int next = convertTimeToPriceInfo(time);
-  const bool ok = bound == Bound::Start ? next <= convertTimeToPriceInfo(shown.end)
-                                        : next >= convertTimeToPriceInfo(shown.start);
+  const bool ok =
+      bound == Bound::Start ? next <= convertTimeToPriceInfo(shown.end) : next >= convertTimeToPriceInfo(shown.start);
   if (!ok) return false;
   bj::object& record = zoneRecord(tab, zone);
   ZoneState& s = m_zones[tab][zone];

@@ -91,7 +91,7 @@ ZELMO_MODEL_EXPORT std::vector<BarSpan> timeBarSpans(const boost::json::object& 
 // enabled zone's period cannot be read as two times of day, the first not after the second:
 // what that zone covers is not known.
 ZELMO_MODEL_EXPORT std::optional<std::vector<std::pair<int, int>>> uncoveredHours(const boost::json::object& priceInfo,
-                                                                            int tab);
+                                                                                  int tab);
 // The minutes of a zone's stored period as [start, end); none unless both are times of day
 // and the end is after the start.
 ZELMO_MODEL_EXPORT std::optional<std::pair<int, int>> zoneMinutes(const boost::json::object& zone);
@@ -110,7 +110,7 @@ struct ZELMO_MODEL_EXPORT PriceDrafts {
 // Where a price stands, for a message: the tab's word, then the zone's word with the zone's
 // name in brackets when it has one ("Weekday, Zone 1 (Peak)").
 ZELMO_MODEL_EXPORT QString zonePlace(const boost::json::object& priceInfo, int tab, int zone,
-                               const std::function<QString(const QString&)>& word);
+                                     const std::function<QString(const QString&)>& word);
 
 class ZELMO_MODEL_EXPORT TariffModel {
  public:

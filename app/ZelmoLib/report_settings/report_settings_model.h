@@ -61,7 +61,7 @@ struct Offer {
   SelectionMap selection;
 };
 ZELMO_MODEL_EXPORT Offer offerFor(const QStringList& meters, const QStringList& excluded, const QStringList& own,
-                            const PointInfo& info);
+                                  const PointInfo& info);
 // The chosen keys of `selection`, in the order of `keys`.
 ZELMO_MODEL_EXPORT QStringList chosen(const QStringList& keys, const SelectionMap& selection);
 // Replaces a meter group's points, keeping its "name" (null when it had none).
@@ -74,7 +74,7 @@ ZELMO_MODEL_EXPORT TenantChange addTenant(boost::json::object& tenants, const QS
 // Renames / re-assigns a tenant in its place; another tenant's name is a duplicate. The
 // new name may be empty (saving then refuses).
 ZELMO_MODEL_EXPORT TenantChange editTenant(boost::json::object& tenants, const QString& oldName, const QString& newName,
-                                     const QStringList& points);
+                                           const QStringList& points);
 // The first tenant with an empty name, if any.
 ZELMO_MODEL_EXPORT bool hasEmptyTenantName(const boost::json::object& tenants);
 

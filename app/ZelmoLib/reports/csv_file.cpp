@@ -131,7 +131,9 @@ void CsvWriter::text(const QString& text) {
   // and kept if it passed. Every other text goes through csvField.
   const qsizetype n = text.size();
   const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-  const auto alnum = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  const auto alnum = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  };
   if (n > 0 && alnum(in[0])) {
     const qsizetype comma = m_rowStart ? 0 : 1;
     char* out = room(n + comma);

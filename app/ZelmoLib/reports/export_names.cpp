@@ -11,7 +11,15 @@ namespace zelmo {
 
 bool unsafeInFileName(QChar c) {
   switch (c.unicode()) {
-    case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+    case u'\\':
+    case u'/':
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
       return true;
     default:
       return false;
@@ -55,7 +63,7 @@ bool isDeviceFileName(const QString& name) {
   // everywhere.
   QStringView base = QStringView(name).left(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
   while (base.endsWith(u' ')) base.chop(1);
-  static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+  static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                    QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
   for (const QString& d : devices)
     if (base.compare(d, Qt::CaseInsensitive) == 0) return true;

@@ -112,8 +112,7 @@ OpReport opReportRows(const bj::object& data, int period, const PointName& names
   return out;
 }
 
-OpReportRows::OpReportRows(std::shared_ptr<const bj::object> data, int period, const PointKnown& known,
-                           PointName names)
+OpReportRows::OpReportRows(std::shared_ptr<const bj::object> data, int period, const PointKnown& known, PointName names)
     : m_data(std::move(data)), m_period(period), m_names(std::move(names)) {
   if (!m_data) return;
   m_rows.reserve(m_data->size());

@@ -114,6 +114,6 @@ ZELMO_MODEL_EXPORT CsvRows errReportCsv(const ErrReport& rows, const QDate& firs
 // "op_report 01032026-31032026.csv", "op_report all.csv", "err_report 15032026.csv"; dates
 // "yyyyMMdd" for the year-first languages, "ddMMyyyy" for the others.
 ZELMO_MODEL_EXPORT QString reportFileName(const QString& prefix, const QDate& first, const QDate& last, int period,
-                                    const std::optional<QString>& language);
+                                          const std::optional<QString>& language);
 
 }  // namespace zelmo::reports

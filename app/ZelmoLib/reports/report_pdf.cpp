@@ -34,7 +34,8 @@ void firstPage(PdfFrame& frame, const ReportPdfInput& in, const QString& titleKe
   frame.text(word(titleKey), frame.font(12, true), Qt::AlignLeft, false, QStringLiteral("title"));
   frame.titleRule();
   frame.skip(10);
-  std::vector<std::pair<QString, QFont>> period{{word(QStringLiteral("period")) + QStringLiteral(": "), frame.font(12)}};
+  std::vector<std::pair<QString, QFont>> period{
+      {word(QStringLiteral("period")) + QStringLiteral(": "), frame.font(12)}};
   if (in.period == kLifetime && titleKey == QLatin1String("op_report")) {
     period.emplace_back(word(QStringLiteral("lifetime")), frame.font(12));
   } else {
@@ -66,20 +67,20 @@ QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& in, std
   auto word = [&](const QString& key) { return in.words.value(key, key); };
   // Laid out twice: the first run counts the pages that every page's number is "of".
   frame->layOutTwice([&] {
-  firstPage(*frame, in, QStringLiteral("op_report"), in.period == kMonth || in.period == kYear);
-  PdfTable table;
-  table.headerFontSize = 11;
-  table.fontSize = 12;
-  table.repeatHeader = false;
-  table.wholeHeaderWords = true;
-  table.header = {{word(QStringLiteral("dev_name")), Qt::AlignHCenter, true},
-                  {word(QStringLiteral("op_info")) + QStringLiteral("(HH:mm)"), Qt::AlignHCenter, true}};
-  table.rows.reserve(rows.size());
-  for (const OpRow& r : rows) table.rows.push_back({{r.name}, {r.duration, Qt::AlignRight, false, true}});
-  frame->table(table, [&] {
-    frame->newPage();
-    frame->skip(20);
-  });
+    firstPage(*frame, in, QStringLiteral("op_report"), in.period == kMonth || in.period == kYear);
+    PdfTable table;
+    table.headerFontSize = 11;
+    table.fontSize = 12;
+    table.repeatHeader = false;
+    table.wholeHeaderWords = true;
+    table.header = {{word(QStringLiteral("dev_name")), Qt::AlignHCenter, true},
+                    {word(QStringLiteral("op_info")) + QStringLiteral("(HH:mm)"), Qt::AlignHCenter, true}};
+    table.rows.reserve(rows.size());
+    for (const OpRow& r : rows) table.rows.push_back({{r.name}, {r.duration, Qt::AlignRight, false, true}});
+    frame->table(table, [&] {
+      frame->newPage();
+      frame->skip(20);
+    });
   });
   if (boxes) *boxes = frame->boxes();
   return frame->finish();
@@ -89,35 +90,35 @@ QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, s
   auto frame = frameFor(in);
   auto word = [&](const QString& key) { return in.words.value(key, key); };
   frame->layOutTwice([&] {
-  firstPage(*frame, in, QStringLiteral("err_report"), in.period != kDay);
-  // One column whose cells hold three columns: the point (200 pt), the codes (100 pt) and the
-  // counts from 300 pt, 10 pt in from the cell's left and right edges, 5 pt from its top.
-  PdfTable table;
-  table.headerFontSize = 12;
-  table.fontSize = 12;
-  table.repeatHeader = false;
-  table.innerLines = false;
-  table.middle = true;
-  table.columnWidths = {210, 100};
-  table.columnPadding = {QMarginsF(10, 5, 0, 0), QMarginsF(0, 5, 0, 0), QMarginsF(0, 5, 10, 0)};
-  table.header = {{word(QStringLiteral("dev_name")), Qt::AlignLeft, true},
-                  {word(QStringLiteral("err_code")), Qt::AlignLeft, true},
-                  {word(QStringLiteral("err_code_freq")), Qt::AlignLeft, true}};
-  for (const ErrRow& r : rows) {
-    if (r.errors.empty()) continue;
-    QStringList codes, counts;
-    for (const auto& [code, count] : r.errors) {
-      codes << code;
-      counts << count;
+    firstPage(*frame, in, QStringLiteral("err_report"), in.period != kDay);
+    // One column whose cells hold three columns: the point (200 pt), the codes (100 pt) and the
+    // counts from 300 pt, 10 pt in from the cell's left and right edges, 5 pt from its top.
+    PdfTable table;
+    table.headerFontSize = 12;
+    table.fontSize = 12;
+    table.repeatHeader = false;
+    table.innerLines = false;
+    table.middle = true;
+    table.columnWidths = {210, 100};
+    table.columnPadding = {QMarginsF(10, 5, 0, 0), QMarginsF(0, 5, 0, 0), QMarginsF(0, 5, 10, 0)};
+    table.header = {{word(QStringLiteral("dev_name")), Qt::AlignLeft, true},
+                    {word(QStringLiteral("err_code")), Qt::AlignLeft, true},
+                    {word(QStringLiteral("err_code_freq")), Qt::AlignLeft, true}};
+    for (const ErrRow& r : rows) {
+      if (r.errors.empty()) continue;
+      QStringList codes, counts;
+      for (const auto& [code, count] : r.errors) {
+        codes << code;
+        counts << count;
+      }
+      table.rows.push_back({{r.name},
+                            {codes.join(u'\n'), Qt::AlignLeft, false, true},
+                            {counts.join(u'\n'), Qt::AlignLeft, false, true}});
     }
-    table.rows.push_back({{r.name},
-                          {codes.join(u'\n'), Qt::AlignLeft, false, true},
-                          {counts.join(u'\n'), Qt::AlignLeft, false, true}});
-  }
-  frame->table(table, [&] {
-    frame->newPage();
-    frame->skip(20);
-  });
+    frame->table(table, [&] {
+      frame->newPage();
+      frame->skip(20);
+    });
   });
   if (boxes) *boxes = frame->boxes();
   return frame->finish();

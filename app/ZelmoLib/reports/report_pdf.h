@@ -40,9 +40,9 @@ ZELMO_MODEL_EXPORT QStringList reportPdfWordKeys();
 
 // Lay the documents out; `boxes` receives every block placed (for layout checks).
 ZELMO_MODEL_EXPORT QByteArray renderOpReportPdf(const OpReport& rows, const ReportPdfInput& input,
-                                          std::vector<billing::PlacedBox>* boxes = nullptr);
+                                                std::vector<billing::PlacedBox>* boxes = nullptr);
 ZELMO_MODEL_EXPORT QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& input,
-                                           std::vector<billing::PlacedBox>* boxes = nullptr);
+                                                 std::vector<billing::PlacedBox>* boxes = nullptr);
 
 // Load the header image and the font of the current controller and language, look the words
 // up, and lay the document out on a worker thread.

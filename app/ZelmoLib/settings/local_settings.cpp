@@ -263,8 +263,7 @@ QCoro::Task<bool> LocalSettings::updateControllerInfo(bj::object m) {
     }
     if (!copied) co_return true;
   }
-  if (auto pw = json::getString(m, kPasswd))
-    co_await storePassword(*mac, *pw);
+  if (auto pw = json::getString(m, kPasswd)) co_await storePassword(*mac, *pw);
   if (!writeCtrl()) co_return false;
   co_return (co_await setCurrentController(*mac)).has_value();
 }

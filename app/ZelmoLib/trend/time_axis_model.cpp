@@ -42,8 +42,8 @@ TimeAxisModel::TimeAxisModel(std::weak_ptr<ZelmoController> controller, LocalSet
     if (!candidates.isEmpty()) tabKeys << tab;
   }
 
-  for (ObservableBase* watched : std::initializer_list<ObservableBase*>{
-           &rangeKeyProvider, &startDateProvider, &tabIndexProvider, &startHourProvider})
+  for (ObservableBase* watched : std::initializer_list<ObservableBase*>{&rangeKeyProvider, &startDateProvider,
+                                                                        &tabIndexProvider, &startHourProvider})
     m_loads.watch(watched);
   for (auto& [tab, lists] : m_tabs) m_loads.watch(&lists->selection);
 }
@@ -139,7 +139,8 @@ std::vector<TimeAxisModel::ChoiceItem> TimeAxisModel::openChoice(const QString& 
     const auto info = context.pointData ? context.pointData(id) : nullptr;
     const QString name = info ? json::stringOr(*info, "name") : QString();
     const bool selected = chosen.contains(id);
-    items.push_back(ChoiceItem{id, name.isEmpty() ? id : name, info ? json::stringOr(*info, "icon") : QString(), selected});
+    items.push_back(
+        ChoiceItem{id, name.isEmpty() ? id : name, info ? json::stringOr(*info, "icon") : QString(), selected});
     ticks.insert(id, selected);
   }
   selectionMapProvider.set(std::move(ticks));

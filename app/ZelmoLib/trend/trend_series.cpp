@@ -34,7 +34,10 @@ const std::vector<QColor>& colorsList() { return seriesPalette(); }
 
 std::vector<std::pair<QString, QString>> rangeOptions(const std::function<QString(const QString&)>& word) {
   const QString hours = word(QStringLiteral("hours"));
-  return {{"6", "6 " + hours}, {"12", "12 " + hours}, {"24", "24 " + hours}, {"48", "48 " + hours},
+  return {{"6", "6 " + hours},
+          {"12", "12 " + hours},
+          {"24", "24 " + hours},
+          {"48", "48 " + hours},
           {"168", "7 " + word(QStringLiteral("days"))}};
 }
 
@@ -101,10 +104,14 @@ namespace {
 
 bool sampled(int rangeHours, std::size_t i) {
   switch (rangeHours) {
-    case 24: return i % 2 == 0;
-    case 48: return i % 4 == 0;
-    case 168: return i % 12 == 0;
-    default: return true;
+    case 24:
+      return i % 2 == 0;
+    case 48:
+      return i % 4 == 0;
+    case 168:
+      return i % 12 == 0;
+    default:
+      return true;
   }
 }
 
@@ -134,7 +141,8 @@ SeriesList buildTrendSeries(const bj::object& data, int rangeHours, const QStrin
           const auto* slot = slotAt((*list)[i]);
           if (!slot) continue;
           std::optional<double> value = json::asNumber((*slot)[1]);
-          if (value && temperatures) value = attr == QLatin1String("sp") ? ctx.spConvert(*value) : ctx.tempConvert(*value);
+          if (value && temperatures)
+            value = attr == QLatin1String("sp") ? ctx.spConvert(*value) : ctx.tempConvert(*value);
           s.points.push_back(SeriesPoint{json::asString((*slot)[0]).value_or(QString()), value});
         }
       }

@@ -31,7 +31,8 @@ ZELMO_MODEL_EXPORT QString tabOf(const boost::json::object& pointInfo);
 ZELMO_MODEL_EXPORT const std::vector<QColor>& colorsList();
 
 // Range key (hours) -> label ("6 hours" ... "7 days" with the words "hours" and "days").
-ZELMO_MODEL_EXPORT std::vector<std::pair<QString, QString>> rangeOptions(const std::function<QString(const QString&)>& word);
+ZELMO_MODEL_EXPORT std::vector<std::pair<QString, QString>> rangeOptions(
+    const std::function<QString(const QString&)>& word);
 
 // What the rules read beside the data; `of` takes it from the display locale and the
 // controller (held weakly: a new login replaces it).
@@ -48,7 +49,8 @@ struct TrendContext {
 
 // Legend and header text: name + "-" + the word "sp" or "temp" for those attributes, the
 // name alone otherwise; none for a point without a name.
-ZELMO_MODEL_EXPORT std::optional<QString> seriesName(const TrendContext& ctx, const QString& pointId, const QString& attr);
+ZELMO_MODEL_EXPORT std::optional<QString> seriesName(const TrendContext& ctx, const QString& pointId,
+                                                     const QString& attr);
 
 // Point id -> its recorded attributes (each once), from a trend point list of pairs.
 ZELMO_MODEL_EXPORT std::vector<std::pair<QString, QStringList>> attributesById(const boost::json::array& pointList);
@@ -56,11 +58,11 @@ ZELMO_MODEL_EXPORT std::vector<std::pair<QString, QStringList>> attributesById(c
 // Request pairs of a tab: the first four ids of `selection` (ids missing from `fresh` are
 // skipped but count), all their attributes on "temp", [id, "non"] elsewhere.
 ZELMO_MODEL_EXPORT boost::json::array requestPairs(const QString& tab, const QStringList& selection,
-                                             const std::vector<std::pair<QString, QStringList>>& fresh);
+                                                   const std::vector<std::pair<QString, QStringList>>& fresh);
 
 // One series per (point, attribute) of `data`, sampled to the line chart's slot width.
 ZELMO_MODEL_EXPORT SeriesList buildTrendSeries(const boost::json::object& data, int rangeHours, const QString& tab,
-                                         const TrendContext& ctx);
+                                               const TrendContext& ctx);
 
 // The time of a CSV row from its stamp "yyyyMMddHHmm", in the language's date form:
 // "2024/03/05 09:15" for "JP", "CH", "TW", "HK"; "05/03/2024 09:15" for the others. A stamp
@@ -72,7 +74,7 @@ ZELMO_MODEL_EXPORT QString getTimeStringFormat(const QString& stamp, const std::
 // column's numbers have one number of decimals in every row: temperatures one, a point with
 // its own decimals ("ndp") those, any other the most its values show.
 ZELMO_MODEL_EXPORT std::optional<CsvRows> trendCsvRows(const boost::json::object& data, const QDateTime& now,
-                                                 const TrendContext& ctx);
+                                                       const TrendContext& ctx);
 
 // "Trend_Data_yyyyMMdd.csv" of the period's first day.
 ZELMO_MODEL_EXPORT QString trendCsvFileName(const QDate& periodStart);

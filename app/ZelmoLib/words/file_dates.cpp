@@ -6,9 +6,7 @@ namespace zelmo::filedates {
 
 namespace {
 
-bool yearFirst(const std::optional<QString>& language) {
-  return StringTable::datePattern(language).startsWith(u'y');
-}
+bool yearFirst(const std::optional<QString>& language) { return StringTable::datePattern(language).startsWith(u'y'); }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 

@@ -14,10 +14,25 @@ ZELMO_CORE_EXPORT std::string fixedText(double value, int decimals);
 // `fixedText` gives up its short way for where that would not give the same text.
 ZELMO_CORE_EXPORT std::string exactFixedText(double value, int decimals);
 // 10^0 to 10^18, the powers of ten that 64 bits hold.
-inline constexpr unsigned long long kPowersOfTen[] = {
-    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
-    10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
-    1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL};
+inline constexpr unsigned long long kPowersOfTen[] = {1ULL,
+                                                      10ULL,
+                                                      100ULL,
+                                                      1000ULL,
+                                                      10000ULL,
+                                                      100000ULL,
+                                                      1000000ULL,
+                                                      10000000ULL,
+                                                      100000000ULL,
+                                                      1000000000ULL,
+                                                      10000000000ULL,
+                                                      100000000000ULL,
+                                                      1000000000000ULL,
+                                                      10000000000000ULL,
+                                                      100000000000000ULL,
+                                                      1000000000000000ULL,
+                                                      10000000000000000ULL,
+                                                      100000000000000000ULL,
+                                                      1000000000000000000ULL};
 // The room `writeFixedText` may fill.
 inline constexpr std::size_t kFixedTextRoom = 400;
 // `fixedText` of a finite value written at `out` (room for kFixedTextRoom characters) without a

@@ -68,8 +68,8 @@ QString StringTable::normaliseLanguage(const std::optional<QString>& code) {
   if (!code) return QStringLiteral("EN");
   for (const auto& [c, name] : languages())
     if (c == *code) return c;
-  static const QHash<QString, QString> system = {
-      {"zh", "CH"}, {"ja", "JP"}, {"pt", "BR"}, {"es", "ES"}, {"th", "THAI"}, {"vi", "VN"}, {"id", "BAH"}};
+  static const QHash<QString, QString> system = {{"zh", "CH"},   {"ja", "JP"}, {"pt", "BR"}, {"es", "ES"},
+                                                 {"th", "THAI"}, {"vi", "VN"}, {"id", "BAH"}};
   return system.value(*code, QStringLiteral("EN"));
 }
 

@@ -26,7 +26,8 @@ namespace {
 QStringList incompleteNotes(const billing::BillTable& table) {
   constexpr qsizetype kShown = 8;
   const auto word = [](const QString& k) { return rsys().getWord(k); };
-  QStringList lines = billing::billNotes(table.uncovered, billing::TenantBill{}, word, [](std::size_t) { return QString(); });
+  QStringList lines =
+      billing::billNotes(table.uncovered, billing::TenantBill{}, word, [](std::size_t) { return QString(); });
   for (const billing::TenantBill& t : table.tenants) {
     const QStringList notes = billing::billNotes({}, t, word, [&](std::size_t i) {
       const QString& id = t.points[i].id;
@@ -48,8 +49,8 @@ QStringList incompleteNotes(const billing::BillTable& table) {
 
 }  // namespace
 
-BillInfoPage::BillInfoPage(QStringList tenants, QDate start, QDate end, bool toDate, bj::object tenantMap, bj::object tariff,
-                           Loaded onLoaded, QWidget* parent)
+BillInfoPage::BillInfoPage(QStringList tenants, QDate start, QDate end, bool toDate, bj::object tenantMap,
+                           bj::object tariff, Loaded onLoaded, QWidget* parent)
     : ZelmoPage(parent),
       m_tenants(std::move(tenants)),
       m_start(start),

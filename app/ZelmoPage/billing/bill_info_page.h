@@ -15,7 +15,6 @@
 
 namespace zelmo {
 
-
 class ZELMO_EXPORT BillInfoPage : public ZelmoPage {
   Q_OBJECT
  public:

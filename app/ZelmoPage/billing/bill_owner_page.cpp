@@ -39,8 +39,7 @@ QWidget* BillOwnerPage::build() {
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     const Field& f = kFields[i];
     Observable<QString>& h = *m_holders[i];
-    auto* input = new ZelmoTextInput(h.value(), &h,
-                                     {.hintText = QString::fromLatin1(f.label), .length = f.length});
+    auto* input = new ZelmoTextInput(h.value(), &h, {.hintText = QString::fromLatin1(f.label), .length = f.length});
     input->setObjectName(QString::fromLatin1(f.key));
     auto* row = new LabeledWidget(QString::fromLatin1(f.label), {.child = input});
     // The field fills the rest of the row: labels in the first two fifths, fields in the rest.
@@ -63,9 +62,8 @@ QWidget* BillOwnerPage::build() {
 QCoro::Task<void> BillOwnerPage::open(QWidget* context, std::shared_ptr<bj::object> owner) {
   auto* title = new QLabel(rsys().getWord(QStringLiteral("owner_settings")));
   title->setFont(ZelmoStyle::title.font());
-  co_await ZelmoBottomSheet::show(context, {.content = new BillOwnerPage(std::move(owner)),
-                                            .heightFactor = 0.55,
-                                            .leftTitle = title});
+  co_await ZelmoBottomSheet::show(
+      context, {.content = new BillOwnerPage(std::move(owner)), .heightFactor = 0.55, .leftTitle = title});
 }
 
 }  // namespace zelmo

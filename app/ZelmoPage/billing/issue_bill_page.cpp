@@ -103,8 +103,10 @@ QWidget* IssueBillPage::build() {
   std::vector<PopupMenuEntry> entries;
   for (const auto& [key, label] : m_menu) entries.push_back({key, label});
   auto* menu = new ZelmoPopupMenu(selectedKey, selectedKey.value(), entries,
-                                  {.hintText = rsys().getWord(QStringLiteral("sel_tenant")), .isKeyword = false,
-                                   .margin = ZelmoMetrics::pagePadding, .width = 300});
+                                  {.hintText = rsys().getWord(QStringLiteral("sel_tenant")),
+                                   .isKeyword = false,
+                                   .margin = ZelmoMetrics::pagePadding,
+                                   .width = 300});
   menu->setObjectName(QStringLiteral("tenantMenu"));
   nameByLabel(menu, rsys().getWord(QStringLiteral("tenant")));  // "Tenant: Shop 1"
 
@@ -116,9 +118,9 @@ QWidget* IssueBillPage::build() {
   m_controls = controls;
   col->addLayout(controls);
 
-  auto* showButton = new ZelmoButton(QStringLiteral("show"),
-                                     {.callback = [this] { launch(show()); }, .color = ZelmoColors::active,
-                                      .labelStyle = ZelmoStyle::std.withColor(Qt::white)});
+  auto* showButton = new ZelmoButton(QStringLiteral("show"), {.callback = [this] { launch(show()); },
+                                                              .color = ZelmoColors::active,
+                                                              .labelStyle = ZelmoStyle::std.withColor(Qt::white)});
   showButton->setObjectName(QStringLiteral("showButton"));
   col->addWidget(showButton, 0, Qt::AlignLeft);
 
@@ -140,7 +142,8 @@ QWidget* IssueBillPage::build() {
 void IssueBillPage::resizeEvent(QResizeEvent* e) {
   ZelmoPage::resizeEvent(e);
   if (m_controls)
-    m_controls->setDirection(ZelmoMetrics::isWide(e->size().width()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_controls->setDirection(ZelmoMetrics::isWide(e->size().width()) ? QBoxLayout::LeftToRight
+                                                                     : QBoxLayout::TopToBottom);
 }
 
 void IssueBillPage::setContent(BillInfoPage* page) {

@@ -16,8 +16,6 @@ class QVBoxLayout;
 
 namespace zelmo {
 
-
-
 class ZELMO_EXPORT IssueBillPage : public ZelmoPage {
   Q_OBJECT
  public:

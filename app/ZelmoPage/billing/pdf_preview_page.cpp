@@ -69,10 +69,9 @@ QString PdfPreviewPage::initialPaper(const QLocale& locale) {
   // The documents are laid out on A4; Letter only where the user's locale prints on it.
   // A locale without a country ("C", "POSIX") says nothing about paper.
   static constexpr QLocale::Territory kLetter[] = {
-      QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,     QLocale::Philippines,
-      QLocale::Chile,        QLocale::Colombia,   QLocale::Venezuela,  QLocale::CostaRica,
-      QLocale::Guatemala,    QLocale::Panama,     QLocale::Nicaragua,  QLocale::ElSalvador,
-      QLocale::PuertoRico,   QLocale::DominicanRepublic};
+      QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,     QLocale::Philippines,      QLocale::Chile,
+      QLocale::Colombia,     QLocale::Venezuela,  QLocale::CostaRica,  QLocale::Guatemala,        QLocale::Panama,
+      QLocale::Nicaragua,    QLocale::ElSalvador, QLocale::PuertoRico, QLocale::DominicanRepublic};
   const bool letter = std::find(std::begin(kLetter), std::end(kLetter), locale.territory()) != std::end(kLetter);
   return letter ? QStringLiteral("Letter") : QStringLiteral("A4");
 }
@@ -91,8 +90,8 @@ QWidget* PdfPreviewPage::build() {
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  appBar = createAppBar(titleLabel(), {.leading = m_type.isEmpty() ? new QWidget : leading.data(),
-                                       .automaticallyImplyLeading = false});
+  appBar = createAppBar(
+      titleLabel(), {.leading = m_type.isEmpty() ? new QWidget : leading.data(), .automaticallyImplyLeading = false});
   col->addWidget(appBar);
 
   auto* stack = new QStackedWidget;
@@ -143,21 +142,25 @@ QWidget* PdfPreviewPage::build() {
                                         {.size = 24, .color = Qt::white});
   printButton->setObjectName(QStringLiteral("printButton"));
   printButton->setToolTip(rsys().getWord(QStringLiteral("print")));
-  auto* shareButton = new StdIconButton(QStringLiteral("assets/icons/share.svg"), [this] {
-    launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
-      if (!self) co_return;
-      const std::optional<QString> path = co_await self->alive(self->share());
-      const QString extra =
-          self->m_incomplete ? rsys().getWord(QStringLiteral("bill_saved_incomplete")) : QString();
-      co_await self->alive(path ? ZelmoDialog::saved(self, {*path}, extra)
-                                : ZelmoDialog::error(self, QStringLiteral("failed")));
-    }(this));
-  }, {.size = 24, .color = Qt::white});
+  auto* shareButton = new StdIconButton(
+      QStringLiteral("assets/icons/share.svg"),
+      [this] {
+        launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
+          if (!self) co_return;
+          const std::optional<QString> path = co_await self->alive(self->share());
+          const QString extra =
+              self->m_incomplete ? rsys().getWord(QStringLiteral("bill_saved_incomplete")) : QString();
+          co_await self->alive(path ? ZelmoDialog::saved(self, {*path}, extra)
+                                    : ZelmoDialog::error(self, QStringLiteral("failed")));
+        }(this));
+      },
+      {.size = 24, .color = Qt::white});
   shareButton->setObjectName(QStringLiteral("shareButton"));
   shareButton->setToolTip(rsys().getWord(QStringLiteral("share")));
-  auto* paperMenu = new ZelmoPopupMenu(paper, paper.value(), {{QStringLiteral("A4"), QStringLiteral("A4")},
-                                                              {QStringLiteral("Letter"), QStringLiteral("Letter")}},
-                                       {.isKeyword = false, .width = 120});
+  auto* paperMenu = new ZelmoPopupMenu(
+      paper, paper.value(),
+      {{QStringLiteral("A4"), QStringLiteral("A4")}, {QStringLiteral("Letter"), QStringLiteral("Letter")}},
+      {.isKeyword = false, .width = 120});
   paperMenu->setObjectName(QStringLiteral("paperMenu"));
   nameByLabel(paperMenu, rsys().getWord(QStringLiteral("paper_size")));  // "Paper size: A4"
   auto* orientationMenu = new ZelmoPopupMenu(orientation, orientation.value(),
@@ -282,7 +285,7 @@ void PdfPreviewPage::print() {
   if (chosen.pageSize().id() == QPageSize::A4 || chosen.pageSize().id() == QPageSize::Letter)
     paper.set(chosen.pageSize().id() == QPageSize::A4 ? QStringLiteral("A4") : QStringLiteral("Letter"));
   orientation.set(chosen.orientation() == QPageLayout::Landscape ? QStringLiteral("landscape")
-                                                                   : QStringLiteral("portrait"));
+                                                                 : QStringLiteral("portrait"));
   if (printed) return;
   launch([](QPointer<PdfPreviewPage> self) -> QCoro::Task<void> {
     if (self) co_await ZelmoDialog::error(self, QStringLiteral("failed"));

@@ -21,8 +21,8 @@ QString pointIconAsset(const QString& iconValue) {
   return QStringLiteral("assets/icons/question.svg");
 }
 
-QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vector<ChoiceEntry> entries,
-                                   int maxTicks, QString limitWord) {
+QCoro::Task<Ticks> openChoiceSheet(QWidget* context, QString titleWord, std::vector<ChoiceEntry> entries, int maxTicks,
+                                   QString limitWord) {
   Observable<SelectionMap> ticks;
   SelectionMap start;
   ChoiceData data;

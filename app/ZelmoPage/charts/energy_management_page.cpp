@@ -57,8 +57,8 @@ QWidget* BarChart::build() {
   QuickBuild(
       [this] {
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {actions.value(0)}});
-        auto* kinds = new TabSelection({QStringLiteral("emeter"), QStringLiteral("water_devices")},
-                                       m_model->kindProvider);
+        auto* kinds =
+            new TabSelection({QStringLiteral("emeter"), QStringLiteral("water_devices")}, m_model->kindProvider);
         kinds->setObjectName(QStringLiteral("kindTabs"));
         auto* periods = new TabSelection(m_model->periodWords, m_model->periodProvider);
         periods->setObjectName(QStringLiteral("periodTabs"));
@@ -126,9 +126,9 @@ QWidget* BarChart::periodRow() {
 }
 
 QWidget* BarChart::meterButton() {
-  auto* button = new ZelmoTextButton(QStringLiteral("select_meters"),
-                                     {.labelStyle = ZelmoStyle::title.withColor(ZelmoColors::active),
-                                      .onTap = [this] { launch(selectDevices()); }});
+  auto* button = new ZelmoTextButton(
+      QStringLiteral("select_meters"),
+      {.labelStyle = ZelmoStyle::title.withColor(ZelmoColors::active), .onTap = [this] { launch(selectDevices()); }});
   button->setObjectName(QStringLiteral("selectMeters"));
   bind(m_model->kindProvider, [this, button](const int& kind) {
     const QStringList& meters = kind == energy::kWater ? m_model->waterMeterIds : m_model->energyMeterIds;
@@ -239,8 +239,8 @@ QCoro::Task<void> BarChart::selectDevices() {
   auto* c = rsys().current();
   for (const QString& id : offered) {
     const auto info = c ? c->model().pointData(id) : nullptr;
-    entries.push_back({id, info ? json::stringOr(*info, "name") : QString(), info ? json::stringOr(*info, "icon") : QString(),
-                       chosen.value().contains(id)});
+    entries.push_back({id, info ? json::stringOr(*info, "name") : QString(),
+                       info ? json::stringOr(*info, "icon") : QString(), chosen.value().contains(id)});
   }
   const Ticks ticks = co_await alive(openChoiceSheet(this, QStringLiteral("select_meters"), std::move(entries)));
   QStringList list;

@@ -145,11 +145,11 @@ class RtEnergyContent : public QWidget {
     m_chart->setObjectName(QStringLiteral("past24Chart"));
 
     const QString kwh = QStringLiteral(" (kWh)");
-    m_header = new TableRow(nullptr,
-                            {QString(), rsys().getWord(QStringLiteral("this_hour")) + kwh,
-                             rsys().getWord(QStringLiteral("today")) + kwh,
-                             rsys().getWord(QStringLiteral("this_month")) + kwh},
-                            kSemiBold);
+    m_header = new TableRow(
+        nullptr,
+        {QString(), rsys().getWord(QStringLiteral("this_hour")) + kwh, rsys().getWord(QStringLiteral("today")) + kwh,
+         rsys().getWord(QStringLiteral("this_month")) + kwh},
+        kSemiBold);
     m_totalRow = new TableRow(nullptr, {rsys().getWord(QStringLiteral("rt_total_net")), "0", "0", "0"}, kSemiBold);
     m_totalRow->setObjectName(QStringLiteral("totalRow"));
     m_rows = new KeyedRegion([this](KeyedRegion& r) {
@@ -239,7 +239,8 @@ class RtEnergyContent : public QWidget {
       m_pies[1]->setSlices(rtenergy::pieSlices(view, rtenergy::Period::Day, gen));
       m_pies[2]->setSlices(rtenergy::pieSlices(view, rtenergy::Period::Month, gen));
     }
-    m_totalRow->setTexts({rsys().getWord(QStringLiteral("rt_total_net")), view.total.hour, view.total.day, view.total.month});
+    m_totalRow->setTexts(
+        {rsys().getWord(QStringLiteral("rt_total_net")), view.total.hour, view.total.day, view.total.month});
     m_rows->rebuild();
   }
 

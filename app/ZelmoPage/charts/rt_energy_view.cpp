@@ -55,7 +55,8 @@ Entry entryOf(const QString& key, const QString& name, const bj::object& record,
   e.key = key;
   e.name = name;
   e.generator = generator;
-  e.texts = {textOf(record.if_contains("hour")), textOf(record.if_contains("day")), textOf(record.if_contains("month"))};
+  e.texts = {textOf(record.if_contains("hour")), textOf(record.if_contains("day")),
+             textOf(record.if_contains("month"))};
   e.hour = numberOf(record.if_contains("hour"));
   e.day = numberOf(record.if_contains("day"));
   e.month = numberOf(record.if_contains("month"));

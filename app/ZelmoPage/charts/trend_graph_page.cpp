@@ -147,8 +147,7 @@ void TimeAxis::resizeEvent(QResizeEvent* e) {
 
 QString TimeAxis::axisLabel(const QString& tab) {
   auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
-  if (tab == QLatin1String("temp"))
-    return word("temp") + QLatin1Char('[') + word("DEG") + QLatin1Char(']');
+  if (tab == QLatin1String("temp")) return word("temp") + QLatin1Char('[') + word("DEG") + QLatin1Char(']');
   if (tab == QLatin1String("humi")) return word("humi") + QStringLiteral("[%]");
   if (tab == QLatin1String("co2")) return word("co2") + QStringLiteral("[ppm]");
   if (tab == QLatin1String("pm25")) return word("pm25") + QStringLiteral("[\u00B5g/m\u00B3]");
@@ -159,8 +158,7 @@ QString TimeAxis::axisLabel(const QString& tab) {
     const auto info = chosen.isEmpty() || !c ? nullptr : c->model().pointData(chosen.first());
     if (info && info->contains("usage") && info->contains("unit"))
       return rsys().getWord(json::stringOr(*info, "usage")) + QStringLiteral(" [") +
-             rsys().getWord(json::stringOr(*info, "unit")) +
-             QLatin1Char(']');
+             rsys().getWord(json::stringOr(*info, "unit")) + QLatin1Char(']');
   }
   return QString();
 }

@@ -100,11 +100,11 @@ void DeviceOperationPage::delaySend(const QString& attr, bj::value value) {
   ZelmoController* c = rsys().current();
   if (!c) return;
   // The pending send belongs to the connection: it still goes out when the sheet closes.
-  PendingSends::of(*c).delaySend(QStringLiteral("p\x1f") + m_id + QChar(0x1f) + attr,
-                                 [page = QPointer<DeviceOperationPage>(this), id = m_id, attr,
-                                  value = std::move(value)](ZelmoController& c) {
-                                   launch(run(page, &c, id, attr, value));
-                                 });
+  PendingSends::of(*c).delaySend(
+      QStringLiteral("p\x1f") + m_id + QChar(0x1f) + attr,
+      [page = QPointer<DeviceOperationPage>(this), id = m_id, attr, value = std::move(value)](ZelmoController& c) {
+        launch(run(page, &c, id, attr, value));
+      });
 }
 
 bool DeviceOperationPage::sendWaits(const QString& attr) const {
@@ -128,8 +128,8 @@ void DeviceOperationPage::sendNow(const QString& attr, bj::value value) {
   launch(run(this, rsys().current(), m_id, attr, std::move(value)));
 }
 
-QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c,
-                                           QString id, QString attr, bj::value value) {
+QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c, QString id,
+                                           QString attr, bj::value value) {
   const int number = page ? ++page->m_sends[attr] : 0;
   if (page) ++page->m_unanswered[attr];
   const std::string key = json::toStd(attr);
@@ -171,8 +171,7 @@ bj::value DeviceOperationPage::reported(const QString& attr) const {
   return v ? *v : bj::value(nullptr);
 }
 
-void DeviceOperationPage::onRevert(const QString& attr, QObject* owner,
-                                   std::function<void(const bj::value&)> show) {
+void DeviceOperationPage::onRevert(const QString& attr, QObject* owner, std::function<void(const bj::value&)> show) {
   m_revert[attr] = {owner, std::move(show)};
 }
 
@@ -274,12 +273,11 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
       continue;
     }
     flushRow();
-    QWidget* w = r.child(QStringLiteral("ctl:") + control.attr + QString::number(int(control.control)),
-                         [&] {
-                           QWidget* made = makeControl(control);
-                           if (made->objectName().isEmpty()) made->setObjectName(QStringLiteral("ctl:") + control.attr);
-                           return made;
-                         });
+    QWidget* w = r.child(QStringLiteral("ctl:") + control.attr + QString::number(int(control.control)), [&] {
+      QWidget* made = makeControl(control);
+      if (made->objectName().isEmpty()) made->setObjectName(QStringLiteral("ctl:") + control.attr);
+      return made;
+    });
     if (control.control == equip::Control::Slider || control.control == equip::Control::OffTimer ||
         control.control == equip::Control::FilterReset) {
       // Side by side pages give these rows 45 % of the window; in narrower windows they
@@ -382,22 +380,22 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       IconMap options;
       std::vector<IconMap::Entry> entries;
       for (const QString& key : equip::optionList(attr, I, type, m_account.allowModeOp))
-        entries.emplace_back(key, equip::optionIcon(attr, key, I).value_or(QStringLiteral("assets/icons/question.svg")));
+        entries.emplace_back(key,
+                             equip::optionIcon(attr, key, I).value_or(QStringLiteral("assets/icons/question.svg")));
       auto* holder = new Observable<QString>(equip::keyText(json::member(I, json::toStd(attr))));
-      auto* b = new IconSelectButton(
-          *holder,
-          [this, attr](const QString& key) {
-            delaySend(attr, equip::optionWireValue(attr, key));
-            if (attr == QLatin1String("apu_mode")) {
-              m_chosenApuMode = key;
-              refreshPage();
-            }
-          },
-          IconMap(std::move(entries)),
-          {.label = attr,
-           .valueText = [attr](const QString& key) { return equip::optionWord(attr, key); },
-           .margin = kAround,
-           .width = kSquare});
+      auto* b = new IconSelectButton(*holder,
+                                     [this, attr](const QString& key) {
+                                       delaySend(attr, equip::optionWireValue(attr, key));
+                                       if (attr == QLatin1String("apu_mode")) {
+                                         m_chosenApuMode = key;
+                                         refreshPage();
+                                       }
+                                     },
+                                     IconMap(std::move(entries)),
+                                     {.label = attr,
+                                      .valueText = [attr](const QString& key) { return equip::optionWord(attr, key); },
+                                      .margin = kAround,
+                                      .width = kSquare});
       holder->setParent(b);
       onRevert(attr, b, [this, holder, attr](const bj::value& v) {
         holder->set(equip::keyText(&v));
@@ -453,9 +451,9 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       auto* h = new QHBoxLayout(w);
       h->setContentsMargins(0, 0, 0, 0);
       for (const char* dir : {"open", "close"}) {
-        auto* b = new IconFaceButton(QString::fromLatin1(dir) == "open" ? "assets/icons/shutter_up.svg"
-                                                                         : "assets/icons/shutter_down.svg",
-                                     55, rsys().getWord(dir));
+        auto* b = new IconFaceButton(
+            QString::fromLatin1(dir) == "open" ? "assets/icons/shutter_up.svg" : "assets/icons/shutter_down.svg", 55,
+            rsys().getWord(dir));
         b->setObjectName(QString::fromLatin1(dir));
         connect(b, &QAbstractButton::clicked, this, [this, dir] { sendNow("shutter", dir); });
         h->addWidget(b);
@@ -465,8 +463,8 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
     case Control::Rgbw: {
       const bj::value* v = json::member(I, "rgbw");
       const auto n = v ? json::asInt(*v) : std::nullopt;
-      auto* holder = new Observable<QColor>(
-          ZelmoStyle::convRgbw(n ? std::optional<quint32>(quint32(*n)) : std::nullopt));
+      auto* holder =
+          new Observable<QColor>(ZelmoStyle::convRgbw(n ? std::optional<quint32>(quint32(*n)) : std::nullopt));
       auto* chip = new RgbButton(*holder);
       holder->setParent(chip);
       // Every colour the picker reports is sent at once.

@@ -40,9 +40,7 @@ class WrapRowLayout : public QLayout {
  public:
   // The buttons carry their own margins and stand edge to edge; the label keeps a gap.
   static constexpr int kLabelGap = 8;
-  WrapRowLayout(QWidget* parent, int buttonsWidth) : QLayout(parent), m_buttonsWidth(buttonsWidth) {
-    setSpacing(0);
-  }
+  WrapRowLayout(QWidget* parent, int buttonsWidth) : QLayout(parent), m_buttonsWidth(buttonsWidth) { setSpacing(0); }
   ~WrapRowLayout() override {
     while (QLayoutItem* i = takeAt(0)) delete i;
   }
@@ -89,8 +87,8 @@ class WrapRowLayout : public QLayout {
     if (m_items.isEmpty()) return m.top() + m.bottom();
     QLayoutItem* label = m_items[0];
     const QSize labelHint = label->sizeHint();
-    const int labelW = std::clamp(labelHint.width(), std::min(label->minimumSize().width(), area.width()),
-                                  std::max(0, area.width()));
+    const int labelW =
+        std::clamp(labelHint.width(), std::min(label->minimumSize().width(), area.width()), std::max(0, area.width()));
     const int lineWidth = m_buttonsWidth > 0 ? std::min(m_buttonsWidth, area.width()) : area.width();
     // Lines of buttons; the first shares its line with the label.
     std::vector<std::vector<QLayoutItem*>> lines(1);
@@ -117,7 +115,8 @@ class WrapRowLayout : public QLayout {
         width += (width ? gap : 0) + b->sizeHint().width();
       }
       if (apply) {
-        if (l == 0) label->setGeometry(QRect(area.left(), y + (h - labelHint.height()) / 2, labelW, labelHint.height()));
+        if (l == 0)
+          label->setGeometry(QRect(area.left(), y + (h - labelHint.height()) / 2, labelW, labelHint.height()));
         int x = area.right() + 1 - width;
         for (QLayoutItem* b : lines[l]) {
           const QSize s = b->sizeHint();
@@ -229,8 +228,10 @@ struct Common {
   bool mixed = false;
   void take(const std::optional<T>& v) {
     if (!v || mixed) return;
-    if (!value) value = v;
-    else if (*value != *v) mixed = true;
+    if (!value)
+      value = v;
+    else if (*value != *v)
+      mixed = true;
   }
 };
 
@@ -379,11 +380,10 @@ void GroupOperationPage::sendLater(const QString& control, bj::object attrs) {
   ZelmoController* c = rsys().current();
   if (!c) return;
   // The pending send belongs to the connection: it still goes out when the sheet closes.
-  PendingSends::of(*c).delaySend(QStringLiteral("g\x1f") + m_id + QChar(0x1f) + control,
-                                 [page = QPointer<GroupOperationPage>(this), id = m_id, control,
-                                  attrs = std::move(attrs), taken = sending(control)](ZelmoController& c) {
-                                   launch(run(page, &c, id, control, attrs, taken));
-                                 });
+  PendingSends::of(*c).delaySend(
+      QStringLiteral("g\x1f") + m_id + QChar(0x1f) + control,
+      [page = QPointer<GroupOperationPage>(this), id = m_id, control, attrs = std::move(attrs),
+       taken = sending(control)](ZelmoController& c) { launch(run(page, &c, id, control, attrs, taken)); });
 }
 
 QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPointer<ZelmoController> c, QString id,
@@ -448,14 +448,14 @@ QWidget* GroupOperationPage::makeRow(const QString& key) {
   label->setText(plain + QStringLiteral(" (") + rsys().getWord(QStringLiteral("mixed_values")) + u')');
   label->setObjectName(QStringLiteral("mixed:") + key);
   row->setAccessibleName(label->text());
-  ObservableBase* holder = key == "sp"              ? static_cast<ObservableBase*>(&setpoint)
-                           : key == "hum_sp"        ? &humidity
-                           : key == "sb_csp"        ? &setbackCool
-                           : key == "sb_hsp"        ? &setbackHeat
-                           : key == "csp_limit"     ? &coolLimit
-                           : key == "hsp_limit"     ? &heatLimit
+  ObservableBase* holder = key == "sp"             ? static_cast<ObservableBase*>(&setpoint)
+                           : key == "hum_sp"       ? &humidity
+                           : key == "sb_csp"       ? &setbackCool
+                           : key == "sb_hsp"       ? &setbackHeat
+                           : key == "csp_limit"    ? &coolLimit
+                           : key == "hsp_limit"    ? &heatLimit
                            : key == "off_duration" ? static_cast<ObservableBase*>(&duration)
-                                                    : nullptr;
+                                                   : nullptr;
   if (holder)
     connect(holder, &ObservableBase::changed, label, [this, label, row, plain, key] {
       if (m_reverting) return;
@@ -586,7 +586,8 @@ QWidget* GroupOperationPage::makeControlRow(const QString& key) {
   // has only that one, sent as "rop_proh".
   const std::string attr = key == "rc_off" ? "rop_proh" : json::toStd(key);
   const QString word = key == "rc_off" ? QStringLiteral("rc_proh") : key;
-  QList<QWidget*> buttons{textButton("enable", one(attr.c_str(), true)), textButton("disable", one(attr.c_str(), false))};
+  QList<QWidget*> buttons{textButton("enable", one(attr.c_str(), true)),
+                          textButton("disable", one(attr.c_str(), false))};
   // In columns the buttons stand centred under the label; in tabs at the end of the row.
   if (wide) return new OpRow(label(word), buttonRow(buttons), 2, true);
   return new OpRow(label(word), buttons, 2);

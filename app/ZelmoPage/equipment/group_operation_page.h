@@ -98,8 +98,8 @@ class ZELMO_EXPORT GroupOperationPage : public ZelmoPage {
   bool m_allowSpOp = true;
   bool m_allowModeOp = true;
   struct Taken {
-    std::function<void()> show;                    // puts the control back to the taken value
-    std::function<std::function<void()>()> sent;   // at a send: what marks its value taken
+    std::function<void()> show;                   // puts the control back to the taken value
+    std::function<std::function<void()>()> sent;  // at a send: what marks its value taken
   };
   QHash<QString, Taken> m_taken;
   // Sends started per control: only the latest one's failure puts the control back.

@@ -98,7 +98,8 @@ Route* openGroupMemberSheet(QWidget* context, const QString& groupId) {
   const bj::array* mp = json::getArray(g, "mp");
   auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
   launch([](QWidget* ctx, QWidget* page, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
+    co_await ZelmoBottomSheet::show(ctx,
+                                    {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
   }(context, page, titleRow(head, head.name)));
   return Route::of(page);
 }
@@ -117,7 +118,8 @@ Route* openGroupOperationSheet(QWidget* context, const QString& groupId) {
   const QString title = head.name + QStringLiteral(" - ") + rsys().getWord("group_operation");
   launch([](QWidget* ctx, QWidget* page, QWidget* title) -> QCoro::Task<void> {
     // The page fills the sheet under its title: its sections scroll by themselves.
-    co_await ZelmoBottomSheet::show(ctx, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .leftTitle = title});
+    co_await ZelmoBottomSheet::show(ctx,
+                                    {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .leftTitle = title});
   }(context, page, titleRow(head, title)));
   return Route::of(page);
 }

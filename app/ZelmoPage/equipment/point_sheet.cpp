@@ -154,7 +154,8 @@ Route* openPointSheet(QWidget* context, const QString& pointId) {
   QWidget* page = makePointSheetContent(pointId);
   auto* header = new SheetHeader(pointId);
   launch([](QWidget* context, QWidget* page, QWidget* header) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(context, {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = header});
+    co_await ZelmoBottomSheet::show(context,
+                                    {.content = page, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = header});
   }(context, page, header));
   return Route::of(page);
 }

@@ -134,8 +134,9 @@ QWidget* GuestRoomControlSettingsPage::sections() {
       case ParamKind::WinDelay:
       case ParamKind::UnoccDelay: {
         auto& holder = *texts[f.id];
-        const bj::object& table = f.kind == ParamKind::Stat ? states : f.kind == ParamKind::WinDelay ? winDelays
-                                                                                                    : unoccDelays;
+        const bj::object& table = f.kind == ParamKind::Stat       ? states
+                                  : f.kind == ParamKind::WinDelay ? winDelays
+                                                                  : unoccDelays;
         control = new ZelmoPopupMenu(holder, holder.value(), ZelmoPopupMenu::entriesOf(table), {.width = 175});
         break;
       }
@@ -196,11 +197,12 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
       .names = NameCheck::unnamed(),
       // Saved: the page takes the record and closes. Without answer it reads the parameters
       // once the link is back.
-      .after = [self, out](const Sent& sent) {
-        if (!self || !sent) return;
-        self->record = out;
-        self->leaveUnasked();
-      },
+      .after =
+          [self, out](const Sent& sent) {
+            if (!self || !sent) return;
+            self->record = out;
+            self->leaveUnasked();
+          },
   }));
 }
 

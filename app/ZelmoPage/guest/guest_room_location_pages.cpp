@@ -67,14 +67,15 @@ QWidget* GuestRoomLocationSettingsPage::build() {
         const bool focused = m_list && m_list->view()->hasFocus();
         const int current = m_list ? m_list->view()->currentIndex().row() : -1;
         const int count = int(items.size());
-        auto* list = r.child(QStringLiteral("list:%1").arg(m_listGeneration), [this, &items] {
-          auto* made = new ArrangeableList2(
-              items, [this](const QStringList& order) { launch(reorder(order)); },
-              {.deleteCallback = [this](int, const QString& key, const QStringList&) { launch(remove(key)); },
-               .tapCallback = [this](int, const QString& key) { openEditor(key); }});
-          made->setObjectName(QStringLiteral("locationList"));
-          return new Frame({made}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
-        })->findChild<ArrangeableList2*>();
+        auto* list =
+            r.child(QStringLiteral("list:%1").arg(m_listGeneration), [this, &items] {
+               auto* made = new ArrangeableList2(
+                   items, [this](const QStringList& order) { launch(reorder(order)); },
+                   {.deleteCallback = [this](int, const QString& key, const QStringList&) { launch(remove(key)); },
+                    .tapCallback = [this](int, const QString& key) { openEditor(key); }});
+               made->setObjectName(QStringLiteral("locationList"));
+               return new Frame({made}, {.concave = true, .margin = {5, 5, 5, 5}, .padding = {5, 5, 5, 5}});
+             })->findChild<ArrangeableList2*>();
         if (list != m_list && focused && count > 0) {
           // The keyboard stays in the list, on the card at the place it was (once it shows).
           QMetaObject::invokeMethod(
@@ -90,8 +91,8 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       false, [this] { launch(loadAll()); });
   QuickBuild(
       [this] {
-        auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26,
-                                      ZelmoColors::active);
+        auto* add = new StdIconButton(
+            QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26, ZelmoColors::active);
         add->setObjectName(QStringLiteral("addLocation"));
         add->setAccessibleName(rsys().getWord(QStringLiteral("add_location")));
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {add}});
@@ -192,14 +193,15 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStri
       .readStored = [this] { return rereadStored(); },
       .names = NameCheck::unnamed(),
       // The list shows what the controller holds: the change, or the list as it was.
-      .after = [self, changed, keys](const Sent& outcome) {
-        if (!self) return;
-        if (outcome) {
-          self->document = changed;
-          self->m_entryKeys = keys;
-        }
-        self->listRefresh.bump();
-      },
+      .after =
+          [self, changed, keys](const Sent& outcome) {
+            if (!self) return;
+            if (outcome) {
+              self->document = changed;
+              self->m_entryKeys = keys;
+            }
+            self->listRefresh.bump();
+          },
       .focus = [self]() -> QWidget* { return self && self->m_list ? self->m_list->view() : nullptr; },
       .done = {},
   }));
@@ -245,7 +247,8 @@ void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& key
   std::optional<int> entry;
   if (key && !(entry = entryOf(*key))) return;
   auto* editor = new ModifyGuestRoomLocationPage(*this, entry);
-  pageparts::openSheet(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = editor->sheetHeading()});
+  pageparts::openSheet(
+      this, {.content = editor, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = editor->sheetHeading()});
 }
 
 // ---- the editor -----------------------------------------------------------------------
@@ -288,8 +291,8 @@ QWidget* ModifyGuestRoomLocationPage::build() {
                                    {.counter = true, .hasElevation = true, .hintText = QStringLiteral("loc_name")});
   input->setObjectName(QStringLiteral("locationName"));
   col->addWidget(input);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openRoomSelection(); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openRoomSelection(); }, 24, ZelmoColors::fontBlack);
   add->setObjectName(QStringLiteral("chooseRooms"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("guest_rooms")));
   col->addWidget(new LabeledWidget(QStringLiteral("guest_rooms"), {.child = add}));
@@ -298,7 +301,8 @@ QWidget* ModifyGuestRoomLocationPage::build() {
     r.watch(refreshProvider);
     bj::object items;
     for (const QString& id : members)
-      items[json::toStd(id)] = bj::object{{"icon", json::fromQ(guest::roomIconAsset(guest::storedIcon(m_document, id)))}};
+      items[json::toStd(id)] =
+          bj::object{{"icon", json::fromQ(guest::roomIconAsset(guest::storedIcon(m_document, id)))}};
     m_members = r.child(members.join(QChar(0x1f)), [this, &items] {
       auto* list = new ArrangeableList2(items, [this](const QStringList& order) { members = order; });
       list->setObjectName(QStringLiteral("memberList"));
@@ -307,9 +311,9 @@ QWidget* ModifyGuestRoomLocationPage::build() {
   });
   col->addWidget(rows, 1);
   col->addWidget(divider());
-  auto* saveButton = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(save()); },
-                                                              .color = ZelmoColors::active,
-                                                              .labelStyle = ZelmoStyle::buttonLabel});
+  auto* saveButton = new ZelmoButton(
+      QStringLiteral("save"),
+      {.callback = [this] { launch(save()); }, .color = ZelmoColors::active, .labelStyle = ZelmoStyle::buttonLabel});
   saveButton->setObjectName(QStringLiteral("saveLocation"));
   col->addWidget(saveButton, 0, Qt::AlignHCenter);
   body = page;
@@ -321,8 +325,8 @@ void ModifyGuestRoomLocationPage::openRoomSelection() {
   for (const QString& id : candidates) {
     const QString asset = guest::hasRoomObject(m_document, id) ? guest::roomIconAsset(guest::storedIcon(m_document, id))
                                                                : QStringLiteral("assets/icons/single_bed.svg");
-    entries[json::toStd(id)] = bj::object{
-        {"label", json::fromQ(id)}, {"icon", json::fromQ(asset)}, {"selected", m_selected.value(id, false)}};
+    entries[json::toStd(id)] =
+        bj::object{{"label", json::fromQ(id)}, {"icon", json::fromQ(asset)}, {"selected", m_selected.value(id, false)}};
   }
   auto* chooser = new MultiSelection(selection, entries);
   chooser->setObjectName(QStringLiteral("roomSelection"));
@@ -353,12 +357,13 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
           }),
       // Saved: the sheet and the location list close, the word stays over what is left.
       // Otherwise the editor stays open with what was entered.
-      .after = [self, changed](const Sent& sent) {
-        if (!self || !sent) return;
-        if (self->m_listPage) self->m_listPage->adoptSaved(*changed, self->m_listKeys);
-        Navigator::pop(self);
-        rsys().popPage();
-      },
+      .after =
+          [self, changed](const Sent& sent) {
+            if (!self || !sent) return;
+            if (self->m_listPage) self->m_listPage->adoptSaved(*changed, self->m_listKeys);
+            Navigator::pop(self);
+            rsys().popPage();
+          },
   }));
 }
 

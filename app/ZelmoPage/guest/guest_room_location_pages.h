@@ -15,7 +15,6 @@
 
 namespace zelmo {
 
-
 class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:

@@ -43,8 +43,8 @@ QList<QWidget*> GuestRoomManagementPage::contentPages() {
     b->setObjectName(QStringLiteral("entry:") + QString::fromLatin1(e.key));
     buttons << b;
   }
-  auto* frame = new Frame(buttons, {.margin = {10, 5, 10, 5},
-                                    .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+  auto* frame = new Frame(
+      buttons, {.margin = {10, 5, 10, 5}, .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
   frame->setObjectName(QStringLiteral("guestMenu"));
   return {frame};
 }

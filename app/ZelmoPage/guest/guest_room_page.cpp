@@ -27,7 +27,8 @@ QWidget* GuestRoomPage::build() {
   m_tiles = new guest::GuestRoomTileView;
   connect(m_tiles, &guest::GuestRoomTileView::rentTapped, this, [this](const QString& unit) { launch(rent(unit)); });
   // The spinner or the failure word while not loaded; the tiles once loaded.
-  auto* state = settings::loadRegion(load, [](KeyedRegion&) {}, false, [this] { launch(loadAll()); });
+  auto* state = settings::loadRegion(
+      load, [](KeyedRegion&) {}, false, [this] { launch(loadAll()); });
   auto* page = new QWidget;
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(8, 8, 8, 0);

@@ -56,8 +56,7 @@ QWidget* GuestRoomSettingsPage::build() {
                 m_rooms = order;
                 rearranged = withRemovedInPlace(order);
               },
-              {.deleteCallback = [this](int, const QString& unit,
-                                        const QStringList&) { launch(removeRoom(unit)); },
+              {.deleteCallback = [this](int, const QString& unit, const QStringList&) { launch(removeRoom(unit)); },
                .tapCallback = [this](int, const QString& unit) { chooseIcon(unit); }});
           list->setObjectName(QStringLiteral("roomList"));
           return list;
@@ -165,8 +164,7 @@ QCoro::Task<void> GuestRoomSettingsPage::removeRoom(QString unit) {
 }
 
 bool GuestRoomSettingsPage::hasUnsavedChanges() const {
-  return m_opened &&
-         bj::array{document, json::fromStringList(rearranged), json::fromStringList(removed)} != *m_opened;
+  return m_opened && bj::array{document, json::fromStringList(rearranged), json::fromStringList(removed)} != *m_opened;
 }
 
 QCoro::Task<void> GuestRoomSettingsPage::save() {
@@ -181,16 +179,17 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
       },
       .readStored = [this] { return rereadStored(); },
       .names = NameCheck::unnamed(),
-      .after = [self](const Sent& sent) {
-        if (!self) return;
-        if (sent) {
-          rsys().popPage();
-          return;
-        }
-        // The page stays with its edits; rooms whose deletion was refused are back in the
-        // list.
-        self->refreshPage();
-      },
+      .after =
+          [self](const Sent& sent) {
+            if (!self) return;
+            if (sent) {
+              rsys().popPage();
+              return;
+            }
+            // The page stays with its edits; rooms whose deletion was refused are back in the
+            // list.
+            self->refreshPage();
+          },
       .wentOut = [self] { return self ? self->m_wentOut : QStringList(); },
   }));
 }

@@ -13,7 +13,6 @@
 
 namespace zelmo {
 
-
 class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:

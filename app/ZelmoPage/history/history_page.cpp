@@ -103,10 +103,8 @@ QWidget* HistoryPage::build() {
   ZelmoPage::build();
   setBackButton();
   auto* filterButton = new ZelmoTextButton(
-      QStringLiteral("hist_filter"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         openFilterSheet();
-       }});
+      QStringLiteral("hist_filter"), {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600),
+                                      .onTap = [this] { openFilterSheet(); }});
   filterButton->setObjectName(QStringLiteral("filterButton"));
 
   auto* page = new QWidget;
@@ -156,12 +154,13 @@ QWidget* HistoryPage::build() {
   col->addWidget(new Frame({dayBox}, {.margin = QMargins(8, 8, 8, 4)}), 0, Qt::AlignHCenter);
 
   // The order toggle.
-  auto* order = new StdIconButton(kChevronUp, [this] { reverseOrder.set(!reverseOrder.value()); }, 22,
-                                  ZelmoColors::fontBlack);
+  auto* order = new StdIconButton(
+      kChevronUp, [this] { reverseOrder.set(!reverseOrder.value()); }, 22, ZelmoColors::fontBlack);
   order->setObjectName(QStringLiteral("orderToggle"));
   bind(reverseOrder, order, [order](const bool& reversed) {
     order->setAsset(reversed ? kChevronUp : kChevronDown);
-    order->setAccessibleName(rsys().getWord(reversed ? QStringLiteral("newest_first") : QStringLiteral("oldest_first")));
+    order->setAccessibleName(
+        rsys().getWord(reversed ? QStringLiteral("newest_first") : QStringLiteral("oldest_first")));
   });
   auto* orderRow = new QHBoxLayout;
   orderRow->setContentsMargins(8, 0, 8, 0);
@@ -219,9 +218,7 @@ void HistoryPage::listArea(KeyedRegion& r) {
   }
   if (state == Load::Failed) {
     // A day that could not be read is no day without records.
-    r.child(QStringLiteral("failed"), [this] {
-      return ReadFailedScreen::placed([this] { reload(); }, 40);
-    });
+    r.child(QStringLiteral("failed"), [this] { return ReadFailedScreen::placed([this] { reload(); }, 40); });
     return;
   }
   getFilterData(historyData);

@@ -85,8 +85,8 @@ ListTitle::ListTitle(QWidget* parent) : QLabel(parent) {
 IaqMonitoringSettingsPage::IaqMonitoringSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("iaqMonitoringSettingsPage"));
   title = QStringLiteral("iaq_room_set");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26, ZelmoColors::active);
   add->setObjectName(QStringLiteral("addRoom"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_iaq_room")));
   m_add = add;
@@ -137,8 +137,8 @@ QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
         b->setObjectName(QStringLiteral("room:") + id);
         buttons << b;
       }
-      auto* frame = new Frame(buttons, {.margin = {10, 5, 10, 5},
-                                        .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+      auto* frame = new Frame(
+          buttons, {.margin = {10, 5, 10, 5}, .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
       frame->setObjectName(QStringLiteral("iaqRooms"));
       return frame;
     });
@@ -187,11 +187,11 @@ QWidget* ModifyIaqMonitoringSettingsPage::build() {
     QuickBuild([this] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, {failedWord()});
     return body;
   }
-  auto* input = new ZelmoTextInput(name.value(), &name,
-                                   {.counter = true, .hintText = QStringLiteral("room_name"), .length = 30});
+  auto* input =
+      new ZelmoTextInput(name.value(), &name, {.counter = true, .hintText = QStringLiteral("room_name"), .length = 30});
   input->setObjectName(QStringLiteral("roomName"));
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openThresholds(std::nullopt); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openThresholds(std::nullopt); }, 24, ZelmoColors::fontBlack);
   add->setObjectName(QStringLiteral("addDevice"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_iaq_val")));
   auto* cards = region([this](KeyedRegion& r) {
@@ -229,8 +229,8 @@ QWidget* ModifyIaqMonitoringSettingsPage::build() {
 
 void ModifyIaqMonitoringSettingsPage::openThresholds(const std::optional<QString>& pointId) {
   auto* editor = new ModifyIaqMonitoringRoomSettings(*this, pointId);
-  auto* heading = ZelmoStyle::text(rsys().getWord(pointId ? QStringLiteral("edit_iaq_val") : QStringLiteral("add_iaq_val")),
-                                   ZelmoStyle::title);
+  auto* heading = ZelmoStyle::text(
+      rsys().getWord(pointId ? QStringLiteral("edit_iaq_val") : QStringLiteral("add_iaq_val")), ZelmoStyle::title);
   pageparts::openSheet(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = heading});
 }
 
@@ -318,7 +318,10 @@ EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>
   return {.send = std::move(change),
           .readStored = [this] { return rereadStored(); },
           .names = NameCheck::unnamed(),
-          .reread = [list] { if (list) list->bump(); }};
+          .reread =
+              [list] {
+                if (list) list->bump();
+              }};
 }
 
 // ---- the device card -------------------------------------------------------------------
@@ -344,7 +347,8 @@ IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onR
     return ZelmoStyle::text(text, ZelmoStyle::std, ZelmoColors::fontGray);
   };
   const bool bounds = d.thresholds == iaq::ThresholdKind::Bounds;
-  QList<QWidget*> rows{head, divider(),
+  QList<QWidget*> rows{head,
+                       divider(),
                        new ListItem(QStringLiteral("type"), {.value = d.kind.isEmpty() ? QString() : d.kind}),
                        new ListTitle,
                        thresholdRow(bounds ? QStringLiteral("upper") : QStringLiteral("warning"),
@@ -401,8 +405,8 @@ QWidget* ModifyIaqMonitoringRoomSettings::build() {
     std::vector<PopupMenuEntry> entries;
     for (const QString& id : choices) {
       const bj::object p = pointOf(id);
-      entries.push_back({id, deviceName(id),
-                         settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(p, "icon")), QColor()});
+      entries.push_back(
+          {id, deviceName(id), settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(p, "icon")), QColor()});
     }
     auto* menu = new ZelmoPopupMenu(chosen, chosen.value(), std::move(entries),
                                     {.hintText = QStringLiteral("sel_device"), .isKeyword = false});
@@ -434,15 +438,16 @@ QWidget* ModifyIaqMonitoringRoomSettings::build() {
       first->setObjectName(QStringLiteral("firstThreshold"));
       v->addWidget(thresholdRow(bounds ? QStringLiteral("upper") : QStringLiteral("warning"),
                                 bounds ? ZelmoColors::yellow : ZelmoColors::alert, second));
-      v->addWidget(thresholdRow(bounds ? QStringLiteral("lower") : QStringLiteral("caution"), ZelmoColors::yellow, first));
+      v->addWidget(
+          thresholdRow(bounds ? QStringLiteral("lower") : QStringLiteral("caution"), ZelmoColors::yellow, first));
       return box;
     });
   });
   col->addWidget(rows);
   col->addWidget(divider());
-  auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { launch(done()); },
-                                                              .color = ZelmoColors::active,
-                                                              .labelStyle = ZelmoStyle::buttonLabel});
+  auto* doneButton = new ZelmoButton(
+      QStringLiteral("done"),
+      {.callback = [this] { launch(done()); }, .color = ZelmoColors::active, .labelStyle = ZelmoStyle::buttonLabel});
   doneButton->setObjectName(QStringLiteral("doneThresholds"));
   col->addWidget(doneButton, 0, Qt::AlignHCenter);
   col->addStretch(1);

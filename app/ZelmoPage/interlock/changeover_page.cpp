@@ -29,7 +29,9 @@ namespace {
 QString word(const QString& key) { return rsys().getWord(key); }
 
 QString pointIcon(const bj::object& p) {
-  return ZelmoIcons::pointIconMap().value(json::stringOr(p, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
+  return ZelmoIcons::pointIconMap()
+      .value(json::stringOr(p, "icon"))
+      .value_or(QStringLiteral("assets/icons/question.svg"));
 }
 
 int weightOf(const bj::value* v) {
@@ -169,8 +171,8 @@ QWidget* ModifyChangeoverPage::openMemberSheet() {
 }
 
 QWidget* ModifyChangeoverPage::frame() {
-  auto* modeSelector = new PopupSelector(mode.value(), {{"vote", "vote"}, {"fix", "fix"}},
-                                         {.selectedKey = &mode, .width = 150});
+  auto* modeSelector =
+      new PopupSelector(mode.value(), {{"vote", "vote"}, {"fix", "fix"}}, {.selectedKey = &mode, .width = 150});
   modeSelector->setObjectName(QStringLiteral("modeSelector"));
   QWidget* second = nullptr;
   if (mode.value() == QLatin1String("vote")) {
@@ -210,9 +212,9 @@ QWidget* ModifyChangeoverPage::devices() {
     v->addWidget(top);
     if (vote) {
       const QString shown = QString::number(weightOf(weights.if_contains(json::toStd(id))));
-      auto* selector = new PopupSelector(shown, {{"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
-                                         {.onSelected = [this, id](const QString& k) { setWeight(id, k.toInt()); },
-                                          .width = 60});
+      auto* selector =
+          new PopupSelector(shown, {{"0", "0"}, {"1", "1"}, {"2", "2"}, {"3", "3"}},
+                            {.onSelected = [this, id](const QString& k) { setWeight(id, k.toInt()); }, .width = 60});
       selector->setObjectName(QStringLiteral("weight_") + id);
       nameByLabel(selector, word(QStringLiteral("weight")));  // read as "Weight: 1"
       auto* row = new QWidget;
@@ -245,8 +247,8 @@ QWidget* ModifyChangeoverPage::build() {
       auto* h = new QHBoxLayout(row);
       h->setContentsMargins(4, 8, 4, 0);
       h->addWidget(ZelmoStyle::text(word(QStringLiteral("select_devices")), ZelmoStyle::title), 1);
-      auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openMemberSheet(); }, 28,
-                                    ZelmoColors::active);
+      auto* add = new StdIconButton(
+          QStringLiteral("assets/icons/add.svg"), [this] { openMemberSheet(); }, 28, ZelmoColors::active);
       add->setObjectName(QStringLiteral("addMember"));
       h->addWidget(add);
       auto* w = new QWidget;
@@ -270,9 +272,12 @@ QCoro::Task<void> ModifyChangeoverPage::save() {
     // The checks' dialogs stand over the waiting screen, which closes after them.
     auto waiting = waitingScreen();
     QString refusal;
-    if (name.value().trimmed().isEmpty()) refusal = QStringLiteral("no_name");
-    else if (members.isEmpty()) refusal = QStringLiteral("no_device");
-    else if (mode.value() == QLatin1String("fix") && target.value().isEmpty()) refusal = QStringLiteral("no_target");
+    if (name.value().trimmed().isEmpty())
+      refusal = QStringLiteral("no_name");
+    else if (members.isEmpty())
+      refusal = QStringLiteral("no_device");
+    else if (mode.value() == QLatin1String("fix") && target.value().isEmpty())
+      refusal = QStringLiteral("no_target");
     if (!refusal.isEmpty()) {
       co_await alive(ZelmoDialog::error(this, refusal));
       co_return;

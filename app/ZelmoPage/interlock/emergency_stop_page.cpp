@@ -124,7 +124,8 @@ ModifyEmergencyStopPage::ModifyEmergencyStopPage(ProgramListPage* list, bj::obje
     if (!p || used.contains(id)) continue;
     const QString type = json::stringOr(*p, "type");
     if (type != "Status" && type != "Switch" && type != "Ac") continue;
-    bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))}, {"selected", false}, {"type", json::fromQ(type)}};
+    bj::object entry{
+        {"label", json::fromQ(json::stringOr(*p, "name"))}, {"selected", false}, {"type", json::fromQ(type)}};
     if (auto icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon"))) entry["icon"] = json::fromQ(*icon);
     m_offered[m.key()] = std::move(entry);
   }
@@ -260,40 +261,40 @@ QWidget* ModifyEmergencyStopPage::build() {
     r.child(QStringLiteral("targets\n") + layout + QChar('\n') + chosen.join(QChar('\n')) + QStringLiteral("\n\n") +
                 m_hiddenTargets.join(QChar('\n')) + QStringLiteral("\n\n") + trigger.value(),
             [&] {
-      auto* box = new QWidget;
-      auto* col = new QVBoxLayout(box);
-      col->setContentsMargins(4, 0, 4, 0);
-      auto* head = new QWidget;
-      auto* h = new QHBoxLayout(head);
-      h->setContentsMargins(0, 0, 0, 0);
-      h->addWidget(ZelmoStyle::text(word(QStringLiteral("sel_target")), ZelmoStyle::std), 1);
-      auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openTargetSheet(); }, 28,
-                                    ZelmoColors::active);
-      add->setObjectName(QStringLiteral("addTarget"));
-      h->addWidget(add);
-      col->addWidget(head);
-      auto* rows = new QWidget;
-      auto* v = new QVBoxLayout(rows);
-      v->setContentsMargins(ZelmoMetrics::pagePadding);
-      const SelectionMap& selection = targetSelection.value();
-      for (auto it = selection.begin(); it != selection.end(); ++it) {
-        const bj::object* e = json::getObject(m_targetChoices, json::toStd(it.key()));
-        if (!it.value() || !e) continue;
-        const QString icon = json::stringOr(*e, "icon");
-        auto* row = new LabeledWidget(json::stringOr(*e, "label"),
-                                      {.icon = icon.isEmpty() ? nullptr : new IconView(icon, QSize(24, 24))});
-        row->setObjectName(QStringLiteral("target_") + it.key());
-        v->addWidget(row);
-      }
-      for (const QString& id : m_hiddenTargets) v->addWidget(hiddenTargetTile(id));
-      v->addStretch(1);
-      auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
-      scroll->setWidget(rows);
-      auto* sunken = new Frame({scroll}, {.concave = true, .margin = QMargins(0, 4, 0, 4)});
-      sunken->setFixedHeight(std::max(120, size.height() - 315));
-      col->addWidget(sunken);
-      return box;
-    });
+              auto* box = new QWidget;
+              auto* col = new QVBoxLayout(box);
+              col->setContentsMargins(4, 0, 4, 0);
+              auto* head = new QWidget;
+              auto* h = new QHBoxLayout(head);
+              h->setContentsMargins(0, 0, 0, 0);
+              h->addWidget(ZelmoStyle::text(word(QStringLiteral("sel_target")), ZelmoStyle::std), 1);
+              auto* add = new StdIconButton(
+                  QStringLiteral("assets/icons/add.svg"), [this] { openTargetSheet(); }, 28, ZelmoColors::active);
+              add->setObjectName(QStringLiteral("addTarget"));
+              h->addWidget(add);
+              col->addWidget(head);
+              auto* rows = new QWidget;
+              auto* v = new QVBoxLayout(rows);
+              v->setContentsMargins(ZelmoMetrics::pagePadding);
+              const SelectionMap& selection = targetSelection.value();
+              for (auto it = selection.begin(); it != selection.end(); ++it) {
+                const bj::object* e = json::getObject(m_targetChoices, json::toStd(it.key()));
+                if (!it.value() || !e) continue;
+                const QString icon = json::stringOr(*e, "icon");
+                auto* row = new LabeledWidget(json::stringOr(*e, "label"),
+                                              {.icon = icon.isEmpty() ? nullptr : new IconView(icon, QSize(24, 24))});
+                row->setObjectName(QStringLiteral("target_") + it.key());
+                v->addWidget(row);
+              }
+              for (const QString& id : m_hiddenTargets) v->addWidget(hiddenTargetTile(id));
+              v->addStretch(1);
+              auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
+              scroll->setWidget(rows);
+              auto* sunken = new Frame({scroll}, {.concave = true, .margin = QMargins(0, 4, 0, 4)});
+              sunken->setFixedHeight(std::max(120, size.height() - 315));
+              col->addWidget(sunken);
+              return box;
+            });
   });
   content->setObjectName(QStringLiteral("emStopContent"));
   buildEditor({content}, {nameInput});
@@ -310,15 +311,18 @@ QWidget* ModifyEmergencyStopPage::hiddenTargetTile(const QString& id) {
   const std::vector<InterlockText::Line> lines{
       {word(isTrigger ? QStringLiteral("trigger_is_target") : QStringLiteral("target_not_offered")), id, QString(),
        isTrigger ? ZelmoColors::alert : ZelmoColors::fontGray}};
-  auto* t = interlockTile(icon, title.isEmpty() ? id : title, lines, [] {}, [this, id, shown = title.isEmpty() ? id : title] {
-    launch([](QPointer<ModifyEmergencyStopPage> self, QString id, QString shown) -> QCoro::Task<void> {
-      if (!self) co_return;
-      if (co_await self->alive(ZelmoDialog::confirmDelete(self, QStringLiteral("conf_del_action"), shown)) != true ||
-          !self)
-        co_return;
-      self->removeHiddenTarget(id);
-    }(this, id, shown));
-  });
+  auto* t = interlockTile(
+      icon, title.isEmpty() ? id : title, lines, [] {},
+      [this, id, shown = title.isEmpty() ? id : title] {
+        launch([](QPointer<ModifyEmergencyStopPage> self, QString id, QString shown) -> QCoro::Task<void> {
+          if (!self) co_return;
+          if (co_await self->alive(ZelmoDialog::confirmDelete(self, QStringLiteral("conf_del_action"), shown)) !=
+                  true ||
+              !self)
+            co_return;
+          self->removeHiddenTarget(id);
+        }(this, id, shown));
+      });
   t->setObjectName(QStringLiteral("hiddenTarget_") + id);
   return t;
 }
@@ -339,10 +343,12 @@ QCoro::Task<void> ModifyEmergencyStopPage::save() {
   const QString nm = name.value();
   const QString input = trigger.value();
   QString refusal;
-  if (nm.trimmed().isEmpty()) refusal = QStringLiteral("no_name");
+  if (nm.trimmed().isEmpty())
+    refusal = QStringLiteral("no_name");
   else if (const auto info = input.isEmpty() ? nullptr : c->model().pointData(input); !info || info->empty())
     refusal = QStringLiteral("no_input_signal");
-  else if (targets.isEmpty()) refusal = QStringLiteral("no_target");
+  else if (targets.isEmpty())
+    refusal = QStringLiteral("no_target");
   if (!refusal.isEmpty()) {
     co_await alive(ZelmoDialog::error(this, refusal));
     co_return;

@@ -128,11 +128,15 @@ const bj::object* ModifyInterlockPage::programs() const { return m_list ? &m_lis
 void ModifyInterlockPage::keepNInRange(bool ruleB) {
   const int count = int(conditions.size());
   const bool nValid = choice.value() == QLatin1String("n_valid");
-  if (nValid && n.value().isEmpty() && count >= 2) n.set(QStringLiteral("2"));
-  else if (nValid && count < 2) n.set(QString());
+  if (nValid && n.value().isEmpty() && count >= 2)
+    n.set(QStringLiteral("2"));
+  else if (nValid && count < 2)
+    n.set(QString());
   if (!ruleB || n.value().isEmpty()) return;
-  if (count < 2) n.set(QString());
-  else if (count < n.value().toInt()) n.set(QString::number(count));
+  if (count < 2)
+    n.set(QString());
+  else if (count < n.value().toInt())
+    n.set(QString::number(count));
 }
 
 QWidget* ModifyInterlockPage::build() {
@@ -202,7 +206,8 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
     subtitle->setContentsMargins(12, 0, 0, 0);
     v->addWidget(subtitle);
     h->addWidget(texts, 1);
-    auto* chevron = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { openChoiceSheet(); }, 20);
+    auto* chevron = new StdIconButton(
+        QStringLiteral("assets/icons/chevron_right.svg"), [this] { openChoiceSheet(); }, 20);
     chevron->setObjectName(QStringLiteral("execChevron"));
     h->addWidget(chevron);
   }
@@ -231,7 +236,8 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
     auto* v = new QVBoxLayout(texts);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(ZelmoStyle::text(word(QStringLiteral("timer")), ZelmoStyle::std));
-    auto* explanation = ZelmoStyle::text(word(QStringLiteral("timer_explanation")), ZelmoStyle::titleS, ZelmoColors::active);
+    auto* explanation =
+        ZelmoStyle::text(word(QStringLiteral("timer_explanation")), ZelmoStyle::titleS, ZelmoColors::active);
     explanation->setWordWrap(true);
     v->addWidget(explanation);
     h->addWidget(texts, 1);
@@ -260,10 +266,11 @@ QWidget* ModifyInterlockPage::conditionTile(int index, const bj::object& conditi
   const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*point, "icon")).value_or(kQuestion);
   std::vector<InterlockText::Line> lines;
   if (!summary->isEmpty()) lines.push_back({QStringLiteral("   ") + *summary, QString(), QString(), QColor()});
-  auto* t = interlockTile(icon, json::stringOr(*point, "name"), lines, [this, index] { openConditionSheet(index); },
-                 [this, index, shown = json::stringOr(*point, "name")] {
-                   launch(confirmThen(QStringLiteral("conf_del_condition"), shown, [this, index] { removeCondition(index); }));
-                 });
+  auto* t = interlockTile(
+      icon, json::stringOr(*point, "name"), lines, [this, index] { openConditionSheet(index); },
+      [this, index, shown = json::stringOr(*point, "name")] {
+        launch(confirmThen(QStringLiteral("conf_del_condition"), shown, [this, index] { removeCondition(index); }));
+      });
   t->setObjectName(QStringLiteral("condition_%1").arg(index));
   return t;
 }
@@ -281,8 +288,10 @@ QWidget* ModifyInterlockPage::actionColumn() {
     bj::object* entry = m.value().if_object();
     const QString target = json::toQ(m.key());
     if (!entry) continue;
-    if (provenAbsent(target)) absent << target;
-    else if (QWidget* t = actionTile(target, *entry)) col->addWidget(t);
+    if (provenAbsent(target))
+      absent << target;
+    else if (QWidget* t = actionTile(target, *entry))
+      col->addWidget(t);
   }
   // A target that is gone is not saved again.
   for (const QString& target : absent) actions.stable_erase(json::toStd(target));
@@ -333,7 +342,9 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
     found = rec != nullptr;
     if (rec) {
       title = json::stringOr(*rec, "name");
-      icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/interlock.svg"));
+      icon = ZelmoIcons::sceneIconMap()
+                 .value(json::stringOr(*rec, "icon"))
+                 .value_or(QStringLiteral("assets/icons/interlock.svg"));
       lines.push_back(flagLine(QStringLiteral("interlock"), "enable", QStringLiteral("enable")));
     }
   } else if (target.startsWith(QLatin1String("sched"))) {
@@ -341,7 +352,9 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
     found = rec != nullptr;
     if (rec) {
       title = json::stringOr(*rec, "name");
-      icon = ZelmoIcons::sceneIconMap().value(json::stringOr(*rec, "icon")).value_or(QStringLiteral("assets/icons/schedule.svg"));
+      icon = ZelmoIcons::sceneIconMap()
+                 .value(json::stringOr(*rec, "icon"))
+                 .value_or(QStringLiteral("assets/icons/schedule.svg"));
       lines.push_back(flagLine(QStringLiteral("schedule"), "enable", QStringLiteral("enable")));
     }
   } else if (target.startsWith(QLatin1String("grp"))) {
@@ -378,10 +391,9 @@ QWidget* ModifyInterlockPage::actionTile(const QString& target, bj::object& entr
     onTap = [] {};
   }
   if (title.isEmpty()) return nullptr;
-  auto* t = interlockTile(icon, title, lines, std::move(onTap),
-                 [this, target, shown = found ? title : target] {
-                   launch(confirmThen(QStringLiteral("conf_del_action"), shown, [this, target] { removeAction(target); }));
-                 });
+  auto* t = interlockTile(icon, title, lines, std::move(onTap), [this, target, shown = found ? title : target] {
+    launch(confirmThen(QStringLiteral("conf_del_action"), shown, [this, target] { removeAction(target); }));
+  });
   t->setObjectName(QStringLiteral("action_") + target);
   return t;
 }
@@ -470,10 +482,14 @@ QCoro::Task<void> ModifyInterlockPage::save() {
   const bj::array conds = conditions;
   const QString nm = name.value();
   QString refusal;
-  if (nm.trimmed().isEmpty()) refusal = QStringLiteral("no_name");
-  else if (conds.empty()) refusal = QStringLiteral("no_condition");
-  else if (actions.empty()) refusal = QStringLiteral("no_action");
-  else if (choice.value() == QLatin1String("n_valid") && n.value().isEmpty()) refusal = QStringLiteral("n_cond");
+  if (nm.trimmed().isEmpty())
+    refusal = QStringLiteral("no_name");
+  else if (conds.empty())
+    refusal = QStringLiteral("no_condition");
+  else if (actions.empty())
+    refusal = QStringLiteral("no_action");
+  else if (choice.value() == QLatin1String("n_valid") && n.value().isEmpty())
+    refusal = QStringLiteral("n_cond");
   if (!refusal.isEmpty()) {
     co_await alive(ZelmoDialog::error(this, refusal));
     co_return;

@@ -26,8 +26,8 @@ namespace bj = boost::json;
 
 namespace {
 
-const QStringList kOperable = {"Switch", "Level", "LevelSw", "Ac",     "Hrv",   "Rgbw",
-                               "Shutter", "Lock", "Dehumi",  "Apu", "Chiller"};
+const QStringList kOperable = {"Switch",  "Level", "LevelSw", "Ac",  "Hrv",    "Rgbw",
+                               "Shutter", "Lock",  "Dehumi",  "Apu", "Chiller"};
 const QStringList kPrefixes = {"", "grp", "sce", "sch", "int"};
 
 bj::object target(const QString& label, const QString& icon, bj::value point) {
@@ -41,7 +41,10 @@ const QStringList ModifyInterlockActionPage::kTabs = {"dev", "group", "scene", "
 ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QString targetId,
                                                      const bj::object& schedule, const bj::object& programs,
                                                      bj::object working, bj::object& actions, QWidget* parent)
-    : ZelmoPage(parent), m_refresh(refresh), m_target(std::move(targetId)), m_working(std::move(working)),
+    : ZelmoPage(parent),
+      m_refresh(refresh),
+      m_target(std::move(targetId)),
+      m_working(std::move(working)),
       m_actions(actions) {
   if (!m_target.isEmpty())
     if (const bj::object* stored = json::getObject(m_actions, json::toStd(m_target))) m_working = *stored;
@@ -74,12 +77,12 @@ ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QSt
   if (const bj::object* sched = json::getObject(schedule, "program"))
     for (const auto& m : *sched)
       if (const bj::object* rec = m.value().if_object())
-        m_targets[m.key()] = target(json::stringOr(*rec, "name"), QStringLiteral("assets/icons/schedule.svg"),
-                                    bj::string(m.key()));
+        m_targets[m.key()] =
+            target(json::stringOr(*rec, "name"), QStringLiteral("assets/icons/schedule.svg"), bj::string(m.key()));
   for (const auto& m : programs)
     if (const bj::object* rec = m.value().if_object())
-      m_targets[m.key()] = target(json::stringOr(*rec, "name"), QStringLiteral("assets/icons/interlock.svg"),
-                                  bj::string(m.key()));
+      m_targets[m.key()] =
+          target(json::stringOr(*rec, "name"), QStringLiteral("assets/icons/interlock.svg"), bj::string(m.key()));
   connect(&tab, &ObservableBase::changed, this, [this] { selected.set(QString()); });
 }
 
@@ -115,10 +118,10 @@ QWidget* ModifyInterlockActionPage::build() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         const QString key = kTabs.value(t, kTabs.first());
-        line->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select")) + QChar(' ') + rsys().getWord(key) +
-                                             QChar(':'),
-                                         ZelmoStyle::std),
-                        1);
+        line->addWidget(
+            ZelmoStyle::text(rsys().getWord(QStringLiteral("select")) + QChar(' ') + rsys().getWord(key) + QChar(':'),
+                             ZelmoStyle::std),
+            1);
         bj::object choices;
         for (const QString& id : targetsOf(t)) choices[json::toStd(id)] = m_targets.at(json::toStd(id));
         auto* menu = new ZelmoPopupMenu(selected, selected.value(), ZelmoPopupMenu::entriesOf(choices),

@@ -90,8 +90,10 @@ QWidget* hbox(const QList<QWidget*>& items, int spacing = 8) {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(spacing);
   for (QWidget* w : items) {
-    if (w) line->addWidget(w, 0, Qt::AlignVCenter);
-    else line->addStretch(1);
+    if (w)
+      line->addWidget(w, 0, Qt::AlignVCenter);
+    else
+      line->addStretch(1);
   }
   return box;
 }
@@ -190,7 +192,8 @@ void ModifyInterlockConditionPage::getListData() {
     if (t == "Shutter" || t == "SMeter") continue;
     const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon")).value_or(kQuestion);
     bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))}, {"icon", json::fromQ(icon)}};
-    if (t == "Ac" || t == "Chiller" || t == "Value" || t == "Level" || t == "LevelSw") m_cmpMenu[json::toStd(id)] = entry;
+    if (t == "Ac" || t == "Chiller" || t == "Value" || t == "Level" || t == "LevelSw")
+      m_cmpMenu[json::toStd(id)] = entry;
     m_pointMenu[json::toStd(id)] = std::move(entry);
   }
 }
@@ -198,7 +201,8 @@ void ModifyInterlockConditionPage::getListData() {
 void ModifyInterlockConditionPage::getCondType(const QString& pointType) {
   m_typeMenu.clear();
   for (const QString& k : condTypesOf(pointType))
-    m_typeMenu.emplace_back(k, pointType == QLatin1String("Chiller") && k == QLatin1String("rt") ? QStringLiteral("wt") : k);
+    m_typeMenu.emplace_back(
+        k, pointType == QLatin1String("Chiller") && k == QLatin1String("rt") ? QStringLiteral("wt") : k);
 }
 
 void ModifyInterlockConditionPage::pointChanged() {
@@ -283,7 +287,9 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
     sw->setObjectName(QStringLiteral("valueSwitch"));
     return sw;
   };
-  auto framed = [](QWidget* content) { return new Frame({content}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(10, 8, 10, 8)}); };
+  auto framed = [](QWidget* content) {
+    return new Frame({content}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(10, 8, 10, 8)});
+  };
   if (type == QLatin1String("stat")) return framed(hbox({opSwitch("=", "!="), nullptr, valueSwitch("on", "off")}));
   if (type == QLatin1String("error") || type == QLatin1String("alert"))
     return framed(hbox({opSwitch("=", "!="), nullptr, valueSwitch("occur", "clear")}));
@@ -293,7 +299,8 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
     std::vector<IconMap::Entry> states;
     const QStringList keys = chiller ? QStringList{"C", "H"} : QStringList{"C", "H", "F", "D", "A", "T"};
     for (const QString& k : keys) states.emplace_back(k, all && all->value(k) ? *all->value(k) : kQuestion);
-    auto* button = new IconSelectButton(mode, [](const QString&) {}, IconMap(std::move(states)));
+    auto* button = new IconSelectButton(
+        mode, [](const QString&) {}, IconMap(std::move(states)));
     button->setObjectName(QStringLiteral("modeButton"));
     return framed(hbox({opSwitch("=", "!="), nullptr, button}));
   }
@@ -322,14 +329,14 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   fixInput->setObjectName(QStringLiteral("fixInput"));
   nameByLabel(fixCheck, rsys().getWord(QStringLiteral("fix")));
   nameByLabel(fixInput, rsys().getWord(QStringLiteral("value")));
-  rows->addWidget(framed(twoPart(hbox({fixCheck, opSwitch(">", "<"), nullptr}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
+  rows->addWidget(
+      framed(twoPart(hbox({fixCheck, opSwitch(">", "<"), nullptr}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
   // Compared point and offset.
   auto* cmpCheck = new CheckBox(&cmpBox);
   cmpCheck->setObjectName(QStringLiteral("cmpBox"));
-  auto* cmpMenu = new ZelmoPopupMenu(cmpPoint, cmpPoint.value(), ZelmoPopupMenu::entriesOf(m_cmpMenu),
-                                     {.hintText = rsys().getWord(QStringLiteral("no_condition")),
-                                      .isKeyword = false,
-                                      .width = 250});
+  auto* cmpMenu = new ZelmoPopupMenu(
+      cmpPoint, cmpPoint.value(), ZelmoPopupMenu::entriesOf(m_cmpMenu),
+      {.hintText = rsys().getWord(QStringLiteral("no_condition")), .isKeyword = false, .width = 250});
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
   nameByLabel(cmpMenu, rsys().getWord(QStringLiteral("compared_dev")));
   auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90, .number = true});
@@ -342,9 +349,9 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   });
   auto* cmpSwitch = valueSwitch(">", "<");
   cmpSwitch->setObjectName(QStringLiteral("cmpSwitch"));
-  rows->addWidget(framed(twoPart(hbox({cmpCheck, cmpSwitch, nullptr}),
-                                 hbox({cmpMenu, ZelmoStyle::text(QStringLiteral("+"), ZelmoStyle::std), offsetInput,
-                                       offUnit}))));
+  rows->addWidget(
+      framed(twoPart(hbox({cmpCheck, cmpSwitch, nullptr}),
+                     hbox({cmpMenu, ZelmoStyle::text(QStringLiteral("+"), ZelmoStyle::std), offsetInput, offUnit}))));
   return box;
 }
 
@@ -421,8 +428,10 @@ bool ModifyInterlockConditionPage::save() {
                     {"type", json::fromQ(type)},
                     {"condition", json::fromQ(op)},
                     {"value", std::move(value)}};
-  if (m_index) m_conditions[std::size_t(*m_index)] = std::move(record);
-  else m_conditions.push_back(std::move(record));
+  if (m_index)
+    m_conditions[std::size_t(*m_index)] = std::move(record);
+  else
+    m_conditions.push_back(std::move(record));
   QPointer<RefreshHolder> refresh = m_refresh;
   Navigator::pop(this);
   if (refresh) refresh->bump();

@@ -35,14 +35,12 @@ QFrame* programDivider(Qt::Orientation orientation) {
 ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)
     : ZelmoPageWithSideMenu(parent), m_flag(flag) {
   title = titleKey;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"),
-                                 [this] { Navigator::pop(this); },
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { Navigator::pop(this); },
                                  {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
-  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"),
-                                 [this] { add(); },
+  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { add(); },
                                  {.size = 26, .color = ZelmoColors::active});
   plus->setObjectName(QStringLiteral("addButton"));
   actions = {plus};
@@ -88,8 +86,7 @@ QList<QWidget*> ProgramListPage::contentPages() {
       const bool on = json::isTrue(*record, m_flag);
       r.child(id + QChar('\n') + name + (on ? QStringLiteral("\n1") : QStringLiteral("\n0")), [&] {
         auto* tile = new ProgramTile(
-            name, on, [this, id] { openEditor(id); },
-            [this, id](bool enabled) { launch(enable(id, enabled)); });
+            name, on, [this, id] { openEditor(id); }, [this, id](bool enabled) { launch(enable(id, enabled)); });
         tile->setObjectName(QStringLiteral("program_") + id);
         return tile;
       });
@@ -117,7 +114,8 @@ QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
     // The controller may have switched the program: the list is read again once the link is
     // back, and no refusal is told.
     if (ZelmoController* c = rsys().current())
-      connect(c, &ZelmoController::listsReloaded, this, [this] { launch(reload()); }, Qt::SingleShotConnection);
+      connect(
+          c, &ZelmoController::listsReloaded, this, [this] { launch(reload()); }, Qt::SingleShotConnection);
   } else if (sent) {
     if (bj::value* v = programs.if_contains(json::toStd(id)); v && v->is_object()) v->as_object()[m_flag] = on;
     co_return;
@@ -153,11 +151,9 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
   // The entries as the editor opened with them, before the user could touch them.
   if (!m_opened) m_opened = entries();
   setBackButton();
-  auto* saveButton = new ZelmoTextButton(
-      QStringLiteral("save"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(send(false));
-       }});
+  auto* saveButton = new ZelmoTextButton(QStringLiteral("save"),
+                                         {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600),
+                                          .onTap = [this] { launch(send(false)); }});
   saveButton->setObjectName(QStringLiteral("save"));
   QList<QWidget*> footer;
   if (m_id) {
@@ -196,8 +192,10 @@ bool ProgramEditor::focusNextPrevChild(bool next) {
       if (c->isVisible()) columns << c;
     std::sort(columns.begin(), columns.end(),
               [w](QWidget* a, QWidget* b) { return a->mapTo(w, QPoint()).x() < b->mapTo(w, QPoint()).x(); });
-    if (columns.isEmpty()) parts << w;
-    else parts << columns;
+    if (columns.isEmpty())
+      parts << w;
+    else
+      parts << columns;
   }
   for (const auto& w : std::as_const(m_footer))
     if (w) parts << w;
@@ -294,8 +292,8 @@ void ProgramEditor::close() {
   if (list) launch(list->reloadAndFocus(id));
 }
 
-QCoro::Task<void> ProgramEditor::removeProgram(std::function<QCoro::Task<Sent>()> send, QString done,
-                                              QString question, QString programName) {
+QCoro::Task<void> ProgramEditor::removeProgram(std::function<QCoro::Task<Sent>()> send, QString done, QString question,
+                                               QString programName) {
   if (!m_id) co_return;
   if (co_await alive(ZelmoDialog::confirmDelete(this, question, programName)) != true) co_return;
   EditSteps steps = programSteps(std::move(send));

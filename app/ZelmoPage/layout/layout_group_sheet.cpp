@@ -25,7 +25,8 @@ Route* openLayoutGroupSheet(QWidget* context, const QString& groupId) {
   auto* page = new GroupContentPage(mp ? json::toStringList(*mp) : QStringList());
   const QString icon =
       ZelmoIcons::groupIconMap().value(json::stringOr(g, "icon")).value_or(QStringLiteral("assets/icons/question.svg"));
-  auto* title = new LabeledWidget(json::stringOr(g, "name"), {.icon = ZelmoIcons::icon(icon, {.height = ZelmoMetrics::iconMedium})});
+  auto* title = new LabeledWidget(json::stringOr(g, "name"),
+                                  {.icon = ZelmoIcons::icon(icon, {.height = ZelmoMetrics::iconMedium})});
   title->setObjectName(QStringLiteral("layoutGroupTitle"));
   title->setFixedWidth(200);
   auto* op = new LayoutGrpOperationButton(rsys().current(), groupId, g);

@@ -191,10 +191,10 @@ class ZoomButton : public QAbstractButton {
     setAccessibleName(rsys().getWord(in ? QStringLiteral("zoom_in") : QStringLiteral("zoom_out")));
     setFixedSize(55, 45);
     setCursor(Qt::PointingHandCursor);
-    auto* frame = new Frame({ZelmoIcons::icon(in ? QStringLiteral("assets/icons/zoom_in.svg")
-                                                 : QStringLiteral("assets/icons/zoom_out.svg"),
-                                              {.color = ZelmoColors::active, .height = 30})},
-                            {.width = 55}, this);
+    auto* frame = new Frame(
+        {ZelmoIcons::icon(in ? QStringLiteral("assets/icons/zoom_in.svg") : QStringLiteral("assets/icons/zoom_out.svg"),
+                          {.color = ZelmoColors::active, .height = 30})},
+        {.width = 55}, this);
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     frame->setGeometry(rect());
     // The panel covers the button: the ring goes over it.
@@ -372,8 +372,9 @@ void LayoutViewerPage::showBackground(const layout::Screen& screen, QImage image
   m_canvas->setScreen(screen, std::move(image), m_bgSize, zoomHolder.value());
   // A link to another screen is named by that screen.
   for (NewLayoutItems* item : m_canvas->items())
-    if (const bj::value* doc = m_layouts.if_contains(json::toStd(item->element().targetId)); doc && item->element().kind != QLatin1String("points") &&
-        item->element().kind != QLatin1String("groups") && item->element().kind != QLatin1String("scenes"))
+    if (const bj::value* doc = m_layouts.if_contains(json::toStd(item->element().targetId));
+        doc && item->element().kind != QLatin1String("points") && item->element().kind != QLatin1String("groups") &&
+        item->element().kind != QLatin1String("scenes"))
       item->setTargetName(layout::parseScreen(item->element().targetId, *doc).name);
   m_stack->setCurrentIndex(0);
 }

@@ -82,7 +82,8 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   selection.listen(this, [this](const SelectionMap&, const SelectionMap& now) { followSelection(now); });
 
   const int width = std::max(160, pageSize().width() / 2 - 20);
-  auto* nameInput = new ZelmoTextInput(regionName.value(), &regionName, {.hintText = QStringLiteral("no_name"), .width = width});
+  auto* nameInput =
+      new ZelmoTextInput(regionName.value(), &regionName, {.hintText = QStringLiteral("no_name"), .width = width});
   nameInput->setObjectName(QStringLiteral("regionName"));
   // The field is known by its label, not by the hint it shows while empty.
   nameInput->editor()->setAccessibleName(rsys().getWord(QStringLiteral("name")));
@@ -92,8 +93,8 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   auto* h = new QHBoxLayout(addRow);
   h->setContentsMargins(ZelmoMetrics::panePadding);
   h->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::std), 1);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(chooseSites()); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { launch(chooseSites()); }, 24, ZelmoColors::fontBlack);
   add->setObjectName(QStringLiteral("chooseSites"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_site")));
   h->addWidget(add);
@@ -119,9 +120,9 @@ QWidget* ModifyMSMRegionSettingsPage::build() {
   members->setObjectName(QStringLiteral("memberRegion"));
 
   auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); },
-                                                       .color = ZelmoColors::active,
-                                                       .width = 200,
-                                                       .labelStyle = ZelmoStyle::buttonLabel});
+                                                        .color = ZelmoColors::active,
+                                                        .width = 200,
+                                                        .labelStyle = ZelmoStyle::buttonLabel});
   save->setObjectName(QStringLiteral("save"));
 
   auto* page = new QWidget;
@@ -147,7 +148,8 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::chooseSites() {
   auto* choice = new MultiSelection(selection, options());
   choice->setObjectName(QStringLiteral("siteChoice"));
   auto task = ZelmoBottomSheet::show(
-      this, {.content = msmparts::verticalScroll(choice), .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::title)});
+      this, {.content = msmparts::verticalScroll(choice),
+             .leftTitle = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_site")), ZelmoStyle::title)});
   co_await alive(std::move(task));
 }
 
@@ -176,11 +178,12 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
                          },
                          [self] { return self && self->isEditMode() ? self->m_regionName : QString(); }),
       // The manager holds the new document: so does the caller, and the sheet closes.
-      .reread = [self, next] {
-        if (!self) return;
-        self->m_regionHolder.set(*next);
-        self->m_callerRefresh.bump();
-      },
+      .reread =
+          [self, next] {
+            if (!self) return;
+            self->m_regionHolder.set(*next);
+            self->m_callerRefresh.bump();
+          },
   }));
 }
 

@@ -69,7 +69,7 @@ ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefres
 }
 
 QStringList ModifyMSMSiteSettingsPage::entries() const {
-  return {macAddress.value(), siteName.value(), account.value(),    password.value(),
+  return {macAddress.value(), siteName.value(),  account.value(),    password.value(),
           location.value(),   floorArea.value(), tempTarget.value(), valueTarget.value()};
 }
 
@@ -94,7 +94,8 @@ void ModifyMSMSiteSettingsPage::scanned(const bj::object& result) {
   if (!first) return;
   siteName.set(json::stringOr(*first, "name"));
   macAddress.set(json::stringOr(*first, "macaddr"));
-  if (m_nameInput && m_nameInput->editor()->text() != siteName.value()) m_nameInput->editor()->setText(siteName.value());
+  if (m_nameInput && m_nameInput->editor()->text() != siteName.value())
+    m_nameInput->editor()->setText(siteName.value());
   refreshPage();
 }
 
@@ -112,13 +113,13 @@ QWidget* ModifyMSMSiteSettingsPage::scanRow() {
       co_await self->navigatorPush(scan);
     }(this, gallery));
   };
-  auto* camera = new StdIconButton(QStringLiteral("assets/icons/camera.svg"), [open] { open(false); }, 28,
-                                   ZelmoColors::fontBlack);
+  auto* camera = new StdIconButton(
+      QStringLiteral("assets/icons/camera.svg"), [open] { open(false); }, 28, ZelmoColors::fontBlack);
   camera->setObjectName(QStringLiteral("scanCamera"));
   camera->setToolTip(rsys().getWord(QStringLiteral("qr_fcamera")));
   camera->setAccessibleName(camera->toolTip());
-  auto* picture = new StdIconButton(QStringLiteral("assets/icons/image.svg"), [open] { open(true); }, 28,
-                                    ZelmoColors::fontBlack);
+  auto* picture = new StdIconButton(
+      QStringLiteral("assets/icons/image.svg"), [open] { open(true); }, 28, ZelmoColors::fontBlack);
   picture->setObjectName(QStringLiteral("scanPicture"));
   picture->setToolTip(rsys().getWord(QStringLiteral("qr_fgallery")));
   picture->setAccessibleName(picture->toolTip());
@@ -130,9 +131,9 @@ QWidget* ModifyMSMSiteSettingsPage::scanRow() {
 
 QWidget* ModifyMSMSiteSettingsPage::input(const QString& key, Observable<QString>& holder, bool isPassword) {
   const int width = std::max(160, pageSize().width() / 2 - 20);
-  auto* field = new ZelmoTextInput(holder.value(), &holder,
-                                   {.hintText = key, .password = isPassword, .width = width,
-                                    .storedPassword = isPassword && m_storedPassword});
+  auto* field = new ZelmoTextInput(
+      holder.value(), &holder,
+      {.hintText = key, .password = isPassword, .width = width, .storedPassword = isPassword && m_storedPassword});
   field->setObjectName(QStringLiteral("input:") + key);
   if (key == QLatin1String("site_name")) m_nameInput = field;
   auto* row = new LabeledWidget(key, {.child = field, .padding = {4, 4, 4, 4}});
@@ -146,22 +147,22 @@ QWidget* ModifyMSMSiteSettingsPage::targetRow(const QString& key, Observable<QSt
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(ZelmoMetrics::panePadding);
   h->addWidget(ZelmoStyle::text(rsys().getWord(key), ZelmoStyle::std), 1);
-  auto* clear = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
-                                  [this, &holder] {
-                                    holder.set(QString());
-                                    refreshPage();
-                                  },
-                                  24, ZelmoColors::alert);
+  auto* clear = new StdIconButton(
+      QStringLiteral("assets/icons/delete.svg"),
+      [this, &holder] {
+        holder.set(QString());
+        refreshPage();
+      },
+      24, ZelmoColors::alert);
   clear->setObjectName(QStringLiteral("clear:") + key);
   // Named by what it empties: two "Delete" buttons tell a screen reader nothing apart.
   clear->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(rsys().getWord(key)));
   h->addWidget(clear);
   std::vector<PopupMenuEntry> entries;
-  for (const auto& [id, name] : list)
-    entries.push_back({json::toQ(id), json::asString(name).value_or(QString())});
-  auto* menu = new ZelmoPopupMenu(holder, holder.value(), std::move(entries),
-                                  {.hintText = rsys().getWord(key), .isKeyword = false,
-                                   .width = std::max(160, pageSize().width() / 2 - 20)});
+  for (const auto& [id, name] : list) entries.push_back({json::toQ(id), json::asString(name).value_or(QString())});
+  auto* menu = new ZelmoPopupMenu(
+      holder, holder.value(), std::move(entries),
+      {.hintText = rsys().getWord(key), .isKeyword = false, .width = std::max(160, pageSize().width() / 2 - 20)});
   menu->setObjectName(QStringLiteral("menu:") + key);
   nameByLabel(menu, rsys().getWord(key));
   h->addWidget(menu);
@@ -200,9 +201,9 @@ QWidget* ModifyMSMSiteSettingsPage::formFooter() {
     r.child(QStringLiteral("divider"), [] { return msmparts::divider(); });
     r.child(QStringLiteral("save"), [this] {
       auto* save = new ZelmoButton(QStringLiteral("save"), {.callback = [this] { launch(_save()); },
-                                                       .color = ZelmoColors::active,
-                                                       .width = 200,
-                                                       .labelStyle = ZelmoStyle::buttonLabel});
+                                                            .color = ZelmoColors::active,
+                                                            .width = 200,
+                                                            .labelStyle = ZelmoStyle::buttonLabel});
       save->setObjectName(QStringLiteral("save"));
       auto* row = new QWidget;
       auto* h = new QHBoxLayout(row);
@@ -232,11 +233,12 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
         }
         const std::optional<int> size = msm::parseFloorArea(self->floorArea.value()).size;
         co_return co_await (self->isEditMode()
-            ? ctrl->sites().modifySite(self->m_id, mac, self->account.value(), self->password.value(),
-                                       self->siteName.value(), self->location.value(), size, self->tempTarget.value(),
-                                       self->valueTarget.value())
-            : ctrl->sites().addSite(mac, self->account.value(), self->password.value(), self->siteName.value(),
-                                    self->location.value(), size));
+                                ? ctrl->sites().modifySite(self->m_id, mac, self->account.value(),
+                                                           self->password.value(), self->siteName.value(),
+                                                           self->location.value(), size, self->tempTarget.value(),
+                                                           self->valueTarget.value())
+                                : ctrl->sites().addSite(mac, self->account.value(), self->password.value(),
+                                                        self->siteName.value(), self->location.value(), size));
       },
       .readStored = [this] { return rereadStored(); },
       .names = NameCheck::unnamed(),

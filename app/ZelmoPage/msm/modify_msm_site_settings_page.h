@@ -16,9 +16,9 @@ namespace zelmo {
 class ZelmoTextInput;
 
 struct ModifyMSMSiteSettingsArgs {
-  QString id = {};                      // empty: add mode
-  boost::json::object siteData = {};    // the "get_site" reply: {site id: record}
-  boost::json::object tempList = {};    // point id -> name
+  QString id = {};                    // empty: add mode
+  boost::json::object siteData = {};  // the "get_site" reply: {site id: record}
+  boost::json::object tempList = {};  // point id -> name
   boost::json::object valList = {};
 };
 

@@ -184,32 +184,35 @@ bool MSMScreen::isSearchedMsm(const QString& siteId) const {
 
 QWidget* MSMScreen::build() {
   ZelmoPage::build();
-  auto* sections = settings::loadRegion(m_load, [this](KeyedRegion& r) {
-    r.watch(refreshProvider);
-    const QString field = r.watch(*m_field);
-    const QString text = r.watch(*m_text);
-    const ZelmoController* c = rsys().current();
-    const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
-    static const bj::object none;
-    auto hidden = [&](const QString& id) {
-      const auto* entry = json::getObject(siteList, json::toStd(id));
-      const auto* attr = entry ? json::getObject(*entry, "attr") : nullptr;
-      return msm::isSearchedMsm(attr ? *attr : none, field, text);
-    };
-    QPointer<MSMScreen> self(this);
-    auto enter = [self](const QString& id) {
-      if (self) launch(self->enterSite(id));
-    };
-    for (const msm::Section& s : msm::sections(m_documents, m_siteIds, siteList, hidden)) {
-      const bool rest = s.region.isEmpty();
-      auto* section = r.child(rest ? QStringLiteral("sites") : QStringLiteral("region:") + s.region, [&] {
-        auto* made = new MSMSection(rest ? rsys().getWord(QStringLiteral("sites")) : s.region, !rest, enter);
-        made->setObjectName(rest ? QStringLiteral("msmSites") : QStringLiteral("msmRegion:") + s.region);
-        return made;
-      });
-      section->show(s.ids, siteList);
-    }
-  }, true, [this] { launch(readDocuments()); });
+  auto* sections = settings::loadRegion(
+      m_load,
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        const QString field = r.watch(*m_field);
+        const QString text = r.watch(*m_text);
+        const ZelmoController* c = rsys().current();
+        const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
+        static const bj::object none;
+        auto hidden = [&](const QString& id) {
+          const auto* entry = json::getObject(siteList, json::toStd(id));
+          const auto* attr = entry ? json::getObject(*entry, "attr") : nullptr;
+          return msm::isSearchedMsm(attr ? *attr : none, field, text);
+        };
+        QPointer<MSMScreen> self(this);
+        auto enter = [self](const QString& id) {
+          if (self) launch(self->enterSite(id));
+        };
+        for (const msm::Section& s : msm::sections(m_documents, m_siteIds, siteList, hidden)) {
+          const bool rest = s.region.isEmpty();
+          auto* section = r.child(rest ? QStringLiteral("sites") : QStringLiteral("region:") + s.region, [&] {
+            auto* made = new MSMSection(rest ? rsys().getWord(QStringLiteral("sites")) : s.region, !rest, enter);
+            made->setObjectName(rest ? QStringLiteral("msmSites") : QStringLiteral("msmRegion:") + s.region);
+            return made;
+          });
+          section->show(s.ids, siteList);
+        }
+      },
+      true, [this] { launch(readDocuments()); });
   sections->setTrailingStretch(true);
   sections->setItemAlignment({});
   m_sections = sections;
@@ -265,8 +268,10 @@ QStringList MSMScreen::sectionOrder() const {
   QStringList out;
   if (!m_sections) return out;
   for (const QString& key : m_sections->keys()) {
-    if (key == QLatin1String("sites")) out << QString();
-    else if (key.startsWith(QLatin1String("region:"))) out << key.mid(7);
+    if (key == QLatin1String("sites"))
+      out << QString();
+    else if (key.startsWith(QLatin1String("region:")))
+      out << key.mid(7);
   }
   return out;
 }

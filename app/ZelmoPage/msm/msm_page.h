@@ -22,7 +22,6 @@ class QLabel;
 
 namespace zelmo {
 
-
 class FlowBox;
 
 // One section of the overview: a title, a sunken panel of tiles in wrapping rows, and a

@@ -43,8 +43,8 @@ QCoro::Task<Sent> store(const char* name, bj::object document) {
 MSMSettingsPage::MSMSettingsPage(QWidget* parent) : ZelmoPage(parent) {
   setObjectName(QStringLiteral("msmSettingsPage"));
   title = QStringLiteral("msm_settings");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); }, 26,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); }, 26, ZelmoColors::active);
   add->setObjectName(QStringLiteral("msmAdd"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add")));
   actions = {add};
@@ -63,26 +63,26 @@ QWidget* MSMSettingsPage::build() {
   ZelmoPage::build();
   auto* tabs = new TabSelection({QStringLiteral("sites"), QStringLiteral("regions")}, m_tab);
   tabs->setObjectName(QStringLiteral("msmTabs"));
-  auto* content = settings::loadRegion(m_load, [this](KeyedRegion& r) {
-    r.watch(refreshProvider);
-    const int tab = r.watch(m_tab);
-    const int width = contentWidth();
-    if (m_reload) computeLists();
-    const ZelmoController* c = rsys().current();
-    const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
-    // The view is made anew when what it shows changes, and kept otherwise.
-    const QString shows = QStringLiteral("%1:%2:%3:").arg(tab).arg(m_version).arg(width) + json::writeQ(m_regions) +
-                          m_order.join(QLatin1Char(',')) + json::writeQ(siteList);
-    auto* view = r.child(shows, [this, tab] { return tab == 0 ? sitesView() : regionsView(); });
-    view->setFixedWidth(width);
-  }, false, [this] { launch(readDocuments()); });
+  auto* content = settings::loadRegion(
+      m_load,
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        const int tab = r.watch(m_tab);
+        const int width = contentWidth();
+        if (m_reload) computeLists();
+        const ZelmoController* c = rsys().current();
+        const bj::object siteList = c ? c->model().getSiteList() : bj::object{};
+        // The view is made anew when what it shows changes, and kept otherwise.
+        const QString shows = QStringLiteral("%1:%2:%3:").arg(tab).arg(m_version).arg(width) + json::writeQ(m_regions) +
+                              m_order.join(QLatin1Char(',')) + json::writeQ(siteList);
+        auto* view = r.child(shows, [this, tab] { return tab == 0 ? sitesView() : regionsView(); });
+        view->setFixedWidth(width);
+      },
+      false, [this] { launch(readDocuments()); });
   content->setObjectName(QStringLiteral("msmSettingsContent"));
   QList<QWidget*> items{content};
-  QuickBuild(
-      [&] {
-        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {actions.value(0).data()}});
-      },
-      items, {tabs});
+  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {actions.value(0).data()}}); },
+             items, {tabs});
   launch(readDocuments());
   return body;
 }
@@ -151,10 +151,18 @@ QWidget* MSMSettingsPage::sitesView() {
     listed << id;
   }
   QPointer<MSMSettingsPage> self(this);
-  auto* list = new ArrangeableList2(
-      data, [self](const QStringList& ids) { if (self) launch(self->reorderSites(ids)); },
-      {.deleteCallback = [self](int, const QString& id, const QStringList&) { if (self) launch(self->_deleteSite(id)); },
-       .tapCallback = [self](int, const QString& id) { if (self) launch(self->_edit(id)); }});
+  auto* list = new ArrangeableList2(data,
+                                    [self](const QStringList& ids) {
+                                      if (self) launch(self->reorderSites(ids));
+                                    },
+                                    {.deleteCallback =
+                                         [self](int, const QString& id, const QStringList&) {
+                                           if (self) launch(self->_deleteSite(id));
+                                         },
+                                     .tapCallback =
+                                         [self](int, const QString& id) {
+                                           if (self) launch(self->_edit(id));
+                                         }});
   list->setObjectName(QStringLiteral("msmSiteOrder"));
   col->addWidget(list);
   auto* line = new QFrame;
@@ -170,10 +178,18 @@ QWidget* MSMSettingsPage::sitesView() {
 QWidget* MSMSettingsPage::siteRow(const QString& id, const bj::object& siteList) {
   QPointer<MSMSettingsPage> self(this);
   auto* edit = new ZelmoTextButton(siteName(siteList, id) + QStringLiteral(" - ") + msm::regionOf(m_regions, id),
-                                   {.onTap = [self, id] { if (self) launch(self->_edit(id)); }, .maxLines = 1});
+                                   {.onTap =
+                                        [self, id] {
+                                          if (self) launch(self->_edit(id));
+                                        },
+                                    .maxLines = 1});
   edit->setObjectName(QStringLiteral("siteRow:") + id);
-  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
-                                [self, id] { if (self) launch(self->_deleteSite(id)); }, 28, ZelmoColors::alert);
+  auto* del = new StdIconButton(
+      QStringLiteral("assets/icons/delete.svg"),
+      [self, id] {
+        if (self) launch(self->_deleteSite(id));
+      },
+      28, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteSite:") + id);
   del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(siteName(siteList, id)));
   auto* row = new QWidget;
@@ -195,10 +211,18 @@ QWidget* MSMSettingsPage::regionsView() {
   bj::object data;
   for (const auto& [name, list] : m_regions) data[name] = bj::object{};
   QPointer<MSMSettingsPage> self(this);
-  auto* list = new ArrangeableList2(
-      data, [self](const QStringList& names) { if (self) launch(self->reorderRegions(names)); },
-      {.deleteCallback = [self](int, const QString& name, const QStringList&) { if (self) launch(self->deleteRegion(name)); },
-       .tapCallback = [self](int, const QString& name) { if (self) launch(self->_edit(name)); }});
+  auto* list = new ArrangeableList2(data,
+                                    [self](const QStringList& names) {
+                                      if (self) launch(self->reorderRegions(names));
+                                    },
+                                    {.deleteCallback =
+                                         [self](int, const QString& name, const QStringList&) {
+                                           if (self) launch(self->deleteRegion(name));
+                                         },
+                                     .tapCallback =
+                                         [self](int, const QString& name) {
+                                           if (self) launch(self->_edit(name));
+                                         }});
   list->setObjectName(QStringLiteral("msmRegionList"));
   col->addWidget(list);
   return view;
@@ -212,16 +236,17 @@ QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
       .readStored = [this] { return rereadStored(); },
       .names = NameCheck::unnamed(),
       // The list shows the order the manager holds: the new one once it took it.
-      .after = [self, ids, doc](const Sent& sent) {
-        if (!self) return;
-        if (sent) {
-          self->m_order = ids;
-          self->m_documents.site = doc;
-        } else {
-          ++self->m_version;
-        }
-        self->refreshPage();
-      },
+      .after =
+          [self, ids, doc](const Sent& sent) {
+            if (!self) return;
+            if (sent) {
+              self->m_order = ids;
+              self->m_documents.site = doc;
+            } else {
+              ++self->m_version;
+            }
+            self->refreshPage();
+          },
       .done = {},
   }));
 }
@@ -250,14 +275,15 @@ EditSteps MSMSettingsPage::regionSteps(bj::object regions, QString done) {
       .names = NameCheck::unnamed(),
       // The page takes the map once the manager stored it; otherwise the list shows the
       // stored one again.
-      .after = [self, regions](const Sent& sent) {
-        if (!self) return;
-        if (sent)
-          self->adopt(regions);
-        else
-          ++self->m_version;
-        self->refreshPage();
-      },
+      .after =
+          [self, regions](const Sent& sent) {
+            if (!self) return;
+            if (sent)
+              self->adopt(regions);
+            else
+              ++self->m_version;
+            self->refreshPage();
+          },
       .done = std::move(done),
   };
 }
@@ -266,7 +292,8 @@ QCoro::Task<void> MSMSettingsPage::_add() {
   if (!loggedIn()) co_return;
   if (m_tab.value() == 0) {
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider);
-    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
+    auto task = ZelmoBottomSheet::show(
+        this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
     co_await alive(std::move(task));
     // A new site outside regions joins the order at its end.
     m_reload = true;
@@ -276,7 +303,8 @@ QCoro::Task<void> MSMSettingsPage::_add() {
   if (m_load.value() != LoadState::Done) co_return;
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder);
-  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
+  auto task = ZelmoBottomSheet::show(
+      this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
   co_await alive(std::move(task));
   adopt(m_regionHolder.value());
   refreshPage();
@@ -310,7 +338,8 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
       co_return;
     }
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));
-    auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
+    auto task = ZelmoBottomSheet::show(
+        this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
     co_await alive(std::move(task));
     co_return;
   }
@@ -327,7 +356,8 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   adopt(msm::settingsLists({*read, {}, {}}, {}).regions);
   m_regionHolder.set(m_regions);
   auto* editor = new ModifyMSMRegionSettingsPage(refreshProvider, m_regions, m_regionHolder, key);
-  auto task = ZelmoBottomSheet::show(this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
+  auto task = ZelmoBottomSheet::show(
+      this, {.content = editor, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = editor->sheetHeading()});
   co_await alive(std::move(task));
   adopt(m_regionHolder.value());
   refreshPage();
@@ -358,11 +388,12 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
       },
       .readStored = [this] { return rereadStored(); },
       .names = NameCheck::unnamed(),
-      .after = [self, next](const Sent& sent) {
-        if (!self) return;
-        if (sent) self->adopt(next);
-        self->refreshPage();
-      },
+      .after =
+          [self, next](const Sent& sent) {
+            if (!self) return;
+            if (sent) self->adopt(next);
+            self->refreshPage();
+          },
       .wentOut = [went] { return *went; },
   }));
 }

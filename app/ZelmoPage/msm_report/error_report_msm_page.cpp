@@ -111,13 +111,15 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   title = QStringLiteral("err_report");
   const ZelmoController* ctrl = rsys().current();
   if (ctrl && ctrl->model().accountClass() == QLatin1String("Admin")) {
-    auto* edit = new StdIconButton(QStringLiteral("assets/icons/edit_1.svg"), [this] { launch(editSettings()); }, 30);
+    auto* edit = new StdIconButton(
+        QStringLiteral("assets/icons/edit_1.svg"), [this] { launch(editSettings()); }, 30);
     edit->setObjectName(QStringLiteral("msmReportEdit"));
     edit->setAccessibleName(words("report_settings"));
     actions << edit;
     setLent(edit);
   }
-  auto* saveButton = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(save()); }, 30);
+  auto* saveButton = new StdIconButton(
+      QStringLiteral("assets/icons/save_data.svg"), [this] { launch(save()); }, 30);
   saveButton->setObjectName(QStringLiteral("msmReportSave"));
   saveButton->setAccessibleName(words("save"));
   actions << saveButton;
@@ -172,10 +174,11 @@ QWidget* ErrorReportMsmPage::build() {
     const int index = r.watch(m_provs.periodIndex);
     r.child(QString::number(index), [&] { return periodInputs(index); });
   });
-  auto* refresh = new ZelmoButton(QStringLiteral("refresh"), {.callback = [this] {
-                                                                 if (!m_provs.loading.value()) launch(loadData());
-                                                               },
-                                                               .width = 130});
+  auto* refresh = new ZelmoButton(QStringLiteral("refresh"), {.callback =
+                                                                  [this] {
+                                                                    if (!m_provs.loading.value()) launch(loadData());
+                                                                  },
+                                                              .width = 130});
   refresh->setObjectName(QStringLiteral("msmReportRefresh"));
   bind(m_provs.loading, refresh, [refresh](const bool& loading) { refresh->setEnabled(!loading); });
   auto* row = new QWidget;
@@ -233,11 +236,12 @@ QWidget* ErrorReportMsmPage::build() {
   column->setContentsMargins(8, 0, 8, 8);
   column->setSpacing(ZelmoMetrics::rowSpacing);
   appBar = createAppBar(titleLabel(), {.leading = nullptr,
-                                       .actions = [&] {
-                                         QList<QWidget*> list;
-                                         for (const auto& a : actions) list << a.data();
-                                         return list;
-                                       }(),
+                                       .actions =
+                                           [&] {
+                                             QList<QWidget*> list;
+                                             for (const auto& a : actions) list << a.data();
+                                             return list;
+                                           }(),
                                        .automaticallyImplyLeading = false});
   column->addWidget(appBar);
   column->addWidget(tabs);
@@ -501,14 +505,12 @@ CsvRows ErrorReportMsmPage::csvRows() const {
   rows.push_back({CsvCell::text(words("err_report"))});
   const std::optional<QString>& language = displayLocale().language;
   if (m_provs.periodIndex.value() == 0) {
-    rows.push_back(
-        {CsvCell::text(words("period")), CsvCell::text(filedates::dateText(m_provs.day.value(), language))});
+    rows.push_back({CsvCell::text(words("period")), CsvCell::text(filedates::dateText(m_provs.day.value(), language))});
   } else {
     const int year = m_provs.year.value().year();
     const int monthIndex = m_provs.month.value().toInt();
     const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-    rows.push_back({CsvCell::text(words("period")),
-                    CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
+    rows.push_back({CsvCell::text(words("period")), CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
                     CsvCell::text(filedates::dateText(m.first, language)),
                     CsvCell::text(filedates::dateText(m.last, language))});
   }

@@ -130,17 +130,17 @@ QCoro::Task<bool> MsmReportSettingsPage::rereadStored() {
 }
 
 QWidget* MsmReportSettingsPage::form() {
-  auto* test = new ZelmoTextButton(QStringLiteral("test"),
-                                   {.width = 50,
-                                    .padding = {2, 10, 2, 10},
-                                    .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
-                                    .onTap = [this] { launch(this->test()); }});
+  auto* test =
+      new ZelmoTextButton(QStringLiteral("test"), {.width = 50,
+                                                   .padding = {2, 10, 2, 10},
+                                                   .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
+                                                   .onTap = [this] { launch(this->test()); }});
   test->setObjectName(QStringLiteral("msmReportTest"));
-  auto* saveButton = new ZelmoTextButton(QStringLiteral("save"),
-                                         {.width = 50,
-                                          .padding = {2, 10, 2, 10},
-                                          .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
-                                          .onTap = [this] { launch(save()); }});
+  auto* saveButton =
+      new ZelmoTextButton(QStringLiteral("save"), {.width = 50,
+                                                   .padding = {2, 10, 2, 10},
+                                                   .labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
+                                                   .onTap = [this] { launch(save()); }});
   saveButton->setObjectName(QStringLiteral("msmReportSaveSettings"));
   auto* bar = createAppBar(titleLabel(), {.leading = backArrow(true), .actions = {test, saveButton}});
 
@@ -150,8 +150,8 @@ QWidget* MsmReportSettingsPage::form() {
   auto* day = new LabeledWidget(QStringLiteral("rep_date"), {.child = dayMenu});
 
   // __email: the header of the address list with its add button, and a divider.
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addAddress(); }, 24,
-                                ZelmoColors::fontBlack);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { addAddress(); }, 24, ZelmoColors::fontBlack);
   add->setObjectName(QStringLiteral("msmReportAddAddress"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add")));
   auto* header = new LabeledWidget(QStringLiteral("mailaddr"), {.child = add});
@@ -167,18 +167,19 @@ QWidget* MsmReportSettingsPage::form() {
     for (const auto& holder : m_addresses) {
       const QString key = QString::number(quintptr(holder.get()), 16);
       r.child(key, [&] {
-        auto* input = new ZelmoTextInput(holder->value(), holder.get(),
-                                         {.hintText = QStringLiteral("mailaddr"), .length = kAddressLength,
-                                          .width = width});
+        auto* input =
+            new ZelmoTextInput(holder->value(), holder.get(),
+                               {.hintText = QStringLiteral("mailaddr"), .length = kAddressLength, .width = width});
         input->setObjectName(QStringLiteral("msmReportAddress"));
         const Observable<QString>* raw = holder.get();
-        auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, raw] { removeAddress(raw); },
-                                      24, ZelmoColors::alert);
+        auto* del = new StdIconButton(
+            QStringLiteral("assets/icons/delete.svg"), [this, raw] { removeAddress(raw); }, 24, ZelmoColors::alert);
         del->setObjectName(QStringLiteral("msmReportDeleteAddress"));
         // Named by the address it deletes, as typed: a list of "Delete" buttons tells nothing apart.
         const auto name = [del, raw] {
           const QString address = readableControllerText(raw->value());
-          del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item"))
+          del->setAccessibleName(rsys()
+                                     .getWord(QStringLiteral("delete_item"))
                                      .arg(address.isEmpty() ? rsys().getWord(QStringLiteral("mailaddr")) : address));
         };
         name();
@@ -252,9 +253,10 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
       .readStored = [this] { return rereadStored(); },
       .names = NameCheck::unnamed(),
       // The page stays, holding what it saved; the keyboard goes on to the addresses.
-      .after = [self, sent](const Sent& outcome) {
-        if (self && outcome) self->m_opened = sent;
-      },
+      .after =
+          [self, sent](const Sent& outcome) {
+            if (self && outcome) self->m_opened = sent;
+          },
       .focus = [self]() -> QWidget* {
         return self ? self->findChild<QWidget*>(QStringLiteral("msmReportAddresses")) : nullptr;
       },

@@ -66,7 +66,8 @@ QWidget* QorDataAnalysisDetailsPage::build() {
   const ZelmoController* c = rsys().current();
   const auto info = c ? c->model().pointData(m_pointId) : nullptr;
   const auto name = info ? json::getString(*info, "name") : std::nullopt;
-  auto* nameLabel = ZelmoStyle::text(name ? *name : m_pointId, ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
+  auto* nameLabel =
+      ZelmoStyle::text(name ? *name : m_pointId, ZelmoStyle::title, ZelmoColors::fontBlack, Qt::AlignCenter);
   nameLabel->setObjectName(QStringLiteral("pointName"));
   col->addWidget(nameLabel);
 

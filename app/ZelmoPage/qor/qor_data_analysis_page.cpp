@@ -166,9 +166,9 @@ QWidget* QorDataAnalysisPage::selectorRow() {
         });
       },
       Qt::Horizontal);
-  auto* show = new ZelmoTextButton(QStringLiteral("show"),
-                                   {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active),
-                                    .onTap = [this] { requestLoad(); }});
+  auto* show = new ZelmoTextButton(
+      QStringLiteral("show"),
+      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active), .onTap = [this] { requestLoad(); }});
   show->setObjectName(QStringLiteral("showButton"));
 
   auto* row = new QWidget;
@@ -214,8 +214,7 @@ QWidget* QorDataAnalysisPage::resultArea() {
   // The chart's figures as a table under it, shown with the chart: a reader that cannot see
   // the bars reads the same numbers cell by cell.
   m_figures = chartpages::figuresTable(QStringLiteral("qorFigures"), rsys().getWord(QStringLiteral("qor_figures")));
-  if (QLayout* data = m_strip->parentWidget() ? m_strip->parentWidget()->layout() : nullptr)
-    data->addWidget(m_figures);
+  if (QLayout* data = m_strip->parentWidget() ? m_strip->parentWidget()->layout() : nullptr) data->addWidget(m_figures);
   m_column = qorResultColumn(m_area, m_strip);
   // The chart takes the height the column shows under the legend.
   m_column->viewport()->installEventFilter(this);
@@ -285,7 +284,8 @@ void QorDataAnalysisPage::showResult(const qor::AnalysisLoad& load) {
 void QorDataAnalysisPage::fillFigures() {
   const std::vector<qor::PointTotal> totals = qor::pointTotals(m_model->exportData);
   QStringList headers{rsys().getWord(QStringLiteral("name"))};
-  for (const char* state : qor::kStateWords) headers << rsys().getWord(QString::fromLatin1(state)) + QStringLiteral(" [kWh]");
+  for (const char* state : qor::kStateWords)
+    headers << rsys().getWord(QString::fromLatin1(state)) + QStringLiteral(" [kWh]");
   headers << rsys().getWord(QStringLiteral("total")) + QStringLiteral(" [kWh]");
   QList<QStringList> rows;
   for (const qor::PointTotal& t : totals) {

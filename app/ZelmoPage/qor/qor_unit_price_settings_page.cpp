@@ -92,11 +92,10 @@ QCoro::Task<void> QorUnitPriceSettingsPage::open(QWidget* context, std::shared_p
                                                  std::shared_ptr<bj::object> holidayCalendar,
                                                  std::shared_ptr<qor::PriceDrafts> drafts) {
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("unit_price_settings")), ZelmoStyle::title);
-  co_await ZelmoBottomSheet::show(
-      context, {.content = new QorUnitPriceSettingsPage(std::move(priceInfo), std::move(holidayCalendar),
-                                                        std::move(drafts)),
-                .heightFactor = ZelmoMetrics::sheetTaller,
-                .leftTitle = title});
+  co_await ZelmoBottomSheet::show(context, {.content = new QorUnitPriceSettingsPage(
+                                                std::move(priceInfo), std::move(holidayCalendar), std::move(drafts)),
+                                            .heightFactor = ZelmoMetrics::sheetTaller,
+                                            .leftTitle = title});
 }
 
 void QorUnitPriceSettingsPage::syncHolders() {
@@ -156,9 +155,8 @@ void QorUnitPriceSettingsPage::listenZone(int t, int z) {
         m_syncing = true;
         holder.set(old);
         m_syncing = false;
-        launch([](QPointer<QWidget> page, QString key) -> QCoro::Task<void> {
-          co_await ZelmoDialog::error(page, key);
-        }(this, old));
+        launch([](QPointer<QWidget> page, QString key) -> QCoro::Task<void> { co_await ZelmoDialog::error(page, key); }(
+                                                           this, old));
       });
     });
   }
@@ -185,9 +183,9 @@ QWidget* QorUnitPriceSettingsPage::build() {
                                            {.hintText = QStringLiteral("currency"), .length = 50, .width = 160});
   currencyInput->setObjectName(QStringLiteral("currencyInput"));
   col->addSpacing(8);
-  col->addWidget(new Frame({new LabeledWidget(QStringLiteral("currency"), {.child = currencyInput})},
-                           {.padding = {5, 5, 5, 5}}),
-                 0, Qt::AlignHCenter);
+  col->addWidget(
+      new Frame({new LabeledWidget(QStringLiteral("currency"), {.child = currencyInput})}, {.padding = {5, 5, 5, 5}}),
+      0, Qt::AlignHCenter);
 
   auto* weekdayRow = new LabelRow(QStringLiteral("day_of_the_week"));
   weekdayRow->setObjectName(QStringLiteral("weekdayRow"));
@@ -248,10 +246,10 @@ void QorUnitPriceSettingsPage::reloadBar() {
   if (!m_uncovered) return;
   // Said only of a tariff there is: without one the bar is empty too.
   const auto spans = m_model.priceInfo().empty()
-                        ? std::vector<std::pair<int, int>>{}
-                        : qor::uncoveredHours(m_model.priceInfo(), tab).value_or(std::vector<std::pair<int, int>>{});
-  m_uncovered->setText(spans.empty() ? QString()
-                                     : rsys().getWord(QStringLiteral("tariff_hours_uncovered")).arg(qor::hoursText(spans)));
+                         ? std::vector<std::pair<int, int>>{}
+                         : qor::uncoveredHours(m_model.priceInfo(), tab).value_or(std::vector<std::pair<int, int>>{});
+  m_uncovered->setText(
+      spans.empty() ? QString() : rsys().getWord(QStringLiteral("tariff_hours_uncovered")).arg(qor::hoursText(spans)));
   m_uncovered->setVisible(!spans.empty());
 }
 
@@ -279,7 +277,8 @@ QCoro::Task<void> QorUnitPriceSettingsPage::openWeekdaySheet() {
   auto* list = new MultiSelection(weekdaySelection, entries);
   list->setObjectName(QStringLiteral("weekdayList"));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("day_of_the_week")), ZelmoStyle::title);
-  co_await alive(ZelmoBottomSheet::show(this, {.content = scrolled(list), .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title}));
+  co_await alive(ZelmoBottomSheet::show(
+      this, {.content = scrolled(list), .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title}));
 }
 
 QCoro::Task<void> QorUnitPriceSettingsPage::openCalendarSheet() {

@@ -198,11 +198,22 @@ QStringList ReportSettingsPage::keepUnsent(const bj::array& held) {
     const bj::object* mine = held[i].if_object();
     if (!mine || held[i] == read[i]) continue;
     switch (i) {
-      case 0: showSettings(*mine); break;
-      case 1: m_tenants = *mine; m_tenantRows.bump(); break;
-      case 2: *m_owner = *mine; break;
-      case 3: *m_tariffs = *mine; break;
-      case 4: *m_calendar = *mine; break;
+      case 0:
+        showSettings(*mine);
+        break;
+      case 1:
+        m_tenants = *mine;
+        m_tenantRows.bump();
+        break;
+      case 2:
+        *m_owner = *mine;
+        break;
+      case 3:
+        *m_tariffs = *mine;
+        break;
+      case 4:
+        *m_calendar = *mine;
+        break;
     }
   }
   m_structure.bump();
@@ -241,9 +252,7 @@ void ReportSettingsPage::finish(Item item, bool ok) {
     if (auto reloaded = std::exchange(m_reloaded, {})) reloaded->complete(true);
 }
 
-bj::array ReportSettingsPage::entries() const {
-  return {m_settings, m_tenants, *m_owner, *m_tariffs, *m_calendar};
-}
+bj::array ReportSettingsPage::entries() const { return {m_settings, m_tenants, *m_owner, *m_tariffs, *m_calendar}; }
 
 bool ReportSettingsPage::hasUnsavedChanges() const { return m_opened && entries() != *m_opened; }
 
@@ -437,8 +446,8 @@ QWidget* ReportSettingsPage::qorSection() {
   };
   entry(QStringLiteral("owner_settings"), m_load[Owner], [this] { launch(openOwnerSheet()); });
   const Load tariffs = m_load[Tariffs] == Load::Failed || m_load[Calendar] == Load::Failed ? Load::Failed
-                       : m_load[Tariffs] == Load::Done && m_load[Calendar] == Load::Done ? Load::Done
-                                                                                         : Load::Running;
+                       : m_load[Tariffs] == Load::Done && m_load[Calendar] == Load::Done   ? Load::Done
+                                                                                           : Load::Running;
   entry(QStringLiteral("unit_price_settings"), tariffs, [this] { launch(openTariffSheet()); });
   col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
   return box;
@@ -454,8 +463,8 @@ QWidget* ReportSettingsPage::tenantSection() {
   const bool ready = m_load[Tenants] == Load::Done && m_load[QorPoints] == Load::Done;
   QWidget* add = nullptr;
   if (ready) {
-    add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addTenant()); }, 24,
-                            ZelmoColors::active);
+    add = new StdIconButton(
+        QStringLiteral("assets/icons/add.svg"), [this] { launch(addTenant()); }, 24, ZelmoColors::active);
     add->setObjectName(QStringLiteral("addTenant"));
     add->setAccessibleName(rsys().getWord(QStringLiteral("add_tenant")));
   }
@@ -488,8 +497,8 @@ QWidget* ReportSettingsPage::tenantRow(const QString& name) {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(10, 2, 5, 2);
   line->addWidget(new ListItem(name, {.isKeyword = false}), 1);
-  auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); },
-                                30, ZelmoColors::alert);
+  auto* del = new StdIconButton(
+      QStringLiteral("assets/icons/delete.svg"), [this, name] { launch(deleteTenant(name)); }, 30, ZelmoColors::alert);
   del->setObjectName(QStringLiteral("deleteTenant:") + name);
   // Named by its tenant: a list of "Delete" buttons tells a screen reader nothing apart.
   del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(name));
@@ -608,7 +617,8 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
   QWidget* content = addEditTenantInfo(name, before);
   const SelectionMap initial = tenantSelection.value();
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_tenant")), ZelmoStyle::title);
-  co_await alive(ZelmoBottomSheet::show(this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title}));
+  co_await alive(ZelmoBottomSheet::show(
+      this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title}));
   // Points outside the QOR point list stay until removed: untouched in their loaded order,
   // after a tap behind the chosen ones.
   const QStringList unbilled = tenantUnbilled.value();

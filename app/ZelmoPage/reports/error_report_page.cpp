@@ -60,9 +60,9 @@ bool ErrorReportPage::showReport() {
 }
 
 QWidget* ErrorReportPage::table() {
-  m_table = new ReportTable({QStringLiteral("dev_name"), QStringLiteral("err_code"), QStringLiteral("err_code_freq")},
-                            {.rowHeight = 25, .lineHeight = 18, .inset = 10, .topInset = 5, .rules = true,
-                             .titleVerticalSpace = 20});
+  m_table = new ReportTable(
+      {QStringLiteral("dev_name"), QStringLiteral("err_code"), QStringLiteral("err_code_freq")},
+      {.rowHeight = 25, .lineHeight = 18, .inset = 10, .topInset = 5, .rules = true, .titleVerticalSpace = 20});
   m_table->setObjectName(QStringLiteral("errReportTable"));
   return m_table;
 }

@@ -17,10 +17,10 @@ using namespace reports;
 
 OperationReportPage::OperationReportPage(const bj::object& settings, QStringList points, const QDateTime& today,
                                          QWidget* parent)
-    : ReportPeriodPage(settings,
-                       {QStringLiteral("day"), QStringLiteral("month"), QStringLiteral("year"),
-                        QStringLiteral("lifetime")},
-                       QStringLiteral("op"), today, parent),
+    : ReportPeriodPage(
+          settings,
+          {QStringLiteral("day"), QStringLiteral("month"), QStringLiteral("year"), QStringLiteral("lifetime")},
+          QStringLiteral("op"), today, parent),
       m_points(std::move(points)) {
   setObjectName(QStringLiteral("operationReportPage"));
   title = QStringLiteral("op_report");

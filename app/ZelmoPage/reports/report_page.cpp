@@ -101,7 +101,7 @@ QList<QWidget*> ReportPage::contentPages() {
     QList<QWidget*> entries;
     for (const QString& key : group) {
       auto* icon = ZelmoIcons::icon(QStringLiteral("assets/icons/terms_conditions.svg"),
-                                   {.color = ZelmoColors::active, .width = 20});
+                                    {.color = ZelmoColors::active, .width = 20});
       // At most two lines: a narrow layout pass never makes the menu taller than its entries.
       auto* button = new ZelmoTextButton(
           key, {.leading = icon, .chevron = true, .onTap = [this, key] { launch(open(key)); }, .maxLines = 2});
@@ -117,8 +117,8 @@ QList<QWidget*> ReportPage::contentPages() {
     // The first panel stands clear of the top edge of the scrolling menu, which would cut
     // its shade.
     const int top = items.isEmpty() ? kFirstPanelTop : 0;
-    auto* panel = new Frame(entries, {.margin = {10, top, 10, 0},
-                                      .width = isWide ? std::optional<int>(m_menuWidth - 20) : std::nullopt});
+    auto* panel = new Frame(
+        entries, {.margin = {10, top, 10, 0}, .width = isWide ? std::optional<int>(m_menuWidth - 20) : std::nullopt});
     panel->setObjectName(QStringLiteral("menuGroup"));
     items << panel << spacer();
   }

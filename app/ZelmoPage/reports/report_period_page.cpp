@@ -59,8 +59,8 @@ ReportPeriodPage::ReportPeriodPage(const bj::object& settings, QStringList perio
   setLent(printButton);
   setLent(saveButton);
   // A change of the period empties the report at once; the request follows in the next turn.
-  for (ObservableBase* input : std::initializer_list<ObservableBase*>{&periodIndex, &day, &billingYear, &monthKey,
-                                                                      &fiscalYearKey}) {
+  for (ObservableBase* input :
+       std::initializer_list<ObservableBase*>{&periodIndex, &day, &billingYear, &monthKey, &fiscalYearKey}) {
     connect(input, &ObservableBase::changed, this, [this] {
       clearReport();
       state.set(State::Loading);
@@ -127,8 +127,7 @@ QWidget* ReportPeriodPage::periodRow() {
   auto* dayField = new DateSelector(day, day.value());
   dayField->setObjectName(QStringLiteral("dayField"));
   // No record of a later day exists: the steps and the picker stop at today.
-  stepDaysUpToToday(day, back, next, dayField,
-                    [opened = m_last] { return std::max(opened, QDate::currentDate()); });
+  stepDaysUpToToday(day, back, next, dayField, [opened = m_last] { return std::max(opened, QDate::currentDate()); });
   auto* yearField = new MonthYearSelector(billingYear, billingYear.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels follow the billing year (29 February in a leap year).

@@ -52,8 +52,8 @@ void rereadScenes() {
 
 // ---- ModifySceneActionPage --------------------------------------------------------------------
 
-const QStringList ModifySceneActionPage::kOperableTypes = {"Switch", "Level", "LevelSw", "Ac",   "Hrv",    "Rgbw",
-                                                           "Shutter", "Lock", "Dehumi",  "Apu", "Chiller"};
+const QStringList ModifySceneActionPage::kOperableTypes = {"Switch",  "Level", "LevelSw", "Ac",  "Hrv",    "Rgbw",
+                                                           "Shutter", "Lock",  "Dehumi",  "Apu", "Chiller"};
 
 ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onDone, QString id, bj::object actions,
                                              QStringList existingId, QWidget* parent)
@@ -69,8 +69,10 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
           bj::object{{"label", json::fromQ(json::stringOr(*info, "name"))}, {"icon", json::fromQ(icon)}};
     }
   }
-  if (!m_id.isEmpty()) selection.set(m_id);
-  else if (!m_offered.empty()) selection.set(json::toQ(m_offered.begin()->key()));
+  if (!m_id.isEmpty())
+    selection.set(m_id);
+  else if (!m_offered.empty())
+    selection.set(json::toQ(m_offered.begin()->key()));
 }
 
 QWidget* ModifySceneActionPage::build() {
@@ -89,8 +91,8 @@ QWidget* ModifySceneActionPage::build() {
                                   ZelmoStyle::titleS));
   col->addSpacing(6);
   if (add) {
-    auto* menu = new ZelmoPopupMenu(selection, selection.value(), ZelmoPopupMenu::entriesOf(m_offered),
-                                    {.isKeyword = false});
+    auto* menu =
+        new ZelmoPopupMenu(selection, selection.value(), ZelmoPopupMenu::entriesOf(m_offered), {.isKeyword = false});
     menu->setObjectName(QStringLiteral("pointMenu"));
     col->addWidget(menu);
   } else {
@@ -132,16 +134,17 @@ void ModifySceneActionPage::done() {
   }
   bj::object entry = m_editor->getActions();
   bj::object result;
-  if (m_id.isEmpty()) result[json::toStd(m_editor->targetId())] = std::move(entry);
-  else result = std::move(entry);
+  if (m_id.isEmpty())
+    result[json::toStd(m_editor->targetId())] = std::move(entry);
+  else
+    result = std::move(entry);
   if (m_onDone) m_onDone(std::move(result));
   Navigator::pop(this);
 }
 
 // ---- ModifySceneSettingsPage ------------------------------------------------------------------
 
-ModifySceneSettingsPage::ModifySceneSettingsPage(RefreshHolder* listRefresh, std::optional<QString> id,
-                                                 QWidget* parent)
+ModifySceneSettingsPage::ModifySceneSettingsPage(RefreshHolder* listRefresh, std::optional<QString> id, QWidget* parent)
     : ZelmoPage(parent), m_listRefresh(listRefresh), m_id(std::move(id)) {
   if (m_id)
     if (ZelmoController* c = rsys().current()) m_record = c->model().sceneData(*m_id);
@@ -200,8 +203,8 @@ QWidget* ModifySceneSettingsPage::build() {
   auto* addLine = new QHBoxLayout(addRow);
   addLine->setContentsMargins(4, 8, 4, 0);
   addLine->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("scene_action")), ZelmoStyle::title), 1);
-  auto* addButton = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openAddSheet(); }, 28,
-                                      ZelmoColors::active);
+  auto* addButton = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openAddSheet(); }, 28, ZelmoColors::active);
   addButton->setObjectName(QStringLiteral("addAction"));
   addLine->addWidget(addButton);
 
@@ -232,11 +235,9 @@ QWidget* ModifySceneSettingsPage::build() {
   });
   rows->setObjectName(QStringLiteral("actionRows"));
 
-  auto* saveButton = new ZelmoTextButton(
-      QStringLiteral("save"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(save());
-       }});
+  auto* saveButton = new ZelmoTextButton(QStringLiteral("save"),
+                                         {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600),
+                                          .onTap = [this] { launch(save()); }});
   saveButton->setObjectName(QStringLiteral("save"));
   QList<QWidget*> footer;
   if (m_id) {
@@ -319,8 +320,10 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   const QStringList visible = c->model().pointIdList();
   bj::object merged;
   for (const auto& m : *storedActions) {
-    if (!visible.contains(json::toQ(m.key()))) merged[m.key()] = m.value();
-    else if (const bj::value* v = edited.if_contains(m.key())) merged[m.key()] = *v;
+    if (!visible.contains(json::toQ(m.key())))
+      merged[m.key()] = m.value();
+    else if (const bj::value* v = edited.if_contains(m.key()))
+      merged[m.key()] = *v;
   }
   for (const auto& m : edited)
     if (!merged.contains(m.key())) merged[m.key()] = m.value();
@@ -340,10 +343,10 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
       co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
     }
     const std::optional<QString> id = self->m_id;
-    co_return co_await (id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
-                                                                       json::stringOr(self->m_record, "owner"),
-                                                                       *toSave})
-                           : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave}));
+    co_return co_await (
+        id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
+                                                         json::stringOr(self->m_record, "owner"), *toSave})
+           : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave}));
   });
   steps.validate = [self]() -> QCoro::Task<QString> {
     if (!self) co_return QString();
@@ -407,7 +410,8 @@ void ModifySceneSettingsPage::rereadAfterChange() {
 
 SceneSettingsPage* ModifySceneSettingsPage::listBeside() const {
   for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* list = qobject_cast<SceneSettingsPage*>(w)) return &list->listRefresh == m_listRefresh.data() ? list : nullptr;
+    if (auto* list = qobject_cast<SceneSettingsPage*>(w))
+      return &list->listRefresh == m_listRefresh.data() ? list : nullptr;
   return nullptr;
 }
 

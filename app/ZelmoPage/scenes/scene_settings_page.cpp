@@ -111,7 +111,8 @@ QWidget* SceneSettingsPage::sceneButtonList(KeyedRegion& r) {
     const QString name = json::stringOr(scene, "name");
     const QString icon = json::stringOr(scene, "icon");
     r.child(id + QChar('\n') + name + QChar('\n') + icon, [&] {
-      const QString asset = ZelmoIcons::sceneIconMap().value(icon).value_or(QStringLiteral("assets/icons/question.svg"));
+      const QString asset =
+          ZelmoIcons::sceneIconMap().value(icon).value_or(QStringLiteral("assets/icons/question.svg"));
       auto* b = new ZelmoTextButton(name, {.leading = new IconView(asset, QSize(30, 30)),
                                            .chevron = true,
                                            .onTap = [this, id] { openEditor(id); },

@@ -75,8 +75,8 @@ ModifyActionDayPage::ModifyActionDayPage(RefreshHolder& patternRefresh, std::sha
     : ZelmoPage(parent),
       time(timeKey.isEmpty() ? QStringLiteral("00:00") : timeKey),
       entry([&] {
-        const bj::object* stored = actions && !timeKey.isEmpty() ? json::getObject(*actions, json::toStd(timeKey))
-                                                                 : nullptr;
+        const bj::object* stored =
+            actions && !timeKey.isEmpty() ? json::getObject(*actions, json::toStd(timeKey)) : nullptr;
         return stored ? *stored : bj::object{};
       }()),
       m_refresh(&patternRefresh),
@@ -88,9 +88,7 @@ ModifyActionDayPage::ModifyActionDayPage(RefreshHolder& patternRefresh, std::sha
   setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
 }
 
-bool ModifyActionDayPage::levelValid() const {
-  return TimedEntry::levelOf(entry.values.av.value()).has_value();
-}
+bool ModifyActionDayPage::levelValid() const { return TimedEntry::levelOf(entry.values.av.value()).has_value(); }
 
 bool ModifyActionDayPage::save() {
   const auto built = entry.entry();
@@ -125,11 +123,12 @@ QWidget* ModifyActionDayPage::column(const QString& titleKey, const QList<QWidge
 
 QWidget* ModifyActionDayPage::general() {
   TimedEntry& e = entry;
-  return column(QStringLiteral("general"),
-                {OperationPanel::onOff(e.include("stat"), e.values.stat),
-                 OperationPanel::offTimer(e.include("off_timer"), e.values.offTimer),
-                 stateTile(QStringLiteral("notify"), e.include("notify"), e.notify, QStringLiteral("assets/icons/sensor.svg"))},
-                true);
+  return column(
+      QStringLiteral("general"),
+      {OperationPanel::onOff(e.include("stat"), e.values.stat),
+       OperationPanel::offTimer(e.include("off_timer"), e.values.offTimer),
+       stateTile(QStringLiteral("notify"), e.include("notify"), e.notify, QStringLiteral("assets/icons/sensor.svg"))},
+      true);
 }
 
 QWidget* ModifyActionDayPage::ac() {
@@ -137,8 +136,7 @@ QWidget* ModifyActionDayPage::ac() {
   QList<QWidget*> rows{
       OperationPanel::spWithin(e.include("sp"), e.values.sp, {m_spRange.first, m_spRange.second, 0.5}),
       optionTile(e, QStringLiteral("fanstep"), e.values.fanstep, {{QStringLiteral("H"), QStringLiteral("fH")}}),
-      optionTile(e, QStringLiteral("mode"), e.values.mode),
-      optionTile(e, QStringLiteral("apu_mode"), e.values.apuMode),
+      optionTile(e, QStringLiteral("mode"), e.values.mode), optionTile(e, QStringLiteral("apu_mode"), e.values.apuMode),
       tile(QStringLiteral("hum_sp"), QStringLiteral("hum_sp"),
            new ValueSlider(e.values.humSp, QStringLiteral("%"), 30, 80, {.stepSize = 1}), e.include("hum_sp"))};
   if (available("setback")) {
@@ -182,9 +180,9 @@ QWidget* ModifyActionDayPage::others() {
     });
   }
   rows << ZelmoStyle::text(rsys().getWord(QStringLiteral("program")), ZelmoStyle::title);
-  rows << stateTile(QStringLiteral("enable"), e.include("enable"), e.enable, kCircle,
-                    rsys().getWord(QStringLiteral("interlock")) + QLatin1Char('/') +
-                        rsys().getWord(QStringLiteral("schedule")));
+  rows << stateTile(
+      QStringLiteral("enable"), e.include("enable"), e.enable, kCircle,
+      rsys().getWord(QStringLiteral("interlock")) + QLatin1Char('/') + rsys().getWord(QStringLiteral("schedule")));
   if (available("scene")) {
     rows << ZelmoStyle::text(rsys().getWord(QStringLiteral("scene")), ZelmoStyle::title);
     auto* sw = new StdSwitch([&e](bool on) { e.exec.set(on); }, e.exec.value());
@@ -200,13 +198,14 @@ QWidget* ModifyActionDayPage::others() {
 
 QWidget* ModifyActionDayPage::vent() {
   TimedEntry& e = entry;
-  return column(QStringLiteral("vent"),
-                {optionTile(e, QStringLiteral("vmode"), e.values.vmode,
-                            {{QStringLiteral("A"), QStringLiteral("vA")},
-                             {QStringLiteral("HX"), QStringLiteral("vHX")},
-                             {QStringLiteral("S"), QStringLiteral("vS")}}),
-                 optionTile(e, QStringLiteral("vamount"), e.values.vamount, {{QStringLiteral("H"), QStringLiteral("fH")}})},
-                true);
+  return column(
+      QStringLiteral("vent"),
+      {optionTile(e, QStringLiteral("vmode"), e.values.vmode,
+                  {{QStringLiteral("A"), QStringLiteral("vA")},
+                   {QStringLiteral("HX"), QStringLiteral("vHX")},
+                   {QStringLiteral("S"), QStringLiteral("vS")}}),
+       optionTile(e, QStringLiteral("vamount"), e.values.vamount, {{QStringLiteral("H"), QStringLiteral("fH")}})},
+      true);
 }
 
 QWidget* ModifyActionDayPage::build() {
@@ -227,9 +226,8 @@ QWidget* ModifyActionDayPage::build() {
   headRow->addWidget(picker);
   col->addWidget(header);
 
-  auto* tabs = new TabSelection({QStringLiteral("general"), QStringLiteral("ac"), QStringLiteral("others"),
-                                 QStringLiteral("vent")},
-                                tabIndex);
+  auto* tabs = new TabSelection(
+      {QStringLiteral("general"), QStringLiteral("ac"), QStringLiteral("others"), QStringLiteral("vent")}, tabIndex);
   tabs->setObjectName(QStringLiteral("sectionTabs"));
   m_tabs = tabs;
   col->addWidget(tabs);

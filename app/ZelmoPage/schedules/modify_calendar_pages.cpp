@@ -123,11 +123,12 @@ QWidget* ModifyCalendarPage::content() {
   inner->setAutoFillBackground(false);
   auto* innerCol = new QVBoxLayout(inner);
   innerCol->setContentsMargins(0, 0, 0, 0);
-  auto* edit = new StdIconButton(QStringLiteral("assets/icons/edit.svg"), [this] { openRuleSheet(); }, 24,
-                                 ZelmoColors::active);
+  auto* edit = new StdIconButton(
+      QStringLiteral("assets/icons/edit.svg"), [this] { openRuleSheet(); }, 24, ZelmoColors::active);
   edit->setObjectName(QStringLiteral("editRules"));
   edit->setAccessibleName(rsys().getWord(QStringLiteral("edit_calendar")));
-  innerCol->addWidget(new LabeledWidget(QStringLiteral("sp_cal"), {.child = edit, .padding = ZelmoMetrics::panePadding}));
+  innerCol->addWidget(
+      new LabeledWidget(QStringLiteral("sp_cal"), {.child = edit, .padding = ZelmoMetrics::panePadding}));
   auto* rules = new KeyedRegion([this](KeyedRegion& r) {
     const bj::object& record = r.watch(calendarHolder);
     bj::object source;
@@ -274,9 +275,9 @@ QCoro::Task<void> ModifyCalendarPage::save() {
             co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
           },
           .readStored = [this] { return rereadStored(); },
-          .names = NameCheck(
-              [name] { return name; },
-              [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
+          .names =
+              NameCheck([name] { return name; },
+                        [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
       },
       m_listRefresh);
   // Saved, the calendars close and the keyboard goes on to their entry in the schedule list.
@@ -371,8 +372,8 @@ QWidget* ModifyScheduleCalendarPage2::header(KeyedRegion& r) {
         {.hintText = rsys().getWord(QStringLiteral("sel_calendar")), .isKeyword = false, .width = 250});
     menu->setObjectName(QStringLiteral("calendarMenu"));
     nameByLabel(menu, rsys().getWord(QStringLiteral("sel_calendar")));
-    auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addCalendar(); }, 28,
-                                  ZelmoColors::active);
+    auto* add = new StdIconButton(
+        QStringLiteral("assets/icons/add.svg"), [this] { addCalendar(); }, 28, ZelmoColors::active);
     add->setObjectName(QStringLiteral("addCalendar"));
     row->addWidget(menu);
     row->addStretch(1);
@@ -420,10 +421,13 @@ void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
   // A new calendar found stored after a save without answer is chosen as any other: the
   // menu and the delete button show it, and an editor of it takes this one's place.
   connect(next, &ModifyCalendarPage::foundStored, this, [this](const QString& id) {
-    QMetaObject::invokeMethod(this, [this, id] {
-      refreshProvider.bump();
-      selectedCalendarId.set(id);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+          refreshProvider.bump();
+          selectedCalendarId.set(id);
+        },
+        Qt::QueuedConnection);
   });
 }
 

@@ -55,7 +55,8 @@ bool ModifyScheduleActionPage::hasUnsavedChanges() const {
 QStringList ModifyScheduleActionPage::orderedTimes() const {
   QStringList keys;
   for (const auto& m : *m_entries) keys.append(json::toQ(m.key()));
-  std::stable_sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return timeOrder(a) < timeOrder(b); });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const QString& a, const QString& b) { return timeOrder(a) < timeOrder(b); });
   return keys;
 }
 
@@ -65,9 +66,8 @@ QWidget* ModifyScheduleActionPage::build() {
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(ZelmoMetrics::pagePadding);
   col->setSpacing(ZelmoMetrics::gapMedium);
-  auto* input = new ZelmoTextInput(name.value(), &name,
-                                   {.counter = true, .hasElevation = true, .hintText = QStringLiteral("name"),
-                                    .length = 30});
+  auto* input = new ZelmoTextInput(
+      name.value(), &name, {.counter = true, .hasElevation = true, .hintText = QStringLiteral("name"), .length = 30});
   input->setObjectName(QStringLiteral("patternName"));
   col->addWidget(input);
 
@@ -75,8 +75,8 @@ QWidget* ModifyScheduleActionPage::build() {
   auto* row = new QHBoxLayout(head);
   row->setContentsMargins(4, 4, 4, 0);
   row->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("act_of_the_day")), ZelmoStyle::title), 1);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26, ZelmoColors::active);
   add->setObjectName(QStringLiteral("addEntry"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
   row->addWidget(add);
@@ -89,7 +89,8 @@ QWidget* ModifyScheduleActionPage::build() {
       const bj::object shown = entry ? *entry : bj::object{};
       // A changed entry is a new tile; an unchanged one stays.
       r.child(t + QChar('\n') + json::writeQ(shown), [&] {
-        return new ScheduleActionTile(shown, [this, t] { deleteEntry(t); }, [this, t] { openEditor(t); }, t);
+        return new ScheduleActionTile(
+            shown, [this, t] { deleteEntry(t); }, [this, t] { openEditor(t); }, t);
       });
     }
   });

@@ -133,7 +133,8 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
   if (c) {
     for (const QString& id : c->model().pointIdList()) {
       const auto info = c->model().pointData(id);
-      if (!info || !json::isTrue(*info, "op_cap") || json::stringOr(*info, "type") == QLatin1String("Refrige")) continue;
+      if (!info || !json::isTrue(*info, "op_cap") || json::stringOr(*info, "type") == QLatin1String("Refrige"))
+        continue;
       offer(id, json::stringOr(*info, "name"), assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
     }
     for (const QString& id : c->model().groupIdList()) {
@@ -148,13 +149,15 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
   if (const bj::object* inter = json::getObject(interlocks, "program"))
     for (const auto& [id, p] : *inter) {
       const bj::object* rec = p.if_object();
-      offer(json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id), QStringLiteral("assets/icons/interlock.svg"));
+      offer(json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id),
+            QStringLiteral("assets/icons/interlock.svg"));
     }
   if (programs)
     for (const auto& [id, p] : *programs) {
       if (json::toQ(id) == m_id) continue;
       const bj::object* rec = p.if_object();
-      offer(json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id), QStringLiteral("assets/icons/schedule.svg"));
+      offer(json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id),
+            QStringLiteral("assets/icons/schedule.svg"));
     }
   // Targets the program names that are no longer offered stay, under their ids, to be kept or
   // unticked.
@@ -164,9 +167,10 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
   for (const auto& [id, v] : targetChoices) targets.insert(json::toQ(id), json::isTrue(v.as_object(), "selected"));
   targetSelection.set(targets);
 
-  const RunRules rules = program ? RunRules::read(json::getObject(*program, "action") ? *json::getObject(*program, "action")
-                                                                                    : bj::object{})
-                                 : RunRules{};
+  const RunRules rules =
+      program
+          ? RunRules::read(json::getObject(*program, "action") ? *json::getObject(*program, "action") : bj::object{})
+          : RunRules{};
   programName.set(program ? json::stringOr(*program, "name") : QString());
   for (int d = 0; d < 7; ++d) weekdayPatterns[size_t(d)].set(rules.weekdays.value(d));
   if (const bj::object* calendars = json::getObject(m_settings, "calendar"))
@@ -233,11 +237,9 @@ QWidget* ModifySchedulePage::build() {
 }
 
 QWidget* ModifySchedulePage::editor() {
-  auto* saveButton = new ZelmoTextButton(
-      QStringLiteral("save"),
-      {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600), .onTap = [this] {
-         launch(save());
-       }});
+  auto* saveButton = new ZelmoTextButton(QStringLiteral("save"),
+                                         {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active).withWeight(600),
+                                          .onTap = [this] { launch(save()); }});
   saveButton->setObjectName(QStringLiteral("save"));
   appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveButton}});
 
@@ -246,9 +248,9 @@ QWidget* ModifySchedulePage::editor() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   col->addWidget(appBar);
-  auto* name = new ZelmoTextInput(programName.value(), &programName,
-                                  {.counter = true, .hintText = QStringLiteral("name"), .length = 30,
-                                   .margin = ZelmoMetrics::pagePadding});
+  auto* name = new ZelmoTextInput(
+      programName.value(), &programName,
+      {.counter = true, .hintText = QStringLiteral("name"), .length = 30, .margin = ZelmoMetrics::pagePadding});
   name->setObjectName(QStringLiteral("programName"));
   col->addWidget(name);
   col->addWidget(divider());
@@ -328,8 +330,8 @@ QWidget* ModifySchedulePage::targetSection() {
     }
   });
   list->setObjectName(QStringLiteral("targetList"));
-  return section(QStringLiteral("sel_target"), [this] { openTargetSheet(); }, QStringLiteral("addTarget"), list,
-                 m_frames);
+  return section(
+      QStringLiteral("sel_target"), [this] { openTargetSheet(); }, QStringLiteral("addTarget"), list, m_frames);
 }
 
 QWidget* ModifySchedulePage::patternMenu(Observable<QString>& holder) {
@@ -375,8 +377,8 @@ QWidget* ModifySchedulePage::calendarSection() {
     }
   });
   list->setObjectName(QStringLiteral("calendarList"));
-  return section(QStringLiteral("sel_calendar"), [this] { openCalendarSheet(); }, QStringLiteral("addCalendar"), list,
-                 m_frames);
+  return section(
+      QStringLiteral("sel_calendar"), [this] { openCalendarSheet(); }, QStringLiteral("addCalendar"), list, m_frames);
 }
 
 void ModifySchedulePage::resizeEvent(QResizeEvent* e) {
@@ -436,26 +438,26 @@ QCoro::Task<void> ModifySchedulePage::save() {
   const QString id = m_id;
   EditSteps steps = schedules::listSteps(
       {.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
-        std::shared_ptr<ZelmoController> held = rsys().currentShared();
-        if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-        ZelmoController& c = *held;
-        if (id.isEmpty()) {
-          co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
-            return Done{};
-          });
-        }
-        // The list's switch may have changed "exec" since this page read it: send what the
-        // controller keeps now, or nothing when the program cannot be read. An "exec" that is
-        // missing or not a boolean is off, as the list shows it. Nothing of the save went out
-        // when that read failed, whatever its own outcome.
-        Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
-        if (!now) co_return now.isNotSent() ? Sent(now) : Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-        const bj::object* programs = json::getObject(*now, "program");
-        const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-        if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-        const bool exec = json::getBool(*stored, "exec").value_or(false);
-        co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
-      },
+         std::shared_ptr<ZelmoController> held = rsys().currentShared();
+         if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+         ZelmoController& c = *held;
+         if (id.isEmpty()) {
+           co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
+             return Done{};
+           });
+         }
+         // The list's switch may have changed "exec" since this page read it: send what the
+         // controller keeps now, or nothing when the program cannot be read. An "exec" that is
+         // missing or not a boolean is off, as the list shows it. Nothing of the save went out
+         // when that read failed, whatever its own outcome.
+         Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
+         if (!now) co_return now.isNotSent() ? Sent(now) : Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+         const bj::object* programs = json::getObject(*now, "program");
+         const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+         if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+         const bool exec = json::getBool(*stored, "exec").value_or(false);
+         co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
+       },
        .readStored = [this] { return rereadStored(); },
        .names = NameCheck([name] { return name; },
                           [this] { return schedules::otherNames(json::getObject(m_settings, "program"), m_id); })},
@@ -502,18 +504,18 @@ QCoro::Task<void> ModifySchedulePage::remove() {
       true)
     co_return;
   const QString id = m_id;
-  co_await alive(editFlow(schedules::listSteps(
-      {
-          .send = [id]() -> QCoro::Task<Sent> {
-            std::shared_ptr<ZelmoController> c = rsys().currentShared();
-            if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-            co_return co_await c->programs().deleteScheduleProgram(id);
-          },
-          .readStored = [this] { return rereadStored(); },
-          .names = NameCheck::unnamed(),
-          .refused = QStringLiteral("del_fail"),
-      },
-      m_listRefresh)));
+  co_await alive(editFlow(schedules::listSteps({
+                                                   .send = [id]() -> QCoro::Task<Sent> {
+                                                     std::shared_ptr<ZelmoController> c = rsys().currentShared();
+                                                     if (!c)
+                                                       co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+                                                     co_return co_await c->programs().deleteScheduleProgram(id);
+                                                   },
+                                                   .readStored = [this] { return rereadStored(); },
+                                                   .names = NameCheck::unnamed(),
+                                                   .refused = QStringLiteral("del_fail"),
+                                               },
+                                               m_listRefresh)));
 }
 
 }  // namespace zelmo

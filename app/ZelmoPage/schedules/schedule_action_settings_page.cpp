@@ -111,9 +111,9 @@ QWidget* ScheduleActionSettingsPage::content() {
       const bj::object* rec = p.if_object();
       entries.push_back({json::toQ(id), rec ? json::stringOr(*rec, "name") : json::toQ(id)});
     }
-    auto* menu = new ZelmoPopupMenu(selectedPattern, selectedPattern.value(), std::move(entries),
-                                    {.hintText = rsys().getWord(QStringLiteral("sel_action")), .isKeyword = false,
-                                     .width = 250});
+    auto* menu = new ZelmoPopupMenu(
+        selectedPattern, selectedPattern.value(), std::move(entries),
+        {.hintText = rsys().getWord(QStringLiteral("sel_action")), .isKeyword = false, .width = 250});
     menu->setObjectName(QStringLiteral("patternMenu"));
     nameByLabel(menu, rsys().getWord(QStringLiteral("act_set")));
     if (std::exchange(m_focusMenu, false))
@@ -121,8 +121,8 @@ QWidget* ScheduleActionSettingsPage::content() {
           menu, [menu] { menu->button()->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     row->addWidget(menu);
     row->addStretch(1);
-    auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { addPattern(); }, 26,
-                                  ZelmoColors::active);
+    auto* add = new StdIconButton(
+        QStringLiteral("assets/icons/add.svg"), [this] { addPattern(); }, 26, ZelmoColors::active);
     add->setObjectName(QStringLiteral("addPattern"));
     add->setAccessibleName(rsys().getWord(QStringLiteral("add_act_set")));
     row->addWidget(add);

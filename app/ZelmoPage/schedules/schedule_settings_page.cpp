@@ -45,7 +45,8 @@ QWidget* ScheduleSettingsPage::build() {
 QCoro::Task<void> ScheduleSettingsPage::reload() { co_await alive(schedules::reread(this, m_reads, load, m_document)); }
 
 QList<QWidget*> ScheduleSettingsPage::contentPages() {
-  auto* patterns = new ZelmoTextButton(QStringLiteral("act_set"), {.chevron = true, .onTap = [this] { openPatterns(); }});
+  auto* patterns =
+      new ZelmoTextButton(QStringLiteral("act_set"), {.chevron = true, .onTap = [this] { openPatterns(); }});
   patterns->setObjectName(QStringLiteral("act_set"));
   auto* calendars =
       new ZelmoTextButton(QStringLiteral("cal_set"), {.chevron = true, .onTap = [this] { openCalendars(); }});
@@ -55,8 +56,8 @@ QList<QWidget*> ScheduleSettingsPage::contentPages() {
   auto* row = new QHBoxLayout(heading);
   row->setContentsMargins(12, 12, 4, 4);
   row->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("program")), ZelmoStyle::title), 1);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openProgram(std::nullopt); }, 26,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openProgram(std::nullopt); }, 26, ZelmoColors::active);
   add->setObjectName(QStringLiteral("addProgram"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_sched")));
   row->addWidget(add);
@@ -98,22 +99,23 @@ void ScheduleSettingsPage::programTiles(KeyedRegion& r) {
     // refused toggle.
     r.child(id + QChar('\n') + name + QChar('\n') + (exec ? u'1' : u'0') + QChar('\n') + QString::number(m_tileReading),
             [&] {
-      auto* sw = new StdSwitch([this, id](bool on) { launch(enableProgram(id, on)); }, exec);
-      sw->setObjectName(QStringLiteral("enable_") + id);
-      sw->setAccessibleName(readableControllerText(name));
-      auto* tile = new NameRow(name, {}, sw, [this, id] { openProgram(id); });
-      tile->setObjectName(QStringLiteral("program_") + id);
-      // When it runs, on this page rather than a page deeper.
-      const QStringList times = schedules::programTimes(*program, m_document);
-      if (times.isEmpty()) return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});
-      auto* when = ZelmoStyle::text(times.join(QLatin1Char('\n')), ZelmoStyle::message.withColor(ZelmoColors::fontGray));
-      when->setObjectName(QStringLiteral("times_") + id);
-      when->setTextFormat(Qt::PlainText);
-      when->setWordWrap(true);
-      when->setContentsMargins(10, 0, 10, 6);
-      tile->setAccessibleDescription(times.join(QStringLiteral("; ")));
-      return new Frame({tile, when}, {.margin = QMargins(0, 4, 0, 4)});
-    });
+              auto* sw = new StdSwitch([this, id](bool on) { launch(enableProgram(id, on)); }, exec);
+              sw->setObjectName(QStringLiteral("enable_") + id);
+              sw->setAccessibleName(readableControllerText(name));
+              auto* tile = new NameRow(name, {}, sw, [this, id] { openProgram(id); });
+              tile->setObjectName(QStringLiteral("program_") + id);
+              // When it runs, on this page rather than a page deeper.
+              const QStringList times = schedules::programTimes(*program, m_document);
+              if (times.isEmpty()) return new Frame({tile}, {.margin = QMargins(0, 4, 0, 4)});
+              auto* when =
+                  ZelmoStyle::text(times.join(QLatin1Char('\n')), ZelmoStyle::message.withColor(ZelmoColors::fontGray));
+              when->setObjectName(QStringLiteral("times_") + id);
+              when->setTextFormat(Qt::PlainText);
+              when->setWordWrap(true);
+              when->setContentsMargins(10, 0, 10, 6);
+              tile->setAccessibleDescription(times.join(QStringLiteral("; ")));
+              return new Frame({tile, when}, {.margin = QMargins(0, 4, 0, 4)});
+            });
   }
 }
 
@@ -187,7 +189,8 @@ void ScheduleSettingsPage::openPatterns() {
 
 void ScheduleSettingsPage::openCalendars() {
   rsys().popPage();
-  rsys().pushPage(PageTable::make(QStringLiteral("ModifyScheduleCalendarPage2"), {.titleKey = QStringLiteral("cal_set")}));
+  rsys().pushPage(
+      PageTable::make(QStringLiteral("ModifyScheduleCalendarPage2"), {.titleKey = QStringLiteral("cal_set")}));
 }
 
 }  // namespace zelmo

@@ -74,9 +74,7 @@ std::optional<std::int64_t> minutesOf(const QString& text) {
   return std::int64_t(h) * 60 + m;
 }
 
-QWidget* framed(QWidget* row) {
-  return new Frame({row}, {.margin = {8, 8, 8, 0}, .padding = {8, 4, 8, 4}});
-}
+QWidget* framed(QWidget* row) { return new Frame({row}, {.margin = {8, 8, 8, 0}, .padding = {8, 4, 8, 4}}); }
 
 }  // namespace
 
@@ -98,18 +96,26 @@ QStringList DeviceAdvancedSettingsPage::assembleLayout(const bj::object& info, b
   if (type == QLatin1String("Ac")) {
     if (!ir) rows << "off_duration";
     if (spCap) {
-      rows << "csp_limit" << "hsp_limit";
-      if (setback && !ir) rows << "sb_csp" << "sb_hsp";
+      rows << "csp_limit"
+           << "hsp_limit";
+      if (setback && !ir)
+        rows << "sb_csp"
+             << "sb_hsp";
     }
     if (rcCap) {
       if (json::isTrue(info, "rc_sproh"))
         rows << "rop_proh";
       else
-        rows << "rop_proh" << "rsp_proh" << "rmode_proh" << "rfan_proh";
+        rows << "rop_proh"
+             << "rsp_proh"
+             << "rmode_proh"
+             << "rfan_proh";
     }
   } else if (type == QLatin1String("Chiller")) {
     rows << "off_duration";
-    if (spCap) rows << "csp_limit" << "hsp_limit";
+    if (spCap)
+      rows << "csp_limit"
+           << "hsp_limit";
   } else if (type == QLatin1String("Hrv")) {
     rows << "off_duration";
     if (rcCap) rows << "rop_proh";
@@ -121,9 +127,7 @@ QStringList DeviceAdvancedSettingsPage::assembleLayout(const bj::object& info, b
 
 QString DeviceAdvancedSettingsPage::durationText(std::int64_t minutes) {
   if (minutes < 0) minutes = 0;
-  return QStringLiteral("%1:%2")
-      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 bj::value DeviceAdvancedSettingsPage::confirmed(const QString& key) const {
@@ -197,8 +201,8 @@ QWidget* DeviceAdvancedSettingsPage::timePickerOperation() {
 QWidget* DeviceAdvancedSettingsPage::expandSwitchRangeSliderOperation(const QString& key) {
   const std::string k = json::toStd(key);
   const std::string validKey = k + "_valid";
-  const auto range = pairOf(*info, key == QLatin1String("csp_limit") ? "csp_range" : "hsp_range")
-                         .value_or(std::pair{16.0, 32.0});
+  const auto range =
+      pairOf(*info, key == QLatin1String("csp_limit") ? "csp_range" : "hsp_range").value_or(std::pair{16.0, 32.0});
   const auto limit = pairOf(*info, k).value_or(range);
   const bool valid = json::isTrue(*info, validKey);
   m_confirmed[validKey] = valid;
@@ -312,8 +316,8 @@ void DeviceAdvancedSettingsPage::delaySend(const QString& key, bj::value value) 
 }
 
 QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSettingsPage> page,
-                                                  QPointer<ZelmoController> c, QString id, QString key,
-                                                  bj::value value, bj::value before) {
+                                                  QPointer<ZelmoController> c, QString id, QString key, bj::value value,
+                                                  bj::value before) {
   const int number = page ? ++page->m_sends[key] : 0;
   Sent sent = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
   if (c) {

@@ -40,13 +40,14 @@ QList<QWidget*> DeviceSettingsPage::contentPages() {
         const auto info = c->model().pointData(id);
         auto* icon = ZelmoIcons::icon(settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")),
                                       {.width = 20, .height = 20});
-        auto* b = new ZelmoTextButton(json::stringOr(*info, "name"),
-                                      {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true,
-                                       .onTap = [this, id] { openEditor(id); }});
+        auto* b = new ZelmoTextButton(
+            json::stringOr(*info, "name"),
+            {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true, .onTap = [this, id] { openEditor(id); }});
         b->setObjectName(QStringLiteral("point:") + id);
         buttons << b;
       }
-      auto* frame = new Frame(buttons, {.margin = {10, 5, 10, 5}, .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+      auto* frame = new Frame(
+          buttons, {.margin = {10, 5, 10, 5}, .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
       frame->setObjectName(QStringLiteral("pointEntries"));
       return frame;
     });

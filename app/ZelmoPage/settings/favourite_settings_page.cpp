@@ -99,8 +99,8 @@ bj::object FavouriteSettingsPage::items(Kind kind) const {
       map = &ZelmoIcons::sceneIconMap();
     }
     out[json::toStd(id)] = bj::object{{"label", json::fromQ(name)},
-                                    {"icon", json::fromQ(settings::assetOf(*map, icon))},
-                                    {"selected", selection[kind].value(id, false)}};
+                                      {"icon", json::fromQ(settings::assetOf(*map, icon))},
+                                      {"selected", selection[kind].value(id, false)}};
   }
   return out;
 }
@@ -135,18 +135,16 @@ void FavouriteSettingsPage::openLink(Kind kind) {
     qCWarning(lcUi) << "favourite settings: no page registered for" << kLinkWords[kind];
     return;
   }
-  launch([](FavouriteSettingsPage* self, QWidget* page) -> QCoro::Task<void> {
-    co_await self->navigatorPush(page);
-  }(this, make()));
+  launch([](FavouriteSettingsPage* self, QWidget* page) -> QCoro::Task<void> { co_await self->navigatorPush(page); }(
+                                                            this, make()));
 }
 
 QWidget* FavouriteSettingsPage::build() {
   ZelmoPage::build();
   QuickBuild(
       [this] {
-        appBar = createAppBar(titleLabel(), {.actions = {settings::textAction(QStringLiteral("save"), [this] {
-                                               launch(save());
-                                             })}});
+        appBar = createAppBar(titleLabel(),
+                              {.actions = {settings::textAction(QStringLiteral("save"), [this] { launch(save()); })}});
         // Wide: three columns side by side; narrow: tabs over one list and the link button.
         // The region follows the window size: kept widgets take the new sizes in place.
         auto* layout = region([this](KeyedRegion& r) {
@@ -166,8 +164,9 @@ QWidget* FavouriteSettingsPage::build() {
                 auto* head = new QHBoxLayout;
                 head->addWidget(ZelmoStyle::text(rsys().getWord(kKindWords[k]), ZelmoStyle::title), 1);
                 if (isAdmin) {
-                  auto* link = new StdIconButton(QStringLiteral("assets/icons/tab_setting_default.svg"),
-                                                 [this, k] { openLink(Kind(k)); }, 24, ZelmoColors::fontBlack);
+                  auto* link = new StdIconButton(
+                      QStringLiteral("assets/icons/tab_setting_default.svg"), [this, k] { openLink(Kind(k)); }, 24,
+                      ZelmoColors::fontBlack);
                   link->setObjectName(QStringLiteral("link:") + QLatin1String(kLinkWords[k]));
                   link->setAccessibleName(rsys().getWord(kLinkWords[k]));
                   head->addWidget(link);
@@ -197,13 +196,16 @@ QWidget* FavouriteSettingsPage::build() {
               sizeFrame(inner.child(QStringLiteral("list:%1").arg(tab), [this, tab] { return listFrame(Kind(tab)); }),
                         size.width() - 40, size.height() - 250);
               // The footer stands under a divider.
-              inner.child(QStringLiteral("divider"), [] {
-                auto* line = new QFrame;
-                line->setObjectName(QStringLiteral("footerDivider"));
-                line->setFrameShape(QFrame::HLine);
-                line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-                return line;
-              })->setFixedWidth(size.width() - 40);
+              inner
+                  .child(QStringLiteral("divider"),
+                         [] {
+                           auto* line = new QFrame;
+                           line->setObjectName(QStringLiteral("footerDivider"));
+                           line->setFrameShape(QFrame::HLine);
+                           line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
+                           return line;
+                         })
+                  ->setFixedWidth(size.width() - 40);
               if (isAdmin)
                 inner.child(QStringLiteral("link:%1").arg(tab), [this, tab] {
                   auto* b = new ZelmoButton(kLinkWords[tab], {.callback = [this, tab] { openLink(Kind(tab)); },

@@ -22,8 +22,8 @@ using settings::LoadState;
 GroupSettingsPage::GroupSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("groupSettingsPage"));
   title = QStringLiteral("grp_settings");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26, ZelmoColors::active);
   add->setObjectName(QStringLiteral("addGroup"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_group")));
   actions = {add};
@@ -126,14 +126,15 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
             const bj::object& rec = g ? *g : none;
             auto* icon = ZelmoIcons::icon(settings::assetOf(ZelmoIcons::groupIconMap(), json::stringOr(rec, "icon")),
                                           {.width = 20});
-            auto* b = new ZelmoTextButton(json::stringOr(rec, "name"),
-                                          {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true,
-                                           .onTap = [this, id] { openEditor(id); }});
+            auto* b = new ZelmoTextButton(json::stringOr(rec, "name"), {.leading = icon,
+                                                                        .padding = {10, 10, 10, 10},
+                                                                        .chevron = true,
+                                                                        .onTap = [this, id] { openEditor(id); }});
             b->setObjectName(QStringLiteral("group:") + id);
             buttons << b;
           }
-          auto* frame = new Frame(buttons, {.margin = {10, 5, 10, 5},
-                                            .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+          auto* frame = new Frame(
+              buttons, {.margin = {10, 5, 10, 5}, .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
           frame->setObjectName(QStringLiteral("groupEntries"));
           return frame;
         });

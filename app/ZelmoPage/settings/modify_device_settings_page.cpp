@@ -54,8 +54,8 @@ bj::object settingsOf(const bj::object& info) {
 }  // namespace
 
 const QStringList& ModifyDeviceSettingsPage::notificationTypes() {
-  static const QStringList types = {"Status", "Switch", "LevelSw", "Ac",  "Hrv", "Rgbw",    "Lock",
-                                    "SensorStat", "Occupied", "Dehumi", "Apu", "Cu", "Refrige", "Chiller"};
+  static const QStringList types = {"Status",     "Switch",   "LevelSw", "Ac",  "Hrv", "Rgbw",    "Lock",
+                                    "SensorStat", "Occupied", "Dehumi",  "Apu", "Cu",  "Refrige", "Chiller"};
   return types;
 }
 
@@ -90,9 +90,9 @@ QStringList ModifyDeviceSettingsPage::entries() const {
     return t == kNull ? QString() : t;
   };
   const auto flag = [](const Observable<bool>& h) { return h.value() ? QStringLiteral("1") : QStringLiteral("0"); };
-  return {name.value(), icon.value(), flag(notify), unit.value(), flag(limitValid), field(upperLimit),
-          field(lowerLimit), flag(tempLimitValid), field(tempUpper), field(tempLower), flag(wtempLimitValid),
-          field(wtempUpper), field(wtempLower)};
+  return {name.value(),          icon.value(),      flag(notify),         unit.value(),     flag(limitValid),
+          field(upperLimit),     field(lowerLimit), flag(tempLimitValid), field(tempUpper), field(tempLower),
+          flag(wtempLimitValid), field(wtempUpper), field(wtempLower)};
 }
 
 bool ModifyDeviceSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
@@ -128,8 +128,8 @@ QWidget* ModifyDeviceSettingsPage::limitGroup(const char* validKey, Observable<b
   };
   QList<QWidget*> rows = {new LabeledWidget(validKey, {.child = sw}), field(upKey, up), field(lowKey, low)};
   if (!takesValid || !takesLimits) {
-    auto* note = ZelmoStyle::text(rsys().getWord(QStringLiteral("limit_not_taken")), ZelmoStyle::std,
-                                  ZelmoColors::fontGray);
+    auto* note =
+        ZelmoStyle::text(rsys().getWord(QStringLiteral("limit_not_taken")), ZelmoStyle::std, ZelmoColors::fontGray);
     note->setObjectName(QStringLiteral("limitNotTaken"));
     note->setWordWrap(true);
     rows << note;
@@ -141,8 +141,9 @@ QWidget* ModifyDeviceSettingsPage::build() {
   ZelmoPage::build();
   QuickBuild(
       [this] {
-        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {settings::textAction(
-                                                                   QStringLiteral("save"), [this] { launch(_save()); })}});
+        appBar = createAppBar(titleLabel(),
+                              {.leading = leading,
+                               .actions = {settings::textAction(QStringLiteral("save"), [this] { launch(_save()); })}});
         const QString type = json::stringOr(*info, "type");
         auto* iconTile = new settings::LargeIconTile(icon, ZelmoIcons::pointIconMap(), 60, [this] { _editIcon(); });
         auto* nameInput = new ZelmoTextInput(name.value(), &name, {.counter = true, .length = 30, .width = 400});
@@ -265,8 +266,9 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     req[key] = std::move(*limits);
   }
   // A limit switched off takes both limits the point holds away, as emptied fields do.
-  for (const auto& [validKey, valid] : {std::pair{"limit_valid", &limitValid}, std::pair{"temp_limit_valid", &tempLimitValid},
-                                        std::pair{"wtemp_limit_valid", &wtempLimitValid}})
+  for (const auto& [validKey, valid] :
+       {std::pair{"limit_valid", &limitValid}, std::pair{"temp_limit_valid", &tempLimitValid},
+        std::pair{"wtemp_limit_valid", &wtempLimitValid}})
     if (json::isTrue(p, validKey) && p.contains(validKey) && !valid->value()) removesLimit = true;
   if (removesLimit) {
     const std::optional<bool> answer = co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_remove_limit")));
@@ -289,7 +291,9 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
   steps.after = [self](const Sent& outcome) {
     if (self && outcome) self->m_opened = self->entries();
   };
-  steps.focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr; };
+  steps.focus = [self]() -> QWidget* {
+    return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr;
+  };
   co_await alive(editFlow(std::move(steps)));
 }
 

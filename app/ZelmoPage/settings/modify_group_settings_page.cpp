@@ -33,8 +33,7 @@ std::optional<QString> targetOf(const QString& v) { return v == kNone ? std::nul
 }  // namespace
 
 ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool pointListLoaded, bj::object groups,
-                                                 RefreshHolder& listRefresh, std::optional<QString> id,
-                                                 QWidget* parent)
+                                                 RefreshHolder& listRefresh, std::optional<QString> id, QWidget* parent)
     : ZelmoPage(parent),
       m_pointList(std::move(pointList)),
       m_pointListLoaded(pointListLoaded),
@@ -121,16 +120,17 @@ void ModifyGroupSettingsPage::openMemberSheet() {
   for (const auto& [pid, rec] : m_pointList) {
     const bj::object* r = rec.if_object();
     const QString id = json::toQ(pid);
-    rows[pid] = bj::object{
-        {"label", json::fromQ(r ? json::stringOr(*r, "name") : id)},
-        {"icon", json::fromQ(settings::assetOf(ZelmoIcons::groupIconMap(), r ? json::stringOr(*r, "icon") : QString()))},
-        {"selected", selection.value().value(id, false)}};
+    rows[pid] = bj::object{{"label", json::fromQ(r ? json::stringOr(*r, "name") : id)},
+                           {"icon", json::fromQ(settings::assetOf(ZelmoIcons::groupIconMap(),
+                                                                  r ? json::stringOr(*r, "icon") : QString()))},
+                           {"selected", selection.value().value(id, false)}};
   }
   auto* list = new MultiSelection(selection, rows);
   list->setObjectName(QStringLiteral("memberSheet"));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_device")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = title});
+    co_await ZelmoBottomSheet::show(ctx,
+                                    {.content = content, .heightFactor = ZelmoMetrics::sheetTall, .leftTitle = title});
   }(this, list, title));
 }
 
@@ -141,21 +141,19 @@ QWidget* ModifyGroupSettingsPage::build() {
         auto* saveAction = settings::textAction(QStringLiteral("save"), [this] { launch(save()); });
         saveAction->setEnabled(canSave());
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {saveAction}});
-        auto* iconTile =
-            new settings::LargeIconTile(icon, ZelmoIcons::groupIconMap(), 75, [this] {
-              settings::openIconSheet(this, icon, ZelmoIcons::groupIconMap());
-            });
-        auto* nameInput = new ZelmoTextInput(name.value(), &name,
-                                             {.counter = true, .hintText = QStringLiteral("grp_name"), .length = 30,
-                                              .width = 400});
+        auto* iconTile = new settings::LargeIconTile(icon, ZelmoIcons::groupIconMap(), 75, [this] {
+          settings::openIconSheet(this, icon, ZelmoIcons::groupIconMap());
+        });
+        auto* nameInput = new ZelmoTextInput(
+            name.value(), &name, {.counter = true, .hintText = QStringLiteral("grp_name"), .length = 30, .width = 400});
         nameInput->setObjectName(QStringLiteral("nameInput"));
 
         auto* head = new QWidget;
         auto* headRow = new QHBoxLayout(head);
         headRow->setContentsMargins(0, 10, 0, 0);
         headRow->addWidget(ZelmoStyle::text(rsys().getWord(QStringLiteral("select_devices")), ZelmoStyle::title), 1);
-        auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openMemberSheet(); }, 24,
-                                      ZelmoColors::fontBlack);
+        auto* add = new StdIconButton(
+            QStringLiteral("assets/icons/add.svg"), [this] { openMemberSheet(); }, 24, ZelmoColors::fontBlack);
         add->setObjectName(QStringLiteral("addMembers"));
         add->setAccessibleName(rsys().getWord(QStringLiteral("sel_device")));
         headRow->addWidget(add);
@@ -201,7 +199,7 @@ QWidget* ModifyGroupSettingsPage::build() {
             return l;
           });
           const auto menu = [&r](const char* label, const char* key, Observable<QString>& holder,
-                                       const bj::object& options) {
+                                 const bj::object& options) {
             r.child(QLatin1String(key) + QLatin1Char(':') + json::writeQ(options), [&] {
               auto* m = new ZelmoPopupMenu(holder, holder.value(), ZelmoPopupMenu::entriesOf(options),
                                            {.isKeyword = true, .width = 200});
@@ -220,9 +218,10 @@ QWidget* ModifyGroupSettingsPage::build() {
           auto* line = new QFrame;
           line->setFrameShape(QFrame::HLine);
           line->setFixedWidth(400);
-          auto* del = new ZelmoButton(QStringLiteral("delete"),
-                                      {.callback = [this] { launch(deleteGroup()); }, .color = ZelmoColors::alert,
-                                       .width = 200, .labelStyle = ZelmoStyle::buttonLabel});
+          auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(deleteGroup()); },
+                                                                 .color = ZelmoColors::alert,
+                                                                 .width = 200,
+                                                                 .labelStyle = ZelmoStyle::buttonLabel});
           del->setObjectName(QStringLiteral("deleteButton"));
           m_items << line << del;
         }
@@ -281,19 +280,21 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
     if (newName.trimmed().isEmpty()) co_return QStringLiteral("empty_grpname");
     co_return QString();
   };
-  steps.names = NameCheck(
-      [newName] { return newName; },
-      [self] {
-        QStringList others;
-        if (self)
-          for (const auto& [gid, g] : self->m_groups)
-            if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
-              others << json::stringOr(*o, "name");
-        return others;
-      },
-      [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
-      QStringLiteral("same_grpname_exist"));
-  steps.focus = [self]() -> QWidget* { return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr; };
+  steps.names =
+      NameCheck([newName] { return newName; },
+                [self] {
+                  QStringList others;
+                  if (self)
+                    for (const auto& [gid, g] : self->m_groups)
+                      if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
+                        others << json::stringOr(*o, "name");
+                  return others;
+                },
+                [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
+                QStringLiteral("same_grpname_exist"));
+  steps.focus = [self]() -> QWidget* {
+    return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr;
+  };
   co_await alive(editFlow(std::move(steps)));
 }
 
@@ -335,7 +336,8 @@ EditSteps ModifyGroupSettingsPage::groupSteps(std::function<QCoro::Task<Sent>()>
 
 GroupSettingsPage* ModifyGroupSettingsPage::listBeside() const {
   for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (auto* list = qobject_cast<GroupSettingsPage*>(w)) return &list->listRefresh == m_listRefresh.data() ? list : nullptr;
+    if (auto* list = qobject_cast<GroupSettingsPage*>(w))
+      return &list->listRefresh == m_listRefresh.data() ? list : nullptr;
   return nullptr;
 }
 

@@ -57,8 +57,7 @@ QWidget* headingRow(const char* key, const QString& buttonName, std::function<vo
 QString capitalised(const QString& s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 }  // namespace
 
-ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::object> selectedUserInfo,
-                               QWidget* parent)
+ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::object> selectedUserInfo, QWidget* parent)
     : ZelmoPage(parent), m_listRefresh(&listRefresh), m_record(std::move(selectedUserInfo)) {
   setObjectName(QStringLiteral("modifyUserPage"));
   title = isEdit() ? QStringLiteral("edit_account") : QStringLiteral("add_account");
@@ -100,16 +99,11 @@ ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::obj
 bj::object ModifyUserPage::entries() const {
   QStringList mails;
   for (const auto& h : mailAddresses) mails << h->value();
-  return {{"name", json::fromQ(userName.value())},
-          {"passwd", !password.value().isEmpty()},
-          {"class", json::fromQ(accountClass.value())},
-          {"lang", json::fromQ(lang.value())},
-          {"notify", pushNotification.value()},
-          {"mail_alert", mailAlert.value()},
-          {"sp_proh", setpointLimit.value()},
-          {"mode_proh", modeLimit.value()},
-          {"mail_addr", json::fromStringList(mails)},
-          {"permitted", permittedShown.value()}};
+  return {{"name", json::fromQ(userName.value())},      {"passwd", !password.value().isEmpty()},
+          {"class", json::fromQ(accountClass.value())}, {"lang", json::fromQ(lang.value())},
+          {"notify", pushNotification.value()},         {"mail_alert", mailAlert.value()},
+          {"sp_proh", setpointLimit.value()},           {"mode_proh", modeLimit.value()},
+          {"mail_addr", json::fromStringList(mails)},   {"permitted", permittedShown.value()}};
 }
 
 bool ModifyUserPage::hasUnsavedChanges() const { return entries() != m_opened; }
@@ -202,7 +196,8 @@ QWidget* ModifyUserPage::_deletebutton() {
   line->setFixedWidth(kColumn);
   col->addWidget(line, 0, Qt::AlignHCenter);
   auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(_delete()); },
-                                                         .color = ZelmoColors::alert, .width = 200,
+                                                         .color = ZelmoColors::alert,
+                                                         .width = 200,
                                                          .labelStyle = ZelmoStyle::buttonLabel});
   del->setObjectName(QStringLiteral("deleteButton"));
   col->addWidget(del, 0, Qt::AlignHCenter);
@@ -214,15 +209,19 @@ QWidget* ModifyUserPage::build() {
   watchConnectionStatus();
   QuickBuild(
       [this] {
-        appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {settings::textAction(
-                                                                   QStringLiteral("save"), [this] { launch(_save()); })}});
+        appBar = createAppBar(titleLabel(),
+                              {.leading = leading,
+                               .actions = {settings::textAction(QStringLiteral("save"), [this] { launch(_save()); })}});
         auto* nameInput = new ZelmoTextInput(userName.value(), &userName,
-                                             {.hasElevation = !isEdit(), .hintText = QStringLiteral("usrname"),
-                                              .length = 30, .readOnly = isEdit(), .width = kColumn});
+                                             {.hasElevation = !isEdit(),
+                                              .hintText = QStringLiteral("usrname"),
+                                              .length = 30,
+                                              .readOnly = isEdit(),
+                                              .width = kColumn});
         nameInput->setObjectName(QStringLiteral("userNameInput"));
-        auto* passwordInput = new ZelmoTextInput(QString(), &password,
-                                                 {.hintText = QStringLiteral("passwd"), .length = 30,
-                                                  .password = true, .width = kColumn});
+        auto* passwordInput = new ZelmoTextInput(
+            QString(), &password,
+            {.hintText = QStringLiteral("passwd"), .length = 30, .password = true, .width = kColumn});
         passwordInput->setObjectName(QStringLiteral("passwordInput"));
 
         QWidget* classControl = nullptr;
@@ -260,9 +259,8 @@ QWidget* ModifyUserPage::build() {
             r.child(QStringLiteral("modeLimit"), [this] { return switchRow("mode_limit", modeLimit); });
           }
           if (notices && alerts) {
-            r.child(QStringLiteral("email"), [this] {
-              return headingRow("mailaddr", QStringLiteral("addMail"), [this] { addMailAddress(); });
-            });
+            r.child(QStringLiteral("email"),
+                    [this] { return headingRow("mailaddr", QStringLiteral("addMail"), [this] { addMailAddress(); }); });
             for (const auto& holder : mailAddresses) {
               Observable<QString>* h = holder.get();
               r.child(QStringLiteral("mail:%1").arg(quintptr(h)), [this, h] {
@@ -270,17 +268,19 @@ QWidget* ModifyUserPage::build() {
                 w->setObjectName(QStringLiteral("mailRow"));
                 auto* row = new QHBoxLayout(w);
                 row->setContentsMargins(0, 0, 0, 0);
-                auto* input = new ZelmoTextInput(h->value(), h, {.hintText = QStringLiteral("mailaddr"), .length = 30,
-                                                                 .width = int(kColumn * 0.6)});
+                auto* input = new ZelmoTextInput(
+                    h->value(), h, {.hintText = QStringLiteral("mailaddr"), .length = 30, .width = int(kColumn * 0.6)});
                 row->addWidget(input);
-                auto* trash = new StdIconButton(QStringLiteral("assets/icons/delete.svg"),
-                                                [this, h] { removeMailAddress(h); }, 24, ZelmoColors::alert);
+                auto* trash = new StdIconButton(
+                    QStringLiteral("assets/icons/delete.svg"), [this, h] { removeMailAddress(h); }, 24,
+                    ZelmoColors::alert);
                 trash->setObjectName(QStringLiteral("removeMail"));
                 // Named by the address it deletes, as typed.
                 const auto name = [trash, h] {
                   const QString address = readableControllerText(h->value());
                   trash->setAccessibleName(
-                      rsys().getWord(QStringLiteral("delete_item"))
+                      rsys()
+                          .getWord(QStringLiteral("delete_item"))
                           .arg(address.isEmpty() ? rsys().getWord(QStringLiteral("mailaddr")) : address));
                 };
                 name();
@@ -317,8 +317,8 @@ QWidget* ModifyUserPage::build() {
                 asset = settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon"));
               }
               r.child(QStringLiteral("p:") + key, [label, asset, key] {
-                auto* item = new ListItem(label, {.icon = asset.isEmpty() ? nullptr
-                                                                            : ZelmoIcons::icon(asset, {.width = 30})});
+                auto* item =
+                    new ListItem(label, {.icon = asset.isEmpty() ? nullptr : ZelmoIcons::icon(asset, {.width = 30})});
                 item->setObjectName(QStringLiteral("permitted:") + key);
                 return new Frame({item}, {.margin = {0, 4, 0, 0}, .padding = {6, 2, 6, 2}, .width = kColumn});
               });

@@ -40,14 +40,16 @@ class AccountRow : public QAbstractButton {
     setAccessibleDescription(classWord);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 6, 8);
-    row->addWidget(ZelmoIcons::icon(user ? QStringLiteral("assets/icons/user.svg") : QStringLiteral("assets/icons/admin.svg"),
-                                    {.color = ZelmoColors::fontBlack, .width = 28, .height = 28}));
+    row->addWidget(
+        ZelmoIcons::icon(user ? QStringLiteral("assets/icons/user.svg") : QStringLiteral("assets/icons/admin.svg"),
+                         {.color = ZelmoColors::fontBlack, .width = 28, .height = 28}));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(ZelmoMetrics::gapHairline);
     texts->addWidget(ZelmoStyle::text(key, ZelmoStyle::tileTitle));
     texts->addWidget(ZelmoStyle::text(classWord, ZelmoStyle::message, ZelmoColors::fontGray));
     row->addLayout(texts, 1);
-    row->addWidget(ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_right.svg"), {.height = ZelmoMetrics::iconSmall}));
+    row->addWidget(
+        ZelmoIcons::icon(QStringLiteral("assets/icons/chevron_right.svg"), {.height = ZelmoMetrics::iconSmall}));
     for (QWidget* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(this, &QAbstractButton::clicked, this, std::move(onTap));
   }
@@ -65,8 +67,8 @@ class AccountRow : public QAbstractButton {
 UserAdminPage::UserAdminPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("userAdminPage"));
   title = QStringLiteral("user_admin");
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 26,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 26, ZelmoColors::active);
   add->setObjectName(QStringLiteral("addAccount"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_account")));
   actions = {add};
@@ -122,8 +124,8 @@ void UserAdminPage::_createAccountList(KeyedRegion& r) {
       auto* row = new AccountRow(k, cls == QLatin1String("User"), [this, k] {
         if (const bj::object* rec = json::getObject(accounts, json::toStd(k))) openEditor(rec);
       });
-      auto* frame = new Frame({row}, {.margin = {10, 5, 10, 5},
-                                      .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+      auto* frame = new Frame(
+          {row}, {.margin = {10, 5, 10, 5}, .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
       return frame;
     });
   }

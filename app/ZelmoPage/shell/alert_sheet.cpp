@@ -42,7 +42,8 @@ bool raises(const bj::array& record, const QString& id) {
   if ((type != QLatin1String("alert") && type != QLatin1String("error")) || HistoryRecord::element(record, 3) != id)
     return false;
   const bj::value* detail = json::at(record, 4);
-  const bj::object* flags = detail && detail->is_object() ? json::getObject(detail->get_object(), json::toStd(type)) : nullptr;
+  const bj::object* flags =
+      detail && detail->is_object() ? json::getObject(detail->get_object(), json::toStd(type)) : nullptr;
   if (!flags) return false;
   for (const auto& kv : *flags)
     if (kv.value().is_bool() && kv.value().get_bool()) return true;

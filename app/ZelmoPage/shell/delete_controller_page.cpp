@@ -74,11 +74,8 @@ QWidget* DeleteControllerPage2::build() {
     }
   });
   rows->setObjectName(QStringLiteral("controllerRows"));
-  QuickBuild(
-      [&] {
-        appBar = createAppBar(titleLabel(), {.leading = leading, .automaticallyImplyLeading = false});
-      },
-      {rows});
+  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .automaticallyImplyLeading = false}); },
+             {rows});
   return body;
 }
 

@@ -235,7 +235,8 @@ QWidget* HomePage::disconnectedMark() {
       isDisconnected = status != QLatin1String("login");
       mark->setVisible(isDisconnected);
       const bool out = status == QLatin1String("logout");
-      const QString doing = rsys().getWord(out ? QStringLiteral("link_logged_out") : QStringLiteral("link_reconnecting"));
+      const QString doing =
+          rsys().getWord(out ? QStringLiteral("link_logged_out") : QStringLiteral("link_reconnecting"));
       const QString action = rsys().getWord(out ? QStringLiteral("login") : QStringLiteral("reconnect_now"));
       mark->setAccessibleName(doing);
       mark->setAccessibleDescription(action);
@@ -275,11 +276,11 @@ QWidget* HomePage::searchControls() {
   m_searchGrid->setContentsMargins(0, 0, 0, 0);
   m_searchGrid->setSpacing(ZelmoMetrics::gapMedium);
   m_searchChoice = shell::choice({QStringLiteral("name"), QStringLiteral("location")}, *m_args.editedSearchField);
-  m_searchInput = shell::textField(*m_args.editedSearchText, {.hintKey = QStringLiteral("search_text"),
-                                                              .width = 200,
-                                                              .onSubmit = [this] { search(); }});
-  m_searchButton = new StdIconButton(homeAsset("search"), [this] { search(); },
-                                     {.size = 28, .color = ZelmoColors::fontBlack});
+  m_searchInput =
+      shell::textField(*m_args.editedSearchText,
+                       {.hintKey = QStringLiteral("search_text"), .width = 200, .onSubmit = [this] { search(); }});
+  m_searchButton =
+      new StdIconButton(homeAsset("search"), [this] { search(); }, {.size = 28, .color = ZelmoColors::fontBlack});
   m_searchButton->setObjectName(QStringLiteral("searchButton"));
   m_searchButton->setAccessibleName(rsys().getWord(QStringLiteral("search_text")));
   return m_search;

@@ -45,7 +45,6 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
     QString icon;
   };
 
-
   explicit HomePage(Args args, QWidget* parent = nullptr);
 
   bool isMultiSiteManager() const { return m_msm; }

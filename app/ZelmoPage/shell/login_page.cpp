@@ -246,8 +246,9 @@ QWidget* LoginPage::build() {
     b->setAccessibleName(b->text());
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(ZelmoStyle::std.withWeight(700).font());
-    b->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; padding: 3px 7px; }"
-                                    "QPushButton:hover { text-decoration: underline; }"));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { color: #26C4FF; border: none; padding: 3px 7px; }"
+                       "QPushButton:hover { text-decoration: underline; }"));
     focusRingOnTop(b, 4);
     const bool allow = QLatin1String(key) == QLatin1String("relay_allow");
     connect(b, &QPushButton::clicked, this, [this, allow] { launch(settleNewRelay(allow)); });
@@ -256,8 +257,8 @@ QWidget* LoginPage::build() {
   relayButtons->addStretch(1);
   rb->addLayout(relayButtons);
   bind(newRelay, relayBox, [relayBox, relayLine](const QString& relay) {
-    relayLine->setText(relay.isEmpty() ? QString()
-                                       : rsys().getWord(QStringLiteral("relay_new")).arg(readableControllerText(relay)));
+    relayLine->setText(
+        relay.isEmpty() ? QString() : rsys().getWord(QStringLiteral("relay_new")).arg(readableControllerText(relay)));
     relayBox->setVisible(!relay.isEmpty());
   });
   col->addWidget(relayBox);
@@ -278,8 +279,9 @@ QWidget* LoginPage::build() {
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setFont(ZelmoStyle::std.font());
-  link->setStyleSheet(QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 3px 7px; }"
-                                     "QPushButton:hover { text-decoration: underline; }"));
+  link->setStyleSheet(
+      QStringLiteral("QPushButton { color: #26C4FF; border: none; text-align: left; padding: 3px 7px; }"
+                     "QPushButton:hover { text-decoration: underline; }"));
   focusRingOnTop(link, 4);
   connect(link, &QPushButton::clicked, this, &LoginPage::openTerms);
   tr->addWidget(link, 1);
@@ -334,8 +336,8 @@ QCoro::Task<void> LoginPage::switchController(QString mac) {
 }
 
 QCoro::Task<void> LoginPage::ctrlSelection() {
-  auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("select_controller")), ZelmoStyle::title,
-                                 ZelmoColors::fontBlack);
+  auto* title =
+      ZelmoStyle::text(rsys().getWord(QStringLiteral("select_controller")), ZelmoStyle::title, ZelmoColors::fontBlack);
   auto* list = new SelectableList(selectedMac, selectedMac.value(), shell::choiceData(controllerChoices));
   list->setObjectName(QStringLiteral("controllerList"));
   auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
@@ -352,22 +354,25 @@ QCoro::Task<void> LoginPage::ctrlSelection() {
   fl->addWidget(divider);
   QPointer<LoginPage> self = this;
   auto* reg = new ZelmoButton(QStringLiteral("register_controller"),
-                              {.callback = [self] {
-                                 if (self) shell::replacePage(self, new RegisterControllerPage(false));
-                               },
+                              {.callback =
+                                   [self] {
+                                     if (self) shell::replacePage(self, new RegisterControllerPage(false));
+                                   },
                                .width = buttonWidth,
                                .labelStyle = ZelmoStyle::buttonLabel.withColor(ZelmoColors::active)});
   reg->setObjectName(QStringLiteral("register_controller"));
-  auto* del = new ZelmoButton(QStringLiteral("del_ctrl"),
-                              {.callback = [self] {
-                                 if (self) shell::replacePage(self, new DeleteControllerPage2);
-                               },
-                               .width = buttonWidth,
-                               .labelStyle = ZelmoStyle::buttonLabel.withColor(ZelmoColors::heat)});
+  auto* del =
+      new ZelmoButton(QStringLiteral("del_ctrl"), {.callback =
+                                                       [self] {
+                                                         if (self) shell::replacePage(self, new DeleteControllerPage2);
+                                                       },
+                                                   .width = buttonWidth,
+                                                   .labelStyle = ZelmoStyle::buttonLabel.withColor(ZelmoColors::heat)});
   del->setObjectName(QStringLiteral("del_ctrl"));
   fl->addWidget(reg, 0, Qt::AlignHCenter);
   fl->addWidget(del, 0, Qt::AlignHCenter);
-  co_await ZelmoBottomSheet::show(this, {.content = scroll, .footer = footer, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = title});
+  co_await ZelmoBottomSheet::show(
+      this, {.content = scroll, .footer = footer, .heightFactor = ZelmoMetrics::sheetMedium, .leftTitle = title});
 }
 
 QCoro::Task<bool> LoginPage::askNewRelay() {

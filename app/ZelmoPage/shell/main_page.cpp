@@ -67,10 +67,10 @@ QList<MainPage::Tab> MainPage::tabs() {
   out << tab("home", "homepage", "HomePage");
   if (!loading && shell::available(QStringLiteral("group"))) out << tab("group", "group", "GroupPage");
   if (!loading && shell::available(QStringLiteral("scene"))) out << tab("scene", "scene", "ScenePage");
-  const bool fullReport = (shell::available(QStringLiteral("err_report")) &&
-                           shell::available(QStringLiteral("op_report")) &&
-                           shell::available(QStringLiteral("trend_graph"))) ||
-                          shell::available(QStringLiteral("qor")) || shell::available(QStringLiteral("qor_billing"));
+  const bool fullReport =
+      (shell::available(QStringLiteral("err_report")) && shell::available(QStringLiteral("op_report")) &&
+       shell::available(QStringLiteral("trend_graph"))) ||
+      shell::available(QStringLiteral("qor")) || shell::available(QStringLiteral("qor_billing"));
   if (!loading && admin && fullReport) {
     out << tab("report", "report", "ReportPage");
   } else if (loading || (storedMsm && currentMsm && shell::available(QStringLiteral("err_report")))) {
@@ -94,54 +94,60 @@ QList<MainPage::Tab> MainPage::tabs() {
 QWidget* MainPage::build() {
   ZelmoPage::build();
   // Made on the page: a tab page is built as it is placed, and finds the navigator.
-  auto* content = new KeyedRegion([this](KeyedRegion& r) {
-    r.watch(refreshProvider);
-    const QString lang = r.watch(m_language);
-    const int index = r.watch(m_tabIndex);
-    const QList<Tab> list = tabs();
-    const bool loading = m_provs && r.watch(m_provs->loading);
-    QStringList keys;
-    QStringList signature{lang};
-    for (const Tab& t : list) {
-      keys << t.item.key;
-      signature << t.item.key + QLatin1Char('=') + t.item.label;
-    }
-    // The pages' tabs: the site item is never shown as a page.
-    const int pages = int(list.size()) - (list.last().item.site ? 1 : 0);
-    int shown = index;
-    if (keys != m_lastKeys && !m_shownKey.isEmpty() && keys.contains(m_shownKey)) {
-      // The tab list changed under the current tab: stay on it at its new place.
-      shown = int(keys.indexOf(m_shownKey));
-    } else if (shown < 0 || shown >= pages) {
-      shown = 0;
-    }
-    m_lastKeys = keys;
-    if (shown != index) {
-      // The bar and every reader of the index follow on the next turn.
-      QMetaObject::invokeMethod(this, [this, shown] { m_tabIndex.set(shown); }, Qt::QueuedConnection);
-    }
-    const Tab& current = list[shown];
-    m_shownKey = current.item.key;
-    const QString pageKey =
-        QStringLiteral("page|%1|%2|%3").arg(current.item.key, lang, loading ? QStringLiteral("1") : QString());
-    // The multi-site report is one page object for the main page's life (it asks for the
-    // mailing settings once); it stays, hidden, while another tab is shown.
-    const bool reportShown = current.page == QLatin1String("ErrorReportMsmPage");
-    if (!reportShown) r.child(pageKey, [&] { return makeTabPage(current); });
-    const auto report = std::find_if(list.begin(), list.end(),
-                                     [](const Tab& t) { return t.page == QLatin1String("ErrorReportMsmPage"); });
-    if (report != list.end())
-      r.child(QStringLiteral("report|") + lang, [&] { return makeTabPage(*report); })->setVisible(reportShown);
-    QList<NavItem> items;
-    for (const Tab& t : list) items << t.item;
-    r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
-      auto* bar = new ZelmoNavigationBar(rsys().currentShared(), m_tabIndex, items, m_homeView, m_provs.get());
-      bar->showAlertCount(QStringLiteral("home"), m_alerts->count());
-      // On the next turn: the bar that asks goes with this page.
-      bar->setLeaveSite([this] { QMetaObject::invokeMethod(this, [this] { leaveSite(this); }, Qt::QueuedConnection); });
-      return bar;
-    });
-  }, Qt::Vertical, this);
+  auto* content = new KeyedRegion(
+      [this](KeyedRegion& r) {
+        r.watch(refreshProvider);
+        const QString lang = r.watch(m_language);
+        const int index = r.watch(m_tabIndex);
+        const QList<Tab> list = tabs();
+        const bool loading = m_provs && r.watch(m_provs->loading);
+        QStringList keys;
+        QStringList signature{lang};
+        for (const Tab& t : list) {
+          keys << t.item.key;
+          signature << t.item.key + QLatin1Char('=') + t.item.label;
+        }
+        // The pages' tabs: the site item is never shown as a page.
+        const int pages = int(list.size()) - (list.last().item.site ? 1 : 0);
+        int shown = index;
+        if (keys != m_lastKeys && !m_shownKey.isEmpty() && keys.contains(m_shownKey)) {
+          // The tab list changed under the current tab: stay on it at its new place.
+          shown = int(keys.indexOf(m_shownKey));
+        } else if (shown < 0 || shown >= pages) {
+          shown = 0;
+        }
+        m_lastKeys = keys;
+        if (shown != index) {
+          // The bar and every reader of the index follow on the next turn.
+          QMetaObject::invokeMethod(
+              this, [this, shown] { m_tabIndex.set(shown); }, Qt::QueuedConnection);
+        }
+        const Tab& current = list[shown];
+        m_shownKey = current.item.key;
+        const QString pageKey =
+            QStringLiteral("page|%1|%2|%3").arg(current.item.key, lang, loading ? QStringLiteral("1") : QString());
+        // The multi-site report is one page object for the main page's life (it asks for the
+        // mailing settings once); it stays, hidden, while another tab is shown.
+        const bool reportShown = current.page == QLatin1String("ErrorReportMsmPage");
+        if (!reportShown) r.child(pageKey, [&] { return makeTabPage(current); });
+        const auto report = std::find_if(list.begin(), list.end(),
+                                         [](const Tab& t) { return t.page == QLatin1String("ErrorReportMsmPage"); });
+        if (report != list.end())
+          r.child(QStringLiteral("report|") + lang, [&] { return makeTabPage(*report); })->setVisible(reportShown);
+        QList<NavItem> items;
+        for (const Tab& t : list) items << t.item;
+        r.child(QStringLiteral("bar|") + signature.join(QLatin1Char('|')), [&] {
+          auto* bar = new ZelmoNavigationBar(rsys().currentShared(), m_tabIndex, items, m_homeView, m_provs.get());
+          bar->showAlertCount(QStringLiteral("home"), m_alerts->count());
+          // On the next turn: the bar that asks goes with this page.
+          bar->setLeaveSite([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { leaveSite(this); }, Qt::QueuedConnection);
+          });
+          return bar;
+        });
+      },
+      Qt::Vertical, this);
   m_content = content;
   body = content;
   return body;

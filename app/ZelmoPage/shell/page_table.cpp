@@ -144,10 +144,9 @@ QWidget* NotReadyPage::build() {
   ZelmoPage::build();
   // Inside another page (a main tab, a home view) the page names itself in its own words;
   // on a route of its own its app bar does.
-  auto* empty = m_embedded ? new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), title,
-                                             QStringLiteral("page_not_ready"))
-                           : new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"),
-                                             QStringLiteral("page_not_ready"));
+  auto* empty =
+      m_embedded ? new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), title, QStringLiteral("page_not_ready"))
+                 : new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("page_not_ready"));
   empty->setObjectName(QStringLiteral("notReady"));
   QList<QWidget*> items{empty};
   QuickBuild(

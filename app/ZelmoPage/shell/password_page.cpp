@@ -32,10 +32,14 @@ QString PasswordPage::validationError(const QString& password, const QString& co
   if (password.isEmpty() || confirm.isEmpty()) return QStringLiteral("no_password");
   bool lower = false, upper = false, digit = false, symbol = false;
   for (const QChar c : password) {
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) lower = true;
-    else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) upper = true;
-    else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digit = true;
-    else if (isSymbol(c)) symbol = true;
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+      lower = true;
+    else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+      upper = true;
+    else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+      digit = true;
+    else if (isSymbol(c))
+      symbol = true;
   }
   if (int(lower) + int(upper) + int(digit) + int(symbol) < 2) return QStringLiteral("pass_err");
   if (password.size() < kMinLength) return QStringLiteral("pass_err");
@@ -66,11 +70,13 @@ QWidget* PasswordPage::build() {
                                        ZelmoColors::fontGray, Qt::AlignLeft | Qt::AlignVCenter);
   requirement->setObjectName(QStringLiteral("requirement"));
   requirement->setWordWrap(true);
-  auto* first = shell::textField(newPassword, {.hintKey = QStringLiteral("new_passwd"), .password = true,
-                                               .length = kMaxLength});
+  auto* first =
+      shell::textField(newPassword, {.hintKey = QStringLiteral("new_passwd"), .password = true, .length = kMaxLength});
   first->setObjectName(QStringLiteral("newPassword"));
-  auto* second = shell::textField(confirmation, {.hintKey = QStringLiteral("confirm_passwd"), .password = true,
-                                                 .length = kMaxLength, .onSubmit = [this] { launch(save()); }});
+  auto* second = shell::textField(confirmation, {.hintKey = QStringLiteral("confirm_passwd"),
+                                                 .password = true,
+                                                 .length = kMaxLength,
+                                                 .onSubmit = [this] { launch(save()); }});
   second->setObjectName(QStringLiteral("confirmation"));
   auto* error = shell::wordLine(errorWord, nullptr, ZelmoColors::alert, 14, 500, this);
   error->setObjectName(QStringLiteral("errorLine"));
@@ -143,22 +149,21 @@ void PasswordPage::awaitSettledPassword(ZelmoController& ctrl, const QString& us
   // The page is gone by then, most likely: the application's frame says it.
   const Navigator* navigator = Navigator::of(page);
   QPointer<QWidget> frame = navigator ? navigator->host() : nullptr;
-  QObject::connect(&ctrl, &ZelmoController::passwordSettled, listener,
-                   [listener, c = &ctrl, user, frame](const QString& proven, bool changed) {
-                     listener->deleteLater();
-                     if (rsys().current() != c) return;
-                     // Said in place of "may have been applied" where that is still open: the
-                     // last word shown is what the login proved.
-                     if (changed) {
-                       launch(storeProven(user, proven));
-                       if (frame)
-                         ZelmoDialog::retell(frame, QStringLiteral("save_unknown"),
-                                             QStringLiteral("pass_change_applied"), false);
-                     } else if (frame) {
-                       ZelmoDialog::retell(frame, QStringLiteral("save_unknown"),
-                                           QStringLiteral("pass_change_not_applied"));
-                     }
-                   });
+  QObject::connect(
+      &ctrl, &ZelmoController::passwordSettled, listener,
+      [listener, c = &ctrl, user, frame](const QString& proven, bool changed) {
+        listener->deleteLater();
+        if (rsys().current() != c) return;
+        // Said in place of "may have been applied" where that is still open: the
+        // last word shown is what the login proved.
+        if (changed) {
+          launch(storeProven(user, proven));
+          if (frame)
+            ZelmoDialog::retell(frame, QStringLiteral("save_unknown"), QStringLiteral("pass_change_applied"), false);
+        } else if (frame) {
+          ZelmoDialog::retell(frame, QStringLiteral("save_unknown"), QStringLiteral("pass_change_not_applied"));
+        }
+      });
 }
 
 QCoro::Task<void> PasswordPage::storeProven(QString user, QString password) {

@@ -113,7 +113,7 @@ QrCodePage::QrCodePage(QString titleKey, QWidget* parent) : ZelmoPage(parent) {
 
 QByteArray QrCodePage::payload(const bj::object& info) {
   static constexpr std::pair<const char*, const char*> kMembers[] = {
-      {"mac_addr", "macaddr"}, {"ip_addr", "ipaddr"}, {"name", "name"},   {"model", "model"},
+      {"mac_addr", "macaddr"}, {"ip_addr", "ipaddr"},  {"name", "name"},         {"model", "model"},
       {"appVer", "appVer"},    {"version", "version"}, {"vuq_connect", "cloud"}, {"vuq_url", "url"}};
   bj::object out;
   for (const auto& [to, from] : kMembers) {
@@ -142,11 +142,7 @@ QWidget* QrCodePage::build() {
   col->addWidget(m_view, 0, Qt::AlignHCenter);
   col->addWidget(caption, 0, Qt::AlignHCenter);
   col->addWidget(instr, 0, Qt::AlignHCenter);
-  QuickBuild(
-      [&] {
-        appBar = createAppBar(titleLabel(), {.leading = leading});
-      },
-      {column});
+  QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, {column});
   return body;
 }
 

@@ -67,23 +67,24 @@ bool RegisterControllerPage::offersBack() { return !rsys().controllerList().empt
 QWidget* RegisterControllerPage::backButton() {
   // Offered whenever a controller is registered: the login page then has one to log in to.
   if (!offersBack()) return nullptr;
-  auto* back = new StdIconButton(
-      QStringLiteral("assets/icons/arrow_left.svg"), [this] { shell::replacePage(this, new LoginPage); },
-      {.size = 20, .color = ZelmoColors::fontBlack});
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"),
+                                 [this] { shell::replacePage(this, new LoginPage); },
+                                 {.size = 20, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
   return back;
 }
 
 QWidget* RegisterControllerPage::scanQrButton(int iconWidth) {
-  auto* b = new shell::IconTextButton(QStringLiteral("assets/icons/scan.svg"), QStringLiteral("scan_qr"), iconWidth, 50);
+  auto* b =
+      new shell::IconTextButton(QStringLiteral("assets/icons/scan.svg"), QStringLiteral("scan_qr"), iconWidth, 50);
   connect(b, &QAbstractButton::clicked, this, [this] { launch(scanQr()); });
   return b;
 }
 
 QWidget* RegisterControllerPage::searchControllerButton(int iconWidth) {
-  auto* b =
-      new shell::IconTextButton(QStringLiteral("assets/icons/search.svg"), QStringLiteral("ctrl_search"), iconWidth, 50);
+  auto* b = new shell::IconTextButton(QStringLiteral("assets/icons/search.svg"), QStringLiteral("ctrl_search"),
+                                      iconWidth, 50);
   connect(b, &QAbstractButton::clicked, this, [this] { launch(search()); });
   return b;
 }
@@ -120,8 +121,8 @@ QWidget* RegisterControllerPage::list() {
       const auto* entry = value.if_object();
       if (!entry) continue;
       const QString mac = json::toQ(macView);
-      const bool active = std::none_of(registered.begin(), registered.end(),
-                                       [&](const auto& c) { return c.first == mac; });
+      const bool active =
+          std::none_of(registered.begin(), registered.end(), [&](const auto& c) { return c.first == mac; });
       r.child(mac + (active ? QStringLiteral("|on") : QStringLiteral("|off")),
               [&] { return new RadioTile(controllerCard(*entry, mac, active), mac, active, selectedMac); });
     }
@@ -170,11 +171,11 @@ QWidget* RegisterControllerPage::wideScreen() {
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(0);
   titleRow->addStretch(1);
-  titleRow->addWidget(ZelmoStyle::text(QStringLiteral("Zelmo Office   "), ZelmoStyle::title, ZelmoColors::fontBlack),
-                      0, Qt::AlignBottom);
-  titleRow->addWidget(ZelmoStyle::text(QString::fromLatin1(ZelmoController::kAppVersion), ZelmoStyle::message,
-                                       ZelmoColors::fontGray),
-                      0, Qt::AlignBottom);
+  titleRow->addWidget(ZelmoStyle::text(QStringLiteral("Zelmo Office   "), ZelmoStyle::title, ZelmoColors::fontBlack), 0,
+                      Qt::AlignBottom);
+  titleRow->addWidget(
+      ZelmoStyle::text(QString::fromLatin1(ZelmoController::kAppVersion), ZelmoStyle::message, ZelmoColors::fontGray),
+      0, Qt::AlignBottom);
   titleRow->addStretch(1);
   col->addLayout(titleRow);
   col->addWidget(header(30), 0, Qt::AlignHCenter);
@@ -225,8 +226,10 @@ QCoro::Task<void> RegisterControllerPage::scanQr() {
   col->addWidget(choice(QStringLiteral("assets/icons/camera.svg"), QStringLiteral("qr_fcamera"), false), 0,
                  Qt::AlignHCenter);
   col->addStretch(1);
-  auto* middle = ZelmoStyle::text(rsys().getWord(QStringLiteral("qr_fselect")), ZelmoStyle::title, ZelmoColors::fontBlack);
-  fromGallery = co_await alive(ZelmoBottomSheet::show<bool>(this, {.content = content, .heightFactor = ZelmoMetrics::sheetShort, .middleTitle = middle}));
+  auto* middle =
+      ZelmoStyle::text(rsys().getWord(QStringLiteral("qr_fselect")), ZelmoStyle::title, ZelmoColors::fontBlack);
+  fromGallery = co_await alive(ZelmoBottomSheet::show<bool>(
+      this, {.content = content, .heightFactor = ZelmoMetrics::sheetShort, .middleTitle = middle}));
   if (!fromGallery) co_return;
   co_await alive(navigatorPush(new QrScanPage(found, /*recentOnly=*/false, *fromGallery)));
 }

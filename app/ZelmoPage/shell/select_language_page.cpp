@@ -45,17 +45,17 @@ SelectLanguagePage::SelectLanguagePage(QWidget* parent)
   std::vector<ZelmoPopupMenu::Entry> entries;
   for (const auto& [code, name] : languageChoices()) entries.push_back({.key = code, .label = name});
   // The languages' own names are shown as they are; the hint is a word.
-  m_selector = new ZelmoPopupMenu(language, language.value(), std::move(entries),
-                                  {.hintText = rsys().getWord(QStringLiteral("lang")), .isKeyword = false, .width = 300});
+  m_selector =
+      new ZelmoPopupMenu(language, language.value(), std::move(entries),
+                         {.hintText = rsys().getWord(QStringLiteral("lang")), .isKeyword = false, .width = 300});
   m_selector->setObjectName(QStringLiteral("languageSelector"));
   nameByLabel(m_selector, rsys().getWord(QStringLiteral("lang")));  // "Language: English"
   col->addWidget(m_selector, 0, Qt::AlignHCenter);
   col->addSpacing(8);
-  m_next = new ZelmoButton(QStringLiteral("next"),
-                           {.callback = [this] { next(); },
-                            .color = ZelmoColors::active,
-                            .width = 300,
-                            .labelStyle = ZelmoStyle::buttonLabel});
+  m_next = new ZelmoButton(QStringLiteral("next"), {.callback = [this] { next(); },
+                                                    .color = ZelmoColors::active,
+                                                    .width = 300,
+                                                    .labelStyle = ZelmoStyle::buttonLabel});
   m_next->setObjectName(QStringLiteral("next"));
   col->addWidget(m_next, 0, Qt::AlignHCenter);
 

@@ -30,7 +30,6 @@ QSvgRenderer& logoRenderer() {
   return renderer;
 }
 
-
 }  // namespace
 
 // ---- GradientBackdrop ------------------------------------------------------------------

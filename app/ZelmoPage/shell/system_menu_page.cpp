@@ -154,8 +154,10 @@ void SystemPage::arrange(int width) {
   if (m_arranged && two == m_twoColumns) return;
   m_arranged = true;
   m_twoColumns = two;
-  if (two) wideScreen();
-  else narrowScreen();
+  if (two)
+    wideScreen();
+  else
+    narrowScreen();
 }
 
 void SystemPage::narrowScreen() {

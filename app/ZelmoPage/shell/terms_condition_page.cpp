@@ -119,7 +119,8 @@ QWidget* TermsConditionPage::build() {
           auto* label = ZelmoStyle::text(QString(), definitionStyle, ZelmoColors::fontBlack);
           label->setWordWrap(true);
           label->setTextFormat(Qt::RichText);
-          label->setText(QStringLiteral("<b>&ldquo;%1&rdquo;</b> %2").arg(b.term.toHtmlEscaped(), b.text.toHtmlEscaped()));
+          label->setText(
+              QStringLiteral("<b>&ldquo;%1&rdquo;</b> %2").arg(b.term.toHtmlEscaped(), b.text.toHtmlEscaped()));
           col->addWidget(label);
           break;
         }

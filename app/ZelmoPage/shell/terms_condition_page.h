@@ -12,8 +12,8 @@ namespace zelmo {
 struct LegalBlock {
   enum class Kind { Heading, Clause, Definition, Group };
   Kind kind = Kind::Clause;
-  QString text;             // heading, clause, or the meaning of a definition
-  QString term;             // the defined term
+  QString text;                // heading, clause, or the meaning of a definition
+  QString term;                // the defined term
   std::vector<QString> items;  // the clauses of an indented group
 };
 

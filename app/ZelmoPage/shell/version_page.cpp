@@ -24,9 +24,7 @@ namespace {
 // A text member as it is; a missing, null or non-text member is empty.
 QString textOf(const boost::json::object& info, std::string_view key) { return json::stringOr(info, key); }
 
-bool loggedIn(ZelmoController* ctrl) {
-  return ctrl && ctrl->loginStatus().value() == QLatin1String("login");
-}
+bool loggedIn(ZelmoController* ctrl) { return ctrl && ctrl->loginStatus().value() == QLatin1String("login"); }
 
 }  // namespace
 

@@ -111,8 +111,8 @@ void ChartBarPainter::layout(QSizeF size) {
       for (const auto& p : series.points) {
         const auto column = columnOf.constFind(p.label);
         if (p.label.isEmpty() || column == columnOf.constEnd()) continue;
-        m_bars.push_back({{QPointF(), p.finiteValue().value_or(0), color, std::nullopt, p.label},
-                          static_cast<int>(s), *column});
+        m_bars.push_back(
+            {{QPointF(), p.finiteValue().value_or(0), color, std::nullopt, p.label}, static_cast<int>(s), *column});
       }
     }
     std::stable_sort(m_bars.begin(), m_bars.end(), [](const Bar& a, const Bar& b) { return a.column < b.column; });
@@ -182,7 +182,8 @@ double ChartBarPainter::labelRoom() const {
   // P over the sine of the turn, less the line's own slant.
   const double turn = std::fabs(std::sin(-55.0));
   const double lineHeight = QFontMetricsF(charts::chartFont(12)).lineSpacing();
-  const double left = m_laidOutSize.value_or(QSizeF()).height() - (m_startY + 9) - lineHeight * std::fabs(std::cos(-55.0));
+  const double left =
+      m_laidOutSize.value_or(QSizeF()).height() - (m_startY + 9) - lineHeight * std::fabs(std::cos(-55.0));
   return std::max(0.0, left / turn - 2);
 }
 
@@ -228,8 +229,8 @@ double ChartBarPainter::valueY(double v) const {
 void ChartBarPainter::drawXy(QPainter& p) const {
   drawRuler(p);
   const QFont title = charts::chartFont(12);
-  charts::drawTextBox(p, {m_startX - 18, m_endY - 36}, m_rectWidth, QLatin1Char('[') + m_unit + QLatin1Char(']'),
-                      title, Qt::black);
+  charts::drawTextBox(p, {m_startX - 18, m_endY - 36}, m_rectWidth, QLatin1Char('[') + m_unit + QLatin1Char(']'), title,
+                      Qt::black);
   // The right axis's title ends inside the chart, however long its words.
   const double rightWidth = QFontMetricsF(title).horizontalAdvance(m_options.rightLabel);
   const double rightX =

@@ -51,7 +51,8 @@ ChartLegend::ChartLegend(QColor color, QString name, QWidget* parent) : QWidget(
   l->addWidget(m_dot);
   l->addWidget(scroller, 1);
 
-  auto* panel = new Frame({row}, {.margin = ZelmoMetrics::panePadding, .padding = QMargins(10, 6, 10, 6), .width = kWidth});
+  auto* panel =
+      new Frame({row}, {.margin = ZelmoMetrics::panePadding, .padding = QMargins(10, 6, 10, 6), .width = kWidth});
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(panel);

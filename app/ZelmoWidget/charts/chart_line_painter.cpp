@@ -373,7 +373,8 @@ std::vector<ChartLinePainter::Readout> ChartLinePainter::readouts() const {
     Readout r;
     r.box = QRectF(centre - 50, m_endY + pad, 100, height);
     r.points = points;
-    r.timeLine = !m_options.isIaq && m_points[static_cast<std::size_t>(points.front())].label.value_or(QString()).size() >= 12;
+    r.timeLine =
+        !m_options.isIaq && m_points[static_cast<std::size_t>(points.front())].label.value_or(QString()).size() >= 12;
     out.push_back(std::move(r));
   }
   return out;

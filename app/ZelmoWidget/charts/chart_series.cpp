@@ -78,9 +78,7 @@ AxisScale niceAxis(double low, double high, int maxSteps) {
   return AxisScale{low, high, high - low, 1, 0};
 }
 
-int calculateYnum(AxisRange range, int requested) {
-  return niceAxis(range.minimum, range.maximum, requested).steps;
-}
+int calculateYnum(AxisRange range, int requested) { return niceAxis(range.minimum, range.maximum, requested).steps; }
 
 AxisRange calculateLineMaxMin(const ChartSeries& series, bool rightAxis, std::optional<double> upperLimit,
                               std::optional<double> lowerLimit, int maxSteps) {

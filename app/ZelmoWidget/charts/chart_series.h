@@ -86,8 +86,8 @@ ZELMO_KIT_EXPORT int calculateYnum(AxisRange range, int requested);
 // that side, widened to include the threshold limits and by a small margin, and moved out to
 // round steps (at most `maxSteps` of them).
 ZELMO_KIT_EXPORT AxisRange calculateLineMaxMin(const ChartSeries& series, bool rightAxis,
-                                           std::optional<double> upperLimit = std::nullopt,
-                                           std::optional<double> lowerLimit = std::nullopt, int maxSteps = 8);
+                                               std::optional<double> upperLimit = std::nullopt,
+                                               std::optional<double> lowerLimit = std::nullopt, int maxSteps = 8);
 
 // The data of a stacked bar chart over its bar series (those without `rightAxis`): the
 // highest positive stack and the lowest negative stack, both taking in 0. Writes 0 into the

@@ -43,7 +43,9 @@ Chip said(Chip c, const char* whatKey, const QString& value = {}) {
 }
 
 // The word of an option the chip shows by its icon.
-QString optionOf(const char* attr, const bj::value* v) { return equip::optionWord(QString::fromLatin1(attr), equip::keyText(v)); }
+QString optionOf(const char* attr, const bj::value* v) {
+  return equip::optionWord(QString::fromLatin1(attr), equip::keyText(v));
+}
 
 QString iconOf(const QString& kind, const bj::value* v) {
   if (!v) return {};
@@ -82,9 +84,12 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
     icon = QStringLiteral("assets/icons/fan_1.svg"), on = ZelmoColors::fan;
   } else if (mode == "A") {
     icon = QStringLiteral("assets/icons/auto_default.svg");
-    if (actual == "C") sp = "csp", on = ZelmoColors::cool;
-    else if (actual == "H") sp = "hsp", on = ZelmoColors::heat;
-    else if (actual == "F") sp = "hsp", on = ZelmoColors::green;
+    if (actual == "C")
+      sp = "csp", on = ZelmoColors::cool;
+    else if (actual == "H")
+      sp = "hsp", on = ZelmoColors::heat;
+    else if (actual == "F")
+      sp = "hsp", on = ZelmoColors::green;
   }
   const bool running = is(S, "stat", "on");
   const QColor bg = running ? on : ZelmoColors::inputArea;
@@ -118,9 +123,9 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
   const QString type = equip::typeOf(I);
   const QColor area = ZelmoColors::inputArea;
   if (const bj::value* av = json::member(S, "av"))
-    out.push_back(said(chip({}, is(I, "usage", "temp") ? converted(*av, true) : equip::avText(av, I),
-                            json::stringOr(I, "unit"), area),
-                       "value"));
+    out.push_back(said(
+        chip({}, is(I, "usage", "temp") ? converted(*av, true) : equip::avText(av, I), json::stringOr(I, "unit"), area),
+        "value"));
   if (const bj::value* v = json::member(S, "meter"))
     out.push_back(said(chip({}, equip::valueText(v), json::stringOr(I, "unit"), area), "value"));
   if (const bj::value* v = json::member(S, "value"))
@@ -158,15 +163,17 @@ std::vector<Chip> DeviceTileLooks::getMonitoringItems(const bj::object& I, const
       out.push_back(said(chip(QStringLiteral("assets/icons/thermometer.svg"), converted(*v, true), "DEG", area),
                          key == std::string_view("temp") ? "rt" : "wt"));
   if (const bj::value* v = json::member(S, "vmode"))
-    out.push_back(said(chip(iconOf("vmode", v), {}, {}, is(S, "stat", "on") && is(S, "freshup", "on") ? ZelmoColors::green : area),
-                       "vmode", optionOf("vmode", v)));
+    out.push_back(said(
+        chip(iconOf("vmode", v), {}, {}, is(S, "stat", "on") && is(S, "freshup", "on") ? ZelmoColors::green : area),
+        "vmode", optionOf("vmode", v)));
   if (const bj::value* v = json::member(S, "vamount"))
     out.push_back(said(chip(iconOf("vamount", v), {}, {}, area), "vamount", optionOf("vamount", v)));
   if (const bj::value* v = json::member(S, "hum_sp"); v && (type != "Refrige" || json::isTrue(I, "hum_cap")))
-    out.push_back(said(chip(QStringLiteral("assets/icons/humid.svg"), equip::valueText(v), "%", ZelmoColors::cool,
-                            ZelmoColors::white),
-                       "hum_sp"));
-  if (is(S, "defrost", "on")) out.push_back(chip(QStringLiteral("assets/icons/defrost.svg"), {}, {}, ZelmoColors::lightGray));
+    out.push_back(said(
+        chip(QStringLiteral("assets/icons/humid.svg"), equip::valueText(v), "%", ZelmoColors::cool, ZelmoColors::white),
+        "hum_sp"));
+  if (is(S, "defrost", "on"))
+    out.push_back(chip(QStringLiteral("assets/icons/defrost.svg"), {}, {}, ZelmoColors::lightGray));
   if (const bj::value* v = json::member(S, "bat")) {
     const double level = json::asNumber(*v).value_or(0);
     out.push_back(chip(batteryIcon(level), equip::valueText(v), "%", {}, level <= 20 ? ZelmoColors::alert : QColor()));
@@ -240,8 +247,8 @@ void DeviceTilePainter::paint(QPainter& p, const QRectF& r, const DeviceTileLook
   if (wide) {
     const QRectF iconBox(r.left() + pad, r.top() + pad, 65, 42);
     tilepaint::icon(p, iconBox, look.icon, look.iconColor);
-    tilepaint::text(p, QRectF(iconBox.right() + 6, r.top() + pad, r.right() - iconBox.right() - 6 - pad, 42),
-                    look.name, nameStyle, look.nameColor, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    tilepaint::text(p, QRectF(iconBox.right() + 6, r.top() + pad, r.right() - iconBox.right() - 6 - pad, 42), look.name,
+                    nameStyle, look.nameColor, 2, Qt::AlignLeft | Qt::AlignVCenter);
     tilepaint::chips(p, QPointF(r.left() + pad, iconBox.bottom() + 1), r.right() - pad, look.monitoring);
     tilepaint::chips(p, QPointF(r.left() + pad, r.bottom() - 20), r.right() - pad, look.warnings);
   } else {

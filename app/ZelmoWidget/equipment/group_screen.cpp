@@ -109,7 +109,7 @@ GroupTileLook GroupTileLooks::of(ZelmoController* c, const bj::object& G, const 
                   .value(json::stringOr(G, "icon"))
                   .value_or(QStringLiteral("assets/icons/default_group.svg"));
   look.iconColor = json::isTrue(G, "mon") && json::stringOr(S, "stat") == QLatin1String("on") ? ZelmoColors::active
-                                                                                               : ZelmoColors::fontBlack;
+                                                                                              : ZelmoColors::fontBlack;
   look.chips = getMonitoringItems(c, G, S);
   // How many of the members that switch are on: "3 of 4 on".
   if (const auto running = c ? membersOn(c, G) : std::nullopt)
@@ -150,8 +150,8 @@ void GroupTilePainter::paint(QPainter& p, const QRectF& face, const GroupTileLoo
   tilepaint::well(p, well.center(), well.width(), look.icon, 35, look.iconColor);
   const double x = well.right() + 8;
   const TextStyle nameStyle{int(std::lround(ZelmoStyle::message.size * 1.125)), ZelmoStyle::message.weight};
-  tilepaint::text(p, QRectF(x, face.top() + 14, face.right() - x - 6, 40), look.name, nameStyle,
-                  ZelmoColors::fontBlack, 2, Qt::AlignLeft | Qt::AlignVCenter);
+  tilepaint::text(p, QRectF(x, face.top() + 14, face.right() - x - 6, 40), look.name, nameStyle, ZelmoColors::fontBlack,
+                  2, Qt::AlignLeft | Qt::AlignVCenter);
   std::vector<Chip> chips = look.chips;
   if (!look.running.isEmpty())
     chips.insert(chips.begin(), groupChip({}, look.running, {}, ZelmoColors::inputArea, ZelmoColors::fontGray));
@@ -279,9 +279,7 @@ GroupScreen::GroupScreen(ZelmoController* controller, QStringList groupIds, bool
   auto* l = new QVBoxLayout(loading);
   l->addWidget(progress, 0, Qt::AlignCenter);
   m_stack->addWidget(loading);
-  launch([](QPointer<GroupScreen> self) -> QCoro::Task<void> {
-    co_await self->load();
-  }(this));
+  launch([](QPointer<GroupScreen> self) -> QCoro::Task<void> { co_await self->load(); }(this));
 }
 
 QCoro::Task<void> GroupScreen::load() {

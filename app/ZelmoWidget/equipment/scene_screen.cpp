@@ -122,7 +122,10 @@ SceneScreen::SceneScreen(std::weak_ptr<ZelmoController> controller, RefreshHolde
     : QWidget(parent), m_controller(std::move(controller)), m_refresh(refresh), m_favorite(favorite) {
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  connect(&m_refresh, &ObservableBase::changed, this, [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); });
+  connect(&m_refresh, &ObservableBase::changed, this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { rebuild(); }, Qt::QueuedConnection);
+  });
   rebuild();
 }
 
@@ -168,7 +171,9 @@ void SceneScreen::retry() {
 namespace {
 
 // A stored value as the row writes it: a real number always with a fraction (24.0).
-QString storedText(const bj::value& v) { return v.is_double() ? equip::realText(v.get_double()) : equip::valueText(&v); }
+QString storedText(const bj::value& v) {
+  return v.is_double() ? equip::realText(v.get_double()) : equip::valueText(&v);
+}
 
 }  // namespace
 

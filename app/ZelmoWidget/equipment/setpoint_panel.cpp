@@ -28,10 +28,14 @@ namespace {
 
 QColor gaugeColor(equip::GaugeMode mode) {
   switch (mode) {
-    case equip::GaugeMode::Cool: return ZelmoColors::cool;
-    case equip::GaugeMode::Heat: return ZelmoColors::heat;
-    case equip::GaugeMode::Fan: return ZelmoColors::green;
-    case equip::GaugeMode::None: break;
+    case equip::GaugeMode::Cool:
+      return ZelmoColors::cool;
+    case equip::GaugeMode::Heat:
+      return ZelmoColors::heat;
+    case equip::GaugeMode::Fan:
+      return ZelmoColors::green;
+    case equip::GaugeMode::None:
+      break;
   }
   return ZelmoColors::inactive;
 }
@@ -299,8 +303,8 @@ PointIconView::PointIconView(ZelmoController* controller, QString pointId, int h
       [this](const StateMap& s) {
         const auto info = infoOf(m_controller, m_id);
         const bool level = equip::typeOf(*info) == QLatin1String("Level");
-        const bool lit = json::stringOr(*s, "stat") == QLatin1String("on") ||
-                         (level && json::getNumber(*s, "av").value_or(0) > 0);
+        const bool lit =
+            json::stringOr(*s, "stat") == QLatin1String("on") || (level && json::getNumber(*s, "av").value_or(0) > 0);
         m_color = lit ? ZelmoColors::active : ZelmoColors::inactive;
         setAccessibleName(displayLocale().getWord(QStringLiteral("stat")) + QStringLiteral(": ") +
                           displayLocale().getWord(lit ? QStringLiteral("on") : QStringLiteral("off")));

@@ -23,8 +23,8 @@ class TileDelegate : public QStyledItemDelegate {
   TileDelegate(TileListView* view) : QStyledItemDelegate(view), m_view(view) {}
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QRectF face = QRectF(option.rect).adjusted(TileListView::kGap, TileListView::kGap, -TileListView::kGap,
-                                                    -TileListView::kGap);
+    const QRectF face =
+        QRectF(option.rect).adjusted(TileListView::kGap, TileListView::kGap, -TileListView::kGap, -TileListView::kGap);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool pressed = m_view->pressedRow() == index.row();
@@ -84,8 +84,9 @@ class TileButtonAccessible : public PaintedItemAccessible<TileListView> {
     if (name == pressAction() && isValid()) m_owner->pressButton(m_row, m_index);
   }
   QStringList keyBindingsForAction(const QString& name) const override {
-    return name == pressAction() && m_index == 0 ? QStringList{QStringLiteral("Ctrl+Return"), QStringLiteral("Ctrl+Space")}
-                                                 : QStringList{};
+    return name == pressAction() && m_index == 0
+               ? QStringList{QStringLiteral("Ctrl+Return"), QStringLiteral("Ctrl+Space")}
+               : QStringList{};
   }
 
  private:

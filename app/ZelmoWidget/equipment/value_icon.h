@@ -15,14 +15,14 @@ class QPainter;
 namespace zelmo {
 
 struct Chip {
-  QString icon;         // asset path; empty: none
-  QString value;        // shown unchanged; empty: none
-  QString unit;         // word key; empty: none
-  QColor background;    // invalid: no fill
-  QColor foreground;    // invalid: the icon's own colours, the style's text colour
-  double size = 12;     // icon height
+  QString icon;       // asset path; empty: none
+  QString value;      // shown unchanged; empty: none
+  QString unit;       // word key; empty: none
+  QColor background;  // invalid: no fill
+  QColor foreground;  // invalid: the icon's own colours, the style's text colour
+  double size = 12;   // icon height
   QMarginsF margin;
-  QString spoken;       // what a screen reader says for it (what it shows and its value); empty: its text
+  QString spoken;  // what a screen reader says for it (what it shows and its value); empty: its text
   bool operator==(const Chip&) const = default;
 };
 

@@ -70,9 +70,7 @@ ValueSlider::ValueSlider(Observable<double>& valueHolder, QString unitKey, doubl
   m_decimals = SliderUnits::decimalsOf(m_step);
 }
 
-double ValueSlider::storedOf(double shown) const {
-  return SliderUnits::toStored(m_usage, roundTo(shown, m_decimals));
-}
+double ValueSlider::storedOf(double shown) const { return SliderUnits::toStored(m_usage, roundTo(shown, m_decimals)); }
 
 QWidget* ValueSlider::build() {
   ZelmoWidget::build();
@@ -82,8 +80,7 @@ QWidget* ValueSlider::build() {
     box = new CheckBox(m_setback);
     box->setAccessibleName(displayLocale().getWord(QStringLiteral("setback")));
   }
-  m_control = new RangeSlider(m_min, m_max, m_step, {SliderUnits::toShown(m_usage, m_position.value())},
-                              sliderTheme());
+  m_control = new RangeSlider(m_min, m_max, m_step, {SliderUnits::toShown(m_usage, m_position.value())}, sliderTheme());
   m_control->setEndTexts(SliderUnits::boundText(m_min, m_unitKey), SliderUnits::boundText(m_max, m_unitKey),
                          ZelmoColors::fontGray, ZelmoStyle::message.size);
   m_control->onChanged = [this](const std::vector<double>& v) { m_position.set(storedOf(v.front())); };

@@ -2,8 +2,8 @@
 // The unit-aware sliders of the operation pages. `ValueSlider` edits one value held in its
 // stored unit (degrees Celsius for set points and temperatures) and shows it in the display
 // unit; while the thumb moves only its own position holder follows, and the bound holder is
-// written once, when the drag or tap ends. The thumb follows the bound holder's changes. `RangeValueSlider` edits a pair of set-point
-// limits with two thumbs and writes every change at once, never a pair with equal ends.
+// written once, when the drag or tap ends. The thumb follows the bound holder's changes. `RangeValueSlider` edits a
+// pair of set-point limits with two thumbs and writes every change at once, never a pair with equal ends.
 #include <QString>
 #include <utility>
 

@@ -204,7 +204,6 @@ class TileDelegate : public QStyledItemDelegate {
   GuestRoomTileView* m_view;
 };
 
-
 // ---- accessibility: the list, its rows, and the rent button inside a tile ----
 
 GuestRoomTileModel::Kind kindAt(const GuestRoomTileView* view, int row) {
@@ -286,7 +285,8 @@ class RowAccessible : public PaintedItemAccessible<GuestRoomTileView> {
     if (!isValid()) return {};
     // A tile's keys: Ctrl+Enter presses its rent button.
     if (t == QAccessible::Description)
-      return childCount() ? tileKeysText(false, rentButtonName(m_owner->tileModel()->stateAt(m_row).rented)) : QString();
+      return childCount() ? tileKeysText(false, rentButtonName(m_owner->tileModel()->stateAt(m_row).rented))
+                          : QString();
     if (t != QAccessible::Name) return {};
     return m_owner->tileModel()->index(m_row).data(Qt::AccessibleTextRole).toString();
   }

@@ -113,8 +113,8 @@ class FilterHead : public QAbstractButton {
 
 }  // namespace
 
-ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QString()> summary,
-                                   Observable<int>& changed, MultiSelection* list, QWidget* parent)
+ExpandFilterTile::ExpandFilterTile(const QString& titleKey, std::function<QString()> summary, Observable<int>& changed,
+                                   MultiSelection* list, QWidget* parent)
     : ZelmoWidget(parent), m_titleKey(titleKey), m_summary(std::move(summary)), m_changed(changed), m_list(list) {
   setObjectName(QStringLiteral("filterTile:") + titleKey);
   if (m_list) {

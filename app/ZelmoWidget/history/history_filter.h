@@ -25,7 +25,7 @@ class ZelmoController;
 struct ZELMO_KIT_EXPORT HistoryFilters {
   QStringList type;
   QStringList action;
-  QStringList target;    // point identifiers, or labels of targets the point list lacks
+  QStringList target;  // point identifiers, or labels of targets the point list lacks
   QStringList operators;
 
   // Empty lists let everything through; the groups combine with AND, the entries of one

@@ -41,13 +41,20 @@ QString word(const QString& key) { return displayLocale().getWord(key); }
 // shortest form with a fraction, true and false, nothing for null; maps and lists as JSON.
 QString valueText(const bj::value& v) {
   switch (v.kind()) {
-    case bj::kind::string: return json::toQ(v.get_string());
-    case bj::kind::int64: return QString::number(v.get_int64());
-    case bj::kind::uint64: return QString::number(v.get_uint64());
-    case bj::kind::double_: return QString::fromStdString(doubleText(v.get_double()));
-    case bj::kind::bool_: return v.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
-    case bj::kind::null: return {};
-    default: return json::writeQ(v);
+    case bj::kind::string:
+      return json::toQ(v.get_string());
+    case bj::kind::int64:
+      return QString::number(v.get_int64());
+    case bj::kind::uint64:
+      return QString::number(v.get_uint64());
+    case bj::kind::double_:
+      return QString::fromStdString(doubleText(v.get_double()));
+    case bj::kind::bool_:
+      return v.get_bool() ? QStringLiteral("true") : QStringLiteral("false");
+    case bj::kind::null:
+      return {};
+    default:
+      return json::writeQ(v);
   }
 }
 
@@ -69,18 +76,33 @@ bj::object pointData(const ZelmoController* c, const QString& id) {
 }  // namespace
 
 const HistoryKeySets& HistoryKeySets::standard() {
-  static const HistoryKeySets sets{
-      {QStringLiteral("temp"), QStringLiteral("otemp")},
-      {QStringLiteral("sb_csp"), QStringLiteral("sb_hsp"), QStringLiteral("csp"), QStringLiteral("hsp"),
-       QStringLiteral("sp"), QStringLiteral("sp_r")},
-      {QStringLiteral("av"), QStringLiteral("av_r")},
-      {QStringLiteral("temp_limit"), QStringLiteral("limit"), QStringLiteral("range"), QStringLiteral("wtemp_limit"),
-       QStringLiteral("csp_range"), QStringLiteral("hsp_range"), QStringLiteral("cwsp_range"),
-       QStringLiteral("hwsp_range"), QStringLiteral("csp_limit"), QStringLiteral("hsp_limit"),
-       QStringLiteral("off_dely"), QStringLiteral("name"), QStringLiteral("icon"), QStringLiteral("enotify"),
-       QStringLiteral("notify"), QStringLiteral("off_duration"), QStringLiteral("limit_valid"), QStringLiteral("unit"),
-       QStringLiteral("sub_unit"), QStringLiteral("csp_limit_valid"), QStringLiteral("hsp_limit_valid"),
-       QStringLiteral("temp_limit_valid"), QStringLiteral("wtemp_limit_valid")}};
+  static const HistoryKeySets sets{{QStringLiteral("temp"), QStringLiteral("otemp")},
+                                   {QStringLiteral("sb_csp"), QStringLiteral("sb_hsp"), QStringLiteral("csp"),
+                                    QStringLiteral("hsp"), QStringLiteral("sp"), QStringLiteral("sp_r")},
+                                   {QStringLiteral("av"), QStringLiteral("av_r")},
+                                   {QStringLiteral("temp_limit"),
+                                    QStringLiteral("limit"),
+                                    QStringLiteral("range"),
+                                    QStringLiteral("wtemp_limit"),
+                                    QStringLiteral("csp_range"),
+                                    QStringLiteral("hsp_range"),
+                                    QStringLiteral("cwsp_range"),
+                                    QStringLiteral("hwsp_range"),
+                                    QStringLiteral("csp_limit"),
+                                    QStringLiteral("hsp_limit"),
+                                    QStringLiteral("off_dely"),
+                                    QStringLiteral("name"),
+                                    QStringLiteral("icon"),
+                                    QStringLiteral("enotify"),
+                                    QStringLiteral("notify"),
+                                    QStringLiteral("off_duration"),
+                                    QStringLiteral("limit_valid"),
+                                    QStringLiteral("unit"),
+                                    QStringLiteral("sub_unit"),
+                                    QStringLiteral("csp_limit_valid"),
+                                    QStringLiteral("hsp_limit_valid"),
+                                    QStringLiteral("temp_limit_valid"),
+                                    QStringLiteral("wtemp_limit_valid")}};
   return sets;
 }
 
@@ -217,7 +239,8 @@ HistoryRowText HistoryRecord::text(bool screenNumbers) const {
     } else {
       row.detail = attributeList(*d, target, screenNumbers);
       if (row.detail.isEmpty())
-        row.detail = word(type == QLatin1String("cos") ? QStringLiteral("attr_changed") : QStringLiteral("attr_change"));
+        row.detail =
+            word(type == QLatin1String("cos") ? QStringLiteral("attr_changed") : QStringLiteral("attr_change"));
     }
     if (type == QLatin1String("op") && !opWord.isEmpty()) row.detail += QStringLiteral(" - ") + opWord;
   } else {
@@ -240,9 +263,7 @@ void HistoryListModel::setRecords(std::vector<bj::array> records, bool withDate)
   endResetModel();
 }
 
-int HistoryListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(m_records.size());
-}
+int HistoryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_records.size()); }
 
 const HistoryRowText& HistoryListModel::rowText(int row) const {
   auto& slot = m_texts[std::size_t(row)];
@@ -262,15 +283,20 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const HistoryRowText& t = rowText(index.row());
   switch (role) {
-    case TimeRole: return t.time;
-    case TitleRole: return t.title;
-    case DetailRole: return t.detail;
-    case TypeRole: return t.typeLabel;
+    case TimeRole:
+      return t.time;
+    case TitleRole:
+      return t.title;
+    case DetailRole:
+      return t.detail;
+    case TypeRole:
+      return t.typeLabel;
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
       return t.time + QLatin1Char(' ') + t.title + QLatin1Char('\n') + t.detail + QLatin1Char('\n') + t.typeLabel;
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -455,7 +481,8 @@ void HistoryListView::mousePressEvent(QMouseEvent* e) {
 void HistoryListView::mouseMoveEvent(QMouseEvent* e) {
   if (m_dragRow >= 0 && (e->buttons() & Qt::LeftButton)) {
     const QPoint moved = e->position().toPoint() - m_dragFrom;
-    if (!m_dragging && std::abs(moved.x()) >= QApplication::startDragDistance() && std::abs(moved.x()) > std::abs(moved.y()))
+    if (!m_dragging && std::abs(moved.x()) >= QApplication::startDragDistance() &&
+        std::abs(moved.x()) > std::abs(moved.y()))
       m_dragging = true;
     if (m_dragging) {
       scrollText(m_dragRow, -moved.x());
@@ -519,7 +546,8 @@ bool HistoryListView::viewportEvent(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     const QModelIndex index = indexAt(help->pos());
-    if (index.isValid()) QToolTip::showText(help->globalPos(), plainToolTip(index.data(Qt::ToolTipRole).toString()), this);
+    if (index.isValid())
+      QToolTip::showText(help->globalPos(), plainToolTip(index.data(Qt::ToolTipRole).toString()), this);
     return true;
   }
   return QListView::viewportEvent(e);

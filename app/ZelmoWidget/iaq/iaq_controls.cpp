@@ -322,9 +322,9 @@ QString IaqExpandInfo::valueText() const { return m_value->valueText(); }
 
 void IaqExpandInfo::refreshHeader() {
   const StateMap state = m_holder ? m_holder->state() : nullptr;
-  const std::optional<double> raw =
-      state && !m_device.valueAttribute.isEmpty() ? json::getNumber(*state, json::toStd(m_device.valueAttribute))
-                                                  : std::nullopt;
+  const std::optional<double> raw = state && !m_device.valueAttribute.isEmpty()
+                                        ? json::getNumber(*state, json::toStd(m_device.valueAttribute))
+                                        : std::nullopt;
   const bool linked = state && json::isTrue(*state, "comm_stat");
   const iaq::Judged j = iaq::judge(m_device, raw, linked, m_first, m_second, m_device.sheetDecimals, fahrenheit());
   m_color = iaq::levelColor(j.level);
@@ -473,8 +473,10 @@ QList<int> IaqTileFlow::rowHeights(int perRow) const {
   for (int i = 0; i < m_tiles.size(); ++i) {
     const auto* tile = qobject_cast<const IaqTile*>(m_tiles[i].data());
     const int h = tile ? tile->neededHeight() : (m_tiles[i] ? m_tiles[i]->height() : 0);
-    if (i % perRow == 0) heights << h;
-    else heights.back() = std::max(heights.back(), h);
+    if (i % perRow == 0)
+      heights << h;
+    else
+      heights.back() = std::max(heights.back(), h);
   }
   return heights;
 }

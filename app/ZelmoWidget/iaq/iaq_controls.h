@@ -61,8 +61,8 @@ class ZELMO_KIT_EXPORT IaqInfo : public QWidget {
 };
 
 // The tile of one room (360 wide, 140 high or as high as its rows of cells need): its level's
-// colour, the room name as the controller gives it, and a cell per device. A tap, Enter or Space opens the room sheet; the arrows
-// move to the next tile. For screen readers it is an item of the list of rooms.
+// colour, the room name as the controller gives it, and a cell per device. A tap, Enter or Space opens the room sheet;
+// the arrows move to the next tile. For screen readers it is an item of the list of rooms.
 class ZELMO_KIT_EXPORT IaqTile : public QWidget {
   Q_OBJECT
  public:

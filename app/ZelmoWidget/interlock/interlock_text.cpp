@@ -156,7 +156,8 @@ std::vector<InterlockText::Line> InterlockText::pointLines(const bj::object& ent
     const QString kind = iconKind(k, steps);
     if (k == "sb_csp" || k == "sb_hsp" || k == "csp" || k == "hsp" || k == "sp") {
       const auto n = json::asNumber(v);
-      if (!n) lines.push_back(makeLine(label, kind, textOf(v), QString(), false));
+      if (!n)
+        lines.push_back(makeLine(label, kind, textOf(v), QString(), false));
       else
         lines.push_back(
             makeLine(label, kind, number(displayLocale().spConvert(*n), true), QStringLiteral("DEG"), false));
@@ -167,8 +168,8 @@ std::vector<InterlockText::Line> InterlockText::pointLines(const bj::object& ent
     } else if (k == "rop_proh" || k == "rmode_proh" || k == "rsp_proh" || k == "rfan_proh") {
       lines.push_back(makeLine(label, kind, enableWord(v.is_bool() && v.as_bool()), QString(), true));
     } else if (k == "pwfl" || k == "eco" || k == "stream") {
-      lines.push_back(makeLine(label, kind, onOff(json::asString(v) == QStringLiteral("on") ||
-                                                  (v.is_bool() && v.as_bool())),
+      lines.push_back(makeLine(label, kind,
+                               onOff(json::asString(v) == QStringLiteral("on") || (v.is_bool() && v.as_bool())),
                                QString(), true));
     } else if (k == "off_timer") {
       lines.push_back(makeLine(label, kind, enableWord(json::asString(v) == QStringLiteral("on")), QString(), true));
@@ -195,12 +196,14 @@ std::vector<InterlockText::Line> InterlockText::groupLines(const bj::object& ent
     const QString kind = iconKind(k, 3);
     QString value;
     bool isWord = true;
-    if (k == "off_timer") value = enableWord(json::asString(v) == QStringLiteral("on"));
+    if (k == "off_timer")
+      value = enableWord(json::asString(v) == QStringLiteral("on"));
     else if (k == "notify" || k == "rop_proh" || k == "rmode_proh" || k == "rsp_proh" || k == "rfan_proh")
       value = enableWord(v.is_bool() && v.as_bool());
     else if (k == "pwfl" || k == "eco" || k == "stream")
       value = onOff(json::asString(v) == QStringLiteral("on") || (v.is_bool() && v.as_bool()));
-    else value = textOf(v);
+    else
+      value = textOf(v);
     QString unit;
     if ((k == "sp" || k == "sb_csp" || k == "sb_hsp") && json::asNumber(v)) {
       value = number(displayLocale().spConvert(*json::asNumber(v)), true);

@@ -21,10 +21,10 @@ struct ZELMO_KIT_EXPORT InterlockText {
   static std::optional<QString> conditionSummary(const boost::json::object& condition, const PointLookup& point);
 
   struct Line {
-    QString label;    // word of the label
-    QString value;    // value text with its unit, or empty when `icon` stands for it
-    QString icon;     // asset shown in place of the value, or empty
-    QColor color;     // of the value text
+    QString label;  // word of the label
+    QString value;  // value text with its unit, or empty when `icon` stands for it
+    QString icon;   // asset shown in place of the value, or empty
+    QColor color;   // of the value text
   };
   // Lines of a point's entry: one per key, "notify" none.
   static std::vector<Line> pointLines(const boost::json::object& entry, const boost::json::object& point);

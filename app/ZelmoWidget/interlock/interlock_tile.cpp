@@ -35,8 +35,10 @@ QWidget* interlockTile(const QString& icon, const QString& title, const std::vec
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(40, 0, 4, 0);
     r->addWidget(ZelmoStyle::text(l.label, ZelmoStyle::std), 1);
-    if (!l.icon.isEmpty()) r->addWidget(new IconView(l.icon, QSize(20, 20)));
-    else r->addWidget(ZelmoStyle::text(l.value, ZelmoStyle::std, l.color));
+    if (!l.icon.isEmpty())
+      r->addWidget(new IconView(l.icon, QSize(20, 20)));
+    else
+      r->addWidget(ZelmoStyle::text(l.value, ZelmoStyle::std, l.color));
     v->addWidget(row);
   }
   h->addWidget(text, 1);

@@ -15,7 +15,7 @@ class QWidget;
 namespace zelmo {
 
 ZELMO_KIT_EXPORT QWidget* interlockTile(const QString& icon, const QString& title,
-                                    const std::vector<InterlockText::Line>& lines, std::function<void()> onTap,
-                                    std::function<void()> onDelete);
+                                        const std::vector<InterlockText::Line>& lines, std::function<void()> onTap,
+                                        std::function<void()> onDelete);
 
 }  // namespace zelmo

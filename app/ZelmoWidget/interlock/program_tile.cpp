@@ -26,8 +26,8 @@ QWidget* row(const QString& name, std::function<void()> onTap, StdSwitch* sw) {
 
 }  // namespace
 
-ProgramTile::ProgramTile(const QString& name, bool on, std::function<void()> onTap,
-                         std::function<void(bool)> onSwitch, QWidget* parent)
+ProgramTile::ProgramTile(const QString& name, bool on, std::function<void()> onTap, std::function<void(bool)> onSwitch,
+                         QWidget* parent)
     : Frame({}, {.margin = QMargins(0, 4, 0, 4)}, parent), m_switch(new StdSwitch(std::move(onSwitch), on)) {
   m_switch->setObjectName(QStringLiteral("enableSwitch"));
   nameByLabel(m_switch, name);  // the switch turns the named program on and off

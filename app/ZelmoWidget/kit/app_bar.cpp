@@ -27,7 +27,8 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
   }
   if (title) {
     // The title heads the page for screen readers.
-    if (qobject_cast<FittedLabel*>(title) || qobject_cast<QLabel*>(title)) setAccessibleRole(title, QAccessible::Heading);
+    if (qobject_cast<FittedLabel*>(title) || qobject_cast<QLabel*>(title))
+      setAccessibleRole(title, QAccessible::Heading);
     row->addWidget(title, 1, Qt::AlignVCenter);
     title->show();
   } else {
@@ -63,7 +64,8 @@ QSize FittedLabel::sizeHint() const {
 QSize FittedLabel::minimumSizeHint() const {
   // Narrower than its longest word only when the bar has no more room: then the word breaks.
   int word = 0;
-  for (const QString& w : m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) word = qMax(word, oneLineWidth(w, font()));
+  for (const QString& w : m_text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    word = qMax(word, oneLineWidth(w, font()));
   return {qMin(word, 120), sizeHint().height()};
 }
 

@@ -36,8 +36,8 @@ QSize labelledFace(int side, int iconSide, const QFont& font, const QStringList&
     width = qMax(width, widthForLines(w, font, side - 2 * kFaceLabelInset, kFaceLabelLines) + 2 * kFaceLabelInset);
   double text = 0;
   for (const QString& w : words)
-    text = qMax(text, QFontMetricsF(font).height() *
-                          fitLines(w, font, width - 2 * kFaceLabelInset, kFaceLabelLines).size());
+    text = qMax(text,
+                QFontMetricsF(font).height() * fitLines(w, font, width - 2 * kFaceLabelInset, kFaceLabelLines).size());
   return {width, qMax(side, int(std::ceil(iconSide + text + 6)))};
 }
 
@@ -57,13 +57,20 @@ void paintLabelledFace(QPainter& p, const QRectF& face, const QString& asset, in
 // The word of a stock icon's action: an icon button is named by it until its maker names it.
 QString stockWord(const QString& asset) {
   static const QHash<QString, QString> words = {
-      {QStringLiteral("add"), QStringLiteral("add")},           {QStringLiteral("delete"), QStringLiteral("delete")},
-      {QStringLiteral("arrow_left"), QStringLiteral("back")},   {QStringLiteral("chevron_left"), QStringLiteral("previous")},
-      {QStringLiteral("chevron_right"), QStringLiteral("next")}, {QStringLiteral("save_data"), QStringLiteral("save")},
-      {QStringLiteral("edit"), QStringLiteral("edit")},         {QStringLiteral("edit_1"), QStringLiteral("edit")},
-      {QStringLiteral("print"), QStringLiteral("print")},       {QStringLiteral("share"), QStringLiteral("share")},
-      {QStringLiteral("cross"), QStringLiteral("close")},       {QStringLiteral("close"), QStringLiteral("close")},
-      {QStringLiteral("camera"), QStringLiteral("qr_fcamera")}, {QStringLiteral("image"), QStringLiteral("qr_fgallery")},
+      {QStringLiteral("add"), QStringLiteral("add")},
+      {QStringLiteral("delete"), QStringLiteral("delete")},
+      {QStringLiteral("arrow_left"), QStringLiteral("back")},
+      {QStringLiteral("chevron_left"), QStringLiteral("previous")},
+      {QStringLiteral("chevron_right"), QStringLiteral("next")},
+      {QStringLiteral("save_data"), QStringLiteral("save")},
+      {QStringLiteral("edit"), QStringLiteral("edit")},
+      {QStringLiteral("edit_1"), QStringLiteral("edit")},
+      {QStringLiteral("print"), QStringLiteral("print")},
+      {QStringLiteral("share"), QStringLiteral("share")},
+      {QStringLiteral("cross"), QStringLiteral("close")},
+      {QStringLiteral("close"), QStringLiteral("close")},
+      {QStringLiteral("camera"), QStringLiteral("qr_fcamera")},
+      {QStringLiteral("image"), QStringLiteral("qr_fgallery")},
   };
   const QString key = words.value(QFileInfo(asset).completeBaseName());
   return key.isEmpty() ? QString() : displayLocale().getWord(key);
@@ -95,7 +102,8 @@ QSize ZelmoButton::sizeHint() const {
   const int word = oneLineWidth(text(), font()) + m_options.padding.left() + m_options.padding.right();
   int w = m_options.width > 0 ? qMax(m_options.width, word) : word;
   int h = m_options.height > 0 ? m_options.height : fm.height() + m_options.padding.top() + m_options.padding.bottom();
-  return {w + m_options.margin.left() + m_options.margin.right(), h + m_options.margin.top() + m_options.margin.bottom()};
+  return {w + m_options.margin.left() + m_options.margin.right(),
+          h + m_options.margin.top() + m_options.margin.bottom()};
 }
 
 QRect ZelmoButton::faceRect() const { return rect().marginsRemoved(m_options.margin); }
@@ -156,8 +164,8 @@ void StdIconButton::paintEvent(QPaintEvent*) {
   }
   if (hasFocus()) ControlPaint::focusRing(p, circle, d / 2);
   const QSize s(m_options.size, m_options.size);
-  const QPixmap pm = ZelmoIcons::pixmap(m_asset, ZelmoIcons::iconSize(m_asset, s.width(), s.height()),
-                                        m_options.color, devicePixelRatioF());
+  const QPixmap pm = ZelmoIcons::pixmap(m_asset, ZelmoIcons::iconSize(m_asset, s.width(), s.height()), m_options.color,
+                                        devicePixelRatioF());
   if (pm.isNull()) return;
   const QSizeF ls = pm.deviceIndependentSize();
   // A button that does nothing now is drawn faint.
@@ -316,7 +324,8 @@ QSize IconStateButton::sizeHint() const {
   QStringList words;
   for (const QString& key : {m_options.activeLabel, m_options.inactiveLabel})
     if (!key.isEmpty()) words << displayLocale().getWord(key);
-  const QSize face = words.isEmpty() ? QSize(m_side, m_side) : labelledFace(m_side, int(m_side * 0.5), labelFont(), words);
+  const QSize face =
+      words.isEmpty() ? QSize(m_side, m_side) : labelledFace(m_side, int(m_side * 0.5), labelFont(), words);
   return {face.width() + m.left() + m.right(), face.height() + m.top() + m.bottom()};
 }
 

@@ -22,7 +22,7 @@ inline constexpr int kShadeRoom = 4;
 ZELMO_KIT_EXPORT void flatFace(QPainter& p, const QRectF& face, double radius, const QColor& fill);
 // A raised rounded face of `fill`; pressed faces lose their shade and darken a little.
 ZELMO_KIT_EXPORT void raisedFace(QPainter& p, const QRectF& face, double radius, const QColor& fill, bool pressed,
-                             bool small = false);
+                                 bool small = false);
 // A sunken rounded face: inner shade at the upper left, light at the lower right.
 ZELMO_KIT_EXPORT void sunkenFace(QPainter& p, const QRectF& face, double radius, const QColor& fill);
 // The colour of the keyboard-focus ring: dark enough against the page and the active colour.

@@ -49,7 +49,7 @@ class ZELMO_KIT_EXPORT DateSelector : public PickerField {
 // the machine's date): the next button is disabled on that day, and the field's picker
 // offers no later day. A holder already past it (a controller clock ahead) stays where it is.
 ZELMO_KIT_EXPORT void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstractButton* next,
-                                    DateSelector* field, std::function<QDate()> today = {});
+                                        DateSelector* field, std::function<QDate()> today = {});
 
 class ZELMO_KIT_EXPORT MonthYearSelector : public PickerField {
   Q_OBJECT

@@ -242,7 +242,8 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
                           {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg", "next"}};
   for (const Arrow& a : arrows)
     if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(a.name))) {
-      b->setIcon(QIcon(ZelmoIcons::pixmap(QLatin1String(a.asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
+      b->setIcon(
+          QIcon(ZelmoIcons::pixmap(QLatin1String(a.asset), {22, 22}, ZelmoColors::fontBlack, devicePixelRatioF())));
       b->setIconSize({22, 22});
       b->setAccessibleName(displayLocale().getWord(QLatin1String(a.word)));  // an icon alone names nothing
     }
@@ -251,9 +252,13 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
   auto* title =
       ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sel_date")), ZelmoStyle::title, ZelmoColors::fontBlack);
   auto* cancel = new ZelmoButton(QStringLiteral("cancel"), {.callback = [this] { Navigator::pop(this); },
-                                                            .width = 100, .height = ZelmoMetrics::buttonHeight, .padding = ZelmoMetrics::buttonPadding});
+                                                            .width = 100,
+                                                            .height = ZelmoMetrics::buttonHeight,
+                                                            .padding = ZelmoMetrics::buttonPadding});
   auto* ok = new ZelmoButton(QStringLiteral("ok"),
-                             {.callback = [this] { pick(); }, .width = 100, .height = ZelmoMetrics::buttonHeight,
+                             {.callback = [this] { pick(); },
+                              .width = 100,
+                              .height = ZelmoMetrics::buttonHeight,
                               .labelStyle = ZelmoStyle::std.withWeight(700).withColor(ZelmoColors::active),
                               .padding = ZelmoMetrics::buttonPadding});
   cancel->setObjectName(QStringLiteral("datePickerCancel"));

@@ -67,7 +67,8 @@ class DragScroller : public QObject {
         m_target = nullptr;
         return dragged;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 

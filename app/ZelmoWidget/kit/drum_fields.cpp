@@ -230,9 +230,8 @@ InputDrumSelector::InputDrumSelector(Observable<QString>* holder, QStringList te
   // shown is the choice, so a tap writes what the wheel shows.
   m_opening = m_holder ? qMax(0, int(m_texts.indexOf(m_holder->value()))) : 0;
   m_choice = m_texts.isEmpty() && m_holder ? m_holder->value() : m_texts.value(m_opening);
-  m_wheel = new DrumPicker(rows, m_opening,
-                           {.rowHeight = 28, .looping = options.looping, .squeeze = 1.15, .height = options.height},
-                           this);
+  m_wheel = new DrumPicker(
+      rows, m_opening, {.rowHeight = 28, .looping = options.looping, .squeeze = 1.15, .height = options.height}, this);
   m_wheel->setAccessibleName(displayLocale().getWord(QStringLiteral("select")));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -288,7 +287,8 @@ QStringList InputSelector::createHourlyData() {
 QStringList InputSelector::createQuaterlyHourData() {
   QStringList rows;
   for (int h = 0; h < 24; ++h)
-    for (int m = 0; m < 60; m += 15) rows << QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+    for (int m = 0; m < 60; m += 15)
+      rows << QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
   rows << QStringLiteral("24:00");
   return rows;
 }

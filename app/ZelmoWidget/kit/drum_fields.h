@@ -71,8 +71,8 @@ class ZELMO_KIT_EXPORT DrumSelector : public QWidget {
   void confirm();
 
   // Opens the drum in a safe modal bottom sheet; completes with the written key, or none.
-  static QCoro::Task<std::optional<QString>> open(QWidget* context, std::optional<QString> initialKey,
-                                                  ChoiceData data, Observable<QString>* holder);
+  static QCoro::Task<std::optional<QString>> open(QWidget* context, std::optional<QString> initialKey, ChoiceData data,
+                                                  Observable<QString>* holder);
 
  private:
   QStringList m_keys;
@@ -94,8 +94,8 @@ class ZELMO_KIT_EXPORT TwinDrumSelector : public QWidget {
   DrumPicker* rightWheel() const { return m_right; }
   void confirm();
 
-  static QCoro::Task<std::optional<QString>> open(QWidget* context, std::optional<QString> initialText,
-                                                  ChoiceData left, ChoiceData right, Observable<QString>& holder);
+  static QCoro::Task<std::optional<QString>> open(QWidget* context, std::optional<QString> initialText, ChoiceData left,
+                                                  ChoiceData right, Observable<QString>& holder);
 
  protected:
   void mouseReleaseEvent(QMouseEvent*) override;

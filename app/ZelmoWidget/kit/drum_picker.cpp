@@ -68,7 +68,8 @@ class DrumAccessible : public QAccessibleWidget, public QAccessibleValueInterfac
     // The row whose number is nearest the one asked for.
     int best = -1;
     for (int i = 0; i < drum()->rowCount(); ++i)
-      if (best < 0 || std::abs(drum()->rows().at(i).toInt() - wanted) < std::abs(drum()->rows().at(best).toInt() - wanted))
+      if (best < 0 ||
+          std::abs(drum()->rows().at(i).toInt() - wanted) < std::abs(drum()->rows().at(best).toInt() - wanted))
         best = i;
     if (best >= 0) drum()->turnTo(best);
   }
@@ -312,10 +313,18 @@ void DrumPicker::wheelEvent(QWheelEvent* e) {
 
 void DrumPicker::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
-    case Qt::Key_Up: turnBy(-1); break;
-    case Qt::Key_Down: turnBy(1); break;
-    case Qt::Key_PageUp: turnBy(-kPageRows); break;
-    case Qt::Key_PageDown: turnBy(kPageRows); break;
+    case Qt::Key_Up:
+      turnBy(-1);
+      break;
+    case Qt::Key_Down:
+      turnBy(1);
+      break;
+    case Qt::Key_PageUp:
+      turnBy(-kPageRows);
+      break;
+    case Qt::Key_PageDown:
+      turnBy(kPageRows);
+      break;
     case Qt::Key_Home:
       if (!m_options.looping) turnTo(0);
       break;
@@ -332,7 +341,8 @@ void DrumPicker::keyPressEvent(QKeyEvent* e) {
       }
       Q_EMIT tapped();
       break;
-    default: return QWidget::keyPressEvent(e);
+    default:
+      return QWidget::keyPressEvent(e);
   }
   e->accept();
 }

@@ -14,8 +14,8 @@ namespace zelmo {
 
 struct DrumPickerOptions {
   int rowHeight = 28;
-  bool looping = false;   // after the last row comes the first again
-  double squeeze = 1.0;   // > 1 shows more rows than a flat list of the same height
+  bool looping = false;  // after the last row comes the first again
+  double squeeze = 1.0;  // > 1 shows more rows than a flat list of the same height
   int height = 250;
 };
 
@@ -65,25 +65,25 @@ class ZELMO_KIT_EXPORT DrumPicker : public QWidget {
   void focusOutEvent(QFocusEvent*) override;
 
  private:
-  double pitch() const;            // vertical distance between row centres on a flat list
+  double pitch() const;  // vertical distance between row centres on a flat list
   double clampOffset(double offset) const;
   int wrap(int row) const;
-  void setOffset(double offset);   // moves the wheel; tells when the centre row changes
-  void settle();                   // animates to the nearest row
-  void announce();                 // tells screen readers the row the wheel rests on, once
+  void setOffset(double offset);  // moves the wheel; tells when the centre row changes
+  void settle();                  // animates to the nearest row
+  void announce();                // tells screen readers the row the wheel rests on, once
 
   QStringList m_rows;
   Options m_options;
-  double m_offset;                 // rows from the first row to the centre; fractional while moving
-  double m_target;                 // where an animation or the next step heads
+  double m_offset;  // rows from the first row to the centre; fractional while moving
+  double m_target;  // where an animation or the next step heads
   int m_lastCentre;
-  int m_announced;                 // the row screen readers were last told of
+  int m_announced;  // the row screen readers were last told of
   QVariantAnimation* m_anim;
   bool m_pressed = false;
   bool m_dragging = false;
   double m_pressY = 0;
   double m_pressOffset = 0;
-  double m_wheelRest = 0;          // fraction of a wheel notch not yet turned
+  double m_wheelRest = 0;  // fraction of a wheel notch not yet turned
 };
 
 }  // namespace zelmo

@@ -23,7 +23,9 @@ HueRingPicker::HueRingPicker(const QColor& start, QWidget* parent) : QWidget(par
   setColor(start);
 }
 
-QColor HueRingPicker::color() const { return QColor::fromHsvF(float(m_hue / 360.0), float(m_saturation), float(m_value)); }
+QColor HueRingPicker::color() const {
+  return QColor::fromHsvF(float(m_hue / 360.0), float(m_saturation), float(m_value));
+}
 
 void HueRingPicker::setColor(const QColor& color) {
   const QColor hsv = color.toHsv();
@@ -97,13 +99,26 @@ void HueRingPicker::mouseReleaseEvent(QMouseEvent* e) {
 void HueRingPicker::keyPressEvent(QKeyEvent* e) {
   const double big = (e->modifiers() & Qt::ShiftModifier) ? 10 : 1;
   switch (e->key()) {
-    case Qt::Key_Left: change(m_hue - big, m_saturation, m_value); return;
-    case Qt::Key_Right: change(m_hue + big, m_saturation, m_value); return;
-    case Qt::Key_Up: change(m_hue, m_saturation, m_value + big / 100); return;
-    case Qt::Key_Down: change(m_hue, m_saturation, m_value - big / 100); return;
-    case Qt::Key_PageUp: change(m_hue, m_saturation + big / 100, m_value); return;
-    case Qt::Key_PageDown: change(m_hue, m_saturation - big / 100, m_value); return;
-    default: QWidget::keyPressEvent(e);
+    case Qt::Key_Left:
+      change(m_hue - big, m_saturation, m_value);
+      return;
+    case Qt::Key_Right:
+      change(m_hue + big, m_saturation, m_value);
+      return;
+    case Qt::Key_Up:
+      change(m_hue, m_saturation, m_value + big / 100);
+      return;
+    case Qt::Key_Down:
+      change(m_hue, m_saturation, m_value - big / 100);
+      return;
+    case Qt::Key_PageUp:
+      change(m_hue, m_saturation + big / 100, m_value);
+      return;
+    case Qt::Key_PageDown:
+      change(m_hue, m_saturation - big / 100, m_value);
+      return;
+    default:
+      QWidget::keyPressEvent(e);
   }
 }
 

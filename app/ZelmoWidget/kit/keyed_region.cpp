@@ -180,8 +180,7 @@ void KeyedRegion::reconcile() {
     if (w) previous.insert(w);
     if (!w || staying.contains(w)) continue;
     if (focus && (w == focus || w->isAncestorOf(focus)))
-      focused = FocusedPlace{focus->metaObject()->className(), focus->objectName(),
-                             int(focusables(w).indexOf(focus))};
+      focused = FocusedPlace{focus->metaObject()->className(), focus->objectName(), int(focusables(w).indexOf(focus))};
   }
   // Keys that are gone: their widgets go.
   for (const auto& [key, w] : m_order) {
@@ -232,8 +231,7 @@ void KeyedRegion::reconcile() {
   }
   if (!take && firstNew) {
     const QList<QWidget*> candidates = focusables(firstNew);
-    if (!candidates.isEmpty())
-      take = candidates.value(std::clamp(focused->index, 0, int(candidates.size()) - 1));
+    if (!candidates.isEmpty()) take = candidates.value(std::clamp(focused->index, 0, int(candidates.size()) - 1));
   }
   if (take) take->setFocus(Qt::OtherFocusReason);
 }

@@ -244,7 +244,8 @@ void tabInShownOrder(const QList<QWidget*>& parts) {
 void nameByLabel(QWidget* control, const QString& name) {
   if (!control || name.isEmpty()) return;
   if (control->accessibleName().isEmpty()) control->setAccessibleName(name);
-  if (QWidget* proxy = control->focusProxy(); proxy && proxy->accessibleName().isEmpty()) proxy->setAccessibleName(name);
+  if (QWidget* proxy = control->focusProxy(); proxy && proxy->accessibleName().isEmpty())
+    proxy->setAccessibleName(name);
 }
 
 bool focusNeighbour(QWidget* from, int key) {

@@ -68,8 +68,8 @@ ZELMO_KIT_EXPORT QString shownTitle(const QWidget* title);
 // A text from the controller (an account or program name, a value it keeps) as it goes
 // into an accessible name or description: on one line (line breaks and other control
 // characters become spaces, so that a line break can part it from the application's own
-// words; characters that hide or turn text are removed) and at most `kMaxReadText` characters, a longer text cut with "…". Never joined with
-// the application's words in one name: those go into the description.
+// words; characters that hide or turn text are removed) and at most `kMaxReadText` characters, a longer text cut with
+// "…". Never joined with the application's words in one name: those go into the description.
 inline constexpr qsizetype kMaxReadText = 64;
 ZELMO_KIT_EXPORT QString readableControllerText(const QString& text);
 

@@ -85,8 +85,8 @@ void SideScrollLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   p.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
-  p.drawText(QRect(-m_offset, 0, fontMetrics().horizontalAdvance(m_text) + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
-             m_text);
+  p.drawText(QRect(-m_offset, 0, fontMetrics().horizontalAdvance(m_text) + 2, height()),
+             Qt::AlignLeft | Qt::AlignVCenter, m_text);
   // Fades over the cut edges show that there is more to the side.
   if (overflow() == 0) return;
   p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
@@ -129,7 +129,8 @@ ListItem::ListItem(const QString& label, Options o, QWidget* parent) : QWidget(p
   text->setObjectName(QStringLiteral("listItemLabel"));
   row->addWidget(text, 1);
   if (!o.iconValue.isEmpty())
-    row->addWidget(ZelmoIcons::icon(o.iconValue, {.color = ZelmoColors::fontBlack, .height = ZelmoMetrics::iconSmall}), 0, Qt::AlignVCenter);
+    row->addWidget(ZelmoIcons::icon(o.iconValue, {.color = ZelmoColors::fontBlack, .height = ZelmoMetrics::iconSmall}),
+                   0, Qt::AlignVCenter);
   if (o.value) {
     auto* value = ZelmoStyle::text(displayLocale().getWord(*o.value), ZelmoStyle::std, o.valueColor,
                                    Qt::AlignRight | Qt::AlignVCenter);
@@ -183,15 +184,18 @@ void ListButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor face = ZelmoColors::background;
-  if (isDown()) face = ZelmoColors::inputArea;
-  else if (underMouse() || hasFocus()) face = ZelmoColors::active.lighter(190);
+  if (isDown())
+    face = ZelmoColors::inputArea;
+  else if (underMouse() || hasFocus())
+    face = ZelmoColors::active.lighter(190);
   p.setPen(Qt::NoPen);
   p.setBrush(face);
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
   if (hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()), 5);
   p.setPen(isEnabled() ? m_color : ZelmoColors::inactive);
   const QRect textRect = rect().adjusted(5, 0, -5, 0);  // aligned with the labels of the other rows
-  p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+  p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+             fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
 // ---- ListItemButton, OperatableListItem ------------------------------------------------------

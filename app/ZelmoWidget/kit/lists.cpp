@@ -34,7 +34,7 @@ enum Role { KeyRole = Qt::UserRole + 1, IconRole, MarkRole, TintRole, IconColorR
 
 constexpr int kSelectionRowHeight = 40;
 constexpr int kCardHeight = 52;
-constexpr int kCardGap = 4;     // room around a card for its shade
+constexpr int kCardGap = 4;  // room around a card for its shade
 constexpr int kHandleWidth = 36;
 constexpr int kDeleteSize = 28;
 
@@ -72,10 +72,10 @@ void paintCheck(QPainter& p, const QRectF& box, bool on, bool enabled) {
 
 // The kit's heart: filled or outlined, tinted `green` either way, 24 x 24.
 void paintHeart(QPainter& p, const QRectF& box, bool on) {
-  const QString asset = on ? QStringLiteral("assets/icons/favorite_filled.svg")
-                           : QStringLiteral("assets/icons/favorite_default.svg");
-  p.drawPixmap(box.topLeft(), ZelmoIcons::pixmap(asset, box.size().toSize(), ZelmoColors::green,
-                                                 p.device()->devicePixelRatioF()));
+  const QString asset =
+      on ? QStringLiteral("assets/icons/favorite_filled.svg") : QStringLiteral("assets/icons/favorite_default.svg");
+  p.drawPixmap(box.topLeft(),
+               ZelmoIcons::pixmap(asset, box.size().toSize(), ZelmoColors::green, p.device()->devicePixelRatioF()));
 }
 
 }  // namespace
@@ -142,7 +142,10 @@ struct KitRows {
 class KitListModel : public QAbstractListModel {
  public:
   KitListModel(KitRows rows, bool checkable, QObject* parent)
-      : QAbstractListModel(parent), m_rows(std::move(rows.rows)), m_texts(std::move(rows.texts)), m_checkable(checkable) {}
+      : QAbstractListModel(parent),
+        m_rows(std::move(rows.rows)),
+        m_texts(std::move(rows.texts)),
+        m_checkable(checkable) {}
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
   QVariant data(const QModelIndex& index, int role) const override {
@@ -150,14 +153,22 @@ class KitListModel : public QAbstractListModel {
     const KitRow& r = m_rows[size_t(index.row())];
     switch (role) {
       case Qt::DisplayRole:
-      case Qt::AccessibleTextRole: return text(index.row());
-      case KeyRole: return key(index.row());
-      case IconRole: return r.icon;
-      case MarkRole: return r.mark;
-      case TintRole: return r.tint;
-      case IconColorRole: return r.iconColor.isValid() ? r.iconColor : ZelmoColors::fontBlack;
-      case Qt::CheckStateRole: return m_checkable || r.mark ? QVariant(r.mark ? Qt::Checked : Qt::Unchecked) : QVariant();
-      default: return {};
+      case Qt::AccessibleTextRole:
+        return text(index.row());
+      case KeyRole:
+        return key(index.row());
+      case IconRole:
+        return r.icon;
+      case MarkRole:
+        return r.mark;
+      case TintRole:
+        return r.tint;
+      case IconColorRole:
+        return r.iconColor.isValid() ? r.iconColor : ZelmoColors::fontBlack;
+      case Qt::CheckStateRole:
+        return m_checkable || r.mark ? QVariant(r.mark ? Qt::Checked : Qt::Unchecked) : QVariant();
+      default:
+        return {};
     }
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -266,8 +277,10 @@ class KitDelegate : public QStyledItemDelegate {
         p->setPen(enabled ? ZelmoColors::fontBlack : ZelmoColors::inactive);
         p->drawText(QRect(x, r.top(), int(box.left()) - 10 - x, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     elided(font, text, int(box.left()) - 10 - x));
-        if (m_look == Look::MultiHeart) paintHeart(*p, box, mark);
-        else paintCheck(*p, box, mark, enabled);
+        if (m_look == Look::MultiHeart)
+          paintHeart(*p, box, mark);
+        else
+          paintCheck(*p, box, mark, enabled);
         if (focus) paintFocus(*p, QRectF(r).adjusted(2, 2, -2, -2), 5);
         break;
       }
@@ -305,7 +318,8 @@ class KitDelegate : public QStyledItemDelegate {
         x += kHandleWidth - 4;
         const QString icon = index.data(IconRole).toString();
         if (!icon.isEmpty()) {
-          p->drawPixmap(x, int(face.center().y()) - 12, ZelmoIcons::pixmap(icon, {24, 24}, ZelmoColors::fontBlack, dpr));
+          p->drawPixmap(x, int(face.center().y()) - 12,
+                        ZelmoIcons::pixmap(icon, {24, 24}, ZelmoColors::fontBlack, dpr));
           x += 32;
         }
         const int right = int(face.right()) - (m_deletable ? kDeleteSize + 16 : 8);
@@ -517,9 +531,8 @@ QAccessibleInterface* checkListFactory(const QString&, QObject* object) {
   auto* view = qobject_cast<KitListView*>(object);
   auto* list = view ? qobject_cast<MultiSelection*>(view->parentWidget()) : nullptr;
   if (!list || list->view() != view) return nullptr;
-  return new ItemViewAccessible(view, [list = QPointer<MultiSelection>(list)](int row) {
-    return new CheckRowAccessible(list, row);
-  });
+  return new ItemViewAccessible(
+      view, [list = QPointer<MultiSelection>(list)](int row) { return new CheckRowAccessible(list, row); });
 }
 
 }  // namespace
@@ -550,7 +563,8 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
   }
   m_model = new KitListModel(std::move(rows), true, this);
   m_view = new KitListView(kSelectionRowHeight, this);
-  m_view->setItemDelegate(new KitDelegate(options.heart ? Look::MultiHeart : Look::Multi, kSelectionRowHeight, false, m_view));
+  m_view->setItemDelegate(
+      new KitDelegate(options.heart ? Look::MultiHeart : Look::Multi, kSelectionRowHeight, false, m_view));
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("multiSelection"));
   wrapView(this, m_view, options.margin);
@@ -684,7 +698,8 @@ class ArrangeableView : public KitListView {
     if (m_dragRow >= 0) {
       m_dragY = pos.y();
       // Near the edges the list scrolls along.
-      if (pos.y() < rowHeight() / 2) verticalScrollBar()->setValue(verticalScrollBar()->value() - 6);
+      if (pos.y() < rowHeight() / 2)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - 6);
       else if (pos.y() > viewport()->height() - rowHeight() / 2)
         verticalScrollBar()->setValue(verticalScrollBar()->value() + 6);
       viewport()->update();
@@ -768,7 +783,9 @@ const QString kMoveDown = QStringLiteral("Move down");
 
 QModelIndex cardIndex(const ArrangeableList2* list, int row) { return list->view()->model()->index(row, 0); }
 
-QString cardText(const ArrangeableList2* list, int row) { return cardIndex(list, row).data(Qt::DisplayRole).toString(); }
+QString cardText(const ArrangeableList2* list, int row) {
+  return cardIndex(list, row).data(Qt::DisplayRole).toString();
+}
 
 QRect globalRect(const ArrangeableList2* list, const QRect& inViewport) {
   return QRect(list->view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
@@ -916,9 +933,8 @@ QAccessibleInterface* cardListFactory(const QString&, QObject* object) {
   auto* view = qobject_cast<KitListView*>(object);
   auto* list = view ? qobject_cast<ArrangeableList2*>(view->parentWidget()) : nullptr;
   if (!list || list->view() != view) return nullptr;
-  return new ItemViewAccessible(view, [list = QPointer<ArrangeableList2>(list)](int row) {
-    return new CardAccessible(list, row);
-  });
+  return new ItemViewAccessible(
+      view, [list = QPointer<ArrangeableList2>(list)](int row) { return new CardAccessible(list, row); });
 }
 
 }  // namespace

@@ -378,7 +378,8 @@ void Navigator::pop(const QWidget* inside, RouteResult result) {
   if (!r) return;
   // A control outside the page that holds edits (a list's back arrow) asks first.
   ZelmoPage::whenDiscarded(
-      r, [r = QPointer<Route>(r), result = std::move(result)] {
+      r,
+      [r = QPointer<Route>(r), result = std::move(result)] {
         if (r) r->close(result);
       },
       inside);
@@ -417,9 +418,7 @@ Route* Navigator::open(Route* route) {
   return route;
 }
 
-Route* Navigator::pushRoute(QWidget* page) {
-  return open(new Route(this, Route::Kind::Page, page, {}, m_host));
-}
+Route* Navigator::pushRoute(QWidget* page) { return open(new Route(this, Route::Kind::Page, page, {}, m_host)); }
 
 Route* Navigator::openModal(QWidget* panel, Route::ModalOptions options) {
   return open(new Route(this, Route::Kind::Modal, panel, options, m_host));

@@ -54,9 +54,9 @@ class ZELMO_KIT_EXPORT Route : public QWidget {
 
   struct ModalOptions {
     QColor barrier = QColor(0, 0, 0, 138);
-    bool dismissible = true;        // a tap on the barrier (or Escape) closes with none
+    bool dismissible = true;  // a tap on the barrier (or Escape) closes with none
     Placement placement = Placement::Center;
-    bool draggable = false;         // a drag down on the panel closes with none
+    bool draggable = false;  // a drag down on the panel closes with none
   };
 
   ~Route() override;

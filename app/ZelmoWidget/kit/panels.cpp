@@ -341,7 +341,8 @@ QLabel* reReadFailedNotice() {
                              ZelmoColors::alert, Qt::AlignCenter);
   l->setObjectName(QStringLiteral("reReadFailed"));
   l->setWordWrap(true);
-  l->setContentsMargins(ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing, ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing);
+  l->setContentsMargins(ZelmoMetrics::textInset, ZelmoMetrics::rowSpacing, ZelmoMetrics::textInset,
+                        ZelmoMetrics::rowSpacing);
   return l;
 }
 

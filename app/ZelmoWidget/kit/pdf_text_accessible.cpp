@@ -94,8 +94,8 @@ class PdfViewAccessible : public QAccessibleWidget {
       QPdfDocument* doc = view()->document();
       const QStringList typed = view()->property(kPdfLinesProperty).toStringList();
       m_lines = !doc || doc->status() != QPdfDocument::Status::Ready ? QStringList()
-                : !typed.isEmpty()                                  ? typed
-                                                                    : pdfTextLines(doc);
+                : !typed.isEmpty()                                   ? typed
+                                                                     : pdfTextLines(doc);
       m_read = true;
     }
     return m_lines;

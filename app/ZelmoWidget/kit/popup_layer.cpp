@@ -73,8 +73,8 @@ class EntryRow : public QAbstractButton {
     if (hasFocus()) ControlPaint::focusEdge(p, QRectF(rect()).adjusted(2, 1, -2, -1), 4);
     int x = 16;
     if (!m_row.icon.isEmpty()) {
-      const QPixmap pm = ZelmoIcons::pixmap(m_row.icon, ZelmoIcons::iconSize(m_row.icon, kIcon, kIcon),
-                                            m_row.iconColor, devicePixelRatioF());
+      const QPixmap pm = ZelmoIcons::pixmap(m_row.icon, ZelmoIcons::iconSize(m_row.icon, kIcon, kIcon), m_row.iconColor,
+                                            devicePixelRatioF());
       p.drawPixmap(QPointF(x, (height() - pm.deviceIndependentSize().height()) / 2), pm);
       x += kIcon + 10;
     }
@@ -252,10 +252,9 @@ Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const
   }
   auto* panel = new MenuPanel(rows, options.chosenKey);
   auto* layer = new AnchoredLayer(anchor, panel, options.width);
-  Route* route = nav->openModal(layer, {.barrier = QColor(0, 0, 0, 0),
-                                        .dismissible = true,
-                                        .placement = Route::Placement::Fill,
-                                        .draggable = false});
+  Route* route = nav->openModal(
+      layer,
+      {.barrier = QColor(0, 0, 0, 0), .dismissible = true, .placement = Route::Placement::Fill, .draggable = false});
   layer->place();
   // A menu dropped from its control, named as that control.
   setAccessibleRole(route, QAccessible::PopupMenu);

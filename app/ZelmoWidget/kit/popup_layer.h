@@ -22,8 +22,8 @@ struct MenuRow {
   enum class Kind { Entry, Divider, Heading };
   Kind kind = Kind::Entry;
   QString key = QString();
-  QString text = QString();   // shown as it is
-  QString icon = QString();   // asset drawn before the text; none when empty
+  QString text = QString();  // shown as it is
+  QString icon = QString();  // asset drawn before the text; none when empty
   QColor iconColor = QColor();
 };
 
@@ -34,9 +34,9 @@ struct AnchoredMenuOptions {
 
 // Opens the menu; none when the anchor is in no root view or there are no rows.
 ZELMO_KIT_EXPORT Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows,
-                                     const AnchoredMenuOptions& options);
+                                         const AnchoredMenuOptions& options);
 // The chosen key, or none when the menu was dismissed (or could not open).
 ZELMO_KIT_EXPORT QCoro::Task<std::optional<QString>> showAnchoredMenu(QWidget* anchor, std::vector<MenuRow> rows,
-                                                                   AnchoredMenuOptions options);
+                                                                      AnchoredMenuOptions options);
 
 }  // namespace zelmo

@@ -154,12 +154,14 @@ Route* ZelmoPopupMenu::openMenu() {
     else if (e.key == kTitle)
       rows.push_back({.kind = MenuRow::Kind::Heading, .key = e.key, .text = e.label});  // never looked up
     else
-      rows.push_back({.kind = MenuRow::Kind::Entry, .key = e.key, .text = textOf(e.label), .icon = e.icon,
+      rows.push_back({.kind = MenuRow::Kind::Entry,
+                      .key = e.key,
+                      .text = textOf(e.label),
+                      .icon = e.icon,
                       .iconColor = e.iconColor});
   }
-  const bool choosable = std::any_of(rows.begin(), rows.end(), [](const MenuRow& r) {
-    return r.kind == MenuRow::Kind::Entry;
-  });
+  const bool choosable =
+      std::any_of(rows.begin(), rows.end(), [](const MenuRow& r) { return r.kind == MenuRow::Kind::Entry; });
   if (!choosable) return nullptr;
   Route* route = openAnchoredMenu(m_button, rows, {.chosenKey = m_chosen, .width = m_options.width.value_or(-1)});
   if (!route) return nullptr;

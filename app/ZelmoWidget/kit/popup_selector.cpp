@@ -166,10 +166,12 @@ Route* PopupSelector::openChooser() {
   for (const auto& [key, label] : m_entries)
     data[key.toStdString()] = boost::json::object{{"label", label.toStdString()}};
   // Not awaited: the drum writes the holder itself, and the sheet is the top entry now.
-  launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> { co_await sheet; }(
-      DrumSelector::open(this, m_drumKey, std::move(data), drumHolder())));
+  launch([](QCoro::Task<std::optional<QString>> sheet) -> QCoro::Task<void> {
+    co_await sheet;
+  }(DrumSelector::open(this, m_drumKey, std::move(data), drumHolder())));
   Route* route = nav->top();
-  if (auto* wheel = route ? route->findChild<DrumPicker*>() : nullptr) wheel->setObjectName(QStringLiteral("selectorDrum"));
+  if (auto* wheel = route ? route->findChild<DrumPicker*>() : nullptr)
+    wheel->setObjectName(QStringLiteral("selectorDrum"));
   return route;
 }
 

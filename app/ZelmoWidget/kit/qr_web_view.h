@@ -14,7 +14,6 @@
 
 class QStackedLayout;
 
-
 namespace zelmo {
 
 // One boolean that turns true once and stays so: watchers hear only that first change.

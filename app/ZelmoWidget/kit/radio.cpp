@@ -20,8 +20,7 @@ constexpr int kTileRadius = 5;
 constexpr int kTilePadding = 10;
 }  // namespace
 
-RadioTile::RadioTile(QWidget* content, const QString& key, bool active, Observable<QString>& holder,
-                     QWidget* parent)
+RadioTile::RadioTile(QWidget* content, const QString& key, bool active, Observable<QString>& holder, QWidget* parent)
     : QAbstractButton(parent), m_content(content), m_key(key), m_active(active), m_holder(holder) {
   setAccessibleRole(this, QAccessible::RadioButton);
   setCheckable(true);
@@ -56,9 +55,7 @@ RadioTile::Look RadioTile::look() const {
   return m_selected ? Look::Selected : Look::Raised;
 }
 
-bool RadioTile::hitButton(const QPoint& pos) const {
-  return m_active && !m_selected && faceRect().contains(pos);
-}
+bool RadioTile::hitButton(const QPoint& pos) const { return m_active && !m_selected && faceRect().contains(pos); }
 
 QRect RadioTile::faceRect() const {
   const int room = ControlPaint::kShadeRoom;
@@ -96,8 +93,7 @@ void RadioTile::paintEvent(QPaintEvent*) {
       QColor surface = ZelmoColors::background;
       surface.setAlphaF(0.8f);
       p.setBrush(surface);
-      p.drawRoundedRect(face.adjusted(kTilePadding / 2.0, kTilePadding / 2.0, -kTilePadding / 2.0,
-                                      -kTilePadding / 2.0),
+      p.drawRoundedRect(face.adjusted(kTilePadding / 2.0, kTilePadding / 2.0, -kTilePadding / 2.0, -kTilePadding / 2.0),
                         kTileRadius, kTileRadius);
       p.setPen(QPen(ZelmoColors::active, 2));
       p.setBrush(Qt::NoBrush);
@@ -122,7 +118,8 @@ void RadioTile::paintEvent(QPaintEvent*) {
 RadioButtons::RadioButtons(Observable<QString>& holder, const std::vector<RadioEntry>& entries, QWidget* parent)
     : QWidget(parent) {
   auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(ZelmoMetrics::textInset - ControlPaint::kShadeRoom, 0, ZelmoMetrics::textInset - ControlPaint::kShadeRoom, 0);
+  col->setContentsMargins(ZelmoMetrics::textInset - ControlPaint::kShadeRoom, 0,
+                          ZelmoMetrics::textInset - ControlPaint::kShadeRoom, 0);
   col->setSpacing(ZelmoMetrics::gapSmall);
   for (const RadioEntry& e : entries) {
     if (!e.widget) continue;
@@ -187,8 +184,8 @@ class RadioDotEntry : public QAbstractButton {
     }
     p.setFont(font());
     p.setPen(ZelmoColors::fontBlack);
-    p.drawText(QRectF(kInset + kRing + kGap, 0, width() - kInset - kRing - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               text());
+    p.drawText(QRectF(kInset + kRing + kGap, 0, width() - kInset - kRing - kGap, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
   }
 
  private:

@@ -20,8 +20,7 @@ class ZELMO_KIT_EXPORT RadioTile : public QAbstractButton {
  public:
   enum class Look { Raised, Selected, Disabled };
 
-  RadioTile(QWidget* content, const QString& key, bool active, Observable<QString>& holder,
-            QWidget* parent = nullptr);
+  RadioTile(QWidget* content, const QString& key, bool active, Observable<QString>& holder, QWidget* parent = nullptr);
 
   const QString& key() const { return m_key; }
   Look look() const;

@@ -125,9 +125,7 @@ double RangeSlider::valueAt(double x) const {
   return snap(m_min + f * (m_max - m_min));
 }
 
-QPointF RangeSlider::thumbCenter(size_t i) const {
-  return {xOf(m_values.at(i)), trackRect().center().y()};
-}
+QPointF RangeSlider::thumbCenter(size_t i) const { return {xOf(m_values.at(i)), trackRect().center().y()}; }
 
 void RangeSlider::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -233,7 +231,7 @@ void RangeSlider::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void RangeSlider::keyPressEvent(QKeyEvent* e) {
-  const int dir = e->key() == Qt::Key_Right || e->key() == Qt::Key_Up     ? 1
+  const int dir = e->key() == Qt::Key_Right || e->key() == Qt::Key_Up    ? 1
                   : e->key() == Qt::Key_Left || e->key() == Qt::Key_Down ? -1
                                                                          : 0;
   if (!dir) return QWidget::keyPressEvent(e);

@@ -32,7 +32,7 @@ struct SliderTheme {
 struct ZELMO_KIT_EXPORT SliderTooltipShape {
   struct Box {
     QPainterPath outline;
-    QRectF box;       // the rectangle part
+    QRectF box;  // the rectangle part
     QPointF textTopLeft;
   };
   // `tipDistance`: how far above the thumb centre the pointer's tip lies.

@@ -22,7 +22,11 @@ namespace zelmo {
 
 SelectionButtons::SelectionButtons(Observable<QString>& holder, const IconMap& icons, const QString& initialKey,
                                    QHash<QString, QString> names, QWidget* parent)
-    : ZelmoWidget(parent), m_holder(&holder), m_names(std::move(names)), m_keys(icons.keys()), m_body(new QWidget(this)) {
+    : ZelmoWidget(parent),
+      m_holder(&holder),
+      m_names(std::move(names)),
+      m_keys(icons.keys()),
+      m_body(new QWidget(this)) {
   auto* row = new QHBoxLayout(m_body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -145,7 +149,8 @@ class PickerPanel : public QWidget {
   explicit PickerPanel(Observable<QColor>& holder) {
     setObjectName(QStringLiteral("colorPicker"));
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV, ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV);
+    col->setContentsMargins(ZelmoMetrics::sideInset, ZelmoMetrics::dialogInsetV, ZelmoMetrics::sideInset,
+                            ZelmoMetrics::dialogInsetV);
     col->setSpacing(ZelmoMetrics::gapLarge);
     col->addWidget(ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sel_color")), ZelmoStyle::title,
                                     ZelmoColors::fontBlack, Qt::AlignCenter));
@@ -172,13 +177,12 @@ class PickerPanel : public QWidget {
                      });
     col->addWidget(picker, 0, Qt::AlignHCenter);
     col->addWidget(swatch);
-    auto* done = new ZelmoButton(QStringLiteral("done"),
-                                 {.callback = [this] { Navigator::pop(this); },
-                                  .color = ZelmoColors::active,
-                                  .width = 120,
-                                  .height = ZelmoMetrics::buttonHeight,
-                                  .labelStyle = ZelmoStyle::buttonLabel,
-                                  .margin = QMargins(0, 4, 0, 0)});
+    auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { Navigator::pop(this); },
+                                                          .color = ZelmoColors::active,
+                                                          .width = 120,
+                                                          .height = ZelmoMetrics::buttonHeight,
+                                                          .labelStyle = ZelmoStyle::buttonLabel,
+                                                          .margin = QMargins(0, 4, 0, 0)});
     done->setObjectName(QStringLiteral("done"));
     col->addWidget(done, 0, Qt::AlignHCenter);
   }

@@ -22,9 +22,7 @@ void blurAlpha(QImage& img, double sigma) {
   auto pass = [&](bool horizontal) {
     const int n = horizontal ? w : h, m = horizontal ? h : w;
     for (int j = 0; j < m; ++j) {
-      auto at = [&](int i) -> uchar& {
-        return horizontal ? img.scanLine(j)[i] : img.scanLine(i)[j];
-      };
+      auto at = [&](int i) -> uchar& { return horizontal ? img.scanLine(j)[i] : img.scanLine(i)[j]; };
       for (int i = 0; i < n; ++i) line[static_cast<size_t>(i)] = at(i);
       int sum = 0;
       for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[static_cast<size_t>(i)] : 0;

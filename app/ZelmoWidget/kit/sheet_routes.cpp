@@ -13,9 +13,7 @@ SheetRoutes::Opener& sheetOpener(SheetRoute sheet) {
 }
 }  // namespace
 
-void SheetRoutes::set(SheetRoute sheet, Opener opener) {
-  sheetOpener(sheet) = std::move(opener);
-}
+void SheetRoutes::set(SheetRoute sheet, Opener opener) { sheetOpener(sheet) = std::move(opener); }
 
 Route* SheetRoutes::open(SheetRoute sheet, QWidget* context, const QString& id) {
   const Opener& open = sheetOpener(sheet);

@@ -24,8 +24,8 @@ void StateRef::subscribe(ObservableBase& holder) {
   m_watched.insert(&holder);
   m_connections.push_back(QObject::connect(&holder, &ObservableBase::changed, m_owner, [this] { m_rebuild(); }));
   // A holder that goes away while watched must not be matched by a new one at its address.
-  m_connections.push_back(QObject::connect(&holder, &QObject::destroyed, m_owner,
-                                           [this, h = &holder] { m_watched.remove(h); }));
+  m_connections.push_back(
+      QObject::connect(&holder, &QObject::destroyed, m_owner, [this, h = &holder] { m_watched.remove(h); }));
 }
 
 void StateRef::listen(StatusNotifier& notifier, std::function<void(const StateMap&, const StateMap&)> fn) {

@@ -28,8 +28,9 @@ const QString kEyeVisible = QStringLiteral("assets/icons/eyes_visible.svg");
 QLineEdit* makeEditor(QWidget* parent, const TextStyle& style) {
   auto* edit = new QLineEdit(parent);
   edit->setFrame(false);
-  edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px;"
-                                     " lineedit-password-character: 8226; }"));
+  edit->setStyleSheet(
+      QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px;"
+                     " lineedit-password-character: 8226; }"));
   edit->setFont(style.font());
   QPalette pal = edit->palette();
   pal.setColor(QPalette::Text, ZelmoColors::fontBlack);
@@ -75,8 +76,9 @@ ZelmoTextInput::ZelmoTextInput(std::optional<QString> start, Observable<QString>
   if (m_options.password) {
     m_stored = m_options.storedPassword && !m_edit->text().isEmpty();
     m_storedText = m_stored ? m_edit->text() : QString();
-    m_eye = new StdIconButton(kEyeHidden, [this] { m_shown.set(!m_shown.value()); },
-                              {.size = kEye, .color = ZelmoColors::active, .padding = ZelmoMetrics::panePadding}, this);
+    m_eye = new StdIconButton(
+        kEyeHidden, [this] { m_shown.set(!m_shown.value()); },
+        {.size = kEye, .color = ZelmoColors::active, .padding = ZelmoMetrics::panePadding}, this);
     m_eye->setObjectName(QStringLiteral("passwordEye"));
     m_eye->setVisible(!m_stored);
     connect(&m_shown, &ObservableBase::changed, this, [this] { applyShown(m_shown.value()); });
@@ -153,8 +155,7 @@ QString ZelmoTextInput::counterText() const {
 QRect ZelmoTextInput::faceRect() const {
   const int room = m_options.hasElevation ? ControlPaint::kShadeRoom : 0;
   const QMargins& m = m_options.margin;
-  return rect().adjusted(qMax(m.left(), room), qMax(m.top(), room), -qMax(m.right(), room),
-                         -qMax(m.bottom(), room));
+  return rect().adjusted(qMax(m.left(), room), qMax(m.top(), room), -qMax(m.right(), room), -qMax(m.bottom(), room));
 }
 
 QSize ZelmoTextInput::sizeHint() const {

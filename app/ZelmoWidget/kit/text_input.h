@@ -20,14 +20,14 @@ namespace zelmo {
 class StdIconButton;
 
 struct ZelmoTextInputOptions {
-  bool autoFocus = false;      // take the keyboard focus when first shown
-  bool counter = false;        // show "count/length" at the right end
-  bool hasElevation = false;   // raised (sunken when read-only) instead of flat
+  bool autoFocus = false;        // take the keyboard focus when first shown
+  bool counter = false;          // show "count/length" at the right end
+  bool hasElevation = false;     // raised (sunken when read-only) instead of flat
   QString hintText = QString();  // word key shown while the field is empty
-  int length = 30;             // characters that typing may reach
+  int length = 30;               // characters that typing may reach
   QMargins margin = QMargins();
   std::function<void(const QString&)> onSubmitted = {};  // Enter
-  bool password = false;       // dots, and the eye button
+  bool password = false;                                 // dots, and the eye button
   bool readOnly = false;
   Qt::Alignment textAlign = Qt::AlignLeft;
   int width = -1;
@@ -82,8 +82,8 @@ class ZELMO_KIT_EXPORT ZelmoTextInput : public QWidget {
   Observable<bool> m_shown{false};
   QLineEdit* m_edit;
   StdIconButton* m_eye = nullptr;
-  bool m_putting = false;      // the field itself is putting a text in
-  bool m_stored = false;       // still showing the stored password
+  bool m_putting = false;  // the field itself is putting a text in
+  bool m_stored = false;   // still showing the stored password
   QString m_storedText;
   bool m_shownOnce = false;
   bool m_watchingClicks = false;

@@ -1,6 +1,5 @@
 #include "ZelmoWidget/kit/typing_limit.h"
 
-
 namespace zelmo {
 
 TypingLimit::TypingLimit(QLineEdit* edit, int maxCharacters)

@@ -3,8 +3,8 @@
 // that is put in, which would silently shorten a stored name on save; this validator lets
 // such a text stand, refuses any edit that makes a text longer than the limit, and lets
 // the user shorten it. A paste (or any insertion of several characters) that would pass
-// the limit keeps its first characters, as many as still fit. Characters are counted as Unicode code points, the way the
-// controller counts them: a letter outside the basic plane is one character, not two.
+// the limit keeps its first characters, as many as still fit. Characters are counted as Unicode code points, the way
+// the controller counts them: a letter outside the basic plane is one character, not two.
 #include <QLineEdit>
 #include <QValidator>
 

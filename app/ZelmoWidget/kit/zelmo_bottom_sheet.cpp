@@ -88,7 +88,9 @@ class HorizontalDivider : public QWidget {
   HorizontalDivider() { setFixedHeight(16); }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(0, 8, width(), 1), ZelmoColors::pageInactive); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(QRect(0, 8, width(), 1), ZelmoColors::pageInactive);
+  }
 };
 
 }  // namespace
@@ -102,20 +104,23 @@ QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options) {
   auto* panel = new SheetPanel(options.backgroundColor);
   panel->setContent(options.builder(panel));
   co_return co_await nav->showModal(
-      panel, {.barrier = QColor(0, 0, 0, 138), .dismissible = true, .placement = Route::Placement::Bottom, .draggable = true});
+      panel,
+      {.barrier = QColor(0, 0, 0, 138), .dismissible = true, .placement = Route::Placement::Bottom, .draggable = true});
 }
 
 QWidget* ZelmoBottomSheet::makeBox(const BottomSheetOptions& o) {
   auto* box = new SheetBox(o.heightFactor);
   // Named by its title; a title of its own heads the sheet.
   box->setAccessibleName(shownTitle(o.middleTitle ? o.middleTitle : o.leftTitle));
-  if (auto* t = qobject_cast<QLabel*>(o.middleTitle ? o.middleTitle : o.leftTitle)) setAccessibleRole(t, QAccessible::Heading);
+  if (auto* t = qobject_cast<QLabel*>(o.middleTitle ? o.middleTitle : o.leftTitle))
+    setAccessibleRole(t, QAccessible::Heading);
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(ZelmoMetrics::pageMargin, 0, ZelmoMetrics::pageMargin, 0);
   col->setSpacing(0);
 
   auto* header = new QHBoxLayout;
-  header->setContentsMargins(ZelmoMetrics::sideInset - ZelmoMetrics::pageMargin, 12, ZelmoMetrics::sideInset - ZelmoMetrics::pageMargin, 0);
+  header->setContentsMargins(ZelmoMetrics::sideInset - ZelmoMetrics::pageMargin, 12,
+                             ZelmoMetrics::sideInset - ZelmoMetrics::pageMargin, 0);
   header->setSpacing(0);
   if (o.leftTitle) header->addWidget(o.leftTitle, 0, Qt::AlignVCenter);
   if (o.middleTitle) {

@@ -34,7 +34,8 @@ class DialogPanel : public QWidget {
   // widest text line; the height follows the width.
   QSize sizeHint() const override {
     int w = kMinWidth;
-    if (m_text) w = qMax(w, qMin(m_text->fontMetrics().horizontalAdvance(m_text->text()) + 4, kMaxTextWidth) + 2 * m_side);
+    if (m_text)
+      w = qMax(w, qMin(m_text->fontMetrics().horizontalAdvance(m_text->text()) + 4, kMaxTextWidth) + 2 * m_side);
     w = qMax(w, layout()->sizeHint().width());
     return {w, heightForWidth(w)};
   }
@@ -298,8 +299,9 @@ QCoro::Task<std::optional<bool>> ZelmoDialog::message(QWidget* context, QString 
 }
 void ZelmoDialog::tell(QWidget* context, QString key) {
   // The dialog is open once `message` returns; its answer concerns nobody.
-  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
-      message(context, std::move(key))));
+  launch([](QCoro::Task<std::optional<bool>> shown) -> QCoro::Task<void> {
+    co_await std::move(shown);
+  }(message(context, std::move(key))));
 }
 void ZelmoDialog::retell(QWidget* context, const QString& was, QString key, bool always) {
   Navigator* nav = context ? Navigator::of(context) : nullptr;

@@ -19,18 +19,18 @@ struct ZelmoMetrics {
   static constexpr bool isRoomy(int width) { return width > roomyAbove; }
 
   // ---- gaps between the items of a row or a column ----
-  static constexpr int gapHairline = 2;  // lines of one text block
-  static constexpr int gapSmall = 4;     // an icon and its text, tight button rows
-  static constexpr int gapMedium = 6;    // a message under its heading
-  static constexpr int rowSpacing = 8;   // the rows of a card or a form
-  static constexpr int gapLarge = 10;    // the items of a dialog's column
+  static constexpr int gapHairline = 2;      // lines of one text block
+  static constexpr int gapSmall = 4;         // an icon and its text, tight button rows
+  static constexpr int gapMedium = 6;        // a message under its heading
+  static constexpr int rowSpacing = 8;       // the rows of a card or a form
+  static constexpr int gapLarge = 10;        // the items of a dialog's column
   static constexpr int sectionSpacing = 16;  // between the sections of a page
 
   // ---- insets ----
-  static constexpr int pageMargin = 8;      // a page body from the window's edges
-  static constexpr int textInset = 10;      // text from the sides of a card or dialog
-  static constexpr int sideInset = 16;      // a sheet's, dialog's or bar's contents from its sides
-  static constexpr int dialogInsetV = 15;   // a dialog's contents from its top and bottom
+  static constexpr int pageMargin = 8;     // a page body from the window's edges
+  static constexpr int textInset = 10;     // text from the sides of a card or dialog
+  static constexpr int sideInset = 16;     // a sheet's, dialog's or bar's contents from its sides
+  static constexpr int dialogInsetV = 15;  // a dialog's contents from its top and bottom
   static constexpr QMargins pagePadding{pageMargin, pageMargin, pageMargin, pageMargin};
   static constexpr QMargins cardPadding{textInset, textInset, textInset, textInset};
   static constexpr QMargins panePadding{gapSmall, gapSmall, gapSmall, gapSmall};
@@ -45,11 +45,11 @@ struct ZelmoMetrics {
   static constexpr double sheetFull = 0.9;
 
   // ---- controls and icons ----
-  static constexpr int buttonHeight = 40;   // dialog and picker buttons
+  static constexpr int buttonHeight = 40;       // dialog and picker buttons
   static constexpr int largeButtonHeight = 44;  // a page's own wide button (delete, add)
-  static constexpr int iconSmall = 20;      // icons in list rows
-  static constexpr int iconMedium = 24;     // icons beside a title
-  static constexpr int iconLarge = 30;      // icons that head a card
+  static constexpr int iconSmall = 20;          // icons in list rows
+  static constexpr int iconMedium = 24;         // icons beside a title
+  static constexpr int iconLarge = 30;          // icons that head a card
 };
 
 }  // namespace zelmo

@@ -140,9 +140,12 @@ std::function<void(QWidget*)>& logInRoute() {
 }
 
 const char* opTag(int op) {
-  static const char* tags[] = {"ERR_PAGE(READ): Unable to read",     "ERR_PAGE(WRITE): Unable to write",
-                               "ERR_PAGE(WATCH): Unable to watch",   "ERR_PAGE(LISTEN): Unable to listen",
-                               "ERR_PAGE(REFRESH): Unable to refresh", "ERR_PAGE(GETREF): ",
+  static const char* tags[] = {"ERR_PAGE(READ): Unable to read",
+                               "ERR_PAGE(WRITE): Unable to write",
+                               "ERR_PAGE(WATCH): Unable to watch",
+                               "ERR_PAGE(LISTEN): Unable to listen",
+                               "ERR_PAGE(REFRESH): Unable to refresh",
+                               "ERR_PAGE(GETREF): ",
                                "ERR_PAGE(GETCONTEXT): "};
   return tags[op];
 }
@@ -272,8 +275,10 @@ void ZelmoPage::showWaitingScreen() {
   isWaiting = true;
   auto* panel = new ProgressSpinner;
   panel->setAccessibleName(displayLocale().getWord(QStringLiteral("loading")));
-  m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26), .dismissible = false,
-                                     .placement = Route::Placement::Center, .draggable = false});
+  m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26),
+                                     .dismissible = false,
+                                     .placement = Route::Placement::Center,
+                                     .draggable = false});
 }
 
 void ZelmoPage::closeWaitingScreen() {
@@ -462,8 +467,7 @@ QCoro::Task<bool> ZelmoPage::readyToSave() {
   if (differs.isEmpty()) {
     co_await ZelmoDialog::message(asker, QStringLiteral("reread_done"));
   } else {
-    const QString said = displayLocale().getWord(QStringLiteral("reread_differs"))
-                             .arg(differs.join(QLatin1Char('\n')));
+    const QString said = displayLocale().getWord(QStringLiteral("reread_differs")).arg(differs.join(QLatin1Char('\n')));
     co_await ZelmoDialog::message(asker, said);
   }
   co_return false;
@@ -502,9 +506,11 @@ QStringList ZelmoPage::shownFields(QWidget* scope) {
 void ZelmoPage::setBackButton() {
   delete leading;
   QPointer<ZelmoPage> self = this;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [self] {
-    if (self) self->leave();
-  }, {.size = 24, .color = ZelmoColors::fontBlack});
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"),
+                                 [self] {
+                                   if (self) self->leave();
+                                 },
+                                 {.size = 24, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   back->setToolTip(displayLocale().getWord(QStringLiteral("back")));
   leading = back;
@@ -545,7 +551,7 @@ QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope, const QWidget* from) {
     if (auto* nav = scope->findChild<Navigator*>()) asker = nav->host();
   const std::optional<bool> answer = co_await ZelmoDialog::confirm(asker, QStringLiteral("discard_changes"));
   discardQuestionScopes().removeAll(guard);
-  co_return guard && answer == true;
+  co_return guard&& answer == true;
 }
 
 void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then, const QWidget* from) {
@@ -604,8 +610,7 @@ void ZelmoPage::leaveUnasked() {
   // bottom one, which has nothing to go back to.
   Route* route = Route::of(this);
   Navigator* nav = Navigator::of(this);
-  if (!route || route->kind() != Route::Kind::Page || !nav || nav->routes().empty() ||
-      nav->routes().front() == route)
+  if (!route || route->kind() != Route::Kind::Page || !nav || nav->routes().empty() || nav->routes().front() == route)
     return;
   route->close();
 }
@@ -657,9 +662,11 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
         nav->routes().front() != route) {
       QPointer<Route> r = route;
       QPointer<ZelmoPage> self = this;
-      auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [self] {
-        if (self) self->leave();
-      }, {.size = 24, .color = ZelmoColors::fontBlack});
+      auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"),
+                                     [self] {
+                                       if (self) self->leave();
+                                     },
+                                     {.size = 24, .color = ZelmoColors::fontBlack});
       back->setObjectName(QStringLiteral("routeBackButton"));
       lead = back;
     }

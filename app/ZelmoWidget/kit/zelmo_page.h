@@ -100,8 +100,8 @@ class ZELMO_KIT_EXPORT NameCheck {
   // `entered` and `others` are asked when the entries are checked (after `validate`, which
   // may have read the others); `own` is the edited thing's stored name, never taken by itself
   // (none for a new one); a taken name is said as `taken`.
-  NameCheck(std::function<QString()> entered, std::function<QStringList()> others,
-            std::function<QString()> own = {}, QString taken = QStringLiteral("same_name"));
+  NameCheck(std::function<QString()> entered, std::function<QStringList()> others, std::function<QString()> own = {},
+            QString taken = QStringLiteral("same_name"));
   static NameCheck unnamed() { return NameCheck(); }
   // Empty when the name may go, else the word that refuses it.
   QString refusal() const;

@@ -126,7 +126,8 @@ void logSkipped(const Screen& screen) {
     logged.insert(screen.id);
   }
   qCWarning(lcUi).noquote() << "layout screen" << screen.id << "has" << screen.skipped.size()
-                            << "parts that cannot be drawn, skipped:" << screen.skipped.mid(0, 5).join(QStringLiteral("; "));
+                            << "parts that cannot be drawn, skipped:"
+                            << screen.skipped.mid(0, 5).join(QStringLiteral("; "));
 }
 
 }  // namespace zelmo::layout

@@ -169,7 +169,8 @@ LayoutItemLook pointShape(const LookInput& in, const Sizes& sz) {
   const QString type = json::stringOr(T, "type");
   const Tap sheet = in.opensPointSheet && !type.isEmpty() ? Tap::PointSheet : Tap::None;
   const QString unit = unitText(json::stringOr(T, "unit"));
-  if (e.name == QLatin1String("label")) return label(json::stringOr(T, "name"), sz.pointLabel(), comm ? sheet : Tap::None);
+  if (e.name == QLatin1String("label"))
+    return label(json::stringOr(T, "name"), sz.pointLabel(), comm ? sheet : Tap::None);
   if (e.name == QLatin1String("icon")) {
     LayoutItemLook l;
     l.shape = LayoutItemLook::Shape::IconBox;
@@ -233,11 +234,16 @@ LayoutItemLook pointShape(const LookInput& in, const Sizes& sz) {
     const char* key = nullptr;
     QColor onBg;
     bool zeroWhenAbsent = false;
-    if (mode == QLatin1String("C")) key = "csp", onBg = ZelmoColors::cool, zeroWhenAbsent = true;
-    else if (mode == QLatin1String("H")) key = "hsp", onBg = ZelmoColors::heat, zeroWhenAbsent = true;
-    else if (mode == QLatin1String("A") && actual == QLatin1String("C")) key = "csp", onBg = ZelmoColors::cool;
-    else if (mode == QLatin1String("A") && actual == QLatin1String("H")) key = "hsp", onBg = ZelmoColors::heat;
-    else if (mode == QLatin1String("A") && actual == QLatin1String("F")) key = "hsp", onBg = ZelmoColors::green;
+    if (mode == QLatin1String("C"))
+      key = "csp", onBg = ZelmoColors::cool, zeroWhenAbsent = true;
+    else if (mode == QLatin1String("H"))
+      key = "hsp", onBg = ZelmoColors::heat, zeroWhenAbsent = true;
+    else if (mode == QLatin1String("A") && actual == QLatin1String("C"))
+      key = "csp", onBg = ZelmoColors::cool;
+    else if (mode == QLatin1String("A") && actual == QLatin1String("H"))
+      key = "hsp", onBg = ZelmoColors::heat;
+    else if (mode == QLatin1String("A") && actual == QLatin1String("F"))
+      key = "hsp", onBg = ZelmoColors::green;
     if (!key) return {};
     std::optional<double> sp = json::getNumber(S, key);
     if (!sp && zeroWhenAbsent) sp = 0;
@@ -320,7 +326,8 @@ LayoutItemLook groupLook(const LookInput& in, const Sizes& sz) {
     l.badgeSize = sz.groupBadge();
     if (json::getBool(S, "error").value_or(false)) l.badges.push_back({kErrorBg, ZelmoColors::alert});
     if (json::getBool(S, "alert").value_or(false)) l.badges.push_back({kAlertBg, kAlertFg});
-    if (!json::getBool(S, "comm_stat").value_or(false)) l.badges.push_back({ZelmoColors::commAlertBg, ZelmoColors::commAlert});
+    if (!json::getBool(S, "comm_stat").value_or(false))
+      l.badges.push_back({ZelmoColors::commAlertBg, ZelmoColors::commAlert});
     l.tap = Tap::GroupSheet;
     return l;
   }
@@ -396,13 +403,16 @@ QSizeF chipSize(const ItemChip& c, double textPx, double iconPx) {
 
 QSizeF LayoutItemLook::sizeHint() const {
   switch (shape) {
-    case Shape::Nothing: return {0, 0};
+    case Shape::Nothing:
+      return {0, 0};
     case Shape::Label: {
       const QFontMetricsF fm(itemFont(textPx));
       return {fm.horizontalAdvance(text) + 2, fm.height()};
     }
-    case Shape::IconBox: return {box, box};
-    case Shape::BareIcon: return {box, box};
+    case Shape::IconBox:
+      return {box, box};
+    case Shape::BareIcon:
+      return {box, box};
     case Shape::Chips: {
       double w = 0, h = 0;
       for (const ItemChip& c : chips) {
@@ -437,8 +447,8 @@ LayoutItemLook LayoutItemLooks::of(const LookInput& in) {
 }
 
 QStringList LayoutItemLooks::sheetTypes(const QString& kind, const bj::object& info, bool admin) {
-  QStringList types{QStringLiteral("Switch"), QStringLiteral("Level"), QStringLiteral("LevelSw"),
-                    QStringLiteral("Ac"),     QStringLiteral("Apu"),   QStringLiteral("Hrv"),
+  QStringList types{QStringLiteral("Switch"), QStringLiteral("Level"),   QStringLiteral("LevelSw"),
+                    QStringLiteral("Ac"),     QStringLiteral("Apu"),     QStringLiteral("Hrv"),
                     QStringLiteral("Rgbw"),   QStringLiteral("Shutter"), QStringLiteral("Lock"),
                     QStringLiteral("Dehumi"), QStringLiteral("Chiller")};
   if (kind == QLatin1String("points") && admin && json::getBool(info, "op_cap").value_or(false))
@@ -450,14 +460,17 @@ void LayoutItemLooks::paint(QPainter& p, const LayoutItemLook& l) {
   using Shape = LayoutItemLook::Shape;
   p.setRenderHint(QPainter::Antialiasing);
   switch (l.shape) {
-    case Shape::Nothing: return;
+    case Shape::Nothing:
+      return;
     case Shape::Label: {
       p.setFont(itemFont(l.textPx));
       p.setPen(ZelmoColors::fontBlack);
       p.drawText(QRectF(QPointF(0, 0), l.sizeHint()), Qt::AlignLeft | Qt::AlignVCenter, l.text);
       return;
     }
-    case Shape::BareIcon: tilepaint::icon(p, QRectF(0, 0, l.box, l.box), l.icon, l.iconColor); return;
+    case Shape::BareIcon:
+      tilepaint::icon(p, QRectF(0, 0, l.box, l.box), l.icon, l.iconColor);
+      return;
     case Shape::IconBox: {
       const QRectF box(0, 0, l.box, l.box);
       const double r = std::min(l.radius, l.box / 2);
@@ -655,10 +668,17 @@ void NewLayoutItems::keyPressEvent(QKeyEvent* e) {
 
 void NewLayoutItems::accessiblePress() {
   switch (m_look.tap) {
-    case Tap::None: break;
-    case Tap::PointSheet: pointsBtmSheet(); break;
-    case Tap::GroupSheet: groupBtmSheet(); break;
-    case Tap::RunScene: runScene(); break;
+    case Tap::None:
+      break;
+    case Tap::PointSheet:
+      pointsBtmSheet();
+      break;
+    case Tap::GroupSheet:
+      groupBtmSheet();
+      break;
+    case Tap::RunScene:
+      runScene();
+      break;
     case Tap::SelectScreen:
       if (m_screenHolder) m_screenHolder->set(m_element.targetId);
       break;

@@ -237,15 +237,17 @@ void MSMTile::paintEvent(QPaintEvent*) {
       continue;
     }
     tilepaint::text(p, QRectF(x, y, w * 0.45, kRow), r.label, ZelmoStyle::tileTitle, ZelmoColors::fontGray, 1);
-    tilepaint::text(p, QRectF(x + w * 0.45, y, w * 0.55, kRow), r.value, ZelmoStyle::tileTitle,
-                    ZelmoColors::fontBlack, 1, Qt::AlignRight | Qt::AlignTop);
+    tilepaint::text(p, QRectF(x + w * 0.45, y, w * 0.55, kRow), r.value, ZelmoStyle::tileTitle, ZelmoColors::fontBlack,
+                    1, Qt::AlignRight | Qt::AlignTop);
     y += kRow;
   }
   std::vector<Chip> chips;
   if (m_texts.error)
-    chips.push_back(makeChip(QStringLiteral("assets/icons/warning.svg"), {}, {}, kChipBg, ZelmoColors::alert, {0, 0, 6, 0}));
+    chips.push_back(
+        makeChip(QStringLiteral("assets/icons/warning.svg"), {}, {}, kChipBg, ZelmoColors::alert, {0, 0, 6, 0}));
   if (m_texts.alert)
-    chips.push_back(makeChip(QStringLiteral("assets/icons/alert.svg"), {}, {}, kChipBg, ZelmoColors::yellow, {0, 0, 6, 0}));
+    chips.push_back(
+        makeChip(QStringLiteral("assets/icons/alert.svg"), {}, {}, kChipBg, ZelmoColors::yellow, {0, 0, 6, 0}));
   if (!chips.empty()) tilepaint::chips(p, QPointF(x, y + 2), x + w, chips);
 }
 

@@ -26,8 +26,7 @@ constexpr int kFullTextRole = Qt::UserRole + 1;
 }  // namespace
 
 ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<QStringList>& bodyRows,
-                             const QList<int>& columnFlex, const QList<Qt::Alignment>& columnAlignment,
-                             QWidget* parent)
+                             const QList<int>& columnFlex, const QList<Qt::Alignment>& columnAlignment, QWidget* parent)
     : QWidget(parent), m_body(new QTableView), m_model(new QStandardItemModel(this)), m_flex(columnFlex) {
   enableDragScroll(m_body);
   const int columns = int(headerTexts.size());
@@ -47,11 +46,11 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setAccessibleName(word);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; font-weight: bold; font-size: 12px; padding: 6px 1px;"
-                                        " border-top: 1px solid %2; border-right: 1px solid %2; %3 }")
-                             .arg(ZelmoColors::lightGray.name(), QLatin1String(kLine),
-                                  c == 0 ? QStringLiteral("border-left: 1px solid %1;").arg(QLatin1String(kLine))
-                                         : QString()));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; font-weight: bold; font-size: 12px; padding: 6px 1px;"
+                       " border-top: 1px solid %2; border-right: 1px solid %2; %3 }")
+            .arg(ZelmoColors::lightGray.name(), QLatin1String(kLine),
+                 c == 0 ? QStringLiteral("border-left: 1px solid %1;").arg(QLatin1String(kLine)) : QString()));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_header << label;
     row->addWidget(label);
@@ -90,9 +89,10 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
   m_body->horizontalHeader()->hide();
   m_body->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_body->setFrameShape(QFrame::NoFrame);
-  m_body->setStyleSheet(QStringLiteral("QTableView { border-left: 1px solid %1; gridline-color: %1; background: white; }"
-                                       " QTableView::item { padding: 8px; }")
-                            .arg(QLatin1String(kLine)));
+  m_body->setStyleSheet(
+      QStringLiteral("QTableView { border-left: 1px solid %1; gridline-color: %1; background: white; }"
+                     " QTableView::item { padding: 8px; }")
+          .arg(QLatin1String(kLine)));
   column->addWidget(m_body, 1);
   setTableName(words.join(QLatin1String(", ")));
   m_words = words;
@@ -184,7 +184,8 @@ void ReusableTable::fitColumns() {
   const int columns = int(m_flex.size());
   if (total <= 0 || columns == 0) return;
   // The body's scroll bar, when it shows, takes its width from the last column.
-  const int width = m_body->width() - 1 - (m_body->verticalScrollBar()->isVisible() ? m_body->verticalScrollBar()->width() : 0);
+  const int width =
+      m_body->width() - 1 - (m_body->verticalScrollBar()->isVisible() ? m_body->verticalScrollBar()->width() : 0);
 
   const QList<int> least = leastColumnWidths();
   const int leastSum = std::accumulate(least.begin(), least.end(), 0);

@@ -22,9 +22,8 @@ class ZELMO_KIT_EXPORT ReusableTable : public QWidget {
  public:
   // `headerTexts`: word keys (a text that is no key shows as itself); `bodyRows`: the cells'
   // texts; `columnFlex`: relative widths; `columnAlignment`: horizontal alignment per column.
-  ReusableTable(const QStringList& headerTexts, const std::vector<QStringList>& bodyRows,
-                const QList<int>& columnFlex, const QList<Qt::Alignment>& columnAlignment,
-                QWidget* parent = nullptr);
+  ReusableTable(const QStringList& headerTexts, const std::vector<QStringList>& bodyRows, const QList<int>& columnFlex,
+                const QList<Qt::Alignment>& columnAlignment, QWidget* parent = nullptr);
 
   int rowCount() const;
   int columnCount() const;
@@ -46,7 +45,7 @@ class ZELMO_KIT_EXPORT ReusableTable : public QWidget {
   // Each column's least width: its widest word, in the header or in the body.
   QList<int> leastColumnWidths() const;
   QList<QLabel*> m_header;
-  QStringList m_words;  // the header's words as looked up
+  QStringList m_words;     // the header's words as looked up
   QList<int> m_bodyWords;  // the widest word of each column's body cells
   QTableView* m_body;
   QStandardItemModel* m_model;

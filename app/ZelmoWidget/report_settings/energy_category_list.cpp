@@ -56,8 +56,8 @@ QWidget* CreateEnergyCategoryList::build() {
   col->setContentsMargins(0, 0, 0, 0);
   auto* head = new QHBoxLayout;
   head->addStretch(1);
-  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(addCategory()); }, 24,
-                                ZelmoColors::active);
+  auto* add = new StdIconButton(
+      QStringLiteral("assets/icons/add.svg"), [this] { launch(addCategory()); }, 24, ZelmoColors::active);
   add->setObjectName(QStringLiteral("addCategory"));
   add->setAccessibleName(displayLocale().getWord(QStringLiteral("add_category")));
   head->addWidget(add);
@@ -83,8 +83,9 @@ QWidget* CreateEnergyCategoryList::build() {
         line->addWidget(sw);
         auto* label = new ListItem(catName, {.isKeyword = false});
         line->addWidget(label, 1);
-        auto* del = new StdIconButton(QStringLiteral("assets/icons/delete.svg"), [this, key] { launch(deleteCategory(key)); },
-                                      30, ZelmoColors::alert);
+        auto* del = new StdIconButton(
+            QStringLiteral("assets/icons/delete.svg"), [this, key] { launch(deleteCategory(key)); }, 30,
+            ZelmoColors::alert);
         del->setObjectName(QStringLiteral("deleteCategory:") + key);
         del->setAccessibleName(displayLocale().getWord(QStringLiteral("delete_item")).arg(catName));
         line->addWidget(del);
@@ -162,7 +163,8 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   const std::shared_ptr<Editor> editor = m_editor;
   QWidget* content = addEditEnergyCategory(QString(), QString());
   auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
-  co_await ZelmoBottomSheet::show(this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
+  co_await ZelmoBottomSheet::show(this,
+                                  {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
   if (!page) co_return;
   const QString newName = editor->name.value();
   // An untouched sheet adds nothing, nor one whose name is blanks only.
@@ -174,9 +176,10 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
     co_return;
   }
   const QString key = rs::nextCategoryKey(map);
-  map[json::toStd(key)] = bj::object{{"is_enabled", true},
-                                     {"name", json::fromQ(newName)},
-                                     {"points", json::fromStringList(rs::chosen(editor->keys, editor->selection.value()))}};
+  map[json::toStd(key)] =
+      bj::object{{"is_enabled", true},
+                 {"name", json::fromQ(newName)},
+                 {"points", json::fromStringList(rs::chosen(editor->keys, editor->selection.value()))}};
   applied(self, *page);
 }
 
@@ -203,10 +206,11 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   // Nor does it take the name of another.
   const bool taken = !nameless && ZelmoPage::nameTaken(namesOf(energyOf(settings), key), editor->name.value(), oldName);
   const QString keptName = nameless || taken ? oldName : editor->name.value();
-  energyOf(settings)[json::toStd(key)] = bj::object{
-      {"is_enabled", enabled}, {"name", json::fromQ(keptName)}, {"points", json::fromStringList(points)}};
+  energyOf(settings)[json::toStd(key)] =
+      bj::object{{"is_enabled", enabled}, {"name", json::fromQ(keptName)}, {"points", json::fromStringList(points)}};
   applied(self, *page);
-  if ((nameless || taken) && self) co_await ZelmoDialog::error(self, nameless ? QStringLiteral("no_name") : QStringLiteral("same_name"));
+  if ((nameless || taken) && self)
+    co_await ZelmoDialog::error(self, nameless ? QStringLiteral("no_name") : QStringLiteral("same_name"));
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {

@@ -143,7 +143,8 @@ ReportTable::ReportTable(const QStringList& titleKeys, Options options, QWidget*
     label->setObjectName(QStringLiteral("title:") + titleKeys[i]);
     label->setMinimumWidth(0);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const int s = static_cast<std::size_t>(i) < m_options.stretch.size() ? m_options.stretch[static_cast<std::size_t>(i)] : 1;
+    const int s =
+        static_cast<std::size_t>(i) < m_options.stretch.size() ? m_options.stretch[static_cast<std::size_t>(i)] : 1;
     titleRow->addWidget(label, s);
   }
   col->addWidget(m_titles);

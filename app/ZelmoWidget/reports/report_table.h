@@ -16,11 +16,11 @@ namespace zelmo {
 class ReportTableModel;
 
 struct ReportTableOptions {
-  int rowHeight = 25;        // height of a one-line row
-  int lineHeight = 18;       // height of each further line of a cell
-  int inset = 10;            // space left and right of the cells
-  int topInset = 0;          // space above the cells of a row
-  bool rules = false;        // a grey 0.5-pixel line between rows
+  int rowHeight = 25;   // height of a one-line row
+  int lineHeight = 18;  // height of each further line of a cell
+  int inset = 10;       // space left and right of the cells
+  int topInset = 0;     // space above the cells of a row
+  bool rules = false;   // a grey 0.5-pixel line between rows
   int titleVerticalSpace = 8;
   std::vector<int> stretch = {};  // relative column widths (none: equal)
 };

@@ -91,19 +91,32 @@ void ActionState::load(const QString& key, int rcItems) {
       on.set(true);
     }
   };
-  if (key == QLatin1String("stat")) flag(stat);
-  else if (key == QLatin1String("off_timer")) flag(offTimer);
-  else if (key == QLatin1String("sp")) number(sp);
-  else if (key == QLatin1String("hum_sp")) number(humSp);
-  else if (key == QLatin1String("mode")) text(mode);
-  else if (key == QLatin1String("fanstep")) text(fanstep);
-  else if (key == QLatin1String("apu_mode")) text(apuMode);
-  else if (key == QLatin1String("vmode")) text(vmode);
-  else if (key == QLatin1String("vamount")) text(vamount);
-  else if (key == QLatin1String("shutter")) text(shutter);
-  else if (key == QLatin1String("lock")) text(lock);
-  else if (key == QLatin1String("sb_csp")) setback(sbCsp, sbCspOn);
-  else if (key == QLatin1String("sb_hsp")) setback(sbHsp, sbHspOn);
+  if (key == QLatin1String("stat"))
+    flag(stat);
+  else if (key == QLatin1String("off_timer"))
+    flag(offTimer);
+  else if (key == QLatin1String("sp"))
+    number(sp);
+  else if (key == QLatin1String("hum_sp"))
+    number(humSp);
+  else if (key == QLatin1String("mode"))
+    text(mode);
+  else if (key == QLatin1String("fanstep"))
+    text(fanstep);
+  else if (key == QLatin1String("apu_mode"))
+    text(apuMode);
+  else if (key == QLatin1String("vmode"))
+    text(vmode);
+  else if (key == QLatin1String("vamount"))
+    text(vamount);
+  else if (key == QLatin1String("shutter"))
+    text(shutter);
+  else if (key == QLatin1String("lock"))
+    text(lock);
+  else if (key == QLatin1String("sb_csp"))
+    setback(sbCsp, sbCspOn);
+  else if (key == QLatin1String("sb_hsp"))
+    setback(sbHsp, sbHspOn);
   else if (key == QLatin1String("av")) {
     if (v) av.set(textOf(*v));
   } else if (key == QLatin1String("rgbw")) {
@@ -154,19 +167,32 @@ bj::object ActionState::actions() const {
   for (const auto& [key, holder] : m_include) {
     managed += wireKeys(key);
     if (!holder->value()) continue;
-    if (key == QLatin1String("stat")) put(key, onOff(stat.value()));
-    else if (key == QLatin1String("off_timer")) put(key, onOff(offTimer.value()));
-    else if (key == QLatin1String("sp")) put(key, sp.value());
-    else if (key == QLatin1String("hum_sp")) put(key, humSp.value());
-    else if (key == QLatin1String("sb_csp")) put(key, sbCspOn.value() ? bj::value(sbCsp.value()) : bj::value("--"));
-    else if (key == QLatin1String("sb_hsp")) put(key, sbHspOn.value() ? bj::value(sbHsp.value()) : bj::value("--"));
-    else if (key == QLatin1String("mode")) put(key, json::fromQ(mode.value()));
-    else if (key == QLatin1String("apu_mode")) put(key, json::fromQ(apuMode.value()));
-    else if (key == QLatin1String("fanstep")) put(key, json::fromQ(fanstep.value()));
-    else if (key == QLatin1String("vmode")) put(key, json::fromQ(vmode.value()));
-    else if (key == QLatin1String("vamount")) put(key, json::fromQ(vamount.value()));
-    else if (key == QLatin1String("shutter")) put(key, json::fromQ(shutter.value()));
-    else if (key == QLatin1String("lock")) put(key, json::fromQ(lock.value()));
+    if (key == QLatin1String("stat"))
+      put(key, onOff(stat.value()));
+    else if (key == QLatin1String("off_timer"))
+      put(key, onOff(offTimer.value()));
+    else if (key == QLatin1String("sp"))
+      put(key, sp.value());
+    else if (key == QLatin1String("hum_sp"))
+      put(key, humSp.value());
+    else if (key == QLatin1String("sb_csp"))
+      put(key, sbCspOn.value() ? bj::value(sbCsp.value()) : bj::value("--"));
+    else if (key == QLatin1String("sb_hsp"))
+      put(key, sbHspOn.value() ? bj::value(sbHsp.value()) : bj::value("--"));
+    else if (key == QLatin1String("mode"))
+      put(key, json::fromQ(mode.value()));
+    else if (key == QLatin1String("apu_mode"))
+      put(key, json::fromQ(apuMode.value()));
+    else if (key == QLatin1String("fanstep"))
+      put(key, json::fromQ(fanstep.value()));
+    else if (key == QLatin1String("vmode"))
+      put(key, json::fromQ(vmode.value()));
+    else if (key == QLatin1String("vamount"))
+      put(key, json::fromQ(vamount.value()));
+    else if (key == QLatin1String("shutter"))
+      put(key, json::fromQ(shutter.value()));
+    else if (key == QLatin1String("lock"))
+      put(key, json::fromQ(lock.value()));
     else if (key == QLatin1String("av")) {
       if (auto n = avNumber(av.value())) put(key, *n);
     } else if (key == QLatin1String("rgbw")) {
@@ -187,8 +213,10 @@ bj::object ActionState::actions() const {
   bj::object out;
   for (const auto& member : m_entry) {
     const QString key = json::toQ(member.key());
-    if (const bj::value* v = computed.if_contains(member.key())) out[member.key()] = *v;
-    else if (!managed.contains(key)) out[member.key()] = member.value();
+    if (const bj::value* v = computed.if_contains(member.key()))
+      out[member.key()] = *v;
+    else if (!managed.contains(key))
+      out[member.key()] = member.value();
   }
   for (const auto& member : computed)
     if (!out.contains(member.key())) out[member.key()] = member.value();

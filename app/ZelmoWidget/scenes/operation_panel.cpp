@@ -56,9 +56,9 @@ OperationStateButton::OperationStateButton(Observable<bool>& state, QString icon
       m_state(state),
       m_activeKey(std::move(activeKey)),
       m_inactiveKey(std::move(inactiveKey)),
-      m_button(new IconStateButton(state, icon, 55,
-                                   {.activeLabel = m_activeKey,
-                                    .inactiveLabel = m_activeKey.isEmpty() ? QString() : m_inactiveKey})) {
+      m_button(new IconStateButton(
+          state, icon, 55,
+          {.activeLabel = m_activeKey, .inactiveLabel = m_activeKey.isEmpty() ? QString() : m_inactiveKey})) {
   m_button->setParent(this);
   m_button->setObjectName(QStringLiteral("operationStateButton"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -208,10 +208,10 @@ QWidget* OperationPanel::sp(Observable<bool>& include, Observable<double>& value
 QWidget* OperationPanel::spWithin(Observable<bool>& include, Observable<double>& value, Bounds b) {
   // Ranges that do not overlap leave one point to choose from rather than a reversed slider.
   if (b.max < b.min) b.max = b.min;
-  return tile(QStringLiteral("sp"), QStringLiteral("sp"),
-              new ValueSlider(value, QStringLiteral("DEG"), b.min, b.max,
-                              {.stepSize = b.step, .usage = QStringLiteral("sp")}),
-              include);
+  return tile(
+      QStringLiteral("sp"), QStringLiteral("sp"),
+      new ValueSlider(value, QStringLiteral("DEG"), b.min, b.max, {.stepSize = b.step, .usage = QStringLiteral("sp")}),
+      include);
 }
 
 QWidget* OperationPanel::mode(Observable<bool>& include, Observable<QString>& value, const Info& point) {
@@ -339,17 +339,19 @@ QWidget* OperationPanel::rgbw(Observable<bool>& include, Observable<QColor>& val
 }
 
 QWidget* OperationPanel::shutter(Observable<bool>& include, Observable<QString>& value) {
-  return selection(QStringLiteral("shutter"), QStringLiteral("op"), include, value,
-                   IconMap{{QStringLiteral("open"), QStringLiteral("assets/icons/shutter_up.svg")},
-                           {QStringLiteral("close"), QStringLiteral("assets/icons/shutter_down.svg")}},
-                   {{QStringLiteral("open"), QStringLiteral("open")}, {QStringLiteral("close"), QStringLiteral("close")}});
+  return selection(
+      QStringLiteral("shutter"), QStringLiteral("op"), include, value,
+      IconMap{{QStringLiteral("open"), QStringLiteral("assets/icons/shutter_up.svg")},
+              {QStringLiteral("close"), QStringLiteral("assets/icons/shutter_down.svg")}},
+      {{QStringLiteral("open"), QStringLiteral("open")}, {QStringLiteral("close"), QStringLiteral("close")}});
 }
 
 QWidget* OperationPanel::lock(Observable<bool>& include, Observable<QString>& value) {
-  return selection(QStringLiteral("lock"), QStringLiteral("op"), include, value,
-                   IconMap{{QStringLiteral("open"), QStringLiteral("assets/icons/lock_2.svg")},
-                           {QStringLiteral("close"), QStringLiteral("assets/icons/lock_1.svg")}},
-                   {{QStringLiteral("open"), QStringLiteral("open")}, {QStringLiteral("close"), QStringLiteral("close")}});
+  return selection(
+      QStringLiteral("lock"), QStringLiteral("op"), include, value,
+      IconMap{{QStringLiteral("open"), QStringLiteral("assets/icons/lock_2.svg")},
+              {QStringLiteral("close"), QStringLiteral("assets/icons/lock_1.svg")}},
+      {{QStringLiteral("open"), QStringLiteral("open")}, {QStringLiteral("close"), QStringLiteral("close")}});
 }
 
 QWidget* OperationPanel::scrollColumn(const QList<QWidget*>& rows, int topGap, bool dividers) {
@@ -384,8 +386,8 @@ QWidget* OperationPanel::scene(Observable<bool>& execute) {
 QWidget* OperationPanel::enableLine(Observable<bool>& enable, const QString& titleKey) {
   auto* button = new OperationStateButton(enable, QStringLiteral("assets/icons/circle.svg"), QStringLiteral("enable"),
                                           QStringLiteral("disable"));
-  auto* frame = new Frame({new OperatableListItem(titleKey, ZelmoColors::fontBlack, button)},
-                          {.margin = QMargins(0, 5, 0, 5)});
+  auto* frame =
+      new Frame({new OperatableListItem(titleKey, ZelmoColors::fontBlack, button)}, {.margin = QMargins(0, 5, 0, 5)});
   frame->setObjectName(QStringLiteral("row_enable"));
   return frame;
 }

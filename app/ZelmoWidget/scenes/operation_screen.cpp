@@ -71,7 +71,8 @@ QList<QWidget*> OperationScreen::createPanels() {
     add("av", OperationPanel::av(inc("av"), s.av, m_point));
   } else if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) {
     if (m_allowSp && spCap) add("sp", OperationPanel::sp(inc("sp"), s.sp, m_point));
-    if (m_allowMode && OperationPanel::anyCap(m_point, "mode_cap")) add("mode", OperationPanel::mode(inc("mode"), s.mode, m_point));
+    if (m_allowMode && OperationPanel::anyCap(m_point, "mode_cap"))
+      add("mode", OperationPanel::mode(inc("mode"), s.mode, m_point));
     if (type == QLatin1String("Ac")) {
       const bj::object* fan = json::getObject(m_point, "fanstep_cap");
       if (fan && json::getInt(*fan, "S").value_or(0) > 1)
@@ -81,9 +82,9 @@ QList<QWidget*> OperationScreen::createPanels() {
         add("sb_hsp", OperationPanel::sbHsp(inc("sb_hsp"), s.sbHsp, s.sbHspOn));
       }
       if (m_isAdmin && rcCap && available(QStringLiteral("rc_proh")))
-        add("rc_proh", OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh,
-                                                json::isTrue(m_point, "rc_sproh") ? QStringLiteral("ACs")
-                                                                                  : QStringLiteral("Ac")));
+        add("rc_proh",
+            OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh,
+                                     json::isTrue(m_point, "rc_sproh") ? QStringLiteral("ACs") : QStringLiteral("Ac")));
     }
   } else if (type == QLatin1String("Hrv")) {
     add("vmode", OperationPanel::vmode(inc("vmode"), s.vmode, m_point));

@@ -84,19 +84,26 @@ QStringList OperationScreen2::makeRowKeys() const {
       add(QStringLiteral("onoff"));
       if (timer) add(QStringLiteral("offtimer"));
     };
-    if (type.startsWith(QLatin1String("scen"))) add(QStringLiteral("exec"));
-    else if (type.startsWith(QLatin1String("intl"))) add(QStringLiteral("intl"));
-    else if (type.startsWith(QLatin1String("sched"))) add(QStringLiteral("sched"));
-    else if (type == QLatin1String("Switch")) onOffTimer(m_isAdmin);
-    else if (type == QLatin1String("Level")) add(QStringLiteral("av"));
+    if (type.startsWith(QLatin1String("scen")))
+      add(QStringLiteral("exec"));
+    else if (type.startsWith(QLatin1String("intl")))
+      add(QStringLiteral("intl"));
+    else if (type.startsWith(QLatin1String("sched")))
+      add(QStringLiteral("sched"));
+    else if (type == QLatin1String("Switch"))
+      onOffTimer(m_isAdmin);
+    else if (type == QLatin1String("Level"))
+      add(QStringLiteral("av"));
     else if (type == QLatin1String("LevelSw")) {
       onOffTimer(m_isAdmin);
       add(QStringLiteral("av"));
     } else if (type == QLatin1String("Rgbw")) {
       onOffTimer(m_isAdmin);
       add(QStringLiteral("rgbw"));
-    } else if (type == QLatin1String("Shutter")) add(QStringLiteral("shutter"));
-    else if (type == QLatin1String("Lock")) add(QStringLiteral("lock"));
+    } else if (type == QLatin1String("Shutter"))
+      add(QStringLiteral("shutter"));
+    else if (type == QLatin1String("Lock"))
+      add(QStringLiteral("lock"));
     else if (type == QLatin1String("Dehumi")) {
       onOffTimer(m_isAdmin);
       add(QStringLiteral("humSp"));
@@ -197,8 +204,10 @@ QWidget* OperationScreen2::build() {
   m_rowKeys.clear();
   for (const QString& key : makeRowKeys()) {
     QWidget* row = nullptr;
-    if (key == QLatin1String("onoff")) row = OperationPanel::onOff(inc("stat"), s.stat);
-    else if (key == QLatin1String("offtimer")) row = OperationPanel::offTimer(inc("off_timer"), s.offTimer);
+    if (key == QLatin1String("onoff"))
+      row = OperationPanel::onOff(inc("stat"), s.stat);
+    else if (key == QLatin1String("offtimer"))
+      row = OperationPanel::offTimer(inc("off_timer"), s.offTimer);
     else if (key == QLatin1String("sp")) {
       if (auto b = spBounds())
         row = OperationPanel::spWithin(inc("sp"), s.sp, {std::get<0>(*b), std::get<1>(*b), std::get<2>(*b)});
@@ -209,25 +218,36 @@ QWidget* OperationScreen2::build() {
     } else if (key == QLatin1String("fanstep")) {
       if (const QStringList keys = fanKeys(); !keys.isEmpty())
         row = OperationPanel::fanSteps(inc("fanstep"), s.fanstep, fanKind(), keys);
-    } else if (key == QLatin1String("sbCsp")) row = OperationPanel::sbCsp(inc("sb_csp"), s.sbCsp, s.sbCspOn);
-    else if (key == QLatin1String("sbHsp")) row = OperationPanel::sbHsp(inc("sb_hsp"), s.sbHsp, s.sbHspOn);
-    else if (key == QLatin1String("rcProh")) row = OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh, "Ac");
-    else if (key == QLatin1String("rcOff")) row = OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh, "ACs");
-    else if (key == QLatin1String("rcProhOnOff")) row = OperationPanel::rcProhHrv(inc("rc_proh"), s.rcProh);
+    } else if (key == QLatin1String("sbCsp"))
+      row = OperationPanel::sbCsp(inc("sb_csp"), s.sbCsp, s.sbCspOn);
+    else if (key == QLatin1String("sbHsp"))
+      row = OperationPanel::sbHsp(inc("sb_hsp"), s.sbHsp, s.sbHspOn);
+    else if (key == QLatin1String("rcProh"))
+      row = OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh, "Ac");
+    else if (key == QLatin1String("rcOff"))
+      row = OperationPanel::rcProhAc(inc("rc_proh"), s.rcProh, "ACs");
+    else if (key == QLatin1String("rcProhOnOff"))
+      row = OperationPanel::rcProhHrv(inc("rc_proh"), s.rcProh);
     else if (key == QLatin1String("vmode")) {
       if (const bj::object* item = last({"Hrv"})) row = OperationPanel::vmode(inc("vmode"), s.vmode, *item);
     } else if (key == QLatin1String("vamount")) {
       if (const bj::object* item = last({"Hrv"})) row = OperationPanel::vamount(inc("vamount"), s.vamount, *item);
     } else if (key == QLatin1String("av")) {
       if (const bj::object* item = last({"Level", "LevelSw"})) row = OperationPanel::av(inc("av"), s.av, *item);
-    } else if (key == QLatin1String("rgbw")) row = OperationPanel::rgbw(inc("rgbw"), s.rgbw);
-    else if (key == QLatin1String("shutter")) row = OperationPanel::shutter(inc("shutter"), s.shutter);
-    else if (key == QLatin1String("lock")) row = OperationPanel::lock(inc("lock"), s.lock);
+    } else if (key == QLatin1String("rgbw"))
+      row = OperationPanel::rgbw(inc("rgbw"), s.rgbw);
+    else if (key == QLatin1String("shutter"))
+      row = OperationPanel::shutter(inc("shutter"), s.shutter);
+    else if (key == QLatin1String("lock"))
+      row = OperationPanel::lock(inc("lock"), s.lock);
     else if (key == QLatin1String("humSp")) {
       if (const bj::object* item = last({"Dehumi"})) row = OperationPanel::humiSp(inc("hum_sp"), s.humSp, *item);
-    } else if (key == QLatin1String("exec")) row = OperationPanel::scene(s.execute);
-    else if (key == QLatin1String("intl")) row = OperationPanel::enableLine(s.execute, QStringLiteral("interlock"));
-    else if (key == QLatin1String("sched")) row = OperationPanel::enableLine(s.execute, QStringLiteral("schedule"));
+    } else if (key == QLatin1String("exec"))
+      row = OperationPanel::scene(s.execute);
+    else if (key == QLatin1String("intl"))
+      row = OperationPanel::enableLine(s.execute, QStringLiteral("interlock"));
+    else if (key == QLatin1String("sched"))
+      row = OperationPanel::enableLine(s.execute, QStringLiteral("schedule"));
     if (!row) continue;
     rows.append(row);
     m_rowKeys.append(key);

@@ -16,9 +16,8 @@ void ProgramList::loadStateChild(KeyedRegion& r, bool running, std::function<voi
     readingChild(r);
     return;
   }
-  r.child(QStringLiteral("failed"), [retry, region = &r] {
-    return ReadFailedScreen::placed(ReadFailedScreen::retryInto(region, retry), 16);
-  });
+  r.child(QStringLiteral("failed"),
+          [retry, region = &r] { return ReadFailedScreen::placed(ReadFailedScreen::retryInto(region, retry), 16); });
 }
 
 void ProgramList::readingChild(KeyedRegion& r) {

@@ -274,12 +274,12 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   auto* header = new QWidget;
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
-  m_previous = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); },
-                                 28, ZelmoColors::fontBlack);
+  m_previous = new StdIconButton(
+      QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); }, 28, ZelmoColors::fontBlack);
   m_previous->setObjectName(QStringLiteral("previousMonth"));
   m_previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous")));
-  m_next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28,
-                             ZelmoColors::fontBlack);
+  m_next = new StdIconButton(
+      QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28, ZelmoColors::fontBlack);
   m_next->setObjectName(QStringLiteral("nextMonth"));
   m_next->setAccessibleName(displayLocale().getWord(QStringLiteral("next")));
   m_title = ZelmoStyle::text(QString(), ZelmoStyle::title, QColor(), Qt::AlignCenter);
@@ -576,8 +576,7 @@ QRect CalendarMonthGrid::cellRect(QDate day) const {
   const QDate first = m_calendar->shownMonth();
   if (!day.isValid() || day.year() != first.year() || day.month() != first.month()) return {};
   const int index = CalendarRules::weekdayNumber(first) + day.day() - 1;
-  return QRect(left() + (index % 7) * cellWidth(), kHeadingHeight + (index / 7) * kRowHeight, cellWidth(),
-               kRowHeight);
+  return QRect(left() + (index % 7) * cellWidth(), kHeadingHeight + (index / 7) * kRowHeight, cellWidth(), kRowHeight);
 }
 
 QDate CalendarMonthGrid::dayAt(QPoint pos) const {

@@ -76,8 +76,7 @@ class ZELMO_KIT_EXPORT Calendar : public QWidget {
   // Edits the rules of `calendarMap`, which the caller owns and keeps alive as long as the
   // control: after every tap its "cdate" and "cdow" hold the rules, and `rulesChanged` is
   // emitted. The control sends nothing and shows no dialogs. `today` is for tests.
-  explicit Calendar(boost::json::object& calendarMap, QWidget* parent = nullptr,
-                    QDate today = QDate::currentDate());
+  explicit Calendar(boost::json::object& calendarMap, QWidget* parent = nullptr, QDate today = QDate::currentDate());
 
   const CalendarRules& rules() const { return m_rules; }
   // The day that decides the shown month.

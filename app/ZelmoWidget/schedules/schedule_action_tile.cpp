@@ -63,7 +63,9 @@ QWidget* sideScroll(QWidget* content) {
 ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
   Items items;
   auto word = [](const char* key) { return displayLocale().getWord(QString::fromLatin1(key)); };
-  auto enabledWord = [&](const bj::value& v) { return textOf(v) == QLatin1String("true") ? word("enable") : word("disable"); };
+  auto enabledWord = [&](const bj::value& v) {
+    return textOf(v) == QLatin1String("true") ? word("enable") : word("disable");
+  };
   // An icon says what it stands for: "Mode: Cool".
   auto spokenOf = [](const QString& key, const bj::value& v) {
     const QString value = textOf(v);
@@ -71,8 +73,8 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
   };
   auto kindIcon = [&](const char* kind, const QString& key, const bj::value& v, int height) {
     const auto asset = ZelmoIcons::getIcon(QString::fromLatin1(kind), textOf(v));
-    items.icons.append({.asset = asset.value_or(kQuestion), .color = QColor(), .height = height,
-                        .spoken = spokenOf(key, v)});
+    items.icons.append(
+        {.asset = asset.value_or(kQuestion), .color = QColor(), .height = height, .spoken = spokenOf(key, v)});
   };
   // `read`: the text as a screen reader gets it, when it differs from the one shown.
   auto addText = [&items](QString shown, QString read) {
@@ -90,10 +92,11 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
                           .spoken = displayLocale().getWord(key) + QStringLiteral(": ") +
                                     displayLocale().getWord(on ? QStringLiteral("on") : QStringLiteral("off"))});
     } else if (key == QLatin1String("sp")) {
-      items.icons.append({QStringLiteral("assets/icons/thermometer_cool.svg"), ZelmoColors::white, 15,
-                          setPointText(v), QStringLiteral("DEG")});
+      items.icons.append({QStringLiteral("assets/icons/thermometer_cool.svg"), ZelmoColors::white, 15, setPointText(v),
+                          QStringLiteral("DEG")});
     } else if (key == QLatin1String("hum_sp")) {
-      items.icons.append({QStringLiteral("assets/icons/humid.svg"), ZelmoColors::white, 15, textOf(v), QStringLiteral("%")});
+      items.icons.append(
+          {QStringLiteral("assets/icons/humid.svg"), ZelmoColors::white, 15, textOf(v), QStringLiteral("%")});
     } else if (key == QLatin1String("fanstep")) {
       kindIcon("fanstep3", key, v, 22);
     } else if (key == QLatin1String("mode")) {
@@ -164,8 +167,8 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
       continue;
     }
     // Value chips: size 12, drawn 1.25 times larger.
-    Chip chip = makeChip(icon.asset, icon.value, icon.unit, ZelmoColors::active, ZelmoColors::white,
-                         QMarginsF(0, 0, 0, 0));
+    Chip chip =
+        makeChip(icon.asset, icon.value, icon.unit, ZelmoColors::active, ZelmoColors::white, QMarginsF(0, 0, 0, 0));
     chip.size = 12 * 1.25;
     auto* view = new ValueIcon(chip);
     spoken << ChipPainter::text(chip);

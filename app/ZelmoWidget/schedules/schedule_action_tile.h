@@ -19,10 +19,10 @@ class ZELMO_KIT_EXPORT ScheduleActionTile : public QWidget {
   // An icon, or a value chip when `value` is set.
   struct Icon {
     QString asset;
-    QColor color;     // invalid: the icon's own colours
+    QColor color;  // invalid: the icon's own colours
     int height = 20;
-    QString value = {};  // a chip's value text
-    QString unit = {};   // a chip's unit word key
+    QString value = {};   // a chip's value text
+    QString unit = {};    // a chip's unit word key
     QString spoken = {};  // what an icon without a value tells, read out ("Mode: Cool")
   };
   struct Items {

@@ -17,8 +17,8 @@ namespace zelmo {
 class ZELMO_KIT_EXPORT NameRow : public TapRow {
   Q_OBJECT
  public:
-  NameRow(const QString& name, const QString& icon = {}, QWidget* trailing = nullptr,
-          std::function<void()> onTap = {}, QWidget* parent = nullptr);
+  NameRow(const QString& name, const QString& icon = {}, QWidget* trailing = nullptr, std::function<void()> onTap = {},
+          QWidget* parent = nullptr);
   QLabel* label() const { return m_label; }
 
  protected:

@@ -16,8 +16,8 @@ using F = TimedKey::Form;
 
 // Keys whose value holder lives in `ActionState`.
 bool actionStateKey(const QString& key) {
-  static const QStringList keys = {"stat", "off_timer", "sp",   "fanstep", "mode",  "apu_mode",
-                                   "hum_sp", "sb_csp",  "sb_hsp", "vmode", "vamount", "av"};
+  static const QStringList keys = {"stat",   "off_timer", "sp",     "fanstep", "mode",    "apu_mode",
+                                   "hum_sp", "sb_csp",    "sb_hsp", "vmode",   "vamount", "av"};
   return keys.contains(key);
 }
 
@@ -34,10 +34,16 @@ const std::vector<TimedKey>& TimedKey::all() {
       {.key = "off_timer", .form = F::OnOff, .defaultText = "off"},
       {.key = "notify", .form = F::Flag},
       {.key = "sp", .form = F::Number, .defaultNumber = 24.0, .min = 16, .max = 32, .step = 0.5},
-      {.key = "fanstep", .form = F::Option, .defaultText = "L", .options = {"L", "M", "H", "A", "Q"},
+      {.key = "fanstep",
+       .form = F::Option,
+       .defaultText = "L",
+       .options = {"L", "M", "H", "A", "Q"},
        .iconKind = "fanstep3"},
       {.key = "mode", .form = F::Option, .defaultText = "C", .options = {"C", "H", "F", "D", "A"}, .iconKind = "mode"},
-      {.key = "apu_mode", .form = F::Option, .defaultText = "MA", .options = {"MA", "AA", "ECO", "PET", "CRC"},
+      {.key = "apu_mode",
+       .form = F::Option,
+       .defaultText = "MA",
+       .options = {"MA", "AA", "ECO", "PET", "CRC"},
        .iconKind = "apu_mode"},
       {.key = "hum_sp", .form = F::Number, .defaultNumber = 50.0, .min = 30, .max = 80, .step = 1},
       {.key = "sb_csp", .form = F::Setback, .defaultNumber = 28.0, .min = 24, .max = 35, .step = 1},
@@ -61,7 +67,9 @@ const TimedKey* TimedKey::find(const QString& key) {
   return nullptr;
 }
 
-std::pair<double, double> TimedKey::spRange(bool chiller) { return chiller ? std::pair{-10.0, 65.0} : std::pair{16.0, 32.0}; }
+std::pair<double, double> TimedKey::spRange(bool chiller) {
+  return chiller ? std::pair{-10.0, 65.0} : std::pair{16.0, 32.0};
+}
 
 bool TimedKey::siteHasChiller(const ZelmoController* c) {
   if (!c) return false;

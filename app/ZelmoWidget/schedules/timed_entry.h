@@ -80,8 +80,7 @@ class ZELMO_KIT_EXPORT TimedEntry {
   static std::optional<std::int64_t> levelOf(const QString& text);
   // Puts `entry` under `time`, removing `oldTime` first when the entry moved; replaces
   // whatever `time` held.
-  static void put(boost::json::object& actions, const QString& oldTime, const QString& time,
-                  boost::json::object entry);
+  static void put(boost::json::object& actions, const QString& oldTime, const QString& time, boost::json::object entry);
 
  private:
   boost::json::object m_loaded;

@@ -46,8 +46,8 @@ QWidget* textAction(const QString& key, std::function<void()> onTap) {
 
 // ---- LargeIconTile ----------------------------------------------------------------------
 
-LargeIconTile::LargeIconTile(Observable<QString>& icon, const IconMap& map, int iconSize,
-                             std::function<void()> onTap, QWidget* parent)
+LargeIconTile::LargeIconTile(Observable<QString>& icon, const IconMap& map, int iconSize, std::function<void()> onTap,
+                             QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("largeIcon"));
   setFixedSize(sizeHint());
@@ -55,7 +55,10 @@ LargeIconTile::LargeIconTile(Observable<QString>& icon, const IconMap& map, int 
   m_view = new IconView(assetOf(map, icon.value()), QSize(iconSize, iconSize), QColor(), this);
   m_view->setGeometry(5 + (90 - iconSize) / 2, 5 + (90 - iconSize) / 2, iconSize, iconSize);
   m_view->setAttribute(Qt::WA_TransparentForMouseEvents);
-  m_pencil = new StdIconButton(QStringLiteral("assets/icons/edit.svg"), [this] { if (m_onTap) m_onTap(); },
+  m_pencil = new StdIconButton(QStringLiteral("assets/icons/edit.svg"),
+                               [this] {
+                                 if (m_onTap) m_onTap();
+                               },
                                {.size = 20, .color = ZelmoColors::white, .padding = {10, 10, 10, 10}});
   m_pencil->setParent(this);
   m_pencil->setObjectName(QStringLiteral("editIcon"));
@@ -103,14 +106,15 @@ IconChooser::IconChooser(Observable<QString>& icon, const IconMap& map, QWidget*
 
 StdIconButton* IconChooser::makeButton(int index, bool marked) {
   const QString key = m_entries[index].first;
-  auto* b = new StdIconButton(m_entries[index].second, [this, key] {
-                                if (m_icon)
-                                  m_icon->set(key);
-                                else
-                                  Navigator::pop(this);
-                              },
-                              {.size = 30, .color = marked ? ZelmoColors::active : ZelmoColors::fontBlack,
-                               .padding = {22, 22, 22, 22}});
+  auto* b = new StdIconButton(
+      m_entries[index].second,
+      [this, key] {
+        if (m_icon)
+          m_icon->set(key);
+        else
+          Navigator::pop(this);
+      },
+      {.size = 30, .color = marked ? ZelmoColors::active : ZelmoColors::fontBlack, .padding = {22, 22, 22, 22}});
   b->setObjectName(QStringLiteral("icon:") + key);
   b->setAccessibleName(key);
   b->setFixedSize(kCell, kCell);
@@ -163,7 +167,8 @@ void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& m
   scroll->setWidget(new IconChooser(icon, map));
   auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("sel_icon")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
-    co_await ZelmoBottomSheet::show(ctx, {.content = content, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title});
+    co_await ZelmoBottomSheet::show(
+        ctx, {.content = content, .heightFactor = ZelmoMetrics::sheetHalf, .middleTitle = title});
   }(context, scroll, title));
 }
 
@@ -171,29 +176,30 @@ void openIconSheet(QWidget* context, Observable<QString>& icon, const IconMap& m
 
 KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows, bool spinnerAtTop,
                         std::function<void()> retry) {
-  auto* region = new KeyedRegion([&state, rows = std::move(rows), spinnerAtTop, retry = std::move(retry)](KeyedRegion& r) {
-    switch (r.watch(state)) {
-      case LoadState::Loading:
-        r.child(QStringLiteral("spinner"), [spinnerAtTop] {
-          auto* box = new QWidget;
-          auto* col = new QVBoxLayout(box);
-          col->setContentsMargins(0, spinnerAtTop ? 16 : 120, 0, 0);
-          auto* spinner = new ProgressSpinner;
-          spinner->setObjectName(QStringLiteral("loadSpinner"));
-          col->addWidget(spinner, 0, Qt::AlignHCenter);
-          return box;
-        });
-        break;
-      case LoadState::Failed:
-        r.child(QStringLiteral("failed"), [retry, spinnerAtTop, region = &r] {
-          return ReadFailedScreen::placed(ReadFailedScreen::retryInto(region, retry), spinnerAtTop ? 16 : 120);
-        });
-        break;
-      case LoadState::Done:
-        rows(r);
-        break;
-    }
-  });
+  auto* region =
+      new KeyedRegion([&state, rows = std::move(rows), spinnerAtTop, retry = std::move(retry)](KeyedRegion& r) {
+        switch (r.watch(state)) {
+          case LoadState::Loading:
+            r.child(QStringLiteral("spinner"), [spinnerAtTop] {
+              auto* box = new QWidget;
+              auto* col = new QVBoxLayout(box);
+              col->setContentsMargins(0, spinnerAtTop ? 16 : 120, 0, 0);
+              auto* spinner = new ProgressSpinner;
+              spinner->setObjectName(QStringLiteral("loadSpinner"));
+              col->addWidget(spinner, 0, Qt::AlignHCenter);
+              return box;
+            });
+            break;
+          case LoadState::Failed:
+            r.child(QStringLiteral("failed"), [retry, spinnerAtTop, region = &r] {
+              return ReadFailedScreen::placed(ReadFailedScreen::retryInto(region, retry), spinnerAtTop ? 16 : 120);
+            });
+            break;
+          case LoadState::Done:
+            rows(r);
+            break;
+        }
+      });
   region->setItemAlignment(Qt::AlignHCenter);
   return region;
 }

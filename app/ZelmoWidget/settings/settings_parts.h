@@ -91,7 +91,7 @@ enum class LoadState { Loading, Failed, Done };
 // screen (whose button runs `retry`) when the load failed, else what `rows` builds.
 // Follows `state`.
 ZELMO_KIT_EXPORT KeyedRegion* loadRegion(Observable<LoadState>& state, std::function<void(KeyedRegion&)> rows,
-                                     bool spinnerAtTop, std::function<void()> retry);
+                                         bool spinnerAtTop, std::function<void()> retry);
 
 }  // namespace settings
 }  // namespace zelmo

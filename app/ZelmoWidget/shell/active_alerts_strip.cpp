@@ -64,8 +64,8 @@ QString ActiveAlertRow::sinceText(const ActiveAlert& a) {
 
 void ActiveAlertRow::setAlert(const ActiveAlert& alert) {
   m_alert = alert;
-  const QString text = alert.name + QStringLiteral(": ") + flagsText(alert) + QStringLiteral(" (") +
-                       sinceText(alert) + QLatin1Char(')');
+  const QString text =
+      alert.name + QStringLiteral(": ") + flagsText(alert) + QStringLiteral(" (") + sinceText(alert) + QLatin1Char(')');
   setText(text);
   setAccessibleName(text);
   setToolTip(text);
@@ -105,24 +105,27 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
   m_heading = ZelmoStyle::text(QString(), ZelmoStyle::titleS, ZelmoColors::alert);
   m_heading->setObjectName(QStringLiteral("activeAlertsHeading"));
   col->addWidget(m_heading);
-  m_rows = new KeyedRegion([this](KeyedRegion& r) {
-    if (!m_alerts) return;
-    for (const ActiveAlert& a : r.watch(m_alerts->entries())) {
-      const QString key = (a.kind == ActiveAlert::Kind::Site ? QStringLiteral("site:") : QStringLiteral("point:")) + a.id;
-      auto* row = r.child(key, [this] {
-        auto* made = new ActiveAlertRow;
-        connect(made, &QAbstractButton::clicked, this, [this, made] {
-          if (m_onOpen)
-            m_onOpen(made->alert());
-          else
-            open(made->alert());
-        });
-        return made;
-      });
-      row->setObjectName(QStringLiteral("activeAlert:") + a.id);
-      row->setAlert(a);
-    }
-  }, Qt::Vertical);
+  m_rows = new KeyedRegion(
+      [this](KeyedRegion& r) {
+        if (!m_alerts) return;
+        for (const ActiveAlert& a : r.watch(m_alerts->entries())) {
+          const QString key =
+              (a.kind == ActiveAlert::Kind::Site ? QStringLiteral("site:") : QStringLiteral("point:")) + a.id;
+          auto* row = r.child(key, [this] {
+            auto* made = new ActiveAlertRow;
+            connect(made, &QAbstractButton::clicked, this, [this, made] {
+              if (m_onOpen)
+                m_onOpen(made->alert());
+              else
+                open(made->alert());
+            });
+            return made;
+          });
+          row->setObjectName(QStringLiteral("activeAlert:") + a.id);
+          row->setAlert(a);
+        }
+      },
+      Qt::Vertical);
   m_rows->setObjectName(QStringLiteral("activeAlertRows"));
   QScrollArea* scroll = verticalScrollArea(QStringLiteral("activeAlertsScroll"));
   scroll->setWidget(m_rows);
@@ -221,9 +224,7 @@ bool AlertCountMark::eventFilter(QObject* watched, QEvent* e) {
   return QAbstractButton::eventFilter(watched, e);
 }
 
-QSize AlertCountMark::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(QString::number(m_count)) + 40, 32};
-}
+QSize AlertCountMark::sizeHint() const { return {fontMetrics().horizontalAdvance(QString::number(m_count)) + 40, 32}; }
 
 void AlertCountMark::follow() {
   if (m_alerts) return;

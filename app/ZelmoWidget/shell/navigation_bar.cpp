@@ -115,8 +115,8 @@ void NavItemButton::paintEvent(QPaintEvent*) {
   p.setPen(color);
   p.setFont(font());
   // An item without an icon has its label in the middle.
-  const QRect labelRect = asset.isEmpty() ? rect().adjusted(4, 0, -4, 0)
-                                          : QRect(2, top + kIcon + 4, width() - 4, labelHeight);
+  const QRect labelRect =
+      asset.isEmpty() ? rect().adjusted(4, 0, -4, 0) : QRect(2, top + kIcon + 4, width() - 4, labelHeight);
   p.drawText(labelRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, labelRect.width()));
 }
 

@@ -54,9 +54,10 @@ QWidget* textField(Observable<QString>& holder, TextFieldOptions options) {
   auto* input = new ZelmoTextInput(std::nullopt, &holder,
                                    {.hintText = options.hintKey,
                                     .length = options.length,
-                                    .onSubmitted = [submit = options.onSubmit](const QString&) {
-                                      if (submit) submit();
-                                    },
+                                    .onSubmitted =
+                                        [submit = options.onSubmit](const QString&) {
+                                          if (submit) submit();
+                                        },
                                     .password = options.password,
                                     .width = options.width});
   input->setObjectName(QStringLiteral("shellTextField"));
@@ -75,8 +76,10 @@ QWidget* tabRow(const QStringList& keys, Observable<int>& index) {
 }
 
 QAbstractButton* menuRow(const QString& key, const QString& icon, bool chevron, std::function<void()> onTap) {
-  QWidget* leading =
-      icon.isEmpty() ? nullptr : ZelmoIcons::icon(icon, {.color = ZelmoColors::active, .width = ZelmoMetrics::iconSmall, .height = ZelmoMetrics::iconSmall});
+  QWidget* leading = icon.isEmpty() ? nullptr
+                                    : ZelmoIcons::icon(icon, {.color = ZelmoColors::active,
+                                                              .width = ZelmoMetrics::iconSmall,
+                                                              .height = ZelmoMetrics::iconSmall});
   auto* b = new ZelmoTextButton(key, {.leading = leading, .chevron = chevron, .onTap = std::move(onTap)});
   b->setObjectName(key);
   return b;

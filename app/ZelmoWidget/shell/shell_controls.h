@@ -38,7 +38,7 @@ ZELMO_KIT_EXPORT QWidget* tabRow(const QStringList& keys, Observable<int>& index
 // A menu row: an icon (20 pixels, active colour), the word of the key and, with `chevron`,
 // the chevron at the right end. A tap runs `onTap`.
 ZELMO_KIT_EXPORT QAbstractButton* menuRow(const QString& key, const QString& icon, bool chevron,
-                                      std::function<void()> onTap);
+                                          std::function<void()> onTap);
 
 // One line: the word of `labelKey` at the left, `value` (shown unchanged) at the right.
 ZELMO_KIT_EXPORT QWidget* labelValueRow(const QString& labelKey, const QString& value);
@@ -55,7 +55,7 @@ ZELMO_KIT_EXPORT QAbstractButton* textAction(const QString& key, std::function<v
 // A line showing the word of `holder`'s key in `color`, hidden while `shown` is false (or,
 // without `shown`, while the key is empty).
 ZELMO_KIT_EXPORT QLabel* wordLine(Observable<QString>& holder, Observable<bool>* shown, QColor color, int pixelSize,
-                              int weight, QObject* context);
+                                  int weight, QObject* context);
 
 // A frameless vertical scroll view over `inner`, on the page's own background.
 ZELMO_KIT_EXPORT QScrollArea* verticalScroll(QWidget* inner, const QString& name);

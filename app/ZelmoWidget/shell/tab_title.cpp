@@ -48,9 +48,7 @@ void TabTitleLabel::fit() {
 }
 
 TabTitle::TabTitle(const QString& iconAsset, const QString& text, QWidget* parent)
-    : QWidget(parent),
-      m_icon(new IconView(iconAsset, {28, 28}, ZelmoColors::active)),
-      m_label(new TabTitleLabel) {
+    : QWidget(parent), m_icon(new IconView(iconAsset, {28, 28}, ZelmoColors::active)), m_label(new TabTitleLabel) {
   setObjectName(QStringLiteral("titleBox"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

@@ -136,8 +136,8 @@ std::optional<double> meteredUse(SiteModel& site, std::string_view point, const 
 
 // kWh per day of a point in a zone: 0.5 to 4.4, fixed by the point and zone.
 double dailyUse(std::string_view point, std::string_view zone, const char* dayKind) {
-  const uint h = qHash(QByteArray(point.data(), qsizetype(point.size())) + QByteArray(zone.data(), qsizetype(zone.size())) +
-                       QByteArray(dayKind));
+  const uint h = qHash(QByteArray(point.data(), qsizetype(point.size())) +
+                       QByteArray(zone.data(), qsizetype(zone.size())) + QByteArray(dayKind));
   return (h % 40 + 5) / 10.0;
 }
 

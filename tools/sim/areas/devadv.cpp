@@ -16,9 +16,9 @@ namespace bj = boost::json;
 namespace {
 
 bool isAdvanced(std::string_view key) {
-  static const std::string_view keys[] = {"off_duration", "csp_limit", "hsp_limit", "csp_limit_valid",
-                                          "hsp_limit_valid", "sb_csp", "sb_hsp", "rop_proh",
-                                          "rsp_proh", "rmode_proh", "rfan_proh"};
+  static const std::string_view keys[] = {"off_duration",    "csp_limit",  "hsp_limit", "csp_limit_valid",
+                                          "hsp_limit_valid", "sb_csp",     "sb_hsp",    "rop_proh",
+                                          "rsp_proh",        "rmode_proh", "rfan_proh"};
   for (std::string_view k : keys)
     if (k == key) return true;
   return false;
@@ -76,7 +76,8 @@ bool accepts(const SiteModel& site, const bj::object& point, std::string_view ke
   // A unit that keeps its prohibitions as "on"/"off" takes them only so, and the other
   // way round.
   const bj::value* held = point.if_contains(key);
-  if (held && held->is_string()) return value.is_string() && (value.get_string() == "on" || value.get_string() == "off");
+  if (held && held->is_string())
+    return value.is_string() && (value.get_string() == "on" || value.get_string() == "off");
   return value.is_bool();
 }
 

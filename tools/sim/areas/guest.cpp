@@ -116,7 +116,8 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
       out.pushes.push_back(unitPush(std::string(id), std::move(changes)));
       // The history names the room and who checked the guest in or out.
       site.record(QStringLiteral("func"), *op == "on" ? QStringLiteral("do_check_in") : QStringLiteral("do_check_out"),
-                  json::toQ(id), bj::string(id), request.account ? json::stringOr(*request.account, "name") : QString());
+                  json::toQ(id), bj::string(id),
+                  request.account ? json::stringOr(*request.account, "name") : QString());
     }
   } else if (sub == QLatin1String("delete_unit")) {
     const auto id = idOf(request.arg);

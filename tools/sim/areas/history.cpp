@@ -100,10 +100,14 @@ std::vector<bj::array> ownRecords(const SiteModel& site, QDate day) {
   if (const auto stop = firstEnabled(json::getObject(s, "em_stop"), "exec")) {
     const QString name = json::stringOr(stop->second, "name");
     const QString trigger = json::stringOr(stop->second, "trigger");
-    if (!trigger.isEmpty()) out.push_back(entry(QStringLiteral("1100"), "cos", "", trigger, bj::object{{"stat", "on"}}));
-    out.push_back(entry(QStringLiteral("1100"), "func", "em_stop", stop->first, bj::object{{"exec", json::fromQ(name)}}));
-    if (!trigger.isEmpty()) out.push_back(entry(QStringLiteral("1105"), "cos", "", trigger, bj::object{{"stat", "off"}}));
-    out.push_back(entry(QStringLiteral("1105"), "func", "em_stop_rel", stop->first, bj::object{{"exec", json::fromQ(name)}}));
+    if (!trigger.isEmpty())
+      out.push_back(entry(QStringLiteral("1100"), "cos", "", trigger, bj::object{{"stat", "on"}}));
+    out.push_back(
+        entry(QStringLiteral("1100"), "func", "em_stop", stop->first, bj::object{{"exec", json::fromQ(name)}}));
+    if (!trigger.isEmpty())
+      out.push_back(entry(QStringLiteral("1105"), "cos", "", trigger, bj::object{{"stat", "off"}}));
+    out.push_back(
+        entry(QStringLiteral("1105"), "func", "em_stop_rel", stop->first, bj::object{{"exec", json::fromQ(name)}}));
   }
   if (const auto* changeover = json::getObject(s, "changeover"))
     for (const auto& [id, v] : *changeover)
@@ -127,7 +131,8 @@ QString timeOf(const bj::array& entry) {
 std::vector<bj::array> recordsOf(const SiteModel& site, QDate day) {
   const bj::object& s = site.site();
   std::vector<bj::array> out;
-  for (const auto& e : *json::getArray(s, "history_day")) out.push_back(e.is_array() ? e.get_array() : bj::array{nullptr, e});
+  for (const auto& e : *json::getArray(s, "history_day"))
+    out.push_back(e.is_array() ? e.get_array() : bj::array{nullptr, e});
   if (!json::isTrue(s, "history_day_own")) return out;
   for (bj::array& own : ownRecords(site, day)) {
     // After the last entry that is not later.
@@ -141,7 +146,8 @@ std::vector<bj::array> recordsOf(const SiteModel& site, QDate day) {
 }
 
 QDateTime startOf(const SiteModel& site) {
-  const QDateTime start = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
+  const QDateTime start =
+      QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"));
   return start.isValid() ? start : site.now();
 }
 
@@ -178,7 +184,8 @@ bj::array pastDay(const SiteModel& site, QDate day) {
     out.push_back(entry(date + hhmm(t), type, action, target, std::move(detail), operatorName));
   };
   const auto runs = area_schedule::runsOn(s, day);
-  for (const auto& run : runs) add(run.time, "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}});
+  for (const auto& run : runs)
+    add(run.time, "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}});
   {
     // The administrator comes in early for one unit and leaves another off before the program
     // does, now and then: not every unit of a program runs the same hours.
@@ -194,8 +201,9 @@ bj::array pastDay(const SiteModel& site, QDate day) {
       for (const auto& t : on.targets) {
         const QString target = json::asString(t).value_or(QString());
         const auto* group = groups ? json::getObject(*groups, json::toStd(target)) : nullptr;
-        const QStringList points = group && json::getArray(*group, "mp") ? json::toStringList(*json::getArray(*group, "mp"))
-                                                                        : QStringList{target};
+        const QStringList points = group && json::getArray(*group, "mp")
+                                       ? json::toStringList(*json::getArray(*group, "mp"))
+                                       : QStringList{target};
         for (const QString& p : points) {
           const std::size_t h = hashOf((date + QLatin1Char('|') + p).toStdString());
           if (h % 4 == 0) {
@@ -219,7 +227,8 @@ bj::array pastDay(const SiteModel& site, QDate day) {
     for (const auto& [unit, code] : faultsOn(site, day)) {
       const std::size_t h = hashOf(date.toStdString() + unit + code);
       const QTime at(9 + int(h % 8), int((h / 8) % 60));
-      add(at, "error", "", QString::fromStdString(unit), bj::object{{"error", bj::object{{"error", true}, {code, true}}}});
+      add(at, "error", "", QString::fromStdString(unit),
+          bj::object{{"error", bj::object{{"error", true}, {code, true}}}});
       add(at.addSecs(60 * qint64(20 + (h / 480) % 40)), "error", "", QString::fromStdString(unit),
           bj::object{{"error", bj::object{{"error", false}, {code, false}}}});
     }
@@ -271,7 +280,8 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   bj::array records = asked == startOf(site).date() ? madeUpDay(site, asked) : pastDay(site, asked);
   if (const auto* log = json::getArray(site.site(), "history"))
     for (const auto& r : *log)
-      if (const auto* rec = r.if_array(); rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(stamp))
+      if (const auto* rec = r.if_array();
+          rec && !rec->empty() && json::asString((*rec)[0]).value_or(QString()).startsWith(stamp))
         records.push_back(r);
   out.replies.push_back(func(request.word, request.sub, std::move(records)));
   return true;

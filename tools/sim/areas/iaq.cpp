@@ -55,7 +55,8 @@ std::optional<double> driftAt(const bj::object& point, double n) {
 // 0 to 1, the same for the same point, key and number.
 double unitHash(std::string_view id, char key, qint64 n) {
   // Unsigned arithmetic: the mix wraps, where a signed product would overflow for late times.
-  const quint64 mixed = (static_cast<quint64>(n) * 131u + static_cast<quint64>(static_cast<unsigned char>(key))) * 2654435761ULL;
+  const quint64 mixed =
+      (static_cast<quint64>(n) * 131u + static_cast<quint64>(static_cast<unsigned char>(key))) * 2654435761ULL;
   const std::size_t h = std::hash<std::string_view>{}(id) ^ std::hash<quint64>{}(mixed);
   return static_cast<double>(h % 10007) / 10006.0;
 }
@@ -124,7 +125,8 @@ std::optional<double> dustAt(const bj::object& points, const bj::object& point, 
       const QDate first = momentOf(at, offset).day, last = t.date();
       for (QDate d = first; d <= last; d = d.addDays(1))
         for (const runs::Span& s : record.day(std::string(*cid), d))
-          if (s.state != QLatin1String("off")) cleaner.ran.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
+          if (s.state != QLatin1String("off"))
+            cleaner.ran.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
       cleaners.push_back(std::move(cleaner));
     }
   const auto cleaning = [&](qint64 secs) {
@@ -143,7 +145,8 @@ std::optional<double> dustAt(const bj::object& points, const bj::object& point, 
     const double n = cleaning(at);
     // Half an hour to settle with nothing to clean the air, less while it is cleaned.
     const double pace = 1800.0 / (1.0 + 1.5 * n);
-    dust += (settledDust(id, momentOf(at, offset), n) - dust) * (1.0 - std::exp(-static_cast<double>(next - at) / pace));
+    dust +=
+        (settledDust(id, momentOf(at, offset), n) - dust) * (1.0 - std::exp(-static_cast<double>(next - at) / pace));
     at = next;
   }
   dust += 1.6 * (unitHash(id, 'n', end / kStep) - 0.5);
@@ -172,7 +175,8 @@ std::optional<double> co2At(const bj::object& point, std::string_view id, runs::
       if (const auto cid = json::asStringView(c))
         for (QDate d = momentOf(at, offset).day; d <= t.date(); d = d.addDays(1))
           for (const runs::Span& s : record.day(std::string(*cid), d))
-            if (s.state != QLatin1String("off")) ventilated.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
+            if (s.state != QLatin1String("off"))
+              ventilated.emplace_back(s.from.toSecsSinceEpoch(), s.to.toSecsSinceEpoch());
   const auto vented = [&](qint64 secs) {
     return std::any_of(ventilated.begin(), ventilated.end(),
                        [secs](const auto& span) { return span.first <= secs && secs < span.second; });
@@ -255,9 +259,10 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     bj::array samples;
     for (QDateTime t = from; t < to; t = t.addSecs(300)) {
       // The slot the clock is in shows the live value.
-      const auto v = t > now ? std::nullopt : valueAt(site.section("points"), *point, id, record, t.addSecs(300) > now ? now : t);
-      samples.push_back(bj::array{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm"))),
-                                  v ? bj::value(*v) : bj::value(nullptr)});
+      const auto v =
+          t > now ? std::nullopt : valueAt(site.section("points"), *point, id, record, t.addSecs(300) > now ? now : t);
+      samples.push_back(
+          bj::array{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm"))), v ? bj::value(*v) : bj::value(nullptr)});
     }
     auto& entry = data[id];
     if (!entry.is_object()) entry = bj::object{};
@@ -275,7 +280,8 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
     auto* point = v.if_object();
     if (!point || !isDevice(id)) continue;
     if (!record && point->contains("air")) record.emplace(site);
-    const auto value = record ? valueAt(site.section("points"), *point, id, *record, now) : driftAt(*point, halfHours(now));
+    const auto value =
+        record ? valueAt(site.section("points"), *point, id, *record, now) : driftAt(*point, halfHours(now));
     if (!value) continue;
     const char* attr = attributeOf(*point);
     if (json::getNumber(*point, attr) == value) continue;

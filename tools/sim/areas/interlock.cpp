@@ -26,8 +26,8 @@ bool flagOn(const bj::value* v) {
 }
 
 bool holds(const bj::object& points, const bj::object& condition) {
-  const auto* point = json::getObject(points, json::asStringView(condition.contains("mp") ? condition.at("mp") : bj::value())
-                                                  .value_or(""));
+  const auto* point = json::getObject(
+      points, json::asStringView(condition.contains("mp") ? condition.at("mp") : bj::value()).value_or(""));
   const auto* value = json::getObject(condition, "value");
   if (!point || !value) return false;
   const QString type = json::stringOr(condition, "type");
@@ -59,8 +59,9 @@ bool programHolds(const bj::object& points, const bj::object& program) {
   for (const auto& c : *conditions)
     if (const auto* condition = c.if_object(); condition && holds(points, *condition)) ++met;
   const bj::value* how = program.if_contains("exec_condition");
-  const QString rule = how ? (how->is_string() ? json::toQ(how->get_string()) : QString::fromStdString(json::write(*how)))
-                           : QStringLiteral("all");
+  const QString rule =
+      how ? (how->is_string() ? json::toQ(how->get_string()) : QString::fromStdString(json::write(*how)))
+          : QStringLiteral("all");
   if (rule == QLatin1String("one")) return met >= 1;
   bool number = false;
   const int n = rule.toInt(&number);

@@ -54,14 +54,15 @@ bj::object layoutScreen(const char* name, const std::string& image, int version)
   // The label under its icon, which is 48 pixels high at size 3.
   bj::object label{{"pos", bj::array{80, 112}}, {"size", 3}, {"visible", true}, {"additional", name}};
   bj::object icon{{"pos", bj::array{80, 60}}, {"size", 3}, {"visible", true}, {"additional", "AC1.png"}};
-  return bj::object{{"name", name},
-                    {"icon", "Floor.png"},
-                    {"bgImage", image},
-                    {"sres", bj::array{"800", "500"}},
-                    {"ires", bj::array{"800", "500"}},
-                    {"timestamp", 0},
-                    {"version", version},
-                    {"target", bj::object{{"points", bj::object{{"ac1", bj::object{{"label", label}, {"icon", icon}}}}}}}};
+  return bj::object{
+      {"name", name},
+      {"icon", "Floor.png"},
+      {"bgImage", image},
+      {"sres", bj::array{"800", "500"}},
+      {"ires", bj::array{"800", "500"}},
+      {"timestamp", 0},
+      {"version", version},
+      {"target", bj::object{{"points", bj::object{{"ac1", bj::object{{"label", label}, {"icon", icon}}}}}}}};
 }
 
 // What makes each demo site its own: its units' states and rooms, its sensors and its size.
@@ -70,8 +71,8 @@ struct Variant {
   double csp[3];
   double temp[3];
   double roomTemp;
-  int co2;          // ppm, in whole numbers as the sensors give them
-  int size;         // square metres
+  int co2;           // ppm, in whole numbers as the sensors give them
+  int size;          // square metres
   double intensity;  // kWh per square metre in a full working hour: each building uses its own
 };
 
@@ -79,20 +80,39 @@ struct Variant {
 // a scene, two floor plans, an air-quality room and the main electricity meter.
 bj::object siteController(const char* mac, const char* name, const char* tag, const Variant& v) {
   const std::string t(tag);
-  bj::object points{{"ac1", acPoint("Entrance", v.on[0], v.csp[0], v.temp[0])},
-                    {"ac2", acPoint("Office east", v.on[1], v.csp[1], v.temp[1])},
-                    {"ac3", acPoint("Office west", v.on[2], v.csp[2], v.temp[2])},
-                    {"v1", bj::object{{"name", "Room temperature"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
-                                      {"av", v.roomTemp}, {"unit", "DEG"}, {"usage", "temp"}}},
-                    {"co2", bj::object{{"name", "CO2 lobby"}, {"type", "Value"}, {"icon", ""}, {"comm_stat", true},
-                                       {"av", std::int64_t(v.co2)}, {"unit", "ppm"}, {"usage", "co2"}, {"ndp", 0}}},
-                    {"sw1", bj::object{{"name", "Lights"}, {"type", "Switch"}, {"icon", ""}, {"comm_stat", true},
-                                       {"stat", "off"}}}};
-  bj::object groups{{"grp1", bj::object{{"name", "Offices"}, {"icon", "Office.png"}, {"mp", bj::array{"ac1", "ac2", "ac3"}},
-                                        {"temp_targ", "v1"}, {"value_targ", nullptr}}},
-                    {"grp2", bj::object{{"name", "Lighting"}, {"icon", ""}, {"mp", bj::array{"sw1"}},
-                                        {"temp_targ", nullptr}, {"value_targ", nullptr}}}};
-  bj::object scenes{{"scen1", bj::object{{"name", "Open"}, {"icon", ""}, {"owner", kSiteAccount},
+  bj::object points{
+      {"ac1", acPoint("Entrance", v.on[0], v.csp[0], v.temp[0])},
+      {"ac2", acPoint("Office east", v.on[1], v.csp[1], v.temp[1])},
+      {"ac3", acPoint("Office west", v.on[2], v.csp[2], v.temp[2])},
+      {"v1", bj::object{{"name", "Room temperature"},
+                        {"type", "Value"},
+                        {"icon", ""},
+                        {"comm_stat", true},
+                        {"av", v.roomTemp},
+                        {"unit", "DEG"},
+                        {"usage", "temp"}}},
+      {"co2", bj::object{{"name", "CO2 lobby"},
+                         {"type", "Value"},
+                         {"icon", ""},
+                         {"comm_stat", true},
+                         {"av", std::int64_t(v.co2)},
+                         {"unit", "ppm"},
+                         {"usage", "co2"},
+                         {"ndp", 0}}},
+      {"sw1", bj::object{{"name", "Lights"}, {"type", "Switch"}, {"icon", ""}, {"comm_stat", true}, {"stat", "off"}}}};
+  bj::object groups{{"grp1", bj::object{{"name", "Offices"},
+                                        {"icon", "Office.png"},
+                                        {"mp", bj::array{"ac1", "ac2", "ac3"}},
+                                        {"temp_targ", "v1"},
+                                        {"value_targ", nullptr}}},
+                    {"grp2", bj::object{{"name", "Lighting"},
+                                        {"icon", ""},
+                                        {"mp", bj::array{"sw1"}},
+                                        {"temp_targ", nullptr},
+                                        {"value_targ", nullptr}}}};
+  bj::object scenes{{"scen1", bj::object{{"name", "Open"},
+                                         {"icon", ""},
+                                         {"owner", kSiteAccount},
                                          {"action", bj::object{{"ac1", bj::object{{"stat", "on"}}}}}}}};
   // The site's own program runs the units that work in office hours (in automatic mode: they
   // heat in winter and cool in summer) from 08:00 to 19:00 on weekdays; the app is not offered
@@ -114,8 +134,9 @@ bj::object siteController(const char* mac, const char* name, const char* tag, co
       {"calendar", bj::object{}}};
   bj::object layouts{{"lay1", layoutScreen("Ground floor", t + "_floor1.png", 3)},
                      {"lay2", layoutScreen("First floor", t + "_floor2.png", 1)}};
-  bj::object iaq{{"Lobby", bj::array{bj::object{{"id", "co2"}, {"type", "co2"}, {"threshold_yellow", 1000.0},
-                                                 {"threshold_red", 1500.0}}}}};
+  bj::object iaq{
+      {"Lobby",
+       bj::array{bj::object{{"id", "co2"}, {"type", "co2"}, {"threshold_yellow", 1000.0}, {"threshold_red", 1500.0}}}}};
   bj::object site{{"identity", bj::object{{"mac", mac}, {"model", "alder"}, {"version", "3.1.0"}, {"name", name}}},
                   {"temp_unit", "C"},
                   {"functions", bj::object{{"group", true}, {"scene", true}, {"layout", true}, {"iaq_mon", true}}},
@@ -181,9 +202,15 @@ bool anyFlag(const bj::object& controller, std::string_view key) {
 
 bj::object record(const char* mac, const char* name, const char* location, bj::value size, bj::value tempTarg,
                   bj::value valTarg, bj::object stat) {
-  return bj::object{{"mac", mac},           {"account", kSiteAccount},    {"passwd", kSitePassword},
-                    {"name", name},         {"location", location},       {"size", std::move(size)},
-                    {"temp_targ", std::move(tempTarg)}, {"val_targ", std::move(valTarg)}, {"stat", std::move(stat)}};
+  return bj::object{{"mac", mac},
+                    {"account", kSiteAccount},
+                    {"passwd", kSitePassword},
+                    {"name", name},
+                    {"location", location},
+                    {"size", std::move(size)},
+                    {"temp_targ", std::move(tempTarg)},
+                    {"val_targ", std::move(valTarg)},
+                    {"stat", std::move(stat)}};
 }
 
 // ---- the manager's answers --------------------------------------------------------------
@@ -191,8 +218,7 @@ bj::object record(const char* mac, const char* name, const char* location, bj::v
 // A site controller keeps the manager's clock when the manager's is set, and has been
 // served since the manager was.
 void keepClock(SiteModel& manager, bj::object& controller) {
-  if (const bj::object* fixed = json::getObject(manager.site(), "time"))
-    controller["time"] = *fixed;
+  if (const bj::object* fixed = json::getObject(manager.site(), "time")) controller["time"] = *fixed;
   if (!controller.contains("sim_start"))
     if (const auto* start = manager.site().if_contains("sim_start")) controller["sim_start"] = *start;
 }
@@ -315,8 +341,8 @@ bj::object targetList(SiteModel& manager, const bj::object& rec, bool temperatur
 }
 
 bj::array managerCommand(SiteModel& manager, const Request& request, const QString& command, const bj::value* arg) {
-  static const QStringList mine = {"site_list", "controller_info", "get_site",  "temp_targ_list",
-                                    "val_targ_list", "add_site",     "modify_site", "del_site"};
+  static const QStringList mine = {"site_list",     "controller_info", "get_site",    "temp_targ_list",
+                                   "val_targ_list", "add_site",        "modify_site", "del_site"};
   if (!mine.contains(command)) return {};  // another area's manager command
   const bj::object ng{{"result", "NG"}};
   auto& sites = sub(msm(manager), "sites");
@@ -352,8 +378,11 @@ bj::array managerCommand(SiteModel& manager, const Request& request, const QStri
     auto& m = msm(manager);
     const auto next = json::getInt(m, "next").value_or(1);
     m["next"] = next + 1;
-    bj::object stat{{"ac", bj::array{nullptr, nullptr}}, {"sp", bj::array{nullptr, nullptr}}, {"error", false},
-                    {"alert", false}, {"connection", false}};
+    bj::object stat{{"ac", bj::array{nullptr, nullptr}},
+                    {"sp", bj::array{nullptr, nullptr}},
+                    {"error", false},
+                    {"alert", false},
+                    {"connection", false}};
     (*fields)["stat"] = std::move(stat);
     takeTargets(manager, *fields);
     sites[json::toStd(QStringLiteral("s%1").arg(next))] = std::move(*fields);
@@ -418,8 +447,9 @@ bj::object managerSite() {
                           {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120, 0.055})},
       {m2, siteController(m2, "Riverside plaza", "s2",
                           {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850, 0.045})},
-      {kSpareMac, siteController(kSpareMac, "New annex", "s4",
-                                 {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400, 0.07})}};
+      {kSpareMac,
+       siteController(kSpareMac, "New annex", "s4",
+                      {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400, 0.07})}};
   bj::object sites{{"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
                                  bj::object{{"ac", bj::array{2, 3}},
                                             {"sp", bj::array{24.0, 26.0}},
@@ -447,7 +477,8 @@ bj::object managerSite() {
                                             {"connection", false}})}};
   // The error the second site's card shows is a fault of one of its units.
   if (auto* ctrl = json::getObjectMut(controllers, m2))
-    if (auto* unit = json::getObjectMut(ctrl->at("points").as_object(), "ac3")) (*unit)["error"] = bj::object{{"E7", true}};
+    if (auto* unit = json::getObjectMut(ctrl->at("points").as_object(), "ac3"))
+      (*unit)["error"] = bj::object{{"E7", true}};
   // Each reachable site's energy comes from its own meters.
   const QDateTime now = QDateTime::currentDateTime();
   for (auto& [id, v] : sites) {
@@ -457,20 +488,24 @@ bj::object managerSite() {
   bj::object documents{{"msm_region_settings.json", bj::object{{"Kansai", bj::array{"s1", "s3"}}}},
                        {"msm_site_settings.json", bj::object{{"not_registered_sites", bj::array{"s2"}}}}};
   return bj::object{
-      {"identity", bj::object{{"mac", "02:00:00:5a:10:01"}, {"model", "cedar"}, {"version", "1.4.0"},
-                              {"name", "Demo manager"}}},
+      {"identity",
+       bj::object{{"mac", "02:00:00:5a:10:01"}, {"model", "cedar"}, {"version", "1.4.0"}, {"name", "Demo manager"}}},
       {"temp_unit", "C"},
       {"functions", bj::object{{"err_report", true}}},
-      {"accounts", bj::object{{"1", bj::object{{"name", "Admin"}, {"passwd", "Demo-Admin1"}, {"class", "Admin"},
-                                               {"auth", bj::object{{"user_reg", true}}},
-                                               {"favorite", bj::object{{"device", bj::array{}},
-                                                                       {"group", bj::array{}},
-                                                                       {"scene", bj::array{}}}}}},
-                              {"2", bj::object{{"name", "User"}, {"passwd", "Demo-User1"}, {"class", "User"},
-                                               {"auth", bj::object{{"user_reg", false}}},
-                                               {"favorite", bj::object{{"device", bj::array{}},
-                                                                       {"group", bj::array{}},
-                                                                       {"scene", bj::array{}}}}}}}},
+      {"accounts",
+       bj::object{
+           {"1", bj::object{{"name", "Admin"},
+                            {"passwd", "Demo-Admin1"},
+                            {"class", "Admin"},
+                            {"auth", bj::object{{"user_reg", true}}},
+                            {"favorite",
+                             bj::object{{"device", bj::array{}}, {"group", bj::array{}}, {"scene", bj::array{}}}}}},
+           {"2", bj::object{{"name", "User"},
+                            {"passwd", "Demo-User1"},
+                            {"class", "User"},
+                            {"auth", bj::object{{"user_reg", false}}},
+                            {"favorite",
+                             bj::object{{"device", bj::array{}}, {"group", bj::array{}}, {"scene", bj::array{}}}}}}}},
       {"documents", std::move(documents)},
       {"msm", bj::object{{"sites", std::move(sites)}, {"controllers", std::move(controllers)}, {"next", 4}}}};
 }
@@ -486,14 +521,9 @@ QByteArray spareControllerQrc(const bj::object& manager) {
 
 QByteArray controllerQrc(const bj::object& identity, const QString& ip) {
   const auto field = [&identity](const char* k) { return identity.if_contains(k) ? identity.at(k) : bj::value(""); };
-  const bj::object info{{"mac_addr", field("mac")},
-                        {"ip_addr", json::fromQ(ip)},
-                        {"name", field("name")},
-                        {"model", field("model")},
-                        {"appVer", ZELMO_VERSION},
-                        {"version", field("version")},
-                        {"vuq_connect", false},
-                        {"vuq_url", ""}};
+  const bj::object info{
+      {"mac_addr", field("mac")}, {"ip_addr", json::fromQ(ip)},  {"name", field("name")}, {"model", field("model")},
+      {"appVer", ZELMO_VERSION},  {"version", field("version")}, {"vuq_connect", false},  {"vuq_url", ""}};
   return QByteArray::fromStdString(json::write(info)).toBase64();
 }
 

@@ -62,9 +62,10 @@ bool managerCommand(SiteModel& site, const Request& request, Output& out) {
   auto& stored = sub(msm, "rep_setting");
   if (*command == QLatin1String("get_rep_setting")) {
     msm["rep_asked"] = json::getInt(msm, "rep_asked").value_or(0) + 1;
-    out.replies.push_back(managerReply(*command, bj::object{{"result", "OK"},
-                                                             {"report_day", json::getInt(stored, "report_day").value_or(1)},
-                                                             {"mail_addr", stored.contains("mail_addr") ? stored.at("mail_addr") : bj::array{}}}));
+    out.replies.push_back(managerReply(
+        *command, bj::object{{"result", "OK"},
+                             {"report_day", json::getInt(stored, "report_day").value_or(1)},
+                             {"mail_addr", stored.contains("mail_addr") ? stored.at("mail_addr") : bj::array{}}}));
     return true;
   }
   if (!request.admin) {
@@ -83,8 +84,8 @@ bool managerCommand(SiteModel& site, const Request& request, Output& out) {
 }
 
 bool errorCounts(SiteModel& site, const Request& request, Output& out) {
-  if (request.word != QLatin1String("data") || (request.sub != QLatin1String("daily_error_info") &&
-                                                request.sub != QLatin1String("monthly_error_info")))
+  if (request.word != QLatin1String("data") ||
+      (request.sub != QLatin1String("daily_error_info") && request.sub != QLatin1String("monthly_error_info")))
     return false;
   const auto* data = json::getObject(site.site(), "err_data");
   if (!data) return false;
@@ -130,10 +131,11 @@ void addReportSites(bj::object& manager) {
   if (!c1 || !c2) return;
   const bj::object plain = *c1;
   sub(*c1, "functions")["err_report"] = true;
-  (*c1)["err_data"] = bj::object{{"ac1", bj::object{{"E1", 2}, {"U4", 1}}},
-                                 {"ac2", bj::object{{"E1", 1}, {"A1", 3}, {"e1", 1}}}};
+  (*c1)["err_data"] =
+      bj::object{{"ac1", bj::object{{"E1", 2}, {"U4", 1}}}, {"ac2", bj::object{{"E1", 1}, {"A1", 3}, {"e1", 1}}}};
   sub(*c2, "functions")["err_report"] = true;
-  (*c2)["err_data"] = bj::object{{"ac1", bj::object{{"C9", 1}, {"E1-01", 2}}}, {"ac3", bj::object{{"UE", 4}, {"30", 1}, {"E1", 2}}}};
+  (*c2)["err_data"] =
+      bj::object{{"ac1", bj::object{{"C9", 1}, {"E1-01", 2}}}, {"ac3", bj::object{{"UE", 4}, {"30", 1}, {"E1", 2}}}};
   addSite(msm, "s5", "02:00:00:5a:20:05", "North wing", plain);
   msm["rep_setting"] = bj::object{{"report_day", 1}, {"mail_addr", bj::array{}}, {"lang", nullptr}};
 }

@@ -37,14 +37,15 @@ bj::array pointList(SiteModel& site) {
   if (const auto* list = json::getArray(site.section("qor"), "points")) return *list;
   bj::array ids;
   for (const auto& [id, p] : site.section("points"))
-    if (const auto* o = p.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Ac")) ids.push_back(bj::string(id));
+    if (const auto* o = p.if_object(); o && json::stringOr(*o, "type") == QLatin1String("Ac"))
+      ids.push_back(bj::string(id));
   return ids;
 }
 
 // A kWh value with at most four decimals, the same for the same point and time.
 double value(std::string_view id, const QDateTime& t, int state, double scale) {
-  const std::size_t h = std::hash<std::string>{}(std::string(id) + t.toString(QStringLiteral("yyyyMMddHHmm")).toStdString() +
-                                                  char('0' + state));
+  const std::size_t h = std::hash<std::string>{}(
+      std::string(id) + t.toString(QStringLiteral("yyyyMMddHHmm")).toStdString() + char('0' + state));
   return std::round(scale * static_cast<double>(h % 1000)) / 10000.0;
 }
 
@@ -52,7 +53,8 @@ double value(std::string_view id, const QDateTime& t, int state, double scale) {
 // only moves air ('F'), or stands by ('S': switched off, or running in no mode of these).
 char dutyAt(runs::Record& record, const std::string& id, const QDateTime& quarterStart) {
   const QString state = record.stateAt(id, quarterStart.addSecs(450));
-  if (state == QLatin1String("C") || state == QLatin1String("H") || state == QLatin1String("F")) return state[0].toLatin1();
+  if (state == QLatin1String("C") || state == QLatin1String("H") || state == QLatin1String("F"))
+    return state[0].toLatin1();
   return 'S';
 }
 
@@ -78,8 +80,9 @@ bj::array row(std::string_view id, char duty, const QDateTime& t) {
 // unit did then, its standby apart.
 bj::array meteredRow(const energy::Use& use, char duty, QDate day, int quarter) {
   const int hour = quarter / 4;
-  bj::array r{json::fromQ(day.toString(QStringLiteral("yyyyMMdd")) +
-                          QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
+  bj::array r{json::fromQ(
+      day.toString(QStringLiteral("yyyyMMdd")) +
+      QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
   const std::array<double, 5> parts = split(duty, hour);
   for (std::size_t k = 0; k < parts.size(); ++k)
     r.push_back(meters::roundTo(use.active * parts[k] + (k == 2 ? use.standby : 0.0), 4));
@@ -154,10 +157,10 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   const bool data = request.word == QLatin1String("data");
   const bool bill = request.word == QLatin1String("bill");
   const QString& sub = request.sub;
-  const bool mine = (data && (sub == QLatin1String("qor_point_list") || sub == QLatin1String("get_qor"))) ||
-                    (bill && (sub == QLatin1String("load_price_info") || sub == QLatin1String("save_price_info") ||
-                              sub == QLatin1String("load_holiday_calendar") ||
-                              sub == QLatin1String("save_holiday_calendar")));
+  const bool mine =
+      (data && (sub == QLatin1String("qor_point_list") || sub == QLatin1String("get_qor"))) ||
+      (bill && (sub == QLatin1String("load_price_info") || sub == QLatin1String("save_price_info") ||
+                sub == QLatin1String("load_holiday_calendar") || sub == QLatin1String("save_holiday_calendar")));
   if (!mine) return false;
   if (!offered(site)) {
     out.replies.push_back(funcNg(request.word, sub));

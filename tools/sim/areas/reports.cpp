@@ -31,8 +31,8 @@ namespace bj = boost::json;
 
 namespace {
 
-const QStringList kSubs = {"hourly_op_time",   "daily_op_time",    "monthly_op_time",
-                           "total_op_time",    "daily_error_info", "monthly_error_info"};
+const QStringList kSubs = {"hourly_op_time", "daily_op_time",    "monthly_op_time",
+                           "total_op_time",  "daily_error_info", "monthly_error_info"};
 
 void keep(SiteModel& site, const Request& request) {
   auto* v = site.site().if_contains("reports_received");
@@ -162,8 +162,7 @@ std::vector<std::pair<std::string, std::string>> raisedFaults(const bj::array& d
 
 bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
   const bool daily = sub == QLatin1String("daily_error_info");
-  if (daily ? !dateOf(arg, "year", "month", "day")
-            : (!dateOf(arg, "fy", "fm", "fd") || !dateOf(arg, "ty", "tm", "td")))
+  if (daily ? !dateOf(arg, "year", "month", "day") : (!dateOf(arg, "fy", "fm", "fd") || !dateOf(arg, "ty", "tm", "td")))
     return funcNg("data", sub);
   bj::object data;
   if (const auto* fixed = json::getObject(site.section("reports"), "errors")) {
@@ -183,8 +182,8 @@ bj::array errors(SiteModel& site, const QString& sub, const bj::object& arg) {
     const QDateTime now = site.now();
     const QDate first = daily ? *dateOf(arg, "year", "month", "day") : *dateOf(arg, "fy", "fm", "fd");
     const QDate last = daily ? first : dateOf(arg, "ty", "tm", "td")->addDays(-1);
-    const QDate started = QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss"))
-                              .date();
+    const QDate started =
+        QDateTime::fromString(json::stringOr(site.site(), "sim_start"), QStringLiteral("yyyyMMddHHmmss")).date();
     auto count = [&data](std::string_view unit, const std::string& code) {
       bj::value& counts = data[unit];
       if (!counts.is_object()) counts = bj::object{};
@@ -223,7 +222,7 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     return true;
   }
   out.replies.push_back(request.sub.endsWith(QLatin1String("_error_info")) ? errors(site, request.sub, *arg)
-                                                                            : opTime(site, request.sub, *arg));
+                                                                           : opTime(site, request.sub, *arg));
   return true;
 }
 

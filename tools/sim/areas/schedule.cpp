@@ -94,10 +94,14 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
     return true;
   }
   bool valid = true;
-  if (sub == QLatin1String("add_program")) valid = arg && validProgram(*arg, true);
-  else if (sub == QLatin1String("modify_program")) valid = eachRecord(arg, [](const bj::object& p) { return validProgram(p, true); });
-  else if (sub == QLatin1String("modify_pattern")) valid = eachRecord(arg, validPattern);
-  else return false;
+  if (sub == QLatin1String("add_program"))
+    valid = arg && validProgram(*arg, true);
+  else if (sub == QLatin1String("modify_program"))
+    valid = eachRecord(arg, [](const bj::object& p) { return validProgram(p, true); });
+  else if (sub == QLatin1String("modify_pattern"))
+    valid = eachRecord(arg, validPattern);
+  else
+    return false;
   if (valid) return false;  // the site model stores it
   out.replies.push_back(funcNg(request.word, sub));
   return true;

@@ -10,8 +10,8 @@ namespace zelmo::sim::area_schedule {
 
 // One timed entry of a pattern that a program runs on a day.
 struct Run {
-  QString program;          // program id
-  QString name;             // program name
+  QString program;  // program id
+  QString name;     // program name
   QTime time;
   boost::json::array targets;
   boost::json::object action;  // the pattern entry's attributes
