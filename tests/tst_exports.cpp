@@ -225,6 +225,8 @@ void TstExports::reportDocuments() {
     file += "-" + last.toString(filePattern);
   }
   title += ")";
+  // A period that has not ended says so in the title, in the report's language.
+  if (page->toDate()) title += " (" + rsys().getWord(QStringLiteral("to_date")) + ")";
   file += ".pdf";
 
   QVERIFY(clickNamed(page, QStringLiteral("printReport")));

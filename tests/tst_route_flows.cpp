@@ -244,7 +244,8 @@ void TstRouteFlows::routeClosedUnderOpenDialog() {
 }
 
 // The connection drops while the save question is open: the answer goes on to a request
-// that fails, the page tells so, and stays usable.
+// whose stored document can no longer be read, so nothing is sent: the page tells so, and
+// stays usable.
 void TstRouteFlows::connectionDropWithDialogOpen() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
@@ -257,7 +258,7 @@ void TstRouteFlows::connectionDropWithDialogOpen() {
   rig.site.sim().server().endAll(true);
   QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "set_fail"), 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "not_sent_unreadable"), 20000);
   QVERIFY(answerDialog(rig.root.get()));
   settle();
   QCOMPARE(dialogsOpen(rig.root.get()), 0);
