@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/clocked_site.h"

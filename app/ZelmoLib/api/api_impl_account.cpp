@@ -7,8 +7,6 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-ApiImpl::ApiImpl(ZelmoController& controller) : m_controller(controller) {}
-
 void ApiImpl::setAccountInfo(const bj::object& reply) {
   m_accountClass = json::stringOr(reply, "class");
   m_accountId = json::stringOr(reply, "id");

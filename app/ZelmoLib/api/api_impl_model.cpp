@@ -133,6 +133,8 @@ void ApiImpl::createPointList(bj::value points) {
   continuePointBuild();
 }
 
+// Made and destroyed where the slice builds are complete types.
+ApiImpl::ApiImpl(ZelmoController& controller) : m_controller(controller) {}
 ApiImpl::~ApiImpl() = default;
 
 bool ApiImpl::isBuilding() const { return m_pointBuild || m_groupBuild; }
