@@ -128,25 +128,15 @@ class DayCellAccessible : public PaintedItemAccessible<QAbstractItemView> {
 class DayGridAccessible : public QAccessibleWidget {
  public:
   explicit DayGridAccessible(QAbstractItemView* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-  ~DayGridAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_cells)) QAccessible::deleteAccessibleInterface(id);
-  }
   int childCount() const override {
     const QAbstractItemModel* m = view()->model();
     return m && m->columnCount() == 7 ? (m->rowCount() - 1) * 7 : 0;
   }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_cells.constFind(index); it != m_cells.cend()) return QAccessible::accessibleInterface(*it);
-    auto* cell = new DayCellAccessible(view(), index);
-    m_cells.insert(index, QAccessible::registerAccessibleInterface(cell));
-    return cell;
+    return m_cells.get(index, [&] { return new DayCellAccessible(view(), index); });
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
+  int indexOfChild(const QAccessibleInterface* child) const override { return m_cells.indexOf(child); }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
     return i.isValid() && i.row() > 0 ? child((i.row() - 1) * 7 + i.column()) : nullptr;
@@ -160,7 +150,7 @@ class DayGridAccessible : public QAccessibleWidget {
 
  private:
   QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
-  mutable QHash<int, QAccessible::Id> m_cells;
+  mutable KeptInterfaces m_cells;
 };
 
 QAccessibleInterface* dayGridFactory(const QString&, QObject* object) {

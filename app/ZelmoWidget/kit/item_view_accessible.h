@@ -14,6 +14,35 @@ class QAbstractItemView;
 
 namespace zelmo {
 
+// The interfaces of children that are no widgets (painted rows, drawn parts, days of a grid):
+// each made once, registered, and kept by its index until the keeper goes.
+class KeptInterfaces {
+ public:
+  KeptInterfaces() = default;
+  KeptInterfaces(const KeptInterfaces&) = delete;
+  KeptInterfaces& operator=(const KeptInterfaces&) = delete;
+  ~KeptInterfaces() {
+    for (QAccessible::Id id : std::as_const(m_ids)) QAccessible::deleteAccessibleInterface(id);
+  }
+  // The interface kept for `index`; `make()` makes it the first time it is asked for.
+  template <class Make>
+  QAccessibleInterface* get(int index, Make make) {
+    if (const auto it = m_ids.constFind(index); it != m_ids.cend()) return QAccessible::accessibleInterface(*it);
+    QAccessibleInterface* made = make();
+    m_ids.insert(index, QAccessible::registerAccessibleInterface(made));
+    return made;
+  }
+  // The index `child` is kept under; -1 when it is none of these.
+  int indexOf(const QAccessibleInterface* child) const {
+    for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it)
+      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
+    return -1;
+  }
+
+ private:
+  QHash<int, QAccessible::Id> m_ids;
+};
+
 // The accessible list of a painted item view. Its children are the interfaces `makeItem`
 // makes for a row, asked for once per row and kept until the list goes. `model`, when
 // given, is the view's model for the view's whole life: its rows are the children and its
@@ -76,21 +105,11 @@ class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleAct
 template <class Owner>
 class PaintedRowAccessible : public PaintedItemAccessible<Owner> {
  public:
-  ~PaintedRowAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_parts)) QAccessible::deleteAccessibleInterface(id);
-  }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= this->childCount()) return nullptr;
-    if (const auto it = m_parts.constFind(index); it != m_parts.cend()) return QAccessible::accessibleInterface(*it);
-    QAccessibleInterface* part = makePart(index);
-    m_parts.insert(index, QAccessible::registerAccessibleInterface(part));
-    return part;
+    return m_parts.get(index, [&] { return makePart(index); });
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_parts.cbegin(); it != m_parts.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
+  int indexOfChild(const QAccessibleInterface* child) const override { return m_parts.indexOf(child); }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (int i = 0; i < this->childCount(); ++i)
       if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
@@ -102,7 +121,7 @@ class PaintedRowAccessible : public PaintedItemAccessible<Owner> {
   virtual QAccessibleInterface* makePart(int index) const = 0;
 
  private:
-  mutable QHash<int, QAccessible::Id> m_parts;
+  mutable KeptInterfaces m_parts;
 };
 
 }  // namespace zelmo

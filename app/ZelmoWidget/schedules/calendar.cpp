@@ -409,23 +409,13 @@ class DayAccessible : public PaintedItemAccessible<CalendarMonthGrid> {
 class MonthGridAccessible : public QAccessibleWidget {
  public:
   explicit MonthGridAccessible(CalendarMonthGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
-  ~MonthGridAccessible() override {
-    for (QAccessible::Id id : std::as_const(m_days)) QAccessible::deleteAccessibleInterface(id);
-  }
 
   int childCount() const override { return grid()->calendar()->shownMonth().daysInMonth(); }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
-    if (const auto it = m_days.constFind(index); it != m_days.cend()) return QAccessible::accessibleInterface(*it);
-    auto* day = new DayAccessible(grid(), index);
-    m_days.insert(index, QAccessible::registerAccessibleInterface(day));
-    return day;
+    return m_days.get(index, [&] { return new DayAccessible(grid(), index); });
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (auto it = m_days.cbegin(); it != m_days.cend(); ++it)
-      if (QAccessible::accessibleInterface(it.value()) == child) return it.key();
-    return -1;
-  }
+  int indexOfChild(const QAccessibleInterface* child) const override { return m_days.indexOf(child); }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QDate d = grid()->dayAt(grid()->mapFromGlobal(QPoint(x, y)));
     return d.isValid() ? child(d.day() - 1) : nullptr;
@@ -436,7 +426,7 @@ class MonthGridAccessible : public QAccessibleWidget {
 
  private:
   CalendarMonthGrid* grid() const { return static_cast<CalendarMonthGrid*>(widget()); }
-  mutable QHash<int, QAccessible::Id> m_days;
+  mutable KeptInterfaces m_days;
 };
 
 QAccessibleInterface* monthGridFactory(const QString&, QObject* object) {
