@@ -51,11 +51,18 @@ struct ReportRig : MsmRig {
   boost::json::object& controller(const char* mac) { return manager()["controllers"].as_object()[mac].as_object(); }
   QString repSetting() { return json::writeQ(manager()["rep_setting"]); }
 
-  // Presses "refresh" and waits until the load has ended.
+  // Presses "refresh" and waits until the load it started has ended. A load already running
+  // (the one a period change queues) ends first and the button follows it a turn later, so the
+  // press is not lost on a disabled button; the generation tells the pressed load from an earlier
+  // one that ended.
   void refresh() {
-    auto* button = page()->findChild<QAbstractButton*>(QStringLiteral("msmReportRefresh"));
+    settle();
+    auto* button = visibleChild<QAbstractButton>(page(), "msmReportRefresh");
+    if (!button) return;
+    waitUntil([&] { return !provs().loading.value() && button->isEnabled(); });
+    const int before = provs().generation;
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    waitUntil([&] { return !provs().loading.value(); });
+    waitUntil([&] { return provs().generation > before && provs().loaded && !provs().loading.value(); });
     settle();
   }
 
