@@ -126,15 +126,15 @@ void TstEnergyData::periodsOnOpening() {
   QCOMPARE(model.monthYearProvider.value(), QDate(2024, 1, 1));
   QCOMPARE(model.fiscalYearProvider.value(), QString("1"));
   // The month that holds today (10 March) runs up to today, and says so.
-  QCOMPARE(model.billingMonths()[1].label, "15/2  - 10/3 (" + rsys().getWord("to_date") + ") ");
+  QCOMPARE(model.billingMonths()[1].label, "15/2 - 10/3 (" + rsys().getWord("to_date") + ")");
   QVERIFY(model.billingMonths()[1].selected);
   // The month list follows the year field: start day 1, February of a leap year.
   BarChartModel leap(rsys().currentShared(), rsys().localSettings, obj(R"({"start_day":1})"), kNow);
   leap.monthYearProvider.set(QDate(2023, 1, 1));
   QCOMPARE(leap.billingMonths().size(), std::size_t(12));
-  QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 28/2 "));
+  QCOMPARE(leap.billingMonths()[1].label, QString("1/2 - 28/2"));
   leap.monthYearProvider.set(QDate(2020, 1, 1));
-  QCOMPARE(leap.billingMonths()[1].label, QString("1/2  - 29/2 "));
+  QCOMPARE(leap.billingMonths()[1].label, QString("1/2 - 29/2"));
   // This year's list stops at the month that holds today (10 March).
   leap.monthYearProvider.set(QDate(2024, 1, 1));
   QCOMPARE(leap.billingMonths().size(), std::size_t(3));

@@ -313,10 +313,10 @@ void TstMsmReportPages::reportMonths_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("periodRow");
   QTest::newRow("day 15") << 15 << R"({"fy":2024,"fm":3,"fd":15,"ty":2024,"tm":4,"td":15})"
-                          << "15/3/2024  - 14/4/2024 "
+                          << "15/3/2024 - 14/4/2024"
                           << "Period,03/2024,15/03/2024,14/04/2024";
   QTest::newRow("day 16") << 16 << R"({"fy":2024,"fm":2,"fd":16,"ty":2024,"tm":3,"td":16})"
-                          << "16/2/2024  - 15/3/2024 "
+                          << "16/2/2024 - 15/3/2024"
                           << "Period,03/2024,16/02/2024,15/03/2024";
 }
 

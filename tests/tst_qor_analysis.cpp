@@ -159,17 +159,17 @@ void TstQorAnalysis::billingMonths_data() {
   QTest::addColumn<QDate>("from");
   QTest::addColumn<QDate>("to");
   QTest::newRow("day 30, 2028, month 0") << 30 << "EN" << 2028 << "0"
-                                         << "30/1  - 29/2 " << QDate(2028, 1, 30) << QDate(2028, 3, 1);
+                                         << "30/1 - 29/2" << QDate(2028, 1, 30) << QDate(2028, 3, 1);
   QTest::newRow("day 30, 2028, month 1") << 30 << "EN" << 2028 << "1"
-                                         << "1/3  - 29/3 " << QDate(2028, 3, 1) << QDate(2028, 3, 30);
+                                         << "1/3 - 29/3" << QDate(2028, 3, 1) << QDate(2028, 3, 30);
   QTest::newRow("day 30, 2027, month 0") << 30 << "EN" << 2027 << "0"
-                                         << "30/1  - 28/2 " << QDate(2027, 1, 30) << QDate(2027, 3, 1);
+                                         << "30/1 - 28/2" << QDate(2027, 1, 30) << QDate(2027, 3, 1);
   QTest::newRow("day 1, 2028, month 1, JP") << 1 << "JP" << 2028 << "1"
-                                            << "2/1  - 2/29 " << QDate(2028, 2, 1) << QDate(2028, 3, 1);
+                                            << "2/1 - 2/29" << QDate(2028, 2, 1) << QDate(2028, 3, 1);
   QTest::newRow("day 1, 2026, month 2") << 1 << "EN" << 2026 << "2"
-                                        << "1/3  - 31/3 " << QDate(2026, 3, 1) << QDate(2026, 4, 1);
+                                        << "1/3 - 31/3" << QDate(2026, 3, 1) << QDate(2026, 4, 1);
   QTest::newRow("day 25, 2025, month 11") << 25 << "EN" << 2025 << "11"
-                                          << "25/12  - 24/1 " << QDate(2025, 12, 25) << QDate(2026, 1, 25);
+                                          << "25/12 - 24/1" << QDate(2025, 12, 25) << QDate(2026, 1, 25);
 }
 
 void TstQorAnalysis::billingMonths() {

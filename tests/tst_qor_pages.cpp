@@ -200,7 +200,7 @@ void TstQorPages::billingMonthRequests() {
   QVERIFY(named(page, "billingYear") && !named(page, "dayField"));
   // The month runs up to today, and says so.
   QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(),
-           QStringLiteral("25/12  - 10/1 (") + rsys().getWord("to_date") + QStringLiteral(") "));
+           QStringLiteral("25/12 - 10/1 (") + rsys().getWord("to_date") + QStringLiteral(")"));
   QTRY_VERIFY(loaded(page));
   QCOMPARE(rig.takeQorRequests(),
            QStringList{R"({"fy":2025,"fm":12,"fd":25,"ty":2026,"tm":1,"td":25,"points":["ac1"]})"});
@@ -225,7 +225,7 @@ void TstQorPages::billingMonthRequests() {
   page->model().billingMonthProvider.set(QStringLiteral("0"));
   click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
-  QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 29/2 "));
+  QCOMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1 - 29/2"));
   QCOMPARE(rig.takeQorRequests(),
            QStringList{R"({"fy":2028,"fm":1,"fd":30,"ty":2028,"tm":3,"td":1,"points":["ac1"]})"});
   page->model().billingMonthProvider.set(QStringLiteral("1"));
@@ -240,7 +240,7 @@ void TstQorPages::billingMonthRequests() {
   page->model().billingMonthProvider.set(QStringLiteral("0"));
   click(named(page, "showButton"));
   QTRY_VERIFY(loaded(page));
-  QTRY_COMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1  - 28/2 "));
+  QTRY_COMPARE(named<PopupSelector>(page, "billingMonth")->shownText(), QStringLiteral("30/1 - 28/2"));
   QCOMPARE(rig.takeQorRequests(),
            QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
 }

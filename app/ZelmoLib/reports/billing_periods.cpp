@@ -39,11 +39,12 @@ std::optional<int> settingInt(const bj::object& settings, std::string_view key) 
   return std::nullopt;
 }
 
-// A period that holds today has records up to today only: its label ends there and says so.
+// A period that holds today has records up to today only: its label ends there and says so. The
+// date texts may end in a space of their own; the label spaces its parts once.
 QString toDateLabel(const QString& first, const QString& last, bool holdsToday) {
-  return first + QStringLiteral(" - ") + last +
-         (holdsToday ? QStringLiteral("(") + displayLocale().getWord(QStringLiteral("to_date")) + QStringLiteral(") ")
-                     : QString());
+  QString label = first.trimmed() + QStringLiteral(" - ") + last.trimmed();
+  if (holdsToday) label += QStringLiteral(" (") + displayLocale().getWord(QStringLiteral("to_date")) + u')';
+  return label;
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& open
     const bool holdsToday = r.first <= today && today <= r.last;
     if (holdsToday) m_preselectedFiscalYear = key;
     const QDate shownLast = holdsToday ? today : r.last;
-    m_fiscalYears.push_back(PeriodEntry{
-        key, toDateLabel(r.first.toString(pattern), shownLast.toString(pattern) + u' ', holdsToday), holdsToday});
+    m_fiscalYears.push_back(
+        PeriodEntry{key, toDateLabel(r.first.toString(pattern), shownLast.toString(pattern), holdsToday), holdsToday});
   }
 }
 

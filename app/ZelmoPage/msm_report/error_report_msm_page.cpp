@@ -160,7 +160,7 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
   const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-  return getTimeStringFormat(m.first) + QStringLiteral(" - ") + getTimeStringFormat(m.last);
+  return getTimeStringFormat(m.first).trimmed() + QStringLiteral(" - ") + getTimeStringFormat(m.last).trimmed();
 }
 
 QWidget* ErrorReportMsmPage::build() {
