@@ -367,9 +367,9 @@ void TstChartPagesViewer::failures_data() {
   QTest::newRow("report settings unanswered") << R"({"m1":{"hour":1}})"
                                               << "" << int(Stage::Timeout) << "Connection timed out";
   // Refused settings say so: charted without them, categories would show as meters.
-  QTest::newRow("report settings refused") << R"({"m1":{"hour":1}})"
-                                           << R"({"result":"NG"})" << int(Stage::SettingsFailed)
-                                           << "This could not be read from the controller.";
+  QTest::newRow("report settings refused")
+      << R"({"m1":{"hour":1}})"
+      << R"({"result":"NG"})" << int(Stage::SettingsFailed) << "This could not be read from the controller.";
   QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})"
                                    << "{}" << int(Stage::Ready) << "No data found.";
 }
