@@ -3,6 +3,7 @@
 // modulo 10 in the list, pies and bars alike; pushes changing the values in place; the new
 // status holder after a reconnection; the 800-pixel layout switch; refusals and silence.
 #include "support/test_main.h"
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -398,10 +399,16 @@ void TstChartPagesViewer::failures() {
   QVERIFY2(texts.contains(shown), qPrintable(texts.join('|')));
   QVERIFY(!page->hourChart());
   if (page->stage() != Stage::SettingsFailed) return;
-  // Retry reads again and charts what it gets.
-  answerSettings(kCategorySettings);
-  auto* retry = page->findChild<QWidget*>("retryRead");
+  // Retry reads again; refused once more, the keyboard is on the new Retry.
+  QPointer<QWidget> retry = page->findChild<QWidget*>("retryRead");
   QVERIFY(retry && retry->isVisible());
+  QTest::mouseClick(retry, Qt::LeftButton);
+  QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "retryRead" &&
+              QApplication::focusWidget() != retry.data());
+  QCOMPARE(page->stage(), Stage::SettingsFailed);
+  // Answered, it charts what it gets.
+  answerSettings(kCategorySettings);
+  retry = QApplication::focusWidget();
   QTest::mouseClick(retry, Qt::LeftButton);
   QTRY_COMPARE(page->stage(), Stage::Ready);
   QTRY_VERIFY(page->hourChart() && page->hourChart()->isVisible());

@@ -310,7 +310,12 @@ KeyedRegion* RealtimeEnergyViewerPage::makeRegion() {
     switch (Stage(r.watch(m_stage))) {
       case Stage::Loading:
       case Stage::SettingsLoading:
-        r.child(QStringLiteral("spinner"), [] { return centred(new ProgressSpinner); });
+        r.child(QStringLiteral("spinner"), [] {
+          auto* spinner = new ProgressSpinner;
+          // Known as a read in progress: Retry hands the keyboard on once it has gone.
+          spinner->setObjectName(QStringLiteral("loadSpinner"));
+          return centred(spinner);
+        });
         return;
       case Stage::NoData:
         r.child(QStringLiteral("empty"), [] {
