@@ -31,6 +31,11 @@ using test::settle;
 
 namespace {
 
+const char* kSettings = R"({"start_day":1,"start_month":3,"categories":{"is_show_energy_categories":true,
+  "energy":{"100":{"is_enabled":true,"name":"Lighting","points":["m1"]},
+            "101":{"is_enabled":true,"name":"Air conditioning","points":["m2"]},
+            "102":{"is_enabled":true,"name":"Lighting","points":["m3"]}}}})";
+
 const char* kPoints = R"({
   "m1": {"name":"Main","type":"Meter","usage":"emeter","unit":"kWh"},
   "m2": {"name":"Main","type":"SMeter","usage":"emeter"},
@@ -78,6 +83,8 @@ class TstChartPagesGallery : public QObject {
   void cleanupTestCase() { m_rig.stop(); }
   void viewer_data();
   void viewer();
+  void viewerSettingsRefused_data();
+  void viewerSettingsRefused();
   void trend_data();
   void trend();
   void energy_data();
@@ -99,11 +106,7 @@ void TstChartPagesGallery::initTestCase() {
                                                                     {"102", record(1.2, 8)},
                                                                     {"total_energy", record(7.5, 2)},
                                                                     {"energy_generator", record(1.5, 10)}}}})});
-  fixtures::answerData(*m_rig, "load_report_setting",
-                       jsonObject(R"({"start_day":1,"start_month":3,"categories":{"is_show_energy_categories":true,
-                     "energy":{"100":{"is_enabled":true,"name":"Lighting","points":["m1"]},
-                               "101":{"is_enabled":true,"name":"Air conditioning","points":["m2"]},
-                               "102":{"is_enabled":true,"name":"Lighting","points":["m3"]}}}})"));
+  fixtures::answerData(*m_rig, "load_report_setting", jsonObject(kSettings));
   fixtures::serveTrend(*m_rig, R"([["ac1","temp"],["ac1","sp"],["t1","temp"],["h1","non"]])", waveSlots);
   fixtures::serveHourly(*m_rig, hourly);
 }
@@ -136,6 +139,23 @@ void TstChartPagesGallery::viewer() {
       100);
   // The pies and the table of the wide view (the narrow one has no pies).
   if (ZelmoMetrics::isWide(size.width())) ZELMO_VERIFY_TEXT_FITS(root.get());
+}
+
+void TstChartPagesGallery::viewerSettingsRefused_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("wide") << QSize(1280, 720);
+  QTest::newRow("narrow") << QSize(700, 900);
+}
+
+void TstChartPagesGallery::viewerSettingsRefused() {
+  QFETCH(QSize, size);
+  m_rig->answer("data", "load_report_setting", jsonObject(R"({"result":"NG"})"));
+  auto root = test::shownRoot(size);
+  auto* page = new RealtimeEnergyViewerPage;
+  root->setScreen(page);
+  QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::SettingsFailed);
+  test::shoot(root.get(), QStringLiteral("chartpages_viewer_settings_refused_%1").arg(QTest::currentDataTag()), 100);
+  fixtures::answerData(*m_rig, "load_report_setting", jsonObject(kSettings));
 }
 
 void TstChartPagesGallery::trend_data() {

@@ -3,6 +3,7 @@
 // modulo 10 in the list, pies and bars alike; pushes changing the values in place; the new
 // status holder after a reconnection; the 800-pixel layout switch; refusals and silence.
 #include "support/test_main.h"
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -366,6 +367,10 @@ void TstChartPagesViewer::failures_data() {
                                        << "{}" << int(Stage::Timeout) << "Connection timed out";
   QTest::newRow("report settings unanswered") << R"({"m1":{"hour":1}})"
                                               << "" << int(Stage::Timeout) << "Connection timed out";
+  // Refused settings say so: charted without them, categories would show as meters.
+  QTest::newRow("report settings refused")
+      << R"({"m1":{"hour":1}})"
+      << R"({"result":"NG"})" << int(Stage::SettingsFailed) << "This could not be read from the controller.";
   QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})"
                                    << "{}" << int(Stage::Ready) << "No data found.";
 }
@@ -375,11 +380,15 @@ void TstChartPagesViewer::failures() {
   QFETCH(QString, settings);
   QFETCH(int, stage);
   QFETCH(QString, shown);
+  using Stage = RealtimeEnergyViewerPage::Stage;
   // The page waits for the unanswered request to run out of time.
   test::TimingScope shorter;
   if (rt.isEmpty() || settings.isEmpty()) shorter->replyTimeout = 3s;
   if (!rt.isEmpty()) answerRt(jsonObject(rt.toUtf8().constData()));
-  if (!settings.isEmpty()) answerSettings(settings.toUtf8().constData());
+  if (settings.startsWith(R"({"result")"))
+    m_rig->answer("data", "load_report_setting", jsonObject(settings.toUtf8().constData()));
+  else if (!settings.isEmpty())
+    answerSettings(settings.toUtf8().constData());
   RealtimeEnergyViewerPage* page = show();
   QVERIFY(page);
   QCOMPARE(int(page->stage()), stage);
@@ -389,6 +398,20 @@ void TstChartPagesViewer::failures() {
     if (l->isVisible()) texts << l->text();
   QVERIFY2(texts.contains(shown), qPrintable(texts.join('|')));
   QVERIFY(!page->hourChart());
+  if (page->stage() != Stage::SettingsFailed) return;
+  // Retry reads again; refused once more, the keyboard is on the new Retry.
+  QPointer<QWidget> retry = page->findChild<QWidget*>("retryRead");
+  QVERIFY(retry && retry->isVisible());
+  QTest::mouseClick(retry, Qt::LeftButton);
+  QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "retryRead" &&
+              QApplication::focusWidget() != retry.data());
+  QCOMPARE(page->stage(), Stage::SettingsFailed);
+  // Answered, it charts what it gets.
+  answerSettings(kCategorySettings);
+  retry = QApplication::focusWidget();
+  QTest::mouseClick(retry, Qt::LeftButton);
+  QTRY_COMPARE(page->stage(), Stage::Ready);
+  QTRY_VERIFY(page->hourChart() && page->hourChart()->isVisible());
 }
 
 ZELMO_TEST_MAIN(TstChartPagesViewer)

@@ -82,8 +82,6 @@ class TstInterlockGallery : public QObject {
       list->listRefresh.bump();
       QTRY_VERIFY(!list->reReadFailed.value());
       QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Done));
-      // The schedule programs cannot be read: their action is listed as an unknown target.
-      rig.site.sim().model().failOnce("schedule", sim::SiteModel::Failure::Refuse);
       list->openEditor("il1");
       auto* editor = rig.top<ModifyInterlockPage>();
       QVERIFY(editor);

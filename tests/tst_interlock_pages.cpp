@@ -95,6 +95,8 @@ class TstInterlockPages : public QObject {
   void conditionSheetKeepsTheKeyboard();
   void editDropsGoneTargetsAndTakesTheListFlag();
   void unreadAndSingleProhibitionTargets();
+  void unreadScheduleKeepsTheEditorClosed_data();
+  void unreadScheduleKeepsTheEditorClosed();
   void refusedSaveKeepsTheEdits_data();
   void refusedSaveKeepsTheEdits();
   void refusedEnableGoesBack();
@@ -311,29 +313,29 @@ void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {
   QVERIFY(answerDialog(rig.root.get()));
 }
 
-// A target whose list could not be read is listed as unknown and can be deleted; a unit with a
-// single prohibition switch keeps only that prohibition, in the program that is saved too.
+// A target whose list proves nothing (an empty scene list) is listed as unknown and can be
+// deleted; a unit with a single prohibition switch keeps only that prohibition, in the program
+// that is saved too.
 void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   InterlockRig rig(22, g_next++);
   rig.section("points")["ac3"].as_object()["rc_sproh"] = true;
+  rig.section("scenes") = bj::object{};
   QVERIFY(rig.start());
   bj::array& stored = rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array();
-  stored.push_back(bj::array{"sched9", bj::object{{"enable", true}}});
+  stored.push_back(bj::array{"scen9", bj::object{{"exec", true}}});
   stored.push_back(
       bj::array{"ac3", bj::object{{"rop_proh", true}, {"rsp_proh", true}, {"rmode_proh", false}, {"rfan_proh", true}}});
   stored.push_back(bj::array{"sw3", bj::object{{"stat", "on"}}});
   auto* list = rig.show(new InterlockPage);
   waitLoaded(list);
-  // The schedule programs cannot be read when the editor opens.
-  rig.site.sim().model().failOnce("schedule", Failure::Refuse);
   list->openEditor("il1");
   auto* editor = rig.top<ModifyInterlockPage>();
   QVERIFY(editor);
   QWidget* unknown = nullptr;
-  QTRY_VERIFY((unknown = visibleChild<QWidget>(editor, "action_sched9")));
+  QTRY_VERIFY((unknown = visibleChild<QWidget>(editor, "action_scen9")));
   QStringList texts;
   for (QLabel* l : unknown->findChildren<QLabel*>()) texts << l->text();
-  QVERIFY2(texts.contains("sched9"), qPrintable(texts.join('|')));
+  QVERIFY2(texts.contains("scen9"), qPrintable(texts.join('|')));
   QVERIFY(visibleChild<QWidget>(editor, "action_ac3"));
   QCOMPARE(json::writeQ(editor->actions.at("ac3")), QString(R"({"rop_proh":true})"));
   // Deleting an action in the middle keeps the others in their order.
@@ -345,9 +347,39 @@ void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
                    R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
-                   R"("action":[["vl1",{"stat":"off"}],["sched9",{"enable":true}],["ac3",{"rop_proh":true}],)"
+                   R"("action":[["vl1",{"stat":"off"}],["scen9",{"exec":true}],["ac3",{"rop_proh":true}],)"
                    R"(["sw3",{"stat":"on"}]]})"));
   QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstInterlockPages::unreadScheduleKeepsTheEditorClosed_data() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("refused") << false;
+  QTest::newRow("no answer") << true;
+}
+
+// The schedule programs the actions may aim at cannot be read: no editor opens that would show
+// them as unknown targets; the read is said, and a read that goes through opens it.
+void TstInterlockPages::unreadScheduleKeepsTheEditorClosed() {
+  QFETCH(bool, silent);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  ShortTimeout shortTimeout;
+  rig.site.sim().model().failOnce("schedule", silent ? Failure::Silent : Failure::Refuse);
+  list->openEditor("il1");
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "read_failed"), ZELMO_TEST_WAIT_MS);
+  QVERIFY(rsys().pageController.pages().empty());
+  QVERIFY(answerDialog(rig.root.get()));
+  settle();
+  QVERIFY(rsys().pageController.pages().empty());
+  // After no answer the test's connection is closed; after a refusal the next try opens it.
+  if (silent) return;
+  list->openEditor("il1");
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  QVERIFY(visibleChild<QWidget>(editor, "action_vl1"));
 }
 
 void TstInterlockPages::refusedSaveKeepsTheEdits_data() {

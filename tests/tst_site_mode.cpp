@@ -318,6 +318,12 @@ void TstSiteMode::unreadableSiteGetsEmptyMaps() {
   QCOMPARE(c.accountId(), QString());
   // The class and rights still answer from the manager's login.
   QCOMPARE(c.model().accountClass(), QString("Admin"));
+  // No record names the site's account: favourites are saved under none, not the manager's.
+  m_bench->takeReceived();
+  const Sent saved = test::await(c.accounts().setFavorite(c.accountName(), FavoriteLists{{"p1"}, {}, {}}));
+  QVERIFY(saved.isNotSent());
+  QCOMPARE(saved.word(), QString(not_sent::kUnreadable));
+  QCOMPARE(m_bench->takeReceived(), QStringList{});
 }
 
 ZELMO_TEST_GUILESS_MAIN(TstSiteMode)

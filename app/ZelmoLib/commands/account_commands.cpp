@@ -127,10 +127,14 @@ QCoro::Task<Sent> AccountCommands::updateFavorite() {
 QCoro::Task<Sent> AccountCommands::setFavorite(QString name, FavoriteLists lists) {
   ZelmoController& controller = m_api.controller();
   if (name != controller.accountName()) co_return Sent::notSent(not_sent::kNoRight);
-  // In a site the favourites belong to the account the manager uses on that site.
+  // In a site the favourites belong to the account the manager uses on that site; a site
+  // record that could not be read names none, and the manager's own name is not that account.
   QString account = name;
-  if (controller.siteId())
-    if (auto siteAccount = json::getString(controller.siteRecord(), "account")) account = *siteAccount;
+  if (controller.siteId()) {
+    const auto siteAccount = json::getString(controller.siteRecord(), "account");
+    if (!siteAccount) co_return Sent::notSent(not_sent::kUnreadable);
+    account = *siteAccount;
+  }
   bj::object favorite{{"device", json::fromStringList(lists.device)},
                       {"group", json::fromStringList(lists.group)},
                       {"scene", json::fromStringList(lists.scene)}};

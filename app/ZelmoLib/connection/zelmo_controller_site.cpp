@@ -14,7 +14,8 @@ QCoro::Task<Sent> ZelmoController::startSiteCommandMode(QString siteId) {
   QPointer<ZelmoController> self(this);
   const Sent gone = Sent::unknown(unknown_why::kLinkLost);
   // Both reads go to the manager itself: the caller has no site entered. A refused read
-  // leaves its map empty.
+  // leaves its map empty, which proves nothing: no feature of the site is offered, no
+  // account id is given and no favourite is saved for it.
   auto record = co_await model::siteRecord(*m_api, siteId);
   if (!self) co_return gone;
   if (record.isUnknown()) co_return Sent(record);

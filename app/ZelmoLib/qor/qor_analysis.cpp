@@ -280,7 +280,7 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
     fail();
     co_return;
   }
-  pointIds = std::move(ids).valueOr({});
+  pointIds = noQor ? QStringList{} : std::move(ids).value();
   monthListProvider.set(periods.monthList(yearProvider.value().year(), billingMonthProvider.value()));
   series.clear();
   const AnalysisPeriod p = periodProvider.value() == 1

@@ -141,7 +141,8 @@ QCoro::Task<void> BillInfoPage::load() {
       state.set(State::Failed);
       co_return;
     }
-    replies.push_back({tenant, std::move(reply).valueOr({})});
+    // A refused tenant has no bill in its reply: the table names it as failed.
+    replies.push_back({tenant, reply ? std::move(reply).value() : bj::object{}});
   }
   billing::BillTable table = billing::buildBillTable(replies, m_tenantMap, m_tariff, m_start, m_end);
   table.toDate = m_toDate;

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -309,7 +310,12 @@ KeyedRegion* RealtimeEnergyViewerPage::makeRegion() {
     switch (Stage(r.watch(m_stage))) {
       case Stage::Loading:
       case Stage::SettingsLoading:
-        r.child(QStringLiteral("spinner"), [] { return centred(new ProgressSpinner); });
+        r.child(QStringLiteral("spinner"), [] {
+          auto* spinner = new ProgressSpinner;
+          // Known as a read in progress: Retry hands the keyboard on once it has gone.
+          spinner->setObjectName(QStringLiteral("loadSpinner"));
+          return centred(spinner);
+        });
         return;
       case Stage::NoData:
         r.child(QStringLiteral("empty"), [] {
@@ -320,6 +326,13 @@ KeyedRegion* RealtimeEnergyViewerPage::makeRegion() {
         r.child(QStringLiteral("timeout"), [] {
           return centred(ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400},
                                           ZelmoColors::fontBlack, Qt::AlignCenter));
+        });
+        return;
+      case Stage::SettingsFailed:
+        // Without its settings the page cannot tell categories from meters: it says so and
+        // reads again on Retry.
+        r.child(QStringLiteral("readFailed"), [this, &r] {
+          return ReadFailedScreen::placed(ReadFailedScreen::retryInto(&r, [this] { launch(load()); }), 120);
         });
         return;
       case Stage::Ready:
@@ -377,14 +390,14 @@ QCoro::Task<void> RealtimeEnergyViewerPage::load() {
   if (m_source.loadReportSettings) {
     auto settings = co_await alive(m_source.loadReportSettings());
     if (generation != m_loadGeneration) co_return;
-    // Settings that were refused or not asked chart without categories; settings whose
-    // answer never came stop the page at the time-out view.
-    if (settings.isUnknown()) {
+    // Settings whose answer never came stop the page at the time-out view; refused ones at
+    // the read-failed view: charted without them, categories would show as meters.
+    if (!settings) {
       qCWarning(lcUi) << "report settings load failed:" << settings.word();
-      m_stage.set(int(Stage::Timeout));
+      m_stage.set(int(settings.isUnknown() ? Stage::Timeout : Stage::SettingsFailed));
       co_return;
     }
-    m_reportSettings = std::move(settings).valueOr({});
+    m_reportSettings = std::move(settings).value();
   } else {
     m_reportSettings = bj::object{};
   }

@@ -9,6 +9,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/logging.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoWidget/interlock/interlock_text.h"
@@ -84,7 +85,16 @@ void InterlockPage::openEditor(std::optional<QString> id) { launch(open(std::mov
 QCoro::Task<void> InterlockPage::open(std::optional<QString> id) {
   bj::object schedule;
   if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-    schedule = (co_await alive(c->programs().getScheduleSettings())).valueOr({});
+    Outcome<bj::object> read = co_await alive(c->programs().getScheduleSettings());
+    // A controller without schedules has none to aim at. Any other unread list would show
+    // every schedule target as unknown: the editor stays closed and the read is said.
+    if (read) {
+      schedule = std::move(read).value();
+    } else if (!read.isNotSent() || read.word() != QLatin1String(not_sent::kNoFeature)) {
+      qCWarning(lcUi) << "interlock editor: schedule programs not read:" << read.word();
+      co_await alive(ZelmoDialog::error(this, readWordKey(read)));
+      co_return;
+    }
   }
   // The editor shown goes and the new one comes in one step: an edit there is asked about once.
   rsys().popPage();
