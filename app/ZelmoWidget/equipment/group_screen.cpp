@@ -190,8 +190,7 @@ void GroupTileSource::forgetHolders() {
   const size_t n = size_t(m_ids.size());
   m_holders.assign(n, {});
   m_followed.assign(n, 0);
-  m_stale.assign(n, 1);
-  m_looks.resize(n);
+  m_looks.clear();
 }
 
 // A tile follows its holders from the first time it is drawn or read: a list of thousands of
@@ -211,7 +210,7 @@ void GroupTileSource::follow(int row) {
     for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
   for (auto& h : watch) {
     connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
-      m_stale[size_t(row)] = 1;
+      m_looks.erase(row);
       Q_EMIT rowChanged(row);
     });
     held.push_back(std::move(h));
@@ -219,14 +218,15 @@ void GroupTileSource::follow(int row) {
 }
 
 const GroupTileLook& GroupTileSource::look(int row) {
-  if (m_controller) follow(row);
-  if (m_stale[size_t(row)] && m_controller) {
+  if (!m_controller) return m_looks[row];
+  follow(row);
+  auto it = m_looks.find(row);
+  if (it == m_looks.end()) {
     const bj::object G = m_controller->model().groupData(m_ids[row]);
     const StateMap S = m_controller->model().getGroupStatusProvider(m_ids[row])->state();
-    m_looks[size_t(row)] = GroupTileLooks::of(m_controller, G, *S);
-    m_stale[size_t(row)] = 0;
+    it = m_looks.emplace(row, GroupTileLooks::of(m_controller, G, *S)).first;
   }
-  return m_looks[size_t(row)];
+  return it->second;
 }
 
 void GroupTileSource::paint(QPainter& p, const QRectF& face, int row, bool, bool pressed) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <boost/json.hpp>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -76,8 +77,7 @@ class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
   QStringList m_ids;
   std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;
   std::vector<char> m_followed;
-  std::vector<GroupTileLook> m_looks;
-  std::vector<char> m_stale;
+  std::unordered_map<int, GroupTileLook> m_looks;  // the rows worked out since their last change
 };
 
 class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
