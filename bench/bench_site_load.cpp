@@ -4,10 +4,11 @@
 //     points is taken in, from the login to the loaded lists (goals: 100 ms and 250 ms);
 //   - the heap a point keeps once loaded: what a site of 20,000 points holds beyond one of
 //     50, a point (goal: 1,536 bytes), beside the point list's own wire text a point;
-//   - the Groups page of 10,000 tiles (the 100,000-point site): from its making (which reads
-//     the groups again) to its first painted screen (goal: 500 ms), and the longest pause of
-//     the event loop while it scrolls from top to bottom half a screen a step, each step
-//     painted as a scroll of the window paints it (goal: 50 ms).
+//   - the Groups page of 10,000 tiles (the 100,000-point site): from its making to its first
+//     painted screen of tiles (goal: 500 ms); the longest pause of the event loop while the
+//     groups it reads again as it opens come in and its tiles follow them; and the longest
+//     pause while it scrolls from top to bottom half a screen a step, each step painted as a
+//     scroll of the window paints it (goal: 50 ms).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
 // one CPU: what the operator waits for, the controller's own share included.
 #include <QApplication>
@@ -154,7 +155,8 @@ std::optional<Loaded> load(ThreadedSite& site) {
 
 // The JSON text of the 20,000-point site's point list, as the controller sends it.
 double g_wireText20k = 0;
-std::optional<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsScroll, g_residentPoint;
+std::optional<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
+    g_residentPoint;
 std::unique_ptr<ThreadedSite> g_site100k;
 std::optional<Loaded> g_loaded100k;
 
@@ -205,22 +207,29 @@ void BM_LoadPause100000(benchmark::State& state) {
 void BM_GroupsPage10000(benchmark::State& state) {
   if (!g_loaded100k) return state.SkipWithError("the 100,000-point site is not loaded");
   auto root = test::shownRoot({1280, 720});
-  double open = 0, scroll = 0;
+  double open = 0, reread = 0, scroll = 0;
   int tiles = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
     auto* screen = new GroupScreen(rsys().current(), g_loaded100k->conn->model().groupIdList());
     root->setScreen(screen);
-    while (screen->phase() == GroupScreen::Phase::Loading) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!screen->list()) return state.SkipWithError("the groups did not load");
+    // The groups held from the login show while the page reads them again.
+    while (!screen->list() && screen->phase() == GroupScreen::Phase::Loading)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!screen->list()) return state.SkipWithError("the groups did not show");
     root->repaint();
     screen->list()->viewport()->repaint();
     open = std::max(open, double(clock.elapsed()));
+    // The read's reply is taken in and followed by the tiles on screen.
+    PauseProbe probe;
+    probe.start();
+    while (screen->phase() == GroupScreen::Phase::Loading) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    reread = std::max(reread, probe.stop());
+    if (!screen->list()) return state.SkipWithError("the groups were not read again");
     tiles = int(screen->tileIds().size());
     QScrollBar* bar = screen->list()->verticalScrollBar();
     // Half a screen a step, painted as the window paints a scroll: what came into view.
-    PauseProbe probe;
     for (int v = bar->minimum(); v <= bar->maximum(); v += std::max(1, bar->pageStep() / 2)) {
       probe.start();
       bar->setValue(v);
@@ -233,9 +242,11 @@ void BM_GroupsPage10000(benchmark::State& state) {
   }
   state.counters["tiles"] = tiles;
   state.counters["open_ms"] = open;
+  state.counters["longest_reread_pause_ms"] = reread;
   state.counters["longest_scroll_step_ms"] = scroll;
   if (tiles < 10000) return state.SkipWithError("fewer than 10,000 tiles");
   g_groupsOpen = open;
+  g_groupsReread = reread;
   g_groupsScroll = scroll;
 }
 }  // namespace
@@ -261,6 +272,7 @@ int main(int argc, char** argv) {
   RatioReporter::figure("resident memory a point costs, bytes", g_residentPoint);
   RatioReporter::atMost("Groups page of 10,000 tiles, open, ms", g_groupsOpen, 500);
   RatioReporter::atMost("Groups page of 10,000 tiles, longest scroll step, ms", g_groupsScroll, 50);
+  RatioReporter::figure("Groups page of 10,000 tiles, longest pause while read again, ms", g_groupsReread);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   g_loaded100k.reset();

@@ -109,6 +109,8 @@ class TstEquipPages : public QObject {
   void lockDefrostAndTimerForms();
   void favouriteOrderAndEmptyViews();
   void groupListAndOperation();
+  void heldGroupsShowWhileReadAgain_data();
+  void heldGroupsShowWhileReadAgain();
   void groupOperationLayoutSwitch();
   void scenesRunAndRefresh();
   void operationFailureShownAndReverted_data();
@@ -391,6 +393,50 @@ void TstEquipPages::groupListAndOperation() {
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
   QTest::qWait(100);
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"sp":26.0}})", R"({"u1":{"sp":26.0}})"}));
+}
+
+void TstEquipPages::heldGroupsShowWhileReadAgain_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<bool>("groupMore");
+  QTest::newRow("the same groups") << 18 << false;
+  QTest::newRow("a group more") << 19 << true;
+}
+
+// The groups held from the login show while the page reads them again, and the tiles on
+// screen follow the groups that read brings: their data and their new state holders.
+void TstEquipPages::heldGroupsShowWhileReadAgain() {
+  QFETCH(int, n);
+  QFETCH(bool, groupMore);
+  test::EquipRig rig(n);
+  QVERIFY(rig.loggedIn);
+  // The controller keeps its answer back until the test sends it.
+  rig.ctrl.script().once("group", "get_groups", fixtures::Steps{});
+  auto root = test::shownRoot({1000, 700});
+  auto* screen = new GroupScreen(rsys().current(), rig.conn->model().groupIdList(), false);
+  root->setScreen(screen);
+  QVERIFY(rig.ctrl.waitForReceived("group"));
+  settle();
+  QCOMPARE(screen->phase(), GroupScreen::Phase::Loading);
+  TileListView* list = screen->list();
+  QVERIFY(list && list->isVisible());
+  QCOMPARE(screen->tileIds(), QStringList{"g1"});
+  auto* source = static_cast<GroupTileSource*>(list->source());
+  QCOMPARE(source->look(0).name, QString("Floor 1"));
+
+  bj::object groups = test::equipLists().groups;
+  groups["g1"].as_object()["name"] = "Floor One";
+  if (groupMore) groups["g3"] = bj::object{{"name", "Lobby"}, {"mp", bj::array{"l1"}}};
+  rig.ctrl.push(bj::array{"group", bj::array{"get_groups", groups}});
+  QTRY_COMPARE(screen->phase(), GroupScreen::Phase::Done);
+  QCOMPARE(screen->list(), list);  // followed in place, not made anew
+  QCOMPARE(screen->tileIds(), groupMore ? (QStringList{"g1", "g3"}) : QStringList{"g1"});
+  QCOMPARE(source->look(0).name, QString("Floor One"));
+  if (groupMore) QCOMPARE(source->look(1).name, QString("Lobby"));
+  // The filter sign of a member reaches the tile through the group's new holder.
+  QCOMPARE(source->look(0).chips.size(), size_t(2));
+  rig.push(R"({"a1":{"filter":"off"}})");
+  QTRY_COMPARE(source->look(0).chips.size(), size_t(1));
+  QCOMPARE(source->look(0).chips[0].value, QString("12.5"));
 }
 
 void TstEquipPages::groupOperationLayoutSwitch() {

@@ -381,11 +381,14 @@ void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
   QVERIFY(sameHome && list);
   QCOMPARE(shownList(page).list, list.data());
 
-  // The group sub-tab reads the groups again first, then shows the favourite group.
+  // The group sub-tab shows the favourite group held and reads the groups again.
   m_bench->fake().clearReceived();
   QTest::mouseClick(home->findChild<QAbstractButton*>("group"), Qt::LeftButton);
   QTRY_COMPARE(tileIds(page), QStringList{"grp1"});
-  QCOMPARE(m_bench->fake().count("group"), 1);
+  QTRY_COMPARE(m_bench->fake().count("group"), 1);
+  GroupScreen* groups = nullptr;
+  QTRY_VERIFY((groups = page->findChild<GroupScreen*>()) && groups->phase() == GroupScreen::Phase::Done);
+  QCOMPARE(tileIds(page), QStringList{"grp1"});
   QTest::mouseClick(home->findChild<QAbstractButton*>("scene"), Qt::LeftButton);
   QTRY_COMPARE(tileIds(page), QStringList{"scen1"});
 }

@@ -13,43 +13,45 @@ namespace zelmo {
 
 PointTileSource::PointTileSource(ZelmoController* controller, QStringList ids, QObject* parent)
     : TileSource(parent), m_controller(controller), m_ids(std::move(ids)) {
-  m_looks.resize(size_t(m_ids.size()));
-  m_stale.assign(size_t(m_ids.size()), 1);
+  m_holders.resize(size_t(m_ids.size()));
   if (!controller) return;
   m_admin = controller->model().accountClass() == QLatin1String("Admin");
-  follow();
-  // After a reconnection the lists and holders are new: follow the new ones.
+  // After a reconnection the lists and holders are new: the tiles drawn so far follow the
+  // new ones as they are drawn again.
   connect(controller, &ZelmoController::listsReloaded, this, [this] {
-    follow();
-    for (int row = 0; row < count(); ++row) Q_EMIT rowChanged(row);
+    std::vector<int> drawn;
+    for (int row = 0; row < count(); ++row) {
+      auto& holder = m_holders[size_t(row)];
+      if (!holder) continue;
+      disconnect(holder.get(), nullptr, this, nullptr);
+      holder.reset();
+      drawn.push_back(row);
+    }
+    m_looks.clear();
+    for (int row : drawn) Q_EMIT rowChanged(row);
   });
 }
 
-void PointTileSource::follow() {
-  for (const auto& h : m_holders)
-    if (h) disconnect(h.get(), nullptr, this, nullptr);
-  m_holders.clear();
-  m_holders.reserve(size_t(m_ids.size()));
-  for (int row = 0; row < m_ids.size(); ++row) {
-    auto holder = m_controller->model().getPointStatusProvider(m_ids[row]);
-    connect(holder.get(), &ObservableBase::changed, this, [this, row] {
-      m_stale[size_t(row)] = 1;
-      Q_EMIT rowChanged(row);
-    });
-    m_holders.push_back(std::move(holder));
-    m_stale[size_t(row)] = 1;
-  }
+void PointTileSource::follow(int row) {
+  auto& holder = m_holders[size_t(row)];
+  if (holder) return;
+  holder = m_controller->model().getPointStatusProvider(m_ids[row]);
+  connect(holder.get(), &ObservableBase::changed, this, [this, row] {
+    m_looks.erase(row);
+    Q_EMIT rowChanged(row);
+  });
 }
 
 const DeviceTileLook& PointTileSource::look(int row) {
-  if (m_stale[size_t(row)]) {
+  if (m_controller) follow(row);
+  auto it = m_looks.find(row);
+  if (it == m_looks.end()) {
     const auto info =
         m_controller ? m_controller->model().pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
-    const StateMap status = size_t(row) < m_holders.size() ? m_holders[size_t(row)]->state() : StateMap();
-    m_looks[size_t(row)] = DeviceTileLooks::of(*info, status, m_admin);
-    m_stale[size_t(row)] = 0;
+    const auto& holder = m_holders[size_t(row)];
+    it = m_looks.emplace(row, DeviceTileLooks::of(*info, holder ? holder->state() : StateMap(), m_admin)).first;
   }
-  return m_looks[size_t(row)];
+  return it->second;
 }
 
 void PointTileSource::paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) {

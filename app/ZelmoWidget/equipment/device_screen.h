@@ -1,11 +1,13 @@
 #pragma once
 // The tiles of a list of points, or of the account's favourite points among them. The list
 // of tiles is made once; each tile shows its point's live status and repaints when that
-// point's holder changes.
+// point's holder changes. A tile follows its holder from the first time it is drawn or read,
+// so a list of thousands of points opens at the cost of the tiles in sight.
 #include <QStringList>
 #include <QWidget>
 #include <boost/json.hpp>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ZelmoWidget/equipment/device_tile.h"
@@ -33,14 +35,13 @@ class ZELMO_KIT_EXPORT PointTileSource : public TileSource {
   const DeviceTileLook& look(int row);
 
  private:
-  void follow();
+  void follow(int row);
 
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;
   bool m_admin = false;
-  std::vector<std::shared_ptr<PointStatus>> m_holders;
-  std::vector<DeviceTileLook> m_looks;
-  std::vector<char> m_stale;
+  std::vector<std::shared_ptr<PointStatus>> m_holders;  // null until the row is followed
+  std::unordered_map<int, DeviceTileLook> m_looks;      // the rows worked out since their last change
 };
 
 class ZELMO_KIT_EXPORT DeviceScreen : public QWidget {

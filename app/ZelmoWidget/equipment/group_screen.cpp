@@ -162,21 +162,35 @@ void GroupTilePainter::paint(QPainter& p, const QRectF& face, const GroupTileLoo
 
 GroupTileSource::GroupTileSource(ZelmoController* controller, QStringList ids, QObject* parent)
     : TileSource(parent), m_controller(controller), m_ids(std::move(ids)) {
-  m_looks.resize(size_t(m_ids.size()));
-  m_stale.assign(size_t(m_ids.size()), 1);
-  m_holders.resize(size_t(m_ids.size()));
-  m_followed.assign(size_t(m_ids.size()), 0);
+  forgetHolders();
   if (!controller) return;
-  connect(controller, &ZelmoController::listsReloaded, this, [this] {
-    // The new lists' holders are followed again as their tiles are drawn.
-    for (int row = 0; row < count(); ++row) {
-      for (const auto& h : m_holders[size_t(row)]) disconnect(h.get(), nullptr, this, nullptr);
-      m_holders[size_t(row)].clear();
-      m_followed[size_t(row)] = 0;
-      m_stale[size_t(row)] = 1;
-      Q_EMIT rowChanged(row);
-    }
-  });
+  connect(controller, &ZelmoController::listsReloaded, this, [this] { setIds(m_ids); });
+}
+
+void GroupTileSource::setIds(QStringList ids) {
+  // Only the tiles drawn so far follow holders, and only they need drawing again; the new
+  // holders are followed as the tiles are drawn.
+  std::vector<int> drawn;
+  const bool same = ids == m_ids;
+  if (same)
+    for (int row = 0; row < count(); ++row)
+      if (m_followed[size_t(row)]) drawn.push_back(row);
+  m_ids = std::move(ids);
+  forgetHolders();
+  if (!same) {
+    Q_EMIT reset();
+    return;
+  }
+  for (int row : drawn) Q_EMIT rowChanged(row);
+}
+
+void GroupTileSource::forgetHolders() {
+  for (const auto& held : m_holders)
+    for (const auto& h : held) disconnect(h.get(), nullptr, this, nullptr);
+  const size_t n = size_t(m_ids.size());
+  m_holders.assign(n, {});
+  m_followed.assign(n, 0);
+  m_looks.clear();
 }
 
 // A tile follows its holders from the first time it is drawn or read: a list of thousands of
@@ -196,7 +210,7 @@ void GroupTileSource::follow(int row) {
     for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
   for (auto& h : watch) {
     connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
-      m_stale[size_t(row)] = 1;
+      m_looks.erase(row);
       Q_EMIT rowChanged(row);
     });
     held.push_back(std::move(h));
@@ -204,14 +218,15 @@ void GroupTileSource::follow(int row) {
 }
 
 const GroupTileLook& GroupTileSource::look(int row) {
-  if (m_controller) follow(row);
-  if (m_stale[size_t(row)] && m_controller) {
+  if (!m_controller) return m_looks[row];
+  follow(row);
+  auto it = m_looks.find(row);
+  if (it == m_looks.end()) {
     const bj::object G = m_controller->model().groupData(m_ids[row]);
     const StateMap S = m_controller->model().getGroupStatusProvider(m_ids[row])->state();
-    m_looks[size_t(row)] = GroupTileLooks::of(m_controller, G, *S);
-    m_stale[size_t(row)] = 0;
+    it = m_looks.emplace(row, GroupTileLooks::of(m_controller, G, *S)).first;
   }
-  return m_looks[size_t(row)];
+  return it->second;
 }
 
 void GroupTileSource::paint(QPainter& p, const QRectF& face, int row, bool, bool pressed) {
@@ -279,6 +294,10 @@ GroupScreen::GroupScreen(ZelmoController* controller, QStringList groupIds, bool
   auto* l = new QVBoxLayout(loading);
   l->addWidget(progress, 0, Qt::AlignCenter);
   m_stack->addWidget(loading);
+  // The groups held from an earlier read show at once; the read below brings them up to date
+  // in place. Without any, the progress indicator shows until the read is in.
+  m_ids = tilesFor(m_controller, m_given, m_favorite);
+  if (!m_ids.isEmpty()) showPage(Phase::Done);
   launch([](QPointer<GroupScreen> self) -> QCoro::Task<void> { co_await self->load(); }(this));
 }
 
@@ -309,6 +328,17 @@ void GroupScreen::retry() {
 
 void GroupScreen::show(Phase phase) {
   m_phase = phase;
+  // Tiles on screen follow the read in place: the list and the user's place in it stay.
+  if (phase == Phase::Done && m_list && !m_ids.isEmpty()) {
+    static_cast<GroupTileSource*>(m_list->source())->setIds(m_ids);
+    m_stack->setCurrentWidget(m_list);
+  } else {
+    showPage(phase);
+  }
+  Q_EMIT loaded();
+}
+
+void GroupScreen::showPage(Phase phase) {
   // What an earlier read showed goes (later: it may hold the button that asked again).
   while (m_stack->count() > 1) {
     QWidget* old = m_stack->widget(1);
@@ -336,7 +366,6 @@ void GroupScreen::show(Phase phase) {
   }
   m_stack->addWidget(page);
   m_stack->setCurrentWidget(page);
-  Q_EMIT loaded();
 }
 
 }  // namespace zelmo

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <boost/json.hpp>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -64,28 +65,33 @@ class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
   QList<TileButton> buttons(int row, QSizeF face) override;
   const GroupTileLook& look(int row);
   const QStringList& ids() const { return m_ids; }
+  // Shows `ids` from the group data and holders held now: after the groups were read again,
+  // whose holders replace those followed so far.
+  void setIds(QStringList ids);
 
  private:
   void follow(int row);
+  void forgetHolders();
 
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;
   std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;
   std::vector<char> m_followed;
-  std::vector<GroupTileLook> m_looks;
-  std::vector<char> m_stale;
+  std::unordered_map<int, GroupTileLook> m_looks;  // the rows worked out since their last change
 };
 
 class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
   Q_OBJECT
  public:
+  // The phase of the read: while it is Loading, the tiles of the groups held from an earlier
+  // read show already (`list()`), or a progress indicator where none are held.
   enum class Phase { Loading, Failed, Done };
   // `controller`: the connection whose groups the tiles show and operate.
   GroupScreen(ZelmoController* controller, QStringList groupIds, bool favorite = false, QWidget* parent = nullptr);
   Phase phase() const { return m_phase; }
   const QStringList& tileIds() const { return m_ids; }
   TileListView* list() const { return m_list; }
-  // Which groups get a tile, once the groups were read again.
+  // Which groups get a tile of those the controller holds.
   static QStringList tilesFor(ZelmoController* c, const QStringList& groupIds, bool favorite);
   // Reads the groups again after a failed read (the read-failed screen's button).
   void retry();
@@ -95,7 +101,10 @@ class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
 
  private:
   QCoro::Task<void> load();
+  // Ends the read in `phase`.
   void show(Phase phase);
+  // Replaces what the screen shows by the page of `phase` over `m_ids`.
+  void showPage(Phase phase);
 
   QPointer<ZelmoController> m_controller;
   QStringList m_given;
