@@ -11,9 +11,10 @@
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTimer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <ctime>
 
@@ -85,7 +86,9 @@ class TstReportsPages : public QObject {
   void entriesOpenTheirPages_data();
   void entriesOpenTheirPages();
   void lastTapWins();
-  void refusalsGiveDefaultsAndNoData();
+  void refusedListsAreSaid_data();
+  void refusedListsAreSaid();
+  void refusedDataIsNotNoData();
   void wireForms_data();
   void wireForms();
   void daySteps_data();
@@ -299,22 +302,65 @@ void TstReportsPages::lastTapWins() {
   QVERIFY(!qobject_cast<ErrorReportPage*>(topPage()));
 }
 
-void TstReportsPages::refusalsGiveDefaultsAndNoData() {
+void TstReportsPages::refusedListsAreSaid_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<QString>("page");
+  QTest::newRow("op report, settings") << "op_report"
+                                       << "load_report_setting"
+                                       << "OperationReportPage";
+  QTest::newRow("error report, settings") << "err_report"
+                                          << "load_report_setting"
+                                          << "ErrorReportPage";
+  QTest::newRow("energy, settings") << "energy_man"
+                                    << "load_report_setting"
+                                    << "BarChart";
+  QTest::newRow("bill, tenants") << "issue_bill"
+                                 << "load_tenant"
+                                 << "IssueBillPage";
+  QTest::newRow("trend, points") << "trend_graph"
+                                 << "trend_point_list"
+                                 << "TimeAxis";
+}
+
+// A report does not open on a list it could not read (a default start day would count other
+// periods, no tenant or point would offer nothing without saying why): the failure is said
+// and no page opens; the entry pressed again reads again and opens.
+void TstReportsPages::refusedListsAreSaid() {
+  QFETCH(QString, entry);
+  QFETCH(QString, word);
+  QFETCH(QString, page);
+  // Every report offered (bills too); the next test logs in to the site as it was.
+  const bj::value functions = m_session->model().site()["functions"];
+  const auto restore = qScopeGuard([&] { m_session->model().site()["functions"] = functions; });
+  QVERIFY(login(QStringList{"trend_graph", "energy_graph", "op_report", "err_report", "qor", "qor_billing"}));
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(new ReportPage);
+  settle();
+  auto opened = [&] {
+    QWidget* top = topPage();
+    return top && page == QLatin1String(top->metaObject()->className()).mid(int(qstrlen("zelmo::")));
+  };
+  m_session->model().failOnce(word, sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(m_root.get(), "entry:" + entry));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(rsys().getWord("read_failed")), ZELMO_TEST_WAIT_MS);
+  QVERIFY(!opened());
+  answerDialog(m_root.get(), QStringLiteral("ok"));
+  QVERIFY(clickNamed(m_root.get(), "entry:" + entry));
+  QTRY_VERIFY_WITH_TIMEOUT(opened(), ZELMO_TEST_WAIT_MS);
+}
+
+// A refused report request: the report could not be read (never "no data"), and nothing to
+// export; "Retry" reads the same day again.
+void TstReportsPages::refusedDataIsNotNoData() {
   QVERIFY(login());
   m_root = shownRoot({1280, 720});
-  auto* menu = new ReportPage;
-  m_root->setScreen(menu);
+  m_root->setScreen(new ReportPage);
   settle();
-  // Settings refused: the report counts from start day 1, start month 0.
-  m_session->model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
   m_session->model().failOnce(QStringLiteral("hourly_op_time"), sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(m_root.get(), "entry:op_report"));
   QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
   auto* page = qobject_cast<OperationReportPage*>(topPage());
-  QCOMPARE(page->billingPeriods().startDay(), 1);
-  QCOMPARE(page->billingPeriods().startMonth(), 0);
-  // The refused request: the report could not be read (never "no data"), and nothing to
-  // export.
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Failed);
   QTRY_VERIFY(page->findChild<QWidget*>("readFailed")->isVisible());
   QVERIFY(!page->findChild<QWidget*>("noData")->isVisible());
@@ -322,7 +368,6 @@ void TstReportsPages::refusalsGiveDefaultsAndNoData() {
   QVERIFY(clickNamed(page, "saveReport"));
   QTRY_VERIFY(dialogText(m_root.get()).contains(rsys().getWord("nodata")));
   answerDialog(m_root.get(), QStringLiteral("ok"));
-  // "Retry" reads the same day again, and it answers.
   QVERIFY(clickNamed(page, "retryRead"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
   QVERIFY(!page->findChild<QWidget*>("readFailed")->isVisible());

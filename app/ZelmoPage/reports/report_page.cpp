@@ -19,6 +19,7 @@
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 
 namespace zelmo {
@@ -38,22 +39,15 @@ bool offered(const char* feature) {
   return c && c->model().isAvailable(QString::fromLatin1(feature));
 }
 
-// Runs a controller load; a failure gives the empty value and the page opens with its defaults.
+// A report opened on what could not be read would count other periods (a default start day)
+// or offer nothing to choose without saying why: the failed read gives its words instead, and
+// the entry pressed again reads again.
 template <class T>
-QCoro::Task<T> orEmpty(QCoro::Task<T> task, const char* what) {
-  try {
-    co_return co_await std::move(task);
-  } catch (const std::exception& e) {
-    qCWarning(lcUi) << what << "not loaded:" << e.what();
-    co_return T{};
-  }
-}
-
-// The pages opened from here take an empty map for a read that failed.
-template <class T>
-T readOrEmpty(Outcome<T> read, const char* what) {
-  if (!read) qCWarning(lcUi) << what << "not loaded:" << read.word();
-  return std::move(read).valueOr(T{});
+std::optional<T> readOrWords(Outcome<T> read, const char* what, QString& words) {
+  if (read) return std::move(read).value();
+  qCWarning(lcUi) << what << "not read:" << read.word();
+  words = readWordKey(read);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -155,14 +149,18 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     rsys().pushPage(PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = entry}));
     co_return;
   }
+  QString failed;
   if (entry == QLatin1String("trend_graph")) {
     rsys().chartState().clearHighlight();
     co_await alive(QCoro::sleepFor(40ms));
     bj::array points;
-    // Without the list the page opens with no point to choose.
     if (c && c->model().isAvailable(QStringLiteral("trend_graph")))
-      points = (co_await alive(c->data().getPointListTrend())).valueOr(bj::array{});
-    if (current(sequence)) rsys().pushPage(new TimeAxis(points));
+      points = readOrWords(co_await alive(c->data().getPointListTrend()), "trend points", failed).value_or(bj::array{});
+    if (!current(sequence)) co_return;
+    if (failed.isEmpty())
+      rsys().pushPage(new TimeAxis(points));
+    else
+      co_await alive(ZelmoDialog::error(this, failed));
     co_return;
   }
   QWidget* page = nullptr;
@@ -173,25 +171,30 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     if (entry == QLatin1String("energy_man")) rsys().chartState().clearHighlight();
     if (!current(sequence)) co_return;
     if (entry == QLatin1String("issue_bill")) {
-      bj::object tenants;
-      if (c) tenants = readOrEmpty(co_await alive(c->billing().loadTenantInfo()), "tenants");
-      if (current(sequence)) page = new IssueBillPage(std::move(tenants));
+      std::optional<bj::object> tenants = bj::object{};
+      if (c) tenants = readOrWords(co_await alive(c->billing().loadTenantInfo()), "tenants", failed);
+      if (current(sequence) && tenants) page = new IssueBillPage(std::move(*tenants));
     } else {
-      bj::object settings;
-      if (c) settings = readOrEmpty(co_await alive(c->billing().loadReportSettings()), "report settings");
+      std::optional<bj::object> settings = bj::object{};
+      if (c) settings = readOrWords(co_await alive(c->billing().loadReportSettings()), "report settings", failed);
       if (!current(sequence)) co_return;
-      if (entry == QLatin1String("energy_man"))
-        page = new BarChart(settings);
-      else if (entry == QLatin1String("op_report"))
-        page = new OperationReportPage(settings, c ? c->model().pointIdList() : QStringList{});
-      else if (entry == QLatin1String("err_report"))
-        page = new ErrorReportPage(settings);
-      else if (entry == QLatin1String("qor_data_analysis"))
-        page = PageTable::make(QStringLiteral("QorDataAnalysisPage"), {.reportSettings = &settings, .titleKey = entry});
+      if (!settings) {
+        // Said below, once the waiting screen has gone.
+      } else if (entry == QLatin1String("energy_man")) {
+        page = new BarChart(*settings);
+      } else if (entry == QLatin1String("op_report")) {
+        page = new OperationReportPage(*settings, c ? c->model().pointIdList() : QStringList{});
+      } else if (entry == QLatin1String("err_report")) {
+        page = new ErrorReportPage(*settings);
+      } else if (entry == QLatin1String("qor_data_analysis")) {
+        page =
+            PageTable::make(QStringLiteral("QorDataAnalysisPage"), {.reportSettings = &*settings, .titleKey = entry});
+      }
     }
     // Made after the last wait: pushed at once, before the waiting screen closes.
     if (page) rsys().pushPage(page);
   }
+  if (!failed.isEmpty() && current(sequence)) co_await alive(ZelmoDialog::error(this, failed));
 }
 
 }  // namespace zelmo
