@@ -112,6 +112,7 @@ class TstBillPages : public QObject {
   bj::object m_owner;
   QSet<QString> m_refused;
   QSet<QString> m_silent;
+  bool m_tariffRefused = false;
 };
 
 void TstBillPages::initTestCase() {
@@ -127,14 +128,17 @@ void TstBillPages::initTestCase() {
 void TstBillPages::init() {
   m_refused.clear();
   m_silent.clear();
+  m_tariffRefused = false;
   m_owner = obj(R"({"name":"Owner Ltd","addr1":"1 Main St","tel":"03-1"})");
   m_rig = std::make_unique<fixtures::ScriptedRig>(loopback(10));
   auto& ctrl = m_rig->ctrl;
   fixtures::ControllerLists lists;
   lists.points = obj(kPoints);
   m_rig->serve(lists, bj::object{{"qor", true}, {"qor_billing", true}});
-  ctrl.script().on("bill", "load_price_info",
-                   Steps{Step::reply(bj::array{"bill", bj::array{"load_price_info", obj(kTariff)}})});
+  ctrl.script().on("bill", "load_price_info", [this](const fixtures::Received&) {
+    const bj::value tariff = m_tariffRefused ? bj::value(bj::object{{"result", "NG"}}) : bj::value(obj(kTariff));
+    return Steps{Step::reply(bj::array{"bill", bj::array{"load_price_info", tariff}})};
+  });
   ctrl.script().on("bill", "load_owner_info", [this](const fixtures::Received&) {
     return Steps{Step::reply(bj::array{"bill", bj::array{"load_owner_info", m_owner}})};
   });
@@ -269,11 +273,17 @@ void TstBillPages::showRefusals_data() {
   QTest::addColumn<QDate>("start");
   QTest::addColumn<QDate>("end");
   QTest::addColumn<QString>("error");
-  QTest::newRow("no tenant") << QString() << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "select_tenant";
+  QTest::addColumn<bool>("tariffRefused");
+  QTest::newRow("no tenant") << QString() << QDate(2027, 1, 1) << QDate(2027, 1, 31) << "select_tenant" << false;
   QTest::newRow("32 days") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 1) << QDate(2027, 2, 2)
-                           << "start_date_end_date_one_month";
-  QTest::newRow("31 days") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 1) << QDate(2027, 2, 1) << QString();
-  QTest::newRow("same day") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 5) << QDate(2027, 1, 5) << QString();
+                           << "start_date_end_date_one_month" << false;
+  QTest::newRow("31 days") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 1) << QDate(2027, 2, 1) << QString()
+                           << false;
+  QTest::newRow("same day") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 5) << QDate(2027, 1, 5) << QString()
+                            << false;
+  // A bill without its tariff would price no zone: it is not made.
+  QTest::newRow("tariff refused") << IssueBillPage::tenantKey("A") << QDate(2027, 1, 1) << QDate(2027, 1, 31)
+                                  << "read_failed" << true;
 }
 
 void TstBillPages::showRefusals() {
@@ -281,6 +291,8 @@ void TstBillPages::showRefusals() {
   QFETCH(QDate, start);
   QFETCH(QDate, end);
   QFETCH(QString, error);
+  QFETCH(bool, tariffRefused);
+  m_tariffRefused = tariffRefused;
   auto* page = openPage(R"({"A":["ac1"]})");
   page->selectedKey.set(key);
   page->startDate.set(start);

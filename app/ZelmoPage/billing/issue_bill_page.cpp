@@ -186,12 +186,14 @@ QCoro::Task<void> IssueBillPage::show() {
   }
   bj::object tariff;
   if (ZelmoController* c = rsys().current()) {
-    // A tariff that did not load stays empty: the bill then prices no zone.
+    // A bill without its tariff would price no zone: it is not made, and the read is said.
     auto read = co_await alive(c->billing().loadPriceInfo());
-    if (read)
-      tariff = std::move(read).value();
-    else
+    if (!read) {
       qCWarning(lcUi) << "tariff not loaded:" << read.word();
+      showError(this, readWordKey(read));
+      co_return;
+    }
+    tariff = std::move(read).value();
   }
   QPointer<IssueBillPage> self(this);
   // A period up to today is not over: its bill holds the figures so far and says so.
