@@ -70,7 +70,7 @@ QWidget* BillInfoPage::build() {
   loadingCol->addStretch(1);
   loadingCol->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
   loadingCol->addStretch(1);
-  auto* failed = new QLabel(rsys().getWord(QStringLiteral("connection_timeout")));
+  auto* failed = new QLabel;
   failed->setObjectName(QStringLiteral("billLoadFailed"));
   failed->setTextFormat(Qt::PlainText);
   failed->setAlignment(Qt::AlignCenter);
@@ -82,8 +82,9 @@ QWidget* BillInfoPage::build() {
   stack->addWidget(failed);
   stack->addWidget(loaded);
 
-  bind(state, [this, stack, loadedCol](const State& s) {
+  bind(state, [this, stack, loadedCol, failed](const State& s) {
     stack->setCurrentIndex(static_cast<int>(s));
+    if (s == State::Failed) failed->setText(rsys().getWord(m_failedWord));
     if (s != State::Loaded || m_preview || !m_table) return;
     if (!m_table->failed.isEmpty()) {
       auto* names = new QLabel(rsys().getWord(QStringLiteral("failed")) + QStringLiteral(": ") +
@@ -130,6 +131,7 @@ QCoro::Task<void> BillInfoPage::load() {
   for (const QString& tenant : m_tenants) {
     ZelmoController* c = rsys().current();
     if (!c) {
+      m_failedWord = readWordKey(OutcomeKind::NotSent, QString::fromLatin1(not_sent::kOffline));
       state.set(State::Failed);
       co_return;
     }
@@ -138,6 +140,9 @@ QCoro::Task<void> BillInfoPage::load() {
     // went out without answer, or could not go out, fails the whole load.
     if (reply.isUnknown() || reply.isNotSent()) {
       qCWarning(lcUi) << "bill data not loaded:" << reply.word();
+      m_failedWord = reply.isUnknown() && reply.word() == QLatin1String(unknown_why::kTimeout)
+                         ? QStringLiteral("connection_timeout")
+                         : readWordKey(reply);
       state.set(State::Failed);
       co_return;
     }

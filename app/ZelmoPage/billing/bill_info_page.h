@@ -43,6 +43,8 @@ class ZELMO_EXPORT BillInfoPage : public ZelmoPage {
   bool m_toDate = false;
   boost::json::object m_tenantMap;
   boost::json::object m_tariff;
+  // The words of a load that failed: why nothing went out, or that no answer came.
+  QString m_failedWord;
   Loaded m_onLoaded;
   std::shared_ptr<const billing::BillTable> m_table;
   QPointer<PdfPreviewPage> m_preview;
