@@ -15,7 +15,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/words/date_time_info.h"
@@ -24,6 +23,7 @@
 
 namespace zelmo {
 
+class ApiImpl;
 class LocalSettings;
 class ConnectionState;
 class InboundStream;
