@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"

@@ -12,6 +12,7 @@
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "ratio_reporter.h"

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <chrono>
 
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"

@@ -16,6 +16,7 @@
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/legacy.h"
 #include "fixtures/fake_controller.h"

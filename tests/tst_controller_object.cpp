@@ -7,6 +7,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/ws_cloud.h"
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "support/test_support.h"
 

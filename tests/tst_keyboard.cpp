@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"

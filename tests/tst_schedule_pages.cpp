@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_page.h"

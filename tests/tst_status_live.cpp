@@ -23,6 +23,7 @@
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"

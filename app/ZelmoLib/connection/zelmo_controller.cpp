@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"

@@ -15,7 +15,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/words/date_time_info.h"
@@ -24,6 +23,7 @@
 
 namespace zelmo {
 
+class ApiImpl;
 class LocalSettings;
 class ConnectionState;
 class InboundStream;
@@ -81,7 +81,9 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
 
   const Identity& identity() const { return m_identity; }
   // The data model of this connection: account rights, favourites, the point, group, scene,
-  // unit and site lists and their state holders (see `ApiImpl`).
+  // unit and site lists and their state holders (see `ApiImpl`). Declared only here, as this
+  // header reaches nearly every source: a source that calls into the model includes
+  // "ZelmoLib/api/api_impl.h" itself.
   ApiImpl& model() { return *m_api; }
   const ApiImpl& model() const { return *m_api; }
   LogoutReason& logoutReason() { return m_logoutReason; }

@@ -13,6 +13,7 @@
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/link/ws_local.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {

@@ -5,6 +5,7 @@
 #include "ZelmoLib/status/rt_energy_status.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/status/unit_status.h"
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/words/display_locale.h"
