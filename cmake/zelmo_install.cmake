@@ -38,14 +38,14 @@ foreach(target IN LISTS zelmo_app_targets)
   endif()
 endforeach()
 
-# The program finds the layers in data/, the layers and the plug-in each other beside
+# The program finds the layers in data/, the layers and the scanner program each other beside
 # themselves.
 set_target_properties(ZelmoOffice zelmo-sim PROPERTIES INSTALL_RPATH "$ORIGIN/data")
-set_target_properties(${zelmo_layers} zelmo_qr_browser PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${zelmo_layers} zelmo-qr-scanner PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS ZelmoOffice RUNTIME DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT app)
 install(TARGETS ${zelmo_layers} LIBRARY DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
-install(TARGETS zelmo_qr_browser LIBRARY DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
+install(TARGETS zelmo-qr-scanner RUNTIME DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
 install(TARGETS zelmo-sim RUNTIME DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT demo)
 install(PROGRAMS "${zelmo_packaging}/zelmo-office-demo" DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT demo)
 
