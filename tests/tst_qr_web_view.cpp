@@ -5,7 +5,9 @@
 // denied; the page goes nowhere outside the scanner's origin; the program and its browser
 // processes end with the view; a program that answers other than a scanner does is refused.
 #include "support/test_main.h"
+#include <algorithm>
 #include <QApplication>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -65,33 +67,55 @@ QByteArray scannerPages(const QByteArray& path) {
   return {};
 }
 
-// Every process of this test's making carries this in its environment, the scanner program's
-// browser processes included.
-const QByteArray kMark = "ZELMO_QR_TEST_MARK=" + QByteArray::number(QCoreApplication::applicationPid());
-
 #ifdef Q_OS_LINUX
-QByteArray procFile(const QString& pid, const char* name) {
-  QFile f(QStringLiteral("/proc/%1/%2").arg(pid, QLatin1String(name)));
+QByteArray procStat(const QString& pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The processes that this test started, directly or not, that still run (zombies do not).
-QStringList markedProcesses(const QByteArray& argument = {}) {
-  QStringList found;
-  const QString self = QString::number(QCoreApplication::applicationPid());
-  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-    if (pid == self || pid.toLongLong() == 0) continue;
-    if (!procFile(pid, "environ").split('\0').contains(kMark)) continue;
-    const QByteArray stat = procFile(pid, "stat");
-    if (stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z") continue;
-    if (!argument.isEmpty() && !procFile(pid, "cmdline").split('\0').contains(argument)) continue;
-    found << pid;
+// Whether the process runs (a zombie does not).
+bool runs(const QString& pid) {
+  const QByteArray stat = procStat(pid);
+  return !stat.isEmpty() && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+bool anyRuns(const QStringList& pids) { return std::any_of(pids.begin(), pids.end(), runs); }
+
+// The running processes below `pid`: its children, theirs, and so on; with `grandchildrenOnly`,
+// without its own children (the browser's helpers that its zygotes made, the page's process
+// among them).
+QStringList descendantsOf(qint64 pid, bool grandchildrenOnly = false) {
+  QMultiHash<QString, QString> children;
+  for (const QString& p : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    if (p.toLongLong() == 0 || !runs(p)) continue;
+    const QByteArray stat = procStat(p);
+    children.insert(QString::fromLatin1(stat.mid(stat.lastIndexOf(')') + 4).split(' ').value(0)), p);
+  }
+  QStringList found, next = children.values(QString::number(pid));
+  if (grandchildrenOnly) {
+    QStringList below;
+    for (const QString& c : next) below << children.values(c);
+    next = below;
+  }
+  while (!next.isEmpty()) {
+    const QString p = next.takeFirst();
+    found << p;
+    next << children.values(p);
   }
   return found;
 }
 
+// The scanner program of `view` and every process below it.
+QStringList scannerProcesses(const QrWebView& view) {
+  const qint64 pid = view.scannerProcessId();
+  return pid > 0 ? descendantsOf(pid) << QString::number(pid) : QStringList();
+}
+
 // Whether a library whose file name starts with `name` is mapped into this process.
-bool mapsLibrary(const QByteArray& name) { return procFile(QStringLiteral("self"), "maps").contains("/" + name); }
+bool mapsLibrary(const QByteArray& name) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + name);
+}
 #endif
 
 // A stand-in for the scanner program: it writes `says`, then waits for the end of its input
@@ -147,7 +171,6 @@ class TstQrWebView : public QObject {
 void TstQrWebView::initTestCase() {
   m_env = test::isolateEnvironment("qr-web-view");
   QVERIFY(test::await(rsys().load()));
-  qputenv(kMark.left(kMark.indexOf('=')), kMark.mid(kMark.indexOf('=') + 1));
   m_scanner = std::make_unique<test::LoopbackPages>(test::loopbackHost(10, 1), [](const QByteArray& path) {
     g_scannerPaths << path;
     return scannerPages(path);
@@ -281,10 +304,11 @@ void TstQrWebView::windowStaysAndProcessesEnd() {
   QTRY_VERIFY_WITH_TIMEOUT(view->isShowingPage(), kWebWaitMs);
   QCOMPARE(window.winId(), before);
   QVERIFY(!mapsLibrary("libQt6WebEngineCore"));
-  QVERIFY(!markedProcesses().isEmpty());
+  const QStringList processes = scannerProcesses(*view);
+  QVERIFY(processes.size() > 1);  // the program and its browser's helpers
   view->close();
   QVERIFY(!view->isInitialised());
-  QTRY_VERIFY_WITH_TIMEOUT(markedProcesses().isEmpty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!anyRuns(processes), 10000);
   QCOMPARE(window.winId(), before);
 #else
   QSKIP("reads the processes in /proc");
@@ -356,15 +380,15 @@ void TstQrWebView::galleryVariantAndClose() {
   QVERIFY(view.isInitialised());
   QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
   QVERIFY(g_scannerPaths.contains("/QRscan/qr_image.html"));
-  const qint64 pid = view.scannerProcessId();
-  QVERIFY(pid > 0);
+  const QStringList processes = scannerProcesses(view);
+  QVERIFY(!processes.isEmpty());
   view.close();
   QVERIFY(!view.isInitialised());
   QVERIFY(!view.isShowingPage());
   QCOMPARE(view.scannerProcessId(), 0);
   view.close();  // a second close does nothing
 #ifdef Q_OS_LINUX
-  QTRY_VERIFY_WITH_TIMEOUT(!markedProcesses().contains(QString::number(pid)), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!anyRuns(processes), 10000);
 #endif
 }
 
@@ -421,9 +445,9 @@ void TstQrWebView::endedPageProcessShowsTheFailure() {
   view.resize(400, 500);
   view.show();
   QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
-  QStringList renderers;
-  QTRY_VERIFY_WITH_TIMEOUT(!(renderers = markedProcesses("--type=renderer")).isEmpty(), kWebWaitMs);
-  for (const QString& pid : renderers) ::kill(pid_t(pid.toInt()), SIGKILL);
+  QStringList helpers;
+  QTRY_VERIFY_WITH_TIMEOUT(!(helpers = descendantsOf(view.scannerProcessId(), true)).isEmpty(), kWebWaitMs);
+  for (const QString& pid : helpers) ::kill(pid_t(pid.toInt()), SIGKILL);
   QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kWebWaitMs);
   QVERIFY(!view.isShowingPage());
   QVERIFY(view.findChild<QLabel*>("qrPageFailure")->isVisible());
@@ -453,13 +477,14 @@ void TstQrWebView::answersOfTheProgram() {
   QTemporaryDir dir;
   QrWebView::setScannerProgram(standIn(dir, says, false));
   QrWebView view(false, "qr_scan_msg");
+  const QString pid = QString::number(view.scannerProcessId());
   QTRY_VERIFY_WITH_TIMEOUT(taken ? view.isShowingPage() : view.hasFailed(), 10000);
   QCOMPARE(view.isShowingPage(), taken);
   QCOMPARE(view.hasFailed(), !taken);
   QCOMPARE(view.isInitialised(), taken);
-  if (!taken) QTRY_VERIFY_WITH_TIMEOUT(markedProcesses().isEmpty(), 10000);
+  if (!taken) QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 10000);
   view.close();
-  QTRY_VERIFY_WITH_TIMEOUT(markedProcesses().isEmpty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 10000);
 #else
   QSKIP("the stand-in is a shell script");
 #endif
@@ -482,16 +507,17 @@ void TstQrWebView::cancelAndClosedWindow() {
   view.resize(400, 500);
   view.show();
   QSignalSpy closed(&view, &QrWebView::closedByUser);
+  const QString pid = QString::number(view.scannerProcessId());
   if (!windowClosed) {
     auto* cancel = view.findChild<QAbstractButton*>("qrCancel");
     QVERIFY(cancel && cancel->isVisible());
-    QTRY_VERIFY(!markedProcesses().isEmpty());
+    QVERIFY(runs(pid));
     cancel->click();
   }
   QTRY_COMPARE(closed.count(), 1);
   QVERIFY(!view.hasFailed());
   QVERIFY(!view.isInitialised());
-  QTRY_VERIFY_WITH_TIMEOUT(markedProcesses().isEmpty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 10000);
   QCoreApplication::processEvents();
   QCOMPARE(closed.count(), 1);
 #else
