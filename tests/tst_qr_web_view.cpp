@@ -365,7 +365,7 @@ void TstQrWebView::navigationElsewhereIsRefused() {
 void TstQrWebView::programRefusesAPageElsewhere() {
   g_elsewhereRequests = 0;
   QProcess program;
-  program.start(QrWebView::scannerProgram(), {"--scanner", m_scanner->base(), "--page", g_elsewhere, "--title", "t"});
+  program.start(QrWebView::scannerProgram(), {"--scanner", m_scanner->base(), "--page", g_elsewhere, "--window-title", "t"});
   QVERIFY(program.waitForFinished(kWebWaitMs));
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 2);
@@ -407,7 +407,7 @@ void TstQrWebView::programShowsThePageAndEndsWithItsInput() {
   program.setProcessEnvironment(env);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   program.start(QrWebView::scannerProgram(),
-                {"--scanner", m_scanner->base(), "--page", m_scanner->base(), "--title", "scanner"});
+                {"--scanner", m_scanner->base(), "--page", m_scanner->base(), "--window-title", "scanner"});
   QVERIFY(program.waitForStarted());
   QByteArray said;
   QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardOutput()).contains("shown\n"), kWebWaitMs);

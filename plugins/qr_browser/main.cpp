@@ -4,6 +4,7 @@
 // ends it by closing its standard input; closing the window ends it too.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <cstdio>
 #include <thread>
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
                                       QStringLiteral("url"));
   const QCommandLineOption pageOpt(QStringLiteral("page"), QStringLiteral("The page to show, under the scanner."),
                                    QStringLiteral("url"));
-  const QCommandLineOption titleOpt(QStringLiteral("title"), QStringLiteral("The window's title."),
+  const QCommandLineOption titleOpt(QStringLiteral("window-title"), QStringLiteral("The window's title."),
                                     QStringLiteral("text"));
   parser.addOptions({scannerOpt, pageOpt, titleOpt});
   parser.addHelpOption();
@@ -71,12 +72,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   quitWithStandardInput(app);
+  // The view sits in a window of its own, whose title the page's title does not replace.
+  QWidget window;
+  window.setWindowTitle(parser.value(titleOpt));
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
   QWebEngineView* view = createScannerView(scanner, report);
-  view->setWindowTitle(parser.value(titleOpt));
-  view->resize(480, 640);
-  view->show();
+  layout->addWidget(view);
+  window.resize(480, 640);
+  window.show();
   view->load(page);
-  const int code = QApplication::exec();
-  delete view;
-  return code;
+  return QApplication::exec();
 }

@@ -182,7 +182,7 @@ void QrWebView::start() {
   const QString title = displayLocale().getWord(m_message);
   process->start(scannerProgram(), {QStringLiteral("--scanner"), scannerAddress().toString(QUrl::FullyEncoded),
                                     QStringLiteral("--page"), m_address.toString(QUrl::FullyEncoded),
-                                    QStringLiteral("--title"), title});
+                                    QStringLiteral("--window-title"), title});
 }
 
 void QrWebView::readReports() {
