@@ -5,17 +5,17 @@
 // denied; the page goes nowhere outside the scanner's origin; the program and its browser
 // processes end with the view; a program that answers other than a scanner does is refused.
 #include "support/test_main.h"
-#include <algorithm>
 #include <QApplication>
-#include <QHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/qr_scanner_channel.h"
@@ -44,8 +44,7 @@ constexpr int kWebWaitMs = 120000;
 
 // A page that asks for a device and goes to "granted.html" or "denied.html" with the answer.
 QByteArray requestPage(const char* constraints) {
-  return QByteArray("<!doctype html><html><body>scanner<script>navigator.mediaDevices.getUserMedia(") +
-         constraints +
+  return QByteArray("<!doctype html><html><body>scanner<script>navigator.mediaDevices.getUserMedia(") + constraints +
          ").then(function(){location.href='granted.html';},function(){location.href='denied.html';});"
          "</script></body></html>";
 }
@@ -365,7 +364,8 @@ void TstQrWebView::navigationElsewhereIsRefused() {
 void TstQrWebView::programRefusesAPageElsewhere() {
   g_elsewhereRequests = 0;
   QProcess program;
-  program.start(QrWebView::scannerProgram(), {"--scanner", m_scanner->base(), "--page", g_elsewhere, "--window-title", "t"});
+  program.start(QrWebView::scannerProgram(),
+                {"--scanner", m_scanner->base(), "--page", g_elsewhere, "--window-title", "t"});
   QVERIFY(program.waitForFinished(kWebWaitMs));
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 2);

@@ -48,16 +48,16 @@ QWebEngineView* createScannerView(const QUrl& scanner, std::function<void(const 
   auto* view = new QWebEngineView;
   auto* page = new ScannerPage(scanner, shared, view);
   view->setPage(page);
-  QObject::connect(page, &QWebEnginePage::featurePermissionRequested, view,
-                   [page, scanner, shared](const QUrl& origin, QWebEnginePage::Feature feature) {
-                     const BrowserFeature asked = featureOf(feature);
-                     const bool granted = permits(scanner, page->url(), origin, asked);
-                     (*shared)({.kind = Report::Kind::Permission, .feature = asked, .granted = granted,
-                                .address = origin});
-                     page->setFeaturePermission(origin, feature,
-                                                granted ? QWebEnginePage::PermissionGrantedByUser
-                                                        : QWebEnginePage::PermissionDeniedByUser);
-                   });
+  QObject::connect(
+      page, &QWebEnginePage::featurePermissionRequested, view,
+      [page, scanner, shared](const QUrl& origin, QWebEnginePage::Feature feature) {
+        const BrowserFeature asked = featureOf(feature);
+        const bool granted = permits(scanner, page->url(), origin, asked);
+        (*shared)({.kind = Report::Kind::Permission, .feature = asked, .granted = granted, .address = origin});
+        page->setFeaturePermission(
+            origin, feature,
+            granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+      });
   // Only the first address counts: the page is on screen from then on.
   auto shown = std::make_shared<bool>(false);
   QObject::connect(view, &QWebEngineView::urlChanged, view, [shared, shown](const QUrl&) {
@@ -71,14 +71,15 @@ QWebEngineView* createScannerView(const QUrl& scanner, std::function<void(const 
     else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
       (*shared)({.kind = Report::Kind::Loaded});
   });
-  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view,
-                   [shared](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                     if (status == QWebEnginePage::NormalTerminationStatus) return;
-                     (*shared)({.kind = Report::Kind::Failed,
-                                .why = QStringLiteral("the page's process ended (status %1, exit code %2)")
-                                           .arg(int(status))
-                                           .arg(exitCode)});
-                   });
+  QObject::connect(
+      page, &QWebEnginePage::renderProcessTerminated, view,
+      [shared](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+        if (status == QWebEnginePage::NormalTerminationStatus) return;
+        (*shared)(
+            {.kind = Report::Kind::Failed,
+             .why =
+                 QStringLiteral("the page's process ended (status %1, exit code %2)").arg(int(status)).arg(exitCode)});
+      });
   return view;
 }
 

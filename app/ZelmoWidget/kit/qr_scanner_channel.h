@@ -23,10 +23,10 @@ constexpr qsizetype kMaxReportLine = 2048;
 struct Report {
   enum class Kind { Shown, Loaded, Failed, Permission, Refused };
   Kind kind = Kind::Shown;
-  QString why;                                      // Failed
+  QString why;                                     // Failed
   BrowserFeature feature = BrowserFeature::Other;  // Permission
-  bool granted = false;                             // Permission
-  QUrl address;                                     // Permission: the origin; Refused: the target
+  bool granted = false;                            // Permission
+  QUrl address;                                    // Permission: the origin; Refused: the target
 };
 
 // The line of `report`, newline included, cut to fit kMaxReportLine.

@@ -173,16 +173,15 @@ void QrWebView::start() {
   // The program's complaints join this process's own.
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   connect(process, &QProcess::readyReadStandardOutput, this, &QrWebView::readReports);
-  connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-    ended(exitCode, status == QProcess::CrashExit);
-  });
+  connect(process, &QProcess::finished, this,
+          [this](int exitCode, QProcess::ExitStatus status) { ended(exitCode, status == QProcess::CrashExit); });
   connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) showFailure(QStringLiteral("the scanner program cannot be started"));
   });
   const QString title = displayLocale().getWord(m_message);
-  process->start(scannerProgram(), {QStringLiteral("--scanner"), scannerAddress().toString(QUrl::FullyEncoded),
-                                    QStringLiteral("--page"), m_address.toString(QUrl::FullyEncoded),
-                                    QStringLiteral("--window-title"), title});
+  process->start(scannerProgram(),
+                 {QStringLiteral("--scanner"), scannerAddress().toString(QUrl::FullyEncoded), QStringLiteral("--page"),
+                  m_address.toString(QUrl::FullyEncoded), QStringLiteral("--window-title"), title});
 }
 
 void QrWebView::readReports() {
