@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/qr_scanner_channel.h"
@@ -160,6 +162,7 @@ class TstQrWebView : public QObject {
   void answersOfTheProgram();
   void cancelAndClosedWindow_data();
   void cancelAndClosedWindow();
+  void endOfTheApplicationEndsTheProgram();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -525,7 +528,49 @@ void TstQrWebView::cancelAndClosedWindow() {
 #endif
 }
 
-ZELMO_TEST_RUNNER(TstQrWebView) { return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv); }
+// An application that ends without closing its scanner view, even at once and without a
+// word: the scanner program and its browser processes end with it.
+void TstQrWebView::endOfTheApplicationEndsTheProgram() {
+#ifdef Q_OS_LINUX
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ZELMO_QR_VIEW_CHILD", "1");
+  app.setProcessEnvironment(env);
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(QCoreApplication::applicationFilePath(), {test::runningTest()});
+  // This process serves the scanner page meanwhile.
+  QTRY_VERIFY_WITH_TIMEOUT(app.state() == QProcess::NotRunning, kWebWaitMs);
+  QCOMPARE(app.exitCode(), 0);
+  const QStringList processes = QString::fromLatin1(app.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+  QVERIFY(processes.size() > 1);
+  QTRY_VERIFY_WITH_TIMEOUT(!anyRuns(processes), 10000);
+#else
+  QSKIP("reads the processes in /proc");
+#endif
+}
+
+#ifdef Q_OS_LINUX
+// The application of `endOfTheApplicationEndsTheProgram`: once the scanner page shows, it
+// writes the scanner's processes and ends on the spot, exit code 0; 3 when the page never shows.
+int viewChild(int argc, char** argv) {
+  QApplication app(argc, argv);
+  auto* view = new QrWebView(false, "qr_scan_msg");
+  for (int i = 0; i < 2400 && !view->isShowingPage(); ++i) QTest::qWait(50);
+  if (!view->isShowingPage()) return 3;
+  QStringList processes;
+  for (int i = 0; i < 2400 && (processes = scannerProcesses(*view)).size() < 2; ++i) QTest::qWait(50);
+  std::fputs(qPrintable(processes.join(' ')), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+#endif
+
+ZELMO_TEST_RUNNER(TstQrWebView) {
+#ifdef Q_OS_LINUX
+  if (qEnvironmentVariableIsSet("ZELMO_QR_VIEW_CHILD")) return viewChild(argc, argv);
+#endif
+  return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv);
+}
 
 }  // namespace tst_qr_web_view
 
