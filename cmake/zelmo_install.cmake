@@ -2,10 +2,10 @@
 #
 # An installed tree keeps the build tree's shape below a private folder, so that the host finds
 # the module where it always does ("data" beside the real program) and the module finds the
-# QR scanner's plug-in beside itself:
+# QR scanner program beside itself:
 #   bin/ZelmoOffice                         -> ../lib/<arch>/zelmo-office/ZelmoOffice
 #   lib/<arch>/zelmo-office/ZelmoOffice     the host program
-#   lib/<arch>/zelmo-office/data/           the layers, the module and the plug-in
+#   lib/<arch>/zelmo-office/data/           the layers, the module and the QR scanner program
 #   lib/<arch>/zelmo-office/zelmo-sim       the simulator (component "demo")
 #   lib/<arch>/zelmo-office/zelmo-office-demo  the demo's start command (component "demo")
 #   share/applications, share/metainfo, share/icons/hicolor, share/man, share/doc/<package>
