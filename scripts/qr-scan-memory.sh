@@ -13,8 +13,10 @@ build="${ZELMO_BUILD_DIR:-$here/build}"
 for tool in xvfb-run xdotool xwininfo dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "qr-scan-memory.sh: $tool is missing" >&2; exit 1; }
 done
-[ -x "$build/ZelmoOffice" ] && [ -x "$build/data/zelmo-qr-scanner" ] ||
-  { echo "qr-scan-memory.sh: build first (scripts/build.sh)" >&2; exit 1; }
+if [ ! -x "$build/ZelmoOffice" ] || [ ! -x "$build/data/zelmo-qr-scanner" ]; then
+  echo "qr-scan-memory.sh: build first (scripts/build.sh)" >&2
+  exit 1
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -30,8 +32,8 @@ export ZELMO_QR_SCANNER_URL="http://$address:$port/"
 
 # In a private D-Bus session with its own keyring, as the tests; what the session, the keyring
 # and the programs say goes to a log that is shown only when the check fails.
-# shellcheck disable=SC2016 # the inner script's own variables
 status=0
+# shellcheck disable=SC2016 # the inner script's own variables
 dbus-run-session -- bash "$here/scripts/with-keyring.sh" \
   xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -euo pipefail
@@ -65,10 +67,10 @@ dbus-run-session -- bash "$here/scripts/with-keyring.sh" \
   below() { local p; for p in $(pgrep -P "$1" || true); do echo "$p"; below "$p"; done; }
   processes="$scanner $(below "$scanner" | tr "\n" " ")"
   runs() { local state; state="$(ps -o stat= -p "$1" 2>/dev/null || true)"; [ -n "$state" ] && [ "${state#Z}" = "$state" ]; }
-  # The scanner'"'"'s window opens over the main window'"'"'s corner: it moves aside first.
+  # The window of the scanner opens over the corner of the main window: it moves aside first.
   xdotool windowmove "$scanner_window_id" 760 60
   sleep 2
-  # The scanner page'"'"'s back arrow: the scanner ends and the registration page shows again.
+  # The back arrow of the scanner page: the scanner ends and the registration page shows again.
   xdotool mousemove --window "$id_before" 22 37 click 1
   until_true 100 bash -c "! kill -0 $scanner 2>/dev/null" || fail "the scanner did not end"
   sleep 2
