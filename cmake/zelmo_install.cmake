@@ -2,10 +2,10 @@
 #
 # An installed tree keeps the build tree's shape below a private folder, so that the host finds
 # the module where it always does ("data" beside the real program) and the module finds the
-# QR scanner's plug-in beside itself:
+# QR scanner program beside itself:
 #   bin/ZelmoOffice                         -> ../lib/<arch>/zelmo-office/ZelmoOffice
 #   lib/<arch>/zelmo-office/ZelmoOffice     the host program
-#   lib/<arch>/zelmo-office/data/           the layers, the module and the plug-in
+#   lib/<arch>/zelmo-office/data/           the layers, the module and the QR scanner program
 #   lib/<arch>/zelmo-office/zelmo-sim       the simulator (component "demo")
 #   lib/<arch>/zelmo-office/zelmo-office-demo  the demo's start command (component "demo")
 #   share/applications, share/metainfo, share/icons/hicolor, share/man, share/doc/<package>
@@ -38,14 +38,14 @@ foreach(target IN LISTS zelmo_app_targets)
   endif()
 endforeach()
 
-# The program finds the layers in data/, the layers and the plug-in each other beside
+# The program finds the layers in data/, the layers and the scanner program each other beside
 # themselves.
 set_target_properties(ZelmoOffice zelmo-sim PROPERTIES INSTALL_RPATH "$ORIGIN/data")
-set_target_properties(${zelmo_layers} zelmo_qr_browser PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${zelmo_layers} zelmo-qr-scanner PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS ZelmoOffice RUNTIME DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT app)
 install(TARGETS ${zelmo_layers} LIBRARY DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
-install(TARGETS zelmo_qr_browser LIBRARY DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
+install(TARGETS zelmo-qr-scanner RUNTIME DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
 install(TARGETS zelmo-sim RUNTIME DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT demo)
 install(PROGRAMS "${zelmo_packaging}/zelmo-office-demo" DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT demo)
 

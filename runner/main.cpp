@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
   const bool com = host::win32::enterComApartment();
 #endif
   // No graphics context is shared with a web engine (Qt::AA_ShareOpenGLContexts): the QR scanner's
-  // browser is a plug-in that most starts never load (see qr_web_view.cpp).
+  // browser runs in a program of its own (see qr_web_view.cpp).
   QApplication application(argc, argv);
   nameTheApplication();
   nameTheDesktopEntry();

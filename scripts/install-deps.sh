@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the run need, and the icon set
 # from npm; installs nothing when everything is already present.
-# Usage: install-deps.sh [sanitizer] [bench] [windows] [package]
+# Usage: install-deps.sh [sanitizer] [bench] [windows] [package] [qr-check]
 #   sanitizer  clang's sanitizer runtime and symbolizer (scripts/fuzz.sh, scripts/asan-soak.sh)
 #   bench      Google Benchmark (scripts/bench.sh)
 #   windows    the mingw-w64 cross compiler (scripts/check-windows.sh)
 #   package    the icon renderer and the package and desktop-file checkers (scripts/package.sh)
+#   qr-check   the X tools that press and find windows (scripts/qr-scan-memory.sh)
 # When another program holds the package manager's locks (an update running, a fresh cloud
 # machine's first minutes), it waits for them, at most ZELMO_APT_LOCK_TIMEOUT seconds (300).
 set -euo pipefail
@@ -29,7 +30,8 @@ for group in "$@"; do
     bench) packages+=(libbenchmark-dev) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev) ;;
     package) packages+=(librsvg2-bin lintian desktop-file-utils appstream x11-utils) ;;
-    *) echo "install-deps: unknown group $group (sanitizer, bench, windows, package)" >&2; exit 2 ;;
+    qr-check) packages+=(xdotool x11-utils) ;;
+    *) echo "install-deps: unknown group $group (sanitizer, bench, windows, package, qr-check)" >&2; exit 2 ;;
   esac
 done
 

@@ -1,21 +1,26 @@
-// The QR web view against pages served on loopback by the test itself (127.B.10.N): the
-// camera is granted to a page under the scanner address; the microphone, and the camera for
-// a page elsewhere, are denied; the view goes nowhere outside the scanner's origin. The test
-// links the module only, as the host does: the browser comes from its plug-in, and the test
-// reaches it through its properties and that plug-in.
+// The QR scanner view and its program against pages served on loopback by the test itself
+// (127.B.10.N): the scanner page shows in the program's own window, so the test's window keeps
+// its native window and the web engine never loads into the test; the camera is granted to a
+// page under the scanner address, the microphone and the camera for a page elsewhere are
+// denied; the page goes nowhere outside the scanner's origin; the program and its browser
+// processes end with the view; a program that answers other than a scanner does is refused.
 #include "support/test_main.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
-#include <QPluginLoader>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ZelmoPage/global_access.h"
+#include "ZelmoWidget/kit/qr_scanner_channel.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"
@@ -30,6 +35,8 @@
 namespace tst_qr_web_view {
 
 using namespace zelmo;
+using qr_scanner::BrowserFeature;
+using qr_scanner::Report;
 
 namespace {
 
@@ -37,53 +44,96 @@ namespace {
 // may take a minute.
 constexpr int kWebWaitMs = 120000;
 
-// A page that asks for a device and writes the answer into its title.
+// A page that asks for a device and goes to "granted.html" or "denied.html" with the answer.
 QByteArray requestPage(const char* constraints) {
-  return QByteArray(
-             "<!doctype html><html><head><title>asking</title></head><body>scanner<script>"
-             "navigator.mediaDevices.getUserMedia(") +
-         constraints +
-         ").then(function(){document.title='granted';},function(e){document.title='denied:'+e.name;});"
+  return QByteArray("<!doctype html><html><body>scanner<script>navigator.mediaDevices.getUserMedia(") + constraints +
+         ").then(function(){location.href='granted.html';},function(){location.href='denied.html';});"
          "</script></body></html>";
 }
 
-// The other origin's address, and how many requests reached it.
+// The other origin's address, and how many requests reached it; the paths the scanner's origin
+// was asked for.
 QString g_elsewhere;
 int g_elsewhereRequests = 0;
+QList<QByteArray> g_scannerPaths;
 
-QString titleOf(const QrWebView& view) { return view.webView()->property("title").toString(); }
-QUrl urlOf(const QrWebView& view) { return view.webView()->property("url").toUrl(); }
-// Loads as the view does: through the browser plug-in beside the module (writing the view's
-// "url" would take the new address before the page refused to go there).
-void load(QrWebView& view, const QUrl& url) {
-  static QrBrowser* browser = qobject_cast<QrBrowser*>(
-      QPluginLoader(QFileInfo(test::hostProgram()).dir().filePath("data/zelmo_qr_browser")).instance());
-  QVERIFY(browser);
-  browser->load(view.webView(), url);
+QByteArray scannerPages(const QByteArray& path) {
+  if (path.endsWith("granted.html") || path.endsWith("denied.html") || path.endsWith("qr_image.html"))
+    return "<html><body>" + path + "</body></html>";
+  if (path.endsWith("/go/"))
+    return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
+  if (path.endsWith("/frame/")) return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
+  if (path.endsWith("/mic/")) return requestPage("{audio:true}");
+  if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
+  return {};
 }
-qint64 renderProcessOf(const QrWebView& view) {
-  for (QObject* child : view.webView()->children())
-    if (child->inherits("QWebEnginePage")) return child->property("renderProcessPid").toLongLong();
-  return 0;
+
+#ifdef Q_OS_LINUX
+QByteArray procStat(const QString& pid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether the process runs (a zombie does not).
+bool runs(const QString& pid) {
+  const QByteArray stat = procStat(pid);
+  return !stat.isEmpty() && stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+bool anyRuns(const QStringList& pids) { return std::any_of(pids.begin(), pids.end(), runs); }
+
+// The running processes below `pid`: its children, theirs, and so on; with `grandchildrenOnly`,
+// without its own children (the browser's helpers that its zygotes made, the page's process
+// among them).
+QStringList descendantsOf(qint64 pid, bool grandchildrenOnly = false) {
+  QMultiHash<QString, QString> children;
+  for (const QString& p : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    if (p.toLongLong() == 0 || !runs(p)) continue;
+    const QByteArray stat = procStat(p);
+    children.insert(QString::fromLatin1(stat.mid(stat.lastIndexOf(')') + 4).split(' ').value(0)), p);
+  }
+  QStringList found, next = children.values(QString::number(pid));
+  if (grandchildrenOnly) {
+    QStringList below;
+    for (const QString& c : next) below << children.values(c);
+    next = below;
+  }
+  while (!next.isEmpty()) {
+    const QString p = next.takeFirst();
+    found << p;
+    next << children.values(p);
+  }
+  return found;
+}
+
+// The scanner program of `view` and every process below it.
+QStringList scannerProcesses(const QrWebView& view) {
+  const qint64 pid = view.scannerProcessId();
+  return pid > 0 ? descendantsOf(pid) << QString::number(pid) : QStringList();
 }
 
 // Whether a library whose file name starts with `name` is mapped into this process.
 bool mapsLibrary(const QByteArray& name) {
   QFile maps(QStringLiteral("/proc/self/maps"));
-  if (!maps.open(QIODevice::ReadOnly)) qFatal("cannot read /proc/self/maps");
-  return maps.readAll().contains("/" + name);
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + name);
+}
+#endif
+
+// A stand-in for the scanner program: it writes `says`, then waits for the end of its input
+// unless `exits`, and ends normally.
+QString standIn(const QTemporaryDir& dir, const QByteArray& says, bool exits) {
+  QFile words(dir.filePath(QStringLiteral("says")));
+  if (!words.open(QIODevice::WriteOnly) || words.write(says) != says.size()) qFatal("cannot write the stand-in");
+  const QString path = dir.filePath(QStringLiteral("scanner"));
+  QFile script(path);
+  if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write the stand-in");
+  script.write("#!/bin/sh\ncat '" + words.fileName().toUtf8() + "'\n" + (exits ? "" : "cat >/dev/null\n") + "exit 0\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
 }
 
-QByteArray scannerPages(const QByteArray& path) {
-  if (path.endsWith("go.html"))
-    return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
-  if (path.endsWith("frame.html"))
-    return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
-  if (path.endsWith("mic.html")) return requestPage("{audio:true}");
-  if (path.endsWith("qr_image.html")) return "<html><body>upload</body></html>";
-  if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
-  return {};
-}
+void setScanner(const QString& address) { qputenv("ZELMO_QR_SCANNER_URL", address.toUtf8()); }
 
 }  // namespace
 
@@ -91,19 +141,28 @@ class TstQrWebView : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void initTestCase();
-  void webEngineComesWithTheFirstView();
+  void init();
   void permits_data();
   void permits();
   void scannerAddressSetting_data();
   void scannerAddressSetting();
+  void reports_data();
+  void reports();
+  void windowStaysAndProcessesEnd();
   void cameraFromTheScannerPageIsGranted();
   void microphoneIsDenied();
   void navigationElsewhereIsRefused_data();
   void navigationElsewhereIsRefused();
+  void programRefusesAPageElsewhere();
   void galleryVariantAndClose();
-  void startsWithoutSandboxFlagsAsRoot();
+  void programShowsThePageAndEndsWithItsInput();
   void unreachablePageShowsTheFailure();
   void endedPageProcessShowsTheFailure();
+  void answersOfTheProgram_data();
+  void answersOfTheProgram();
+  void cancelAndClosedWindow_data();
+  void cancelAndClosedWindow();
+  void endOfTheApplicationEndsTheProgram();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -114,29 +173,21 @@ class TstQrWebView : public QObject {
 void TstQrWebView::initTestCase() {
   m_env = test::isolateEnvironment("qr-web-view");
   QVERIFY(test::await(rsys().load()));
-  m_scanner = std::make_unique<test::LoopbackPages>(test::loopbackHost(10, 1), scannerPages);
+  m_scanner = std::make_unique<test::LoopbackPages>(test::loopbackHost(10, 1), [](const QByteArray& path) {
+    g_scannerPaths << path;
+    return scannerPages(path);
+  });
   m_other = std::make_unique<test::LoopbackPages>(test::loopbackHost(10, 2), [](const QByteArray& path) {
     ++g_elsewhereRequests;
     return scannerPages(path);
   });
   g_elsewhere = m_other->base();
-  qputenv("ZELMO_QR_SCANNER_URL", m_scanner->base().toUtf8());
 }
 
-// The host and the module start without the web engine: the first scanner view loads it, with
-// the browser plug-in from beside the module.
-void TstQrWebView::webEngineComesWithTheFirstView() {
-#ifdef Q_OS_LINUX
-  QVERIFY(!mapsLibrary("libQt6WebEngineCore"));
-  QVERIFY(!mapsLibrary("libzelmo_qr_browser"));
-  QrWebView view(false, "qr_scan_msg");
-  QVERIFY(view.isInitialised());
-  QVERIFY(view.webView()->inherits("QWebEngineView"));
-  QVERIFY(mapsLibrary("libQt6WebEngineCore"));
-  QVERIFY(mapsLibrary("libzelmo_qr_browser"));
-#else
-  QSKIP("reads the process's mapped files");
-#endif
+void TstQrWebView::init() {
+  setScanner(m_scanner->base());
+  QrWebView::setScannerProgram({});
+  g_scannerPaths.clear();
 }
 
 void TstQrWebView::permits_data() {
@@ -174,7 +225,7 @@ void TstQrWebView::permits() {
   QFETCH(QString, origin);
   QFETCH(BrowserFeature, feature);
   QFETCH(bool, granted);
-  QCOMPARE(QrWebView::permits(QUrl("https://s.test/QRscan/"), QUrl(page), QUrl(origin), feature), granted);
+  QCOMPARE(qr_scanner::permits(QUrl("https://s.test/QRscan/"), QUrl(page), QUrl(origin), feature), granted);
 }
 
 void TstQrWebView::scannerAddressSetting_data() {
@@ -199,74 +250,131 @@ void TstQrWebView::scannerAddressSetting() {
   QFETCH(QString, env);
   QFETCH(QString, stored);
   QFETCH(QString, expected);
-  const QByteArray saved = qgetenv("ZELMO_QR_SCANNER_URL");
-  qputenv("ZELMO_QR_SCANNER_URL", env.toUtf8());
+  setScanner(env);
   {
     QSettings s(qEnvironmentVariable("ZELMO_SETTINGS_FILE"), QSettings::IniFormat);
     s.setValue("qr_scanner_url", stored);
   }
   QCOMPARE(QrWebView::scannerAddress().toString(), expected);
-  qputenv("ZELMO_QR_SCANNER_URL", saved);
   QSettings(qEnvironmentVariable("ZELMO_SETTINGS_FILE"), QSettings::IniFormat).remove("qr_scanner_url");
+}
+
+// The lines the view takes from the program, and those it refuses; what the program writes
+// reads back as it was.
+void TstQrWebView::reports_data() {
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("shown") << QByteArray("shown") << true;
+  QTest::newRow("loaded") << QByteArray("loaded") << true;
+  QTest::newRow("failed") << QByteArray("failed load of x failed: -105") << true;
+  QTest::newRow("permission") << QByteArray("permission camera granted http://127.0.10.1:80") << true;
+  QTest::newRow("refused") << QByteArray("refused http://elsewhere.test/a?b=c%20d") << true;
+  QTest::newRow("unknown word") << QByteArray("hello") << false;
+  QTest::newRow("empty") << QByteArray() << false;
+  QTest::newRow("shown with more") << QByteArray("shown now") << false;
+  QTest::newRow("failed without a blank") << QByteArray("failed") << false;
+  QTest::newRow("unknown feature") << QByteArray("permission geolocation granted http://s.test") << false;
+  QTest::newRow("neither granted nor denied") << QByteArray("permission camera maybe http://s.test") << false;
+  QTest::newRow("permission without origin") << QByteArray("permission camera granted") << false;
+  QTest::newRow("relative address") << QByteArray("refused elsewhere") << false;
+  QTest::newRow("two addresses") << QByteArray("refused http://a.test http://b.test") << false;
+  QTest::newRow("too long") << QByteArray("failed " + QByteArray(qr_scanner::kMaxReportLine, 'x')) << false;
+}
+
+void TstQrWebView::reports() {
+  QFETCH(QByteArray, line);
+  QFETCH(bool, accepted);
+  const auto report = qr_scanner::parseReport(line);
+  QCOMPARE(report.has_value(), accepted);
+  if (accepted) QCOMPARE(qr_scanner::reportLine(*report), line + '\n');
+}
+
+// The first scan leaves the window that holds the view as it was: the same native window, and
+// no web engine in this process. Closing the view ends the program and its browser processes.
+void TstQrWebView::windowStaysAndProcessesEnd() {
+#ifdef Q_OS_LINUX
+  QWidget window;
+  auto* col = new QVBoxLayout(&window);
+  col->addWidget(new QLabel("main"));
+  window.resize(480, 640);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const WId before = window.winId();
+  auto* view = new QrWebView(false, "qr_scan_msg");
+  col->addWidget(view);
+  QVERIFY(view->isInitialised());
+  QTRY_VERIFY_WITH_TIMEOUT(view->isShowingPage(), kWebWaitMs);
+  QCOMPARE(window.winId(), before);
+  QVERIFY(!mapsLibrary("libQt6WebEngineCore"));
+  const QStringList processes = scannerProcesses(*view);
+  QVERIFY(processes.size() > 1);  // the program and its browser's helpers
+  view->close();
+  QVERIFY(!view->isInitialised());
+  QTRY_VERIFY_WITH_TIMEOUT(!anyRuns(processes), 10000);
+  QCOMPARE(window.winId(), before);
+#else
+  QSKIP("reads the processes in /proc");
+#endif
 }
 
 void TstQrWebView::cameraFromTheScannerPageIsGranted() {
   QrWebView view(false, "qr_scan_msg");
-  view.resize(400, 500);
-  view.show();
   QSignalSpy decided(&view, &QrWebView::permissionDecided);
   QSignalSpy shown(&view.urlNotifier(), &ObservableBase::changed);
   QCOMPARE(view.pageAddress().toString(), m_scanner->base());
   QVERIFY(decided.wait(kWebWaitMs));
   QCOMPARE(decided.first().at(1).value<BrowserFeature>(), BrowserFeature::Camera);
   QCOMPARE(decided.first().at(2).toBool(), true);
-  QTRY_COMPARE_WITH_TIMEOUT(titleOf(view), QString("granted"), kWebWaitMs);
+  // The page had the camera, and went on to its next page.
+  QTRY_VERIFY_WITH_TIMEOUT(g_scannerPaths.contains("/QRscan/granted.html"), kWebWaitMs);
   QVERIFY(view.isShowingPage());
   // More navigations change nothing on the control: the notifier changed once.
-  load(view, QUrl(m_scanner->base() + "qr_image.html"));
-  QTRY_COMPARE_WITH_TIMEOUT(titleOf(view).isEmpty() || urlOf(view).path().endsWith("qr_image.html"), true, kWebWaitMs);
-  QCoreApplication::processEvents();
   QCOMPARE(shown.count(), 1);
 }
 
 void TstQrWebView::microphoneIsDenied() {
+  setScanner(m_scanner->base() + "mic/");
   QrWebView view(false, "qr_scan_msg");
-  view.show();
   QSignalSpy decided(&view, &QrWebView::permissionDecided);
-  load(view, QUrl(m_scanner->base() + "mic.html"));
   QVERIFY(decided.wait(kWebWaitMs));
   QCOMPARE(decided.last().at(1).value<BrowserFeature>(), BrowserFeature::Microphone);
   QCOMPARE(decided.last().at(2).toBool(), false);
-  QTRY_VERIFY_WITH_TIMEOUT(titleOf(view).startsWith("denied"), kWebWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(g_scannerPaths.contains("/QRscan/mic/denied.html"), kWebWaitMs);
+  QVERIFY(!g_scannerPaths.contains("/QRscan/mic/granted.html"));
 }
 
 void TstQrWebView::navigationElsewhereIsRefused_data() {
-  QTest::addColumn<QString>("how");
-  QTest::newRow("the page moves itself") << "go.html";
-  QTest::newRow("a frame of the page") << "frame.html";
-  QTest::newRow("the view is told to load") << "load";
+  QTest::addColumn<QString>("page");
+  QTest::newRow("the page moves itself") << "go/";
+  QTest::newRow("a frame of the page") << "frame/";
 }
 
-// The view has no address bar: whatever asks, it goes nowhere but the scanner's origin, and
-// the other origin hears nothing from it.
+// The scanner has no address bar: whatever the page asks, it goes nowhere but the scanner's
+// origin, and the other origin hears nothing from it.
 void TstQrWebView::navigationElsewhereIsRefused() {
-  QFETCH(QString, how);
-  QrWebView view(false, "qr_scan_msg");
-  view.show();
-  QSignalSpy refused(&view, &QrWebView::navigationRefused);
-  QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
+  QFETCH(QString, page);
+  setScanner(m_scanner->base() + page);
   g_elsewhereRequests = 0;
-  if (how == QLatin1String("load"))
-    load(view, QUrl(g_elsewhere));
-  else
-    load(view, QUrl(m_scanner->base() + how));
+  QrWebView view(false, "qr_scan_msg");
+  QSignalSpy refused(&view, &QrWebView::navigationRefused);
   QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty() || g_elsewhereRequests > 0, kWebWaitMs);
   QCOMPARE(g_elsewhereRequests, 0);
   QCOMPARE(refused.last().at(0).toUrl().host(), test::loopbackHost(10, 2));
-  QCOMPARE(urlOf(view).host(), test::loopbackHost(10, 1));
-  // Within the scanner's origin the view goes on as before.
-  load(view, QUrl(m_scanner->base() + "qr_image.html"));
-  QTRY_VERIFY_WITH_TIMEOUT(urlOf(view).path().endsWith("qr_image.html"), kWebWaitMs);
+  QVERIFY(view.isShowingPage());
+}
+
+// The program takes no page outside the scanner's origin from its arguments either.
+void TstQrWebView::programRefusesAPageElsewhere() {
+  g_elsewhereRequests = 0;
+  QProcess program;
+  program.start(QrWebView::scannerProgram(),
+                {"--scanner", m_scanner->base(), "--page", g_elsewhere, "--window-title", "t"});
+  QVERIFY(program.waitForFinished(kWebWaitMs));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 2);
+  const auto report = qr_scanner::parseReport(program.readAllStandardOutput().trimmed());
+  QVERIFY(report && report->kind == Report::Kind::Failed);
+  QCOMPARE(g_elsewhereRequests, 0);
 }
 
 void TstQrWebView::galleryVariantAndClose() {
@@ -274,41 +382,50 @@ void TstQrWebView::galleryVariantAndClose() {
   QCOMPARE(view.pageAddress().toString(), m_scanner->base() + "qr_image.html");
   QVERIFY(view.isInitialised());
   QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
+  QVERIFY(g_scannerPaths.contains("/QRscan/qr_image.html"));
+  const QStringList processes = scannerProcesses(view);
+  QVERIFY(!processes.isEmpty());
   view.close();
   QVERIFY(!view.isInitialised());
   QVERIFY(!view.isShowingPage());
+  QCOMPARE(view.scannerProcessId(), 0);
   view.close();  // a second close does nothing
+#ifdef Q_OS_LINUX
+  QTRY_VERIFY_WITH_TIMEOUT(!anyRuns(processes), 10000);
+#endif
 }
 
-// A process that runs as root and sets none of the web engine's sandbox switches itself, as
-// the application does: the view starts, shows the scanner page and the process lives on.
-void TstQrWebView::startsWithoutSandboxFlagsAsRoot() {
-#ifdef Q_OS_UNIX
-  if (::geteuid() != 0) QSKIP("only a process that runs as root shows it");
-#endif
-  QProcess child;
+// The program as the application starts it, with none of the web engine's sandbox switches set
+// (as root it turns the sandbox off itself): it shows the page, and the end of its input ends
+// it normally.
+void TstQrWebView::programShowsThePageAndEndsWithItsInput() {
+  QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("QTWEBENGINE_DISABLE_SANDBOX");
-  env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
-  env.insert("ZELMO_QR_VIEW_CHILD", "1");
-  env.insert("ZELMO_QR_SCANNER_URL", m_scanner->base());
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::ForwardedChannels);
-  child.start(QCoreApplication::applicationFilePath(), {test::runningTest()});
-  QVERIFY(child.waitForStarted());
-  // The child serves nothing itself; this process serves its scanner page meanwhile.
-  QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, kWebWaitMs);
-  QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-  QCOMPARE(child.exitCode(), 0);
+#ifdef Q_OS_UNIX
+  if (::geteuid() == 0) {
+    env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+  }
+#endif
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QrWebView::scannerProgram(),
+                {"--scanner", m_scanner->base(), "--page", m_scanner->base(), "--window-title", "scanner"});
+  QVERIFY(program.waitForStarted());
+  QByteArray said;
+  QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardOutput()).contains("shown\n"), kWebWaitMs);
+  QCOMPARE(program.state(), QProcess::Running);
+  program.closeWriteChannel();
+  QVERIFY(program.waitForFinished(30000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
 }
 
 // A scanner address where nothing answers: the view shows the failure in words of the word
-// table in place of the page and the spinner.
+// table in place of the waiting state.
 void TstQrWebView::unreachablePageShowsTheFailure() {
-  const QByteArray saved = qgetenv("ZELMO_QR_SCANNER_URL");
-  qputenv("ZELMO_QR_SCANNER_URL", QStringLiteral("http://%1:9/QRscan/").arg(test::loopbackHost(60, 1)).toUtf8());
+  setScanner(QStringLiteral("http://%1:9/QRscan/").arg(test::loopbackHost(60, 1)));
   QrWebView view(false, "qr_scan_msg");
-  qputenv("ZELMO_QR_SCANNER_URL", saved);
   view.resize(400, 500);
   view.show();
   QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kWebWaitMs);
@@ -323,16 +440,17 @@ void TstQrWebView::unreachablePageShowsTheFailure() {
   view.close();
 }
 
-// The page's browser process ends while the page shows: the view says so and the
-// application goes on.
+// The page's browser process ends while the page shows: the view says so and the application
+// goes on.
 void TstQrWebView::endedPageProcessShowsTheFailure() {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
   QrWebView view(false, "qr_scan_msg");
   view.resize(400, 500);
   view.show();
   QTRY_VERIFY_WITH_TIMEOUT(view.isShowingPage(), kWebWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(renderProcessOf(view) > 0, kWebWaitMs);
-  QCOMPARE(::kill(pid_t(renderProcessOf(view)), SIGKILL), 0);
+  QStringList helpers;
+  QTRY_VERIFY_WITH_TIMEOUT(!(helpers = descendantsOf(view.scannerProcessId(), true)).isEmpty(), kWebWaitMs);
+  for (const QString& pid : helpers) ::kill(pid_t(pid.toInt()), SIGKILL);
   QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), kWebWaitMs);
   QVERIFY(!view.isShowingPage());
   QVERIFY(view.findChild<QLabel*>("qrPageFailure")->isVisible());
@@ -342,20 +460,115 @@ void TstQrWebView::endedPageProcessShowsTheFailure() {
 #endif
 }
 
-// The child of `startsWithoutSandboxFlagsAsRoot`: exit code 0 once the page shows, 3 when it
-// never does.
-int viewChild(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QrWebView view(false, "qr_scan_msg");
-  view.show();
-  for (int i = 0; i < 600 && !view.isShowingPage(); ++i) QTest::qWait(50);
-  const bool shown = view.isShowingPage();
-  view.close();
-  return shown ? 0 : 3;
+// What a program in place of the scanner answers: a scanner's report is taken; anything else,
+// or a line too long, shows the failure and ends the program.
+void TstQrWebView::answersOfTheProgram_data() {
+  QTest::addColumn<QByteArray>("says");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("the page shows") << QByteArray("shown\nloaded\n") << true;
+  QTest::newRow("unknown line") << QByteArray("hello\n") << false;
+  QTest::newRow("junk after the page") << QByteArray("shown\nshown twice\n") << false;
+  QTest::newRow("oversized line") << QByteArray(QByteArray(3 * qr_scanner::kMaxReportLine, 'x') + "\n") << false;
+  QTest::newRow("endless line") << QByteArray(1 << 20, 'x') << false;
+  QTest::newRow("binary") << QByteArray("shown\n\x01\x02\xff\n", 10) << false;
 }
 
+void TstQrWebView::answersOfTheProgram() {
+#ifdef Q_OS_LINUX
+  QFETCH(QByteArray, says);
+  QFETCH(bool, taken);
+  QTemporaryDir dir;
+  QrWebView::setScannerProgram(standIn(dir, says, false));
+  QrWebView view(false, "qr_scan_msg");
+  const QString pid = QString::number(view.scannerProcessId());
+  QTRY_VERIFY_WITH_TIMEOUT(taken ? view.isShowingPage() : view.hasFailed(), 10000);
+  QCOMPARE(view.isShowingPage(), taken);
+  QCOMPARE(view.hasFailed(), !taken);
+  QCOMPARE(view.isInitialised(), taken);
+  if (!taken) QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 10000);
+  view.close();
+  QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 10000);
+#else
+  QSKIP("the stand-in is a shell script");
+#endif
+}
+
+// The user ends the scanner: by the view's cancel button while it starts, or by closing the
+// scanner's own window. Either way the program ends and the view says so once.
+void TstQrWebView::cancelAndClosedWindow_data() {
+  QTest::addColumn<bool>("windowClosed");
+  QTest::newRow("cancel while waiting") << false;
+  QTest::newRow("the scanner's window closed") << true;
+}
+
+void TstQrWebView::cancelAndClosedWindow() {
+#ifdef Q_OS_LINUX
+  QFETCH(bool, windowClosed);
+  QTemporaryDir dir;
+  QrWebView::setScannerProgram(standIn(dir, windowClosed ? "shown\n" : "", windowClosed));
+  QrWebView view(false, "qr_scan_msg");
+  view.resize(400, 500);
+  view.show();
+  QSignalSpy closed(&view, &QrWebView::closedByUser);
+  const QString pid = QString::number(view.scannerProcessId());
+  if (!windowClosed) {
+    auto* cancel = view.findChild<QAbstractButton*>("qrCancel");
+    QVERIFY(cancel && cancel->isVisible());
+    QVERIFY(runs(pid));
+    cancel->click();
+  }
+  QTRY_COMPARE(closed.count(), 1);
+  QVERIFY(!view.hasFailed());
+  QVERIFY(!view.isInitialised());
+  QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 10000);
+  QCoreApplication::processEvents();
+  QCOMPARE(closed.count(), 1);
+#else
+  QSKIP("the stand-in is a shell script");
+#endif
+}
+
+// An application that ends without closing its scanner view, even at once and without a
+// word: the scanner program and its browser processes end with it.
+void TstQrWebView::endOfTheApplicationEndsTheProgram() {
+#ifdef Q_OS_LINUX
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ZELMO_QR_VIEW_CHILD", "1");
+  app.setProcessEnvironment(env);
+  app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  app.start(QCoreApplication::applicationFilePath(), {test::runningTest()});
+  // This process serves the scanner page meanwhile.
+  QTRY_VERIFY_WITH_TIMEOUT(app.state() == QProcess::NotRunning, kWebWaitMs);
+  QCOMPARE(app.exitCode(), 0);
+  const QStringList processes = QString::fromLatin1(app.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+  QVERIFY(processes.size() > 1);
+  QTRY_VERIFY_WITH_TIMEOUT(!anyRuns(processes), 10000);
+#else
+  QSKIP("reads the processes in /proc");
+#endif
+}
+
+#ifdef Q_OS_LINUX
+// The application of `endOfTheApplicationEndsTheProgram`: once the scanner page shows, it
+// writes the scanner's processes and ends on the spot, exit code 0; 3 when the page never shows.
+int viewChild(int argc, char** argv) {
+  QApplication app(argc, argv);
+  auto* view = new QrWebView(false, "qr_scan_msg");
+  for (int i = 0; i < 2400 && !view->isShowingPage(); ++i) QTest::qWait(50);
+  if (!view->isShowingPage()) return 3;
+  QStringList processes;
+  for (int i = 0; i < 2400 && (processes = scannerProcesses(*view)).size() < 2; ++i) QTest::qWait(50);
+  std::fputs(qPrintable(processes.join(' ')), stdout);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+#endif
+
 ZELMO_TEST_RUNNER(TstQrWebView) {
+#ifdef Q_OS_LINUX
   if (qEnvironmentVariableIsSet("ZELMO_QR_VIEW_CHILD")) return viewChild(argc, argv);
+#endif
   return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv);
 }
 

@@ -551,12 +551,16 @@ void TstShellPages::registrationLongNameScrolls() {
 
 void TstShellPages::qrScanReadsTheDownloadsFolder_data() {
   QTest::addColumn<bool>("recentOnly");
-  QTest::newRow("every file") << false;
-  QTest::newRow("the newest file") << true;
+  // Ending the scanner from the page leaves the page as the back arrow does.
+  QTest::addColumn<QString>("leaveBy");
+  QTest::newRow("every file") << false << "backButton";
+  QTest::newRow("the newest file") << true << "backButton";
+  QTest::newRow("every file, the scanner cancelled") << false << "qrCancel";
 }
 
 void TstShellPages::qrScanReadsTheDownloadsFolder() {
   QFETCH(bool, recentOnly);
+  QFETCH(QString, leaveBy);
   QDir downloads(qEnvironmentVariable("ZELMO_DOWNLOADS_DIR"));
   QVERIFY(downloads.removeRecursively() || !downloads.exists());
   QVERIFY(QDir().mkpath(downloads.path()));
@@ -590,7 +594,10 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   waitForPage<QrScanPage>(root.get());
   auto* view = scan->findChild<QrWebView*>();
   QVERIFY(view && view->isGallery());
-  click(scan->findChild<QAbstractButton*>("backButton"));
+  // The scanner program takes its time to start: the view waits, with its cancel button.
+  auto* leave = scan->findChild<QAbstractButton*>(leaveBy);
+  QVERIFY(leave && leave->isVisible());
+  click(leave);
   QCOMPARE(waitForPage<RegisterControllerPage>(root.get()), reg);
   const bj::object& found = recentOnly ? provider.value() : reg->found.value();
   QStringList macs;

@@ -5,11 +5,11 @@
 #include <QWebEngineView>
 #include <memory>
 
-namespace zelmo {
+namespace zelmo::qr_scanner {
 
 namespace {
 
-using Hooks = std::shared_ptr<const QrBrowserHooks>;
+using Reporter = std::shared_ptr<const std::function<void(const Report&)>>;
 
 BrowserFeature featureOf(QWebEnginePage::Feature feature) {
   switch (feature) {
@@ -26,54 +26,61 @@ BrowserFeature featureOf(QWebEnginePage::Feature feature) {
 
 class ScannerPage : public QWebEnginePage {
  public:
-  ScannerPage(Hooks hooks, QObject* parent) : QWebEnginePage(parent), m_hooks(std::move(hooks)) {}
+  ScannerPage(QUrl scanner, Reporter report, QObject* parent)
+      : QWebEnginePage(parent), m_scanner(std::move(scanner)), m_report(std::move(report)) {}
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-    return m_hooks->mayNavigate(url, isMainFrame);
+    if (mayNavigate(m_scanner, url, isMainFrame)) return true;
+    (*m_report)({.kind = Report::Kind::Refused, .address = url});
+    return false;
   }
 
  private:
-  Hooks m_hooks;
+  QUrl m_scanner;
+  Reporter m_report;
 };
 
 }  // namespace
 
-QWidget* ScannerBrowser::create(QrBrowserHooks hooks) {
-  const Hooks shared = std::make_shared<const QrBrowserHooks>(std::move(hooks));
+QWebEngineView* createScannerView(const QUrl& scanner, std::function<void(const Report&)> report) {
+  const Reporter shared = std::make_shared<const std::function<void(const Report&)>>(std::move(report));
   auto* view = new QWebEngineView;
-  auto* page = new ScannerPage(shared, view);
+  auto* page = new ScannerPage(scanner, shared, view);
   view->setPage(page);
-  connect(page, &QWebEnginePage::featurePermissionRequested, view,
-          [page, shared](const QUrl& origin, QWebEnginePage::Feature feature) {
-            const bool granted = shared->permits(page->url(), origin, featureOf(feature));
-            page->setFeaturePermission(
-                origin, feature,
-                granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
-          });
-  connect(view, &QWebEngineView::urlChanged, view, [shared](const QUrl&) { shared->addressArrived(); });
-  connect(page, &QWebEnginePage::loadingChanged, view, [shared](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-      shared->loadEnded(QStringLiteral("load of %1 failed: %2 %3")
-                            .arg(info.url().toString(), QString::number(info.errorCode()), info.errorString()));
-    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-      shared->loadEnded({});
+  QObject::connect(
+      page, &QWebEnginePage::featurePermissionRequested, view,
+      [page, scanner, shared](const QUrl& origin, QWebEnginePage::Feature feature) {
+        const BrowserFeature asked = featureOf(feature);
+        const bool granted = permits(scanner, page->url(), origin, asked);
+        (*shared)({.kind = Report::Kind::Permission, .feature = asked, .granted = granted, .address = origin});
+        page->setFeaturePermission(
+            origin, feature,
+            granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
+      });
+  // Only the first address counts: the page is on screen from then on.
+  auto shown = std::make_shared<bool>(false);
+  QObject::connect(view, &QWebEngineView::urlChanged, view, [shared, shown](const QUrl&) {
+    if (!std::exchange(*shown, true)) (*shared)({.kind = Report::Kind::Shown});
   });
-  connect(page, &QWebEnginePage::renderProcessTerminated, view,
-          [shared](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-            if (status == QWebEnginePage::NormalTerminationStatus) return;
-            shared->processEnded(
-                QStringLiteral("the page's process ended (status %1, exit code %2)").arg(int(status)).arg(exitCode));
-          });
+  QObject::connect(page, &QWebEnginePage::loadingChanged, view, [shared](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+      (*shared)({.kind = Report::Kind::Failed,
+                 .why = QStringLiteral("load of %1 failed: %2 %3")
+                            .arg(info.url().toString(), QString::number(info.errorCode()), info.errorString())});
+    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+      (*shared)({.kind = Report::Kind::Loaded});
+  });
+  QObject::connect(
+      page, &QWebEnginePage::renderProcessTerminated, view,
+      [shared](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+        if (status == QWebEnginePage::NormalTerminationStatus) return;
+        (*shared)(
+            {.kind = Report::Kind::Failed,
+             .why =
+                 QStringLiteral("the page's process ended (status %1, exit code %2)").arg(int(status)).arg(exitCode)});
+      });
   return view;
 }
 
-void ScannerBrowser::load(QWidget* view, const QUrl& url) {
-  if (auto* web = qobject_cast<QWebEngineView*>(view)) web->load(url);
-}
-
-void ScannerBrowser::stop(QWidget* view) {
-  if (auto* web = qobject_cast<QWebEngineView*>(view)) web->stop();
-}
-
-}  // namespace zelmo
+}  // namespace zelmo::qr_scanner

@@ -1,21 +1,16 @@
 #pragma once
-// The QR scanner's browser: a web engine view whose page goes only where the scanner view lets
-// it and asks the view for every permission. A plug-in of its own, so that only opening a
-// scanner view loads the web engine.
-#include <QObject>
+// The scanner program's browser: a web engine view that goes nowhere but the scanner page's
+// origin, grants the camera alone to a page under the scanner address, and reports what happens.
+#include <QUrl>
+#include <functional>
 
-#include "ZelmoWidget/kit/qr_browser.h"
+#include "ZelmoWidget/kit/qr_scanner_channel.h"
 
-namespace zelmo {
+class QWebEngineView;
 
-class ScannerBrowser : public QObject, public QrBrowser {
-  Q_OBJECT
-  Q_PLUGIN_METADATA(IID ZELMO_QR_BROWSER_IID)
-  Q_INTERFACES(zelmo::QrBrowser)
- public:
-  QWidget* create(QrBrowserHooks hooks) override;
-  void load(QWidget* view, const QUrl& url) override;
-  void stop(QWidget* view) override;
-};
+namespace zelmo::qr_scanner {
 
-}  // namespace zelmo
+// A new top-level view for `scanner` that loads nothing yet; every report goes to `report`.
+QWebEngineView* createScannerView(const QUrl& scanner, std::function<void(const Report&)> report);
+
+}  // namespace zelmo::qr_scanner

@@ -34,6 +34,8 @@ QrScanPage::QrScanPage(Observable<bj::object>& listProvider, bool recentOnly_, b
 QWidget* QrScanPage::platformDependQrScan() {
   auto* view = new QrWebView(fromGallery, fromGallery ? QStringLiteral("qr_image_msg") : QStringLiteral("qr_scan_msg"));
   view->setObjectName(QStringLiteral("qrScanner"));
+  // Ending the scanner is done with it: the page goes back as by its back arrow.
+  connect(view, &QrWebView::closedByUser, this, [this] { launch(leave()); });
   return view;
 }
 

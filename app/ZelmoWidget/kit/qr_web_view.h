@@ -1,17 +1,20 @@
 #pragma once
-// The embedded browser that shows the QR scanner page: the instruction above it, the page
-// (or a spinner until the page reports its address) and a note below. The page may use the
-// camera, and only the camera, and only while it lies under the configured scanner address.
-// The view has no address bar, so it goes nowhere but the scanner's own origin. The browser is
-// a plug-in (qr_browser.h), loaded when the first view opens.
+// The QR scanner page's place in a page: the instruction, the state of the scanner and a note
+// below. The scanner page itself shows in a window of its own, made by the scanner program
+// (zelmo-qr-scanner beside the module) in a process of its own, so that the web engine never
+// loads into this process and never touches its windows. The program may give the page the
+// camera, and only the camera, and only while it lies under the configured scanner address; it
+// goes nowhere but the scanner's own origin (qr_scanner_policy.h). While the program starts, the
+// view waits and offers to cancel; once the page shows, it offers to close the scanner.
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/qr_browser.h"
+#include "ZelmoWidget/kit/qr_scanner_policy.h"
 #include "app_export.h"
 
+class QProcess;
 class QStackedLayout;
 
 namespace zelmo {
@@ -26,8 +29,10 @@ class ZELMO_KIT_EXPORT UrlNotifier : public Observable<bool> {
 class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   Q_OBJECT
  public:
+  using BrowserFeature = qr_scanner::BrowserFeature;
+
   // `isGallery`: the image-upload variant ("qr_image.html" under the scanner address);
-  // otherwise the camera variant (the scanner address itself).
+  // otherwise the camera variant (the scanner address itself). Starts the scanner program.
   QrWebView(bool isGallery, const QString& messageKey, QWidget* parent = nullptr);
   ~QrWebView() override;
 
@@ -35,49 +40,53 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   // file, else the built-in address; always ending in "/". Plain http is accepted only for
   // loopback hosts.
   static QUrl scannerAddress();
-  // Whether a request for `feature` from `origin`, made by the page at `pageUrl`, is granted:
-  // the camera alone, from a page under `scanner`.
-  static bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature);
-  // Whether the view may go to `target`: an address of the scanner page's origin; a frame
-  // inside the page may also be blank.
-  static bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame);
+  // The program that views start: zelmo-qr-scanner beside the module, unless a test put a
+  // stand-in here (an empty path restores the program).
+  static QString scannerProgram();
+  static void setScannerProgram(const QString& path);
 
-  // What this view loads.
+  // What this view shows.
   QUrl pageAddress() const { return m_address; }
   bool isGallery() const { return m_isGallery; }
-  // Whether the embedded browser exists (its plug-in loaded, and the view not closed).
-  bool isInitialised() const { return !m_webView.isNull(); }
-  // Whether the page is on screen (the first page address has arrived).
+  // Whether the scanner program runs (started and not ended).
+  bool isInitialised() const;
+  // The scanner program's process id, 0 when it does not run.
+  qint64 scannerProcessId() const;
+  // Whether the scanner page is on screen (the program reported its first page address).
   bool isShowingPage() const;
-  // Whether the view shows that the browser could not be loaded, the page could not be loaded
-  // or its browser process ended; the application goes on either way.
+  // Whether the view shows that the scanner could not be started, its page could not be
+  // loaded, or it ended or answered other than it should; the application goes on either way.
   bool hasFailed() const;
-  // The browser view (a QWebEngineView), null when it is closed or could not be loaded.
-  QWidget* webView() const { return m_webView; }
   UrlNotifier& urlNotifier() { return m_urlNotifier; }
 
-  // Stops loading when the browser is up, then disposes it. The view shows the spinner
-  // afterwards and must not be used again.
+  // Ends the scanner program (it is given a moment to close its window, then killed). The view
+  // must not be used again.
   void close();
 
  Q_SIGNALS:
   // Every permission request and its answer, for the debug console and the tests.
-  void permissionDecided(const QUrl& origin, zelmo::BrowserFeature feature, bool granted);
-  // A navigation of the view (or of a frame in it) that was refused.
+  void permissionDecided(const QUrl& origin, zelmo::qr_scanner::BrowserFeature feature, bool granted);
+  // A navigation of the scanner page (or of a frame in it) that was refused.
   void navigationRefused(const QUrl& target);
+  // The user ended the scanner: its cancel or close button here, or the scanner's own window.
+  void closedByUser();
 
  private:
-  void initView();
+  void start();
+  void readReports();
+  void ended(int exitCode, bool crashed);
   void showFailure(const QString& why);
+  void showOpen();
 
   bool m_isGallery;
   QString m_message;
   QUrl m_address;
   UrlNotifier m_urlNotifier;
-  QrBrowser* m_browser = nullptr;
-  QPointer<QWidget> m_webView;
+  QPointer<QProcess> m_process;
+  QByteArray m_pending;
   QStackedLayout* m_stack = nullptr;
-  QWidget* m_spinner = nullptr;
+  QWidget* m_waiting = nullptr;
+  QWidget* m_open = nullptr;
   QWidget* m_failure = nullptr;
 };
 

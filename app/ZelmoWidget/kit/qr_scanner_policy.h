@@ -1,0 +1,26 @@
+#pragma once
+// Where the QR scanner's browser may go and what it may use: the scanner page's own origin, and
+// the camera alone for a page under the scanner address. Built into the kit, which chooses the
+// address, and into the scanner program, which enforces the rules on its browser.
+#include <QUrl>
+
+#include "app_export.h"
+
+namespace zelmo::qr_scanner {
+
+// What a page asks the browser for.
+enum class BrowserFeature { Camera, Microphone, CameraAndMicrophone, Other };
+
+// An address fit to be the scanner page: https (plain http only for a loopback host), a host, and
+// a path ending in "/"; an invalid address when `text` is not fit.
+ZELMO_KIT_EXPORT QUrl normalisedScanner(const QString& text);
+// Whether a request for `feature` from `origin`, made by the page at `pageUrl`, is granted: the
+// camera alone, from a page under `scanner`.
+ZELMO_KIT_EXPORT bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature);
+// Whether the browser may go to `target`: an address of the scanner page's origin; a frame inside
+// the page may also be blank.
+ZELMO_KIT_EXPORT bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame);
+// The word the scanner program reports a feature with.
+ZELMO_KIT_EXPORT const char* featureName(BrowserFeature feature);
+
+}  // namespace zelmo::qr_scanner
