@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/qr_scanner_channel.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
@@ -64,6 +66,14 @@ QByteArray scannerPages(const QByteArray& path) {
     return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
   if (path.endsWith("/frame/")) return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
   if (path.endsWith("/mic/")) return requestPage("{audio:true}");
+  // "/QRscan/save/<name>/": the page hands over a file of that name, as the scanner page does
+  // with what it read.
+  if (path.startsWith("/QRscan/save/")) {
+    const QByteArray name = QByteArray::fromPercentEncoding(path.mid(13).chopped(1));
+    return "<html><body>saving<script>var a=document.createElement('a');"
+           "a.href=URL.createObjectURL(new Blob(['eyJtb2RlbCI6IngifQ==']));a.download='" +
+           name + "';document.body.appendChild(a);a.click();</script></body></html>";
+  }
   if (path.startsWith("/QRscan/")) return requestPage("{video:true}");
   return {};
 }
@@ -153,6 +163,8 @@ class TstQrWebView : public QObject {
   void microphoneIsDenied();
   void navigationElsewhereIsRefused_data();
   void navigationElsewhereIsRefused();
+  void controllerFilesAreSaved_data();
+  void controllerFilesAreSaved();
   void programRefusesAPageElsewhere();
   void galleryVariantAndClose();
   void programShowsThePageAndEndsWithItsInput();
@@ -361,6 +373,37 @@ void TstQrWebView::navigationElsewhereIsRefused() {
   QCOMPARE(g_elsewhereRequests, 0);
   QCOMPARE(refused.last().at(0).toUrl().host(), test::loopbackHost(10, 2));
   QVERIFY(view.isShowingPage());
+}
+
+void TstQrWebView::controllerFilesAreSaved_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("saved");  // empty: refused
+  QTest::newRow("controller file") << "site%20A.qrc"
+                                   << "site A.qrc";
+  QTest::newRow("another kind of file") << "run.sh" << QString();
+  QTest::newRow("only the extension") << ".qrc" << QString();
+}
+
+// The scanner page's result reaches the downloads folder, where the application reads it when the
+// scanner closes; nothing else does.
+void TstQrWebView::controllerFilesAreSaved() {
+  QFETCH(QString, name);
+  QFETCH(QString, saved);
+  QVERIFY(test::emptyDownloads());
+  const QDir downloads(paths::downloadsDir());
+  setScanner(m_scanner->base() + "save/" + name + "/");
+  QrWebView view(false, "qr_scan_msg");
+  QSignalSpy refused(&view, &QrWebView::navigationRefused);
+  if (saved.isEmpty()) {
+    QVERIFY(refused.wait(kWebWaitMs));
+    QVERIFY(downloads.entryList(QDir::Files | QDir::Hidden).isEmpty());
+    return;
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(downloads.exists(saved) && QFileInfo(downloads.filePath(saved)).size() > 0, kWebWaitMs);
+  QFile file(downloads.filePath(saved));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), QByteArray("eyJtb2RlbCI6IngifQ=="));
+  QVERIFY(refused.isEmpty());
 }
 
 // The program takes no page outside the scanner's origin from its arguments either.

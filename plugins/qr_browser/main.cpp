@@ -1,7 +1,7 @@
 // The QR scanner program: the scanner page in a window of its own, in a process of its own, so
 // that the application never loads the web engine. The application starts it with the scanner
-// address, the page to show and the window's title, reads its reports (qr_scanner_channel.h) and
-// ends it by closing its standard input; closing the window ends it too.
+// address, the page to show, the window's title and the downloads folder, reads its reports
+// (qr_scanner_channel.h) and ends it by closing its standard input; closing the window ends it too.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QVBoxLayout>
@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
                                    QStringLiteral("url"));
   const QCommandLineOption titleOpt(QStringLiteral("window-title"), QStringLiteral("The window's title."),
                                     QStringLiteral("text"));
-  parser.addOptions({scannerOpt, pageOpt, titleOpt});
+  const QCommandLineOption downloadsOpt(QStringLiteral("downloads"),
+                                        QStringLiteral("The folder the page's controller files are saved in."),
+                                        QStringLiteral("folder"));
+  parser.addOptions({scannerOpt, pageOpt, titleOpt, downloadsOpt});
   parser.addHelpOption();
   parser.process(app);
 
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
   window.setWindowTitle(parser.value(titleOpt));
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
-  QWebEngineView* view = createScannerView(scanner, report);
+  QWebEngineView* view = createScannerView(scanner, parser.value(downloadsOpt), report);
   layout->addWidget(view);
   window.resize(480, 640);
   window.show();

@@ -1,7 +1,9 @@
 #include "scanner_browser.h"
 
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <memory>
 
@@ -41,13 +43,37 @@ class ScannerPage : public QWebEnginePage {
   Reporter m_report;
 };
 
+// The page's result is a controller-information file that it hands over as a download: saved
+// under its bare name in the downloads folder, which the application reads when the scanner
+// closes. Any other download, or one from elsewhere, is refused (left unaccepted, the browser
+// drops it); one that grows past what such a file holds is stopped.
+void saveControllerFiles(QWebEnginePage* page, const QUrl& scanner, const QString& downloads, const Reporter& report) {
+  QObject::connect(page->profile(), &QWebEngineProfile::downloadRequested, page,
+                   [page, scanner, downloads, report](QWebEngineDownloadRequest* download) {
+                     if (download->page() != page) return;
+                     const QString name = controllerFileName(download->downloadFileName());
+                     if (name.isEmpty() || downloads.isEmpty() || !mayNavigate(scanner, page->url(), true)) {
+                       (*report)({.kind = Report::Kind::Refused, .address = download->url()});
+                       return;
+                     }
+                     download->setDownloadDirectory(downloads);
+                     download->setDownloadFileName(name);
+                     QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, [download] {
+                       if (download->receivedBytes() > kControllerFileMaxBytes) download->cancel();
+                     });
+                     download->accept();
+                   });
+}
+
 }  // namespace
 
-QWebEngineView* createScannerView(const QUrl& scanner, std::function<void(const Report&)> report) {
+QWebEngineView* createScannerView(const QUrl& scanner, const QString& downloads,
+                                  std::function<void(const Report&)> report) {
   const Reporter shared = std::make_shared<const std::function<void(const Report&)>>(std::move(report));
   auto* view = new QWebEngineView;
   auto* page = new ScannerPage(scanner, shared, view);
   view->setPage(page);
+  saveControllerFiles(page, scanner, downloads, shared);
   QObject::connect(
       page, &QWebEnginePage::featurePermissionRequested, view,
       [page, scanner, shared](const QUrl& origin, QWebEnginePage::Feature feature) {

@@ -49,6 +49,16 @@ bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame) {
   return where.isValid() && !where.host().isEmpty() && sameOrigin(where, scanner);
 }
 
+QString controllerFileName(const QString& suggested) {
+  // Only the last part of a path counts: a download never leaves the folder.
+  QString name = suggested;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+  static const QString kExtension = QStringLiteral(".qrc");
+  if (name.size() <= kExtension.size() || !name.endsWith(kExtension) || name.startsWith(QLatin1Char('.'))) return {};
+  return name;
+}
+
 const char* featureName(BrowserFeature feature) {
   switch (feature) {
     case BrowserFeature::Camera:

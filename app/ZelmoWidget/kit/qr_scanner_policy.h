@@ -20,6 +20,12 @@ ZELMO_KIT_EXPORT bool permits(const QUrl& scanner, const QUrl& pageUrl, const QU
 // Whether the browser may go to `target`: an address of the scanner page's origin; a frame inside
 // the page may also be blank.
 ZELMO_KIT_EXPORT bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame);
+// The scanner page hands its result over as a download of a controller-information file: the
+// bare name a download may be saved under in the downloads folder, or empty when it is not such a
+// file (another extension, a name that is only the extension, or none).
+ZELMO_KIT_EXPORT QString controllerFileName(const QString& suggested);
+// The most a controller-information file may hold; a longer download is stopped.
+inline constexpr qint64 kControllerFileMaxBytes = 64 * 1024;
 // The word the scanner program reports a feature with.
 ZELMO_KIT_EXPORT const char* featureName(BrowserFeature feature);
 

@@ -181,7 +181,8 @@ void QrWebView::start() {
   const QString title = displayLocale().getWord(m_message);
   process->start(scannerProgram(),
                  {QStringLiteral("--scanner"), scannerAddress().toString(QUrl::FullyEncoded), QStringLiteral("--page"),
-                  m_address.toString(QUrl::FullyEncoded), QStringLiteral("--window-title"), title});
+                  m_address.toString(QUrl::FullyEncoded), QStringLiteral("--window-title"), title,
+                  QStringLiteral("--downloads"), paths::downloadsDir()});
 }
 
 void QrWebView::readReports() {
