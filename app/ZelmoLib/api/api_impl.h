@@ -71,8 +71,6 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   // ==== guest rooms and indoor air quality =============================================
 
   // Multi-site manager.
-  // The information record of a site of the site list, shaped like `controllerInfo`; {}
-  // for a site the list does not hold.
   boost::json::object getSiteInfo(const QString& siteId) const override;
 
  public:
@@ -130,10 +128,7 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   // event-loop turns (`isBuilding`); the pushes that come meanwhile are applied once it
   // is built, in the order they came, and a group or scene list finishes it first.
   void createPointList(boost::json::value points);  // point id -> point entry
-  // Whether a point or group list is being built.
   bool isBuilding() const override;
-  // Runs `then` once no list is being built (at once when none is), unless `context` is gone
-  // by then. A list replaced while it is built counts as the one that replaced it.
   void whenBuilt(QObject* context, std::function<void()> then) override;
   QCoro::Task<void> built() override;
   void handleGroupData(boost::json::value reply);  // ["get_groups", group map]
@@ -144,8 +139,7 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   void rte_cos(const boost::json::value& push);
   void updateSiteState(const boost::json::value& push);
 
-  // Readers; nothing is sent. An identifier not held gives an empty map.
-  // The point's entry itself, which pushes keep current.
+  // Readers and refreshes (see `ModelReads`).
   std::shared_ptr<const boost::json::object> pointData(const QString& id) const override;
   bool hasPoint(std::string_view id) const override;
   bool hasPoint(std::string_view id, std::size_t& hint) const override;
@@ -154,8 +148,6 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   QStringList groupIdList() const override;
   boost::json::object sceneData(const QString& id) const override;
   QStringList sceneIdList() const override;
-  // Set while the scenes held are not those of a read of this controller (or entered site):
-  // the last read failed where nothing of an earlier read was kept.
   bool scenesUnread() const override { return m_scenesUnread; }
   boost::json::object getSiteList() const override;
   QStringList siteIdList() const override;
@@ -163,22 +155,12 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   boost::json::object getUnitStatus(const QString& id) const override;
   StateMap getRtEnergyData() const override;
 
-  // Refreshes. Each gives the read's outcome; one that is not answered keeps the list it
-  // would have replaced. Entering a site is the exception: lists of the manager or of another
-  // site are not kept for it either way.
   QCoro::Task<Sent> updateGroup() override;
   QCoro::Task<Sent> updateScene() override;
-  // The entered site's point list, groups and scenes: answered with the point list read;
-  // not sent ("invalid") outside a site.
   QCoro::Task<Sent> initSiteData() override;
   QCoro::Task<Sent> initUnitStatus() override;
-  // The real-time energy values; refused ("bad_reply") when the reply holds no meter, and
-  // the values held are kept unless the read is answered.
   QCoro::Task<Sent> initRtData() override;
-  // The point list of the "Admin" account (not sent "no_right" to others).
   QCoro::Task<Outcome<boost::json::object>> getPointList() override;
-  // Multi-site manager queries, for "Admin" accounts only (else not sent, "no_right");
-  // the target lists keep only text labels.
   QCoro::Task<Outcome<boost::json::object>> getSite(QString site) override;
   QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site) override;
   QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site) override;
@@ -189,7 +171,6 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   StatusRegistry<UnitStatus>& unitRegistry();
   StatusRegistry<SiteStatus>& siteRegistry();
   const StatusRegistry<SiteStatus>& siteRegistry() const;
-  // State holders: the notifier registered for the identifier, or the registry's default.
   std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const override;
   std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const override;
   std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const override;

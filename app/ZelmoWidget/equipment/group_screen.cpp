@@ -266,8 +266,7 @@ QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, 
     const bj::array* mp = json::getArray(G, "mp");
     if (!mp) return false;
     for (const bj::value& id : *mp)
-      if (const auto* text = id.if_string();
-          text && c->model().hasPoint(std::string_view(text->data(), text->size())))
+      if (const auto* text = id.if_string(); text && c->model().hasPoint(std::string_view(text->data(), text->size())))
         return true;
     return false;
   };
