@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_status.h"

@@ -73,7 +73,7 @@ struct Scene {
   Scene() {
     qputenv("ZELMO_CACHE_DIR", dir.path().toUtf8());
     ctrl = std::make_shared<ZelmoController>(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-    ctrl->model().setAccountInfo(bj::object{{"class", "Admin"}});
+    ctrl->api().setAccountInfo(bj::object{{"class", "Admin"}});
     bj::object points, elements;
     for (int i = 0; i < kPoints; ++i) {
       points[pid(i)] = bj::object{{"name", "Unit " + std::to_string(i)},

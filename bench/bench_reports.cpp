@@ -11,7 +11,7 @@
 #include <QPdfWriter>
 #include <benchmark/benchmark.h>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"

@@ -24,7 +24,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "fixtures/simulated_site.h"

@@ -99,7 +99,7 @@ struct Connection {
   LocalSettings preferences;
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
   Connection() {
-    ctrl.model().setAccountInfo(bj::object{
+    ctrl.api().setAccountInfo(bj::object{
         {"class", "Admin"}, {"functions", bj::object{{"rc_proh", true}, {"sp_range", true}, {"setback", true}}}});
   }
 };

@@ -74,10 +74,10 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
 
 ZelmoController& CommandBench::controllerFor(const QString& name) {
   if (name == QLatin1String("offline")) {
-    m_offline->model().setAccountInfo(profile(QStringLiteral("admin")));
+    m_offline->api().setAccountInfo(profile(QStringLiteral("admin")));
     return *m_offline;
   }
-  m_conn->model().setAccountInfo(profile(name));
+  m_conn->api().setAccountInfo(profile(name));
   return *m_conn;
 }
 

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/point_status.h"

@@ -190,7 +190,7 @@ void TstCommandModel::favoriteGroupRule() {
   QFETCH(QString, after);
 
   ZelmoController& c = m_bench->controllerFor("admin");
-  c.model().setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
+  c.api().setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
   m_bench->takeReceived();
   if (!favoriteRead.isEmpty()) {
     m_bench->replyNext(favoriteRead);

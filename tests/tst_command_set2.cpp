@@ -307,7 +307,7 @@ void TstCommandSet2::runRow() {
   // Every row starts from the same status model: the point list, no sites, no units.
   c->createPointList(obj(kPoints));
   c->createSiteList(bj::object{});
-  c->model().unitRegistry().clear();
+  c->api().unitRegistry().clear();
   m_bench->takeReceived(profile);
   m_bench->replyWith(arr(qPrintable(replies)));
   const bj::value got = test::await(call(*c));
@@ -857,7 +857,7 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.model().setAccountInfo(loginReply("admin"));
+  c.api().setAccountInfo(loginReply("admin"));
   DataCommands& data = c.data();
   const QString offline = QStringLiteral("not sent offline");
   QCOMPARE(test::outcomeText(
@@ -887,7 +887,7 @@ void TstCommandSet2::refusedBeforeSending() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.model().setAccountInfo(loginReply("user"));
+  c.api().setAccountInfo(loginReply("user"));
   QCOMPARE(test::await(c.sites().rentOperation("", "on")).word(), QString("invalid"));
   QCOMPARE(test::await(c.sites().rentOperation("u1", "ON")).word(), QString("invalid"));
   for (const auto& [from, to] :
@@ -928,7 +928,7 @@ void TstCommandSet2::deleteUnitKnowsOnlyHeldUnits() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.model().setAccountInfo(loginReply("admin"));
+  c.api().setAccountInfo(loginReply("admin"));
   c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"}}})"));
   QCOMPARE(test::await(c.sites().deleteUnit("u9")).word(), QString("invalid"));
   // Not logged in: the request is not sent and the unit stays.
@@ -940,7 +940,7 @@ void TstCommandSet2::airQualityWritesNeedARead() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.model().setAccountInfo(loginReply("admin"));
+  c.api().setAccountInfo(loginReply("admin"));
   c.createPointList(obj(kPoints));
   const QString unreadable = QString::fromLatin1(not_sent::kUnreadable);
   // Nothing read yet.
@@ -958,7 +958,7 @@ void TstCommandSet2::airQualityWritesNeedARead() {
 void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
   auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
                                              rsys().localSettings);
-  c->model().setAccountInfo(loginReply("admin"));
+  c->api().setAccountInfo(loginReply("admin"));
   c->createPointList(obj(kPoints));
   c->handleSceneData(arr(R"(["get_scenes",{"s1":{"name":"Morning","icon":"sun","owner":"Admin","action":{}}}])"));
   rsys().setCurrent(c);

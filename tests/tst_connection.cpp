@@ -15,7 +15,7 @@
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/ws_local.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/discovery_responder.h"

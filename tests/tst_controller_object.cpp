@@ -165,7 +165,7 @@ void TstControllerObject::isAvailable() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   bj::object reply{{"result", "OK"}, {"class", "Admin"}};
   reply["functions"] = *json::parse(functions);
-  c.model().setAccountInfo(reply);
+  c.api().setAccountInfo(reply);
   QTEST(c.model().isAvailable("schedule"), "available");
   QTEST(c.model().isAvailable("schedule"), "available");
 }
@@ -195,7 +195,7 @@ void TstControllerObject::operationRights() {
   QFETCH(bool, sp);
   QFETCH(bool, mode);
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.model().setAccountInfo(bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
+  c.api().setAccountInfo(bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
   QCOMPARE(c.model().allowSpOp(), sp);
   QCOMPARE(c.model().allowModeOp(), mode);
   QCOMPARE(c.model().allowSpOp(), sp);
@@ -204,7 +204,7 @@ void TstControllerObject::operationRights() {
 
 void TstControllerObject::accountInfoFromLoginReply() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.model().setAccountInfo(*json::parseObject(
+  c.api().setAccountInfo(*json::parseObject(
       R"({"result":"OK","class":"User","id":"acc7","auth":{"user_reg":true},"functions":{"group":true},)"
       R"("favorite":{"device":["p1","p2",3],"group":["g1"]},"temp_unit":"F"})"));
   QCOMPARE(c.model().accountClass(), QString("User"));
@@ -214,10 +214,10 @@ void TstControllerObject::accountInfoFromLoginReply() {
   QCOMPARE(c.model().favoriteGroup(), QStringList({"g1"}));
   QCOMPARE(c.model().favoriteScene(), QStringList());
   // A scene owner does not replace a known id.
-  c.model().learnAccountId("other");
+  c.api().learnAccountId("other");
   QCOMPARE(c.accountId(), QString("acc7"));
   // The next login reply replaces everything.
-  c.model().setAccountInfo(*json::parseObject(R"({"class":"Admin"})"));
+  c.api().setAccountInfo(*json::parseObject(R"({"class":"Admin"})"));
   QCOMPARE(c.model().accountClass(), QString("Admin"));
   QCOMPARE(c.accountId(), QString());
   QVERIFY(c.model().favoriteDevice().isEmpty());
@@ -226,13 +226,13 @@ void TstControllerObject::accountInfoFromLoginReply() {
 
 void TstControllerObject::replyWithoutFavoritesOrId() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.model().setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
+  c.api().setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
   QVERIFY(c.model().favorites().empty());
   QVERIFY(c.model().favoriteDevice().isEmpty());
   QVERIFY(c.model().favoriteGroup().isEmpty());
   QVERIFY(c.model().favoriteScene().isEmpty());
   QCOMPARE(c.accountId(), QString());
-  c.model().learnAccountId("owner1");
+  c.api().learnAccountId("owner1");
   QCOMPARE(c.accountId(), QString("owner1"));
 }
 

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "ZelmoLib/commands/billing_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/msm/msm_model.h"

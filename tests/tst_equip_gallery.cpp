@@ -10,7 +10,7 @@
 
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/point_status.h"

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "support/test_key.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/timing.h"

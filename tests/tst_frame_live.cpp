@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/data_commands.h"

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/interlock/changeover_page.h"
 #include "ZelmoPage/interlock/emergency_stop_page.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"

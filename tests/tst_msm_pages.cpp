@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/layout_cache/layout_bg_cache.h"
 #include "ZelmoLib/link/qrc_file_reader.h"

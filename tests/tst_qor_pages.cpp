@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoLib/words/number_text.h"

@@ -4,7 +4,7 @@
 #include "support/test_main.h"
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/guest/guest_room_page.h"

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 #include "ZelmoPage/schedules/modify_schedule_page.h"

@@ -5,7 +5,7 @@
 #include "support/test_main.h"
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/device_operation_page.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_group_settings_page.h"

@@ -30,7 +30,7 @@ struct Connection {
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
 
   explicit Connection(const QString& loginReply = QStringLiteral(R"({"class":"Admin","id":"admin"})")) {
-    ctrl.model().setAccountInfo(test::jsonObject(loginReply));
+    ctrl.api().setAccountInfo(test::jsonObject(loginReply));
   }
   void points(const QString& map) { ctrl.createPointList(test::jsonValue(map)); }
   void groups(const QString& map) { ctrl.handleGroupData(boost::json::array{"get_groups", test::jsonValue(map)}); }

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "support/test_json.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/status/status_values.h"
 #include "tst_status_fixture.h"
 

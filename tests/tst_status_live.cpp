@@ -901,7 +901,7 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   Live live;
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
-  c.model().setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
+  c.api().setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
   live.ctrl.clearReceived();
   QCOMPARE(test::await(c.model().getPointList()).word(), QString("no_right"));
   QCOMPARE(test::await(c.model().getSite("A")).word(), QString("no_right"));

@@ -1,11 +1,10 @@
 #pragma once
-// The controller's command set and in-memory data behind `ZelmoController`.
+// The controller's command set and in-memory data behind `ZelmoController`. What pages read of
+// it is `ModelReads` (model_reads.h); this header is for the commands and the connection.
 //
 // Every request gives its `Outcome` (connection/outcome.h): answered with what the controller
 // gave, refused with its word, not sent and why, or unknown when it went out and no answer
 // came.
-#include <QDateTime>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,9 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoLib/api/command_args.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/observable.h"
-#include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoLib/connection/outcome.h"
 #include "app_export.h"
 
@@ -40,7 +38,7 @@ class RtEnergyStatusProvider;
 template <class T>
 class StatusRegistry;
 
-class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
+class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   Q_OBJECT
  public:
   explicit ApiImpl(ZelmoController& controller);
@@ -50,32 +48,30 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
 
   // ---- Account information of the current login -------------------------------------
   void setAccountInfo(const boost::json::object& loginReply);
-  bool isAvailable(const QString& feature) const;
-  const QString& accountClass() const { return m_accountClass; }
-  const QString& accountId() const { return m_accountId; }
+  bool isAvailable(const QString& feature) const override;
+  const QString& accountClass() const override { return m_accountClass; }
+  const QString& accountId() const override { return m_accountId; }
   // Learns the own account id (from a scene's owner) while it is still unknown.
   void learnAccountId(const QString& id);
-  bool allowSpOp() const;
-  bool allowModeOp() const;
-  const boost::json::object& rights() const { return m_rights; }
-  const boost::json::object& functions() const { return m_functions; }
-  const boost::json::object& favorites() const { return m_favorites; }
+  bool allowSpOp() const override;
+  bool allowModeOp() const override;
+  const boost::json::object& rights() const override { return m_rights; }
+  const boost::json::object& functions() const override { return m_functions; }
+  const boost::json::object& favorites() const override { return m_favorites; }
   boost::json::object& favoritesMut() { return m_favorites; }
   // The favourites the controller gave or took; they count as read.
   void takeFavorites(boost::json::object favorites);
   // The last favourite read was not answered: the favourites held may not be the controller's.
   void markFavoritesUnread() { m_favoritesUnread = true; }
-  QStringList favoriteDevice() const;
-  QStringList favoriteGroup() const;
-  QStringList favoriteScene() const;
+  QStringList favoriteDevice() const override;
+  QStringList favoriteGroup() const override;
+  QStringList favoriteScene() const override;
 
   // ==== Command set II: data queries, QOR settings and bills, multi-site manager, =======
   // ==== guest rooms and indoor air quality =============================================
 
   // Multi-site manager.
-  // The information record of a site of the site list, shaped like `controllerInfo`; {}
-  // for a site the list does not hold.
-  boost::json::object getSiteInfo(const QString& siteId) const;
+  boost::json::object getSiteInfo(const QString& siteId) const override;
 
  public:
   // ==== end of command set II ==========================================================
@@ -132,12 +128,9 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   // event-loop turns (`isBuilding`); the pushes that come meanwhile are applied once it
   // is built, in the order they came, and a group or scene list finishes it first.
   void createPointList(boost::json::value points);  // point id -> point entry
-  // Whether a point or group list is being built.
-  bool isBuilding() const;
-  // Runs `then` once no list is being built (at once when none is), unless `context` is gone
-  // by then. A list replaced while it is built counts as the one that replaced it.
-  void whenBuilt(QObject* context, std::function<void()> then);
-  QCoro::Task<void> built();
+  bool isBuilding() const override;
+  void whenBuilt(QObject* context, std::function<void()> then) override;
+  QCoro::Task<void> built() override;
   void handleGroupData(boost::json::value reply);  // ["get_groups", group map]
   void handleSceneData(boost::json::value reply);  // ["get_scenes", scene map]
   void createSiteList(boost::json::value sites);   // site id -> site list entry
@@ -146,44 +139,31 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   void rte_cos(const boost::json::value& push);
   void updateSiteState(const boost::json::value& push);
 
-  // Readers; nothing is sent. An identifier not held gives an empty map.
-  // The point's entry itself, which pushes keep current.
-  std::shared_ptr<const boost::json::object> pointData(const QString& id) const;
-  bool hasPoint(std::string_view id) const;
-  bool hasPoint(std::string_view id, std::size_t& hint) const;
-  QStringList pointIdList() const;
-  boost::json::object groupData(const QString& id) const;
-  QStringList groupIdList() const;
-  boost::json::object sceneData(const QString& id) const;
-  QStringList sceneIdList() const;
-  // Set while the scenes held are not those of a read of this controller (or entered site):
-  // the last read failed where nothing of an earlier read was kept.
-  bool scenesUnread() const { return m_scenesUnread; }
-  boost::json::object getSiteList() const;
-  QStringList siteIdList() const;
-  QStringList unitNameList() const;
-  boost::json::object getUnitStatus(const QString& id) const;
-  StateMap getRtEnergyData() const;
+  // Readers and refreshes (see `ModelReads`).
+  std::shared_ptr<const boost::json::object> pointData(const QString& id) const override;
+  bool hasPoint(std::string_view id) const override;
+  bool hasPoint(std::string_view id, std::size_t& hint) const override;
+  QStringList pointIdList() const override;
+  boost::json::object groupData(const QString& id) const override;
+  QStringList groupIdList() const override;
+  boost::json::object sceneData(const QString& id) const override;
+  QStringList sceneIdList() const override;
+  bool scenesUnread() const override { return m_scenesUnread; }
+  boost::json::object getSiteList() const override;
+  QStringList siteIdList() const override;
+  QStringList unitNameList() const override;
+  boost::json::object getUnitStatus(const QString& id) const override;
+  StateMap getRtEnergyData() const override;
 
-  // Refreshes. Each gives the read's outcome; one that is not answered keeps the list it
-  // would have replaced. Entering a site is the exception: lists of the manager or of another
-  // site are not kept for it either way.
-  QCoro::Task<Sent> updateGroup();
-  QCoro::Task<Sent> updateScene();
-  // The entered site's point list, groups and scenes: answered with the point list read;
-  // not sent ("invalid") outside a site.
-  QCoro::Task<Sent> initSiteData();
-  QCoro::Task<Sent> initUnitStatus();
-  // The real-time energy values; refused ("bad_reply") when the reply holds no meter, and
-  // the values held are kept unless the read is answered.
-  QCoro::Task<Sent> initRtData();
-  // The point list of the "Admin" account (not sent "no_right" to others).
-  QCoro::Task<Outcome<boost::json::object>> getPointList();
-  // Multi-site manager queries, for "Admin" accounts only (else not sent, "no_right");
-  // the target lists keep only text labels.
-  QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
-  QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);
-  QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site);
+  QCoro::Task<Sent> updateGroup() override;
+  QCoro::Task<Sent> updateScene() override;
+  QCoro::Task<Sent> initSiteData() override;
+  QCoro::Task<Sent> initUnitStatus() override;
+  QCoro::Task<Sent> initRtData() override;
+  QCoro::Task<Outcome<boost::json::object>> getPointList() override;
+  QCoro::Task<Outcome<boost::json::object>> getSite(QString site) override;
+  QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site) override;
+  QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site) override;
 
   // The registries and state-holder registries.
   StatusRegistry<PointStatus>& pointRegistry();
@@ -191,12 +171,11 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject {
   StatusRegistry<UnitStatus>& unitRegistry();
   StatusRegistry<SiteStatus>& siteRegistry();
   const StatusRegistry<SiteStatus>& siteRegistry() const;
-  // State holders: the notifier registered for the identifier, or the registry's default.
-  std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const;
-  std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const;
-  std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const;
-  std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const;
-  std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const;
+  std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const override;
+  std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const override;
+  std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const override;
+  std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const override;
+  std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const override;
 
  private:
   struct Model;

@@ -9,7 +9,7 @@
 #include "ZelmoLib/billing/pdf_fonts.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"

@@ -24,6 +24,7 @@
 namespace zelmo {
 
 class ApiImpl;
+class ModelReads;
 class LocalSettings;
 class ConnectionState;
 class InboundStream;
@@ -80,12 +81,16 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   SiteCommands& sites() { return *m_sites; }
 
   const Identity& identity() const { return m_identity; }
-  // The data model of this connection: account rights, favourites, the point, group, scene,
-  // unit and site lists and their state holders (see `ApiImpl`). Declared only here, as this
-  // header reaches nearly every source: a source that calls into the model includes
-  // "ZelmoLib/api/api_impl.h" itself.
-  ApiImpl& model() { return *m_api; }
-  const ApiImpl& model() const { return *m_api; }
+  // The data model of this connection as pages read it: account rights, favourites, the point,
+  // group, scene, unit and site lists and their state holders. Declared only here, as this
+  // header reaches nearly every source: a source that reads the model includes
+  // "ZelmoLib/api/model_reads.h" itself.
+  ModelReads& model() { return *m_reads; }
+  const ModelReads& model() const { return *m_reads; }
+  // The same model with its send routines and builds, for the commands and the connection
+  // ("ZelmoLib/api/api_impl.h").
+  ApiImpl& api() { return *m_api; }
+  const ApiImpl& api() const { return *m_api; }
   LogoutReason& logoutReason() { return m_logoutReason; }
   // Whether this is the application's current connection; its owner says so. A connection
   // that was current at its login and no longer is has been replaced by a new login.
@@ -304,6 +309,8 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   LoginStatus m_loginStatus{QStringLiteral("logout")};
   QDateTime m_linkLostAt;
   std::unique_ptr<ApiImpl> m_api;
+  // `m_api` as its read surface, set with it.
+  ModelReads* m_reads;
   std::unique_ptr<EquipmentCommands> m_equipment;
   std::unique_ptr<AccountCommands> m_accounts;
   std::unique_ptr<DocumentCommands> m_documents;

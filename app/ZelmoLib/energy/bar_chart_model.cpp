@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "ZelmoLib/commands/data_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "ZelmoLib/words/display_locale.h"

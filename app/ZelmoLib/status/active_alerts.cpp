@@ -1,6 +1,6 @@
 #include "ZelmoLib/status/active_alerts.h"
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/alert_codes.h"

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/equipment_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoPage/global_access.h"

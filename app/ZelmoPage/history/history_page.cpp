@@ -8,7 +8,7 @@
 
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/commands/program_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/site_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/iaq/iaq_device.h"

@@ -9,7 +9,7 @@
 #include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/connection/completion.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/account_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"

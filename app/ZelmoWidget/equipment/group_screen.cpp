@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/words/display_locale.h"
@@ -266,8 +266,7 @@ QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, 
     const bj::array* mp = json::getArray(G, "mp");
     if (!mp) return false;
     for (const bj::value& id : *mp)
-      if (const auto* text = id.if_string();
-          text && c->model().pointRegistry().contains(std::string_view(text->data(), text->size())))
+      if (const auto* text = id.if_string(); text && c->model().hasPoint(std::string_view(text->data(), text->size())))
         return true;
     return false;
   };

@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "ZelmoLib/commands/equipment_commands.h"
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/words/display_locale.h"

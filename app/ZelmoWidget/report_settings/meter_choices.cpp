@@ -1,6 +1,6 @@
 #include "ZelmoWidget/report_settings/meter_choices.h"
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/scenes/operation_panel.h"
