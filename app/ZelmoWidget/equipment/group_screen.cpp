@@ -175,7 +175,7 @@ void GroupTileSource::setIds(QStringList ids) {
   const bool same = ids == m_ids;
   if (same)
     for (int row = 0; row < count(); ++row)
-      if (m_followed[size_t(row)]) drawn.push_back(row);
+      if (!m_holders[size_t(row)].empty()) drawn.push_back(row);
   m_ids = std::move(ids);
   forgetHolders();
   if (!same) {
@@ -190,16 +190,15 @@ void GroupTileSource::forgetHolders() {
     for (const auto& h : held) disconnect(h.get(), nullptr, this, nullptr);
   const size_t n = size_t(m_ids.size());
   m_holders.assign(n, {});
-  m_followed.assign(n, 0);
   m_looks.clear();
 }
 
 // A tile follows its holders from the first time it is drawn or read: a list of thousands of
 // groups follows those the user has had in sight, not every member of every group.
 void GroupTileSource::follow(int row) {
-  if (m_followed[size_t(row)]) return;
-  m_followed[size_t(row)] = 1;
+  // A drawn row holds at least its group's own state.
   auto& held = m_holders[size_t(row)];
+  if (!held.empty()) return;
   const bj::object G = m_controller->model().groupData(m_ids[row]);
   std::vector<std::shared_ptr<QObject>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
   // Besides the group's own state, its temperature and value targets.

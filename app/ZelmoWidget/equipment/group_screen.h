@@ -75,8 +75,8 @@ class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
 
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;
+  // The holders each drawn row follows; none for a row not drawn yet.
   std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;
-  std::vector<char> m_followed;
   std::unordered_map<int, GroupTileLook> m_looks;  // the rows worked out since their last change
 };
 

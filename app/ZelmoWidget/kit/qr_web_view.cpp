@@ -96,8 +96,13 @@ void QrWebView::setScannerProgram(const QString& path) { programOverride() = pat
 
 QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
     : QWidget(parent), m_isGallery(isGallery), m_message(messageKey) {
-  const QUrl scanner = scannerAddress();
-  m_address = isGallery ? scanner.resolved(QUrl(QStringLiteral("qr_image.html"))) : scanner;
+  m_scanner = scannerAddress();
+  m_address = isGallery ? m_scanner.resolved(QUrl(QStringLiteral("qr_image.html"))) : m_scanner;
+  // Cancel while it starts and close once it shows end the scanner alike.
+  const auto endByUser = [this] {
+    close();
+    Q_EMIT closedByUser();
+  };
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -118,10 +123,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   auto* waitingCol = new QVBoxLayout(m_waiting);
   waitingCol->addStretch(1);
   waitingCol->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-  auto* cancel = new ZelmoButton(QStringLiteral("cancel"), {.callback = [this] {
-                                   close();
-                                   Q_EMIT closedByUser();
-                                 }});
+  auto* cancel = new ZelmoButton(QStringLiteral("cancel"), {.callback = endByUser});
   cancel->setObjectName(QStringLiteral("qrCancel"));
   waitingCol->addWidget(cancel, 0, Qt::AlignCenter);
   waitingCol->addStretch(1);
@@ -130,10 +132,7 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   m_open = new QWidget;
   m_open->setObjectName(QStringLiteral("qrOpen"));
   auto* openCol = new QVBoxLayout(m_open);
-  auto* closeButton = new ZelmoButton(QStringLiteral("close"), {.callback = [this] {
-                                        close();
-                                        Q_EMIT closedByUser();
-                                      }});
+  auto* closeButton = new ZelmoButton(QStringLiteral("close"), {.callback = endByUser});
   closeButton->setObjectName(QStringLiteral("qrClose"));
   openCol->addWidget(closeButton, 0, Qt::AlignCenter);
   m_stack->addWidget(m_open);
@@ -180,7 +179,7 @@ void QrWebView::start() {
   });
   const QString title = displayLocale().getWord(m_message);
   process->start(scannerProgram(),
-                 {QStringLiteral("--scanner"), scannerAddress().toString(QUrl::FullyEncoded), QStringLiteral("--page"),
+                 {QStringLiteral("--scanner"), m_scanner.toString(QUrl::FullyEncoded), QStringLiteral("--page"),
                   m_address.toString(QUrl::FullyEncoded), QStringLiteral("--window-title"), title,
                   QStringLiteral("--downloads"), paths::downloadsDir()});
 }
@@ -218,7 +217,7 @@ void QrWebView::readReports() {
         Q_EMIT permissionDecided(report->address, report->feature, report->granted);
         break;
       case Kind::Refused:
-        qCWarning(lcUi) << "scanner view: navigation refused to" << report->address.toDisplayString();
+        qCWarning(lcUi) << "scanner view: refused to go to or save" << report->address.toDisplayString();
         Q_EMIT navigationRefused(report->address);
         break;
     }

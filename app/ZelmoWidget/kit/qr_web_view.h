@@ -66,7 +66,8 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
  Q_SIGNALS:
   // Every permission request and its answer, for the debug console and the tests.
   void permissionDecided(const QUrl& origin, zelmo::qr_scanner::BrowserFeature feature, bool granted);
-  // A navigation of the scanner page (or of a frame in it) that was refused.
+  // A navigation of the scanner page (or of a frame in it), or a download other than a
+  // controller file, that the scanner refused.
   void navigationRefused(const QUrl& target);
   // The user ended the scanner: its cancel or close button here, or the scanner's own window.
   void closedByUser();
@@ -80,6 +81,8 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
 
   bool m_isGallery;
   QString m_message;
+  // The scanner address, read once: the page shown lies under it, and the program is told it.
+  QUrl m_scanner;
   QUrl m_address;
   UrlNotifier m_urlNotifier;
   QPointer<QProcess> m_process;
