@@ -679,8 +679,8 @@ void TstSimDay::startStateFollowsTheMadeUpDay() {
 
 // Operation times count what runs: a unit switched on in the evening counts its minutes, an
 // emergency stop's minutes are not counted, the program's points do not all run the same
-// minutes, and for every point the lifetime holds the year, the year the month, the month the
-// day.
+// minutes, and for every point the lifetime holds the last year and this one, the year the
+// month, the month the day; a point that ran in neither year has no lifetime either.
 void TstSimDay::countersCountWhatRuns() {
   const QDateTime start(QDate(2026, 12, 15), QTime(20, 0));
   Site s(start, madeUpDemo());
@@ -702,19 +702,27 @@ void TstSimDay::countersCountWhatRuns() {
   QCOMPARE(json::asInt(hours.at("ac1").as_array().at(11)).value_or(-1), 55 * 60);
   const bj::object month = s.data("daily_op_time", periodArg(QDate(2026, 12, 1), QDate(2027, 1, 1), all));
   const bj::object year = s.data("monthly_op_time", periodArg(QDate(2026, 1, 1), QDate(2026, 12, 31), all));
+  const bj::object lastYear = s.data("monthly_op_time", periodArg(QDate(2025, 1, 1), QDate(2025, 12, 31), all));
   const bj::object total = s.data("total_op_time", bj::object{{"points", all}});
   QSet<QString> programMonths;
   for (const char* id : {"ac1", "ac4", "ac5", "ac8", "ac2", "sw1"}) programMonths << json::writeQ(month.at(id));
   QVERIFY2(programMonths.size() >= 4, qPrintable(QString::number(programMonths.size())));
   for (const auto& [id, v] : total) {
-    qint64 day = 0, monthSum = 0, yearSum = 0;
+    qint64 day = 0, monthSum = 0, yearSum = 0, lastSum = 0;
     for (const auto& h : hours.at(id).as_array()) day += json::asInt(h).value_or(0);
     for (const auto& [d, x] : month.at(id).as_object()) monthSum += json::asInt(x).value_or(0);
     for (const auto& [m, x] : year.at(id).as_object()) yearSum += json::asInt(x).value_or(0);
+    for (const auto& [m, x] : lastYear.at(id).as_object()) lastSum += json::asInt(x).value_or(0);
     const qint64 life = json::asInt(v).value_or(-1);
-    const QString where =
-        QStringLiteral("%1: %2 >= %3 >= %4 >= %5").arg(json::toQ(id)).arg(life).arg(yearSum).arg(monthSum).arg(day);
-    QVERIFY2(life >= yearSum && yearSum >= monthSum && monthSum >= day, qPrintable(where));
+    const QString where = QStringLiteral("%1: %2 >= %3 + %4, %4 >= %5 >= %6")
+                              .arg(json::toQ(id))
+                              .arg(life)
+                              .arg(lastSum)
+                              .arg(yearSum)
+                              .arg(monthSum)
+                              .arg(day);
+    QVERIFY2(life >= lastSum + yearSum && yearSum >= monthSum && monthSum >= day, qPrintable(where));
+    QVERIFY2((life > 0) == (lastSum + yearSum > 0), qPrintable(where));
     QVERIFY2(json::asInt(month.at(id).at("20261215")).value_or(-1) == day, qPrintable(where));
   }
 }

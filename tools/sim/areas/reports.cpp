@@ -9,10 +9,11 @@
 //   "unlisted"   point ids the point list lacks, answered as if they were there
 // Points without fixed answers run as the site's run record has them (runs.h: the made-up days'
 // history, then what happens while the simulator runs; equipment only: meters, sensors, locks
-// and status inputs never run); the lifetime is the years before this one and this year's
-// days. Units without fixed error counts have the faults of the event history's made-up days
-// and those they have now; nothing is counted after the site's clock. Every report request is
-// kept in "reports_received" ([sub-command, argument], the last 200) for tests to read.
+// and status inputs never run); the lifetime is the years of service before this one, each run
+// as the last year's days were, and this year's days. Units without fixed error counts have the
+// faults of the event history's made-up days and those they have now; nothing is counted after
+// the site's clock. Every report request is kept in "reports_received" ([sub-command,
+// argument], the last 200) for tests to read.
 #include <QDate>
 #include <QDateTime>
 #include <functional>
@@ -102,10 +103,13 @@ bj::array opTime(SiteModel& site, const QString& sub, const bj::object& arg) {
       else if (!runs::operated(json::getObject(site.section("points"), id)))
         data[id] = std::int64_t(0);
       else {
-        // The years before this one, then this year's days as the record has them: never less
-        // than the year.
-        std::int64_t sum = static_cast<std::int64_t>(3600) * (1000 + static_cast<std::int64_t>(hashOf(id) % 4000));
-        for (QDate d(now.date().year(), 1, 1); d <= now.date(); d = d.addDays(1)) sum += dayOf(id, d);
+        // Each year of service before the last ran as the last one did, then the last year and
+        // this year's days as the record has them: a point idle in both shows none.
+        const int year = now.date().year();
+        std::int64_t last = 0, sum = 0;
+        for (QDate d(year - 1, 1, 1); d.year() < year; d = d.addDays(1)) last += dayOf(id, d);
+        for (QDate d(year, 1, 1); d <= now.date(); d = d.addDays(1)) sum += dayOf(id, d);
+        sum += last * static_cast<std::int64_t>(1 + hashOf(id) % 5);
         data[id] = sum;
       }
     }
