@@ -491,7 +491,7 @@ void TstInterlockPages::failedReReadIsMarked() {
   QVERIFY(list->reReadFailed.value());
   auto* notice = visibleChild<QLabel>(list, "reReadFailed");
   QVERIFY(notice);
-  QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
+  QCOMPARE(notice->text(), rsys().getWord("reread_failed"));
   auto* tile = visibleChild<ProgramTile>(list, "program_" + id);
   QVERIFY(tile);
   QVERIFY(notice->mapTo(list, QPoint()).y() < tile->mapTo(list, QPoint()).y());

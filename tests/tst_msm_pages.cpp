@@ -881,7 +881,7 @@ void TstMsmPages::unreadableRegionsAreNotEdited() {
   QVERIFY(regions);
   rig.model().failOnce("read_json", sim::SiteModel::Failure::Refuse);
   tapRow(regions->view(), 0);
-  QTRY_VERIFY(dialogShows(rig.root.get(), "connection_timeout"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "read_failed"));
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!visibleChild<ModifyMSMRegionSettingsPage>(rig.root.get()));
 }

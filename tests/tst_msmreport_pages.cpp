@@ -661,6 +661,7 @@ void TstMsmReportPages::refusedLoadShowsFailureAndHandsBackNothing() {
   QVERIFY(loadEnded(page->loadState()));
   QCOMPARE(page->loadState().value(), LoadState::Failed);
   QVERIFY(visibleChild<QLabel>(page, "loadFailed"));
+  QCOMPARE(visibleChild<QLabel>(page, "loadFailed")->text(), rsys().getWord("read_failed"));
   // No form, so nothing can be saved over the stored addresses.
   QVERIFY(!visibleChild<QAbstractButton>(page, "msmReportSaveSettings"));
   QVERIFY(clickNamed(page, "backButton"));

@@ -2,6 +2,7 @@
 // rules make of it and what "save" stores; items the page could not read are neither
 // editable nor sent, and a refused step stops the sequence (addresses 127.B.38.N).
 #include "support/test_main.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -181,7 +182,7 @@ class TstRepsetPages : public QObject {
   void loadedSettingsSavedBack();
   void monthMovesDay_data();
   void monthMovesDay();
-  void failedSettingsLoadShowsTimeout();
+  void failedSettingsLoadSaysSo();
   void failedItemNeitherEditableNorSent_data();
   void failedItemNeitherEditableNorSent();
   void refusedStepStopsSequence();
@@ -305,7 +306,8 @@ void TstRepsetPages::monthMovesDay() {
   QVERIFY(answerDialog(rig.root.get()));
 }
 
-void TstRepsetPages::failedSettingsLoadShowsTimeout() {
+// A refused read says that it could not be read, not that the connection timed out.
+void TstRepsetPages::failedSettingsLoadSaysSo() {
   SettingsRig rig;
   prepare(rig, false);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
@@ -314,6 +316,7 @@ void TstRepsetPages::failedSettingsLoadShowsTimeout() {
   auto* page = openPage(rig);
   QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Failed);
   QVERIFY(visibleNamed(page, "settingsLoadFailed"));
+  QCOMPARE(page->findChild<QLabel*>("settingsLoadFailed")->text(), rsys().getWord("read_failed"));
   QVERIFY(!clickNamed(rig.root.get(), "saveAction"));
   launch(page->save());
   settle();
@@ -350,6 +353,7 @@ void TstRepsetPages::failedItemNeitherEditableNorSent() {
   auto* page = openPage(rig);
   QCOMPARE(page->loadState(ReportSettingsPage::Item(item)), ReportSettingsPage::Load::Failed);
   QVERIFY(visibleNamed(page, shown));
+  QCOMPARE(page->findChild<QLabel*>(shown)->text(), rsys().getWord("read_failed"));
   // Saved without it: whatever the site holds for it stays untouched, as if it were new.
   bj::object* store = &rig.model();
   const QStringList path = section.split('/');

@@ -205,7 +205,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   if (!afterSave) {
     QLabel* notice = nullptr;
     QTRY_VERIFY((notice = visibleChild<QLabel>(list, "reReadFailed")) != nullptr);
-    QCOMPARE(notice->text(), rsys().getWord("connection_timeout"));
+    QCOMPARE(notice->text(), rsys().getWord("reread_failed"));
     QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "group:grp1")->mapTo(list, QPoint()).y());
   }
   // ... and neither the connection's groups nor the page's list went empty.

@@ -351,7 +351,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   }
   if (!read) {
     // Without the stored regions the editor could only write over them.
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("connection_timeout")));
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("read_failed")));
     co_return;
   }
   adopt(msm::settingsLists({*read, {}, {}}, {}).regions);

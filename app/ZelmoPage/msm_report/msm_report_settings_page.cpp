@@ -83,7 +83,7 @@ QWidget* MsmReportSettingsPage::build() {
       });
     } else {
       r.child(QStringLiteral("failed"), [] {
-        auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), TextStyle{24, 400}, QColor(),
+        auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), TextStyle{24, 400}, QColor(),
                                    Qt::AlignCenter);
         l->setObjectName(QStringLiteral("loadFailed"));
         l->setWordWrap(true);

@@ -71,12 +71,13 @@ QWidget* centredText(const QString& key, const QString& objectName) {
   l->setObjectName(objectName);
   l->setAlignment(Qt::AlignCenter);
   l->setFont(TextStyle{24, 400}.font());
+  l->setWordWrap(true);
   return l;
 }
 
 // What a section shows in place of an item that could not be read.
 QWidget* notLoaded(const QString& objectName) {
-  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std, ZelmoColors::alert);
+  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), ZelmoStyle::std, ZelmoColors::alert);
   l->setObjectName(objectName);
   return l;
 }
@@ -300,7 +301,7 @@ QWidget* ReportSettingsPage::build() {
           }
           if (m_load[Settings] == Load::Failed) {
             r.child(QStringLiteral("failed"), [] {
-              auto* l = centredText(QStringLiteral("connection_timeout"), QStringLiteral("settingsLoadFailed"));
+              auto* l = centredText(QStringLiteral("read_failed"), QStringLiteral("settingsLoadFailed"));
               l->setMinimumHeight(300);
               return l;
             });

@@ -337,7 +337,7 @@ QSize EmptyScreen::sizeHint() const {
 }
 
 QLabel* reReadFailedNotice() {
-  auto* l = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("connection_timeout")), ZelmoStyle::std,
+  auto* l = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("reread_failed")), ZelmoStyle::std,
                              ZelmoColors::alert, Qt::AlignCenter);
   l->setObjectName(QStringLiteral("reReadFailed"));
   l->setWordWrap(true);
