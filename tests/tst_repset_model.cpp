@@ -184,12 +184,18 @@ void TstRepsetModel::groupPointsKeepName() {
 void TstRepsetModel::tenants() {
   bj::object t = parse(R"({"A":["p1"],"B":["p2"]})");
   QCOMPARE(rs::addTenant(t, "A", {}), rs::TenantChange::Duplicate);
+  // A name reads the same whatever its case and blanks: no second tenant under it.
+  QCOMPARE(rs::addTenant(t, " a ", {}), rs::TenantChange::Duplicate);
+  QCOMPARE(rs::editTenant(t, "A", "b", {}), rs::TenantChange::Duplicate);
   QCOMPARE(rs::addTenant(t, "", {"p1"}), rs::TenantChange::Ignored);
   QCOMPARE(rs::addTenant(t, "C", {"p3"}), rs::TenantChange::Applied);
   QCOMPARE(rs::editTenant(t, "A", "B", {}), rs::TenantChange::Duplicate);
   QCOMPARE(rs::editTenant(t, "A", "A", {"p4"}), rs::TenantChange::Applied);
   QCOMPARE(rs::editTenant(t, "B", "Z", {"p2"}), rs::TenantChange::Applied);
   QCOMPARE(json::writeQ(t), QStringLiteral(R"({"A":["p4"],"Z":["p2"],"C":["p3"]})"));
+  // A tenant may change the case of its own name.
+  QCOMPARE(rs::editTenant(t, "Z", "z", {"p2"}), rs::TenantChange::Applied);
+  QCOMPARE(json::writeQ(t), QStringLiteral(R"({"A":["p4"],"z":["p2"],"C":["p3"]})"));
   QVERIFY(!rs::hasEmptyTenantName(t));
   QCOMPARE(rs::editTenant(t, "C", "", {}), rs::TenantChange::Applied);
   QVERIFY(rs::hasEmptyTenantName(t));

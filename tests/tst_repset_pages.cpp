@@ -198,6 +198,7 @@ class TstRepsetPages : public QObject {
   void priceNotAsShownBlocksSave_data();
   void priceNotAsShownBlocksSave();
   void unbilledTenantPointKeptUntilRemoved();
+  void tenantNameReadAsAnothersIsRefused();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -733,6 +734,23 @@ void TstRepsetPages::unbilledTenantPointKeptUntilRemoved() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(stored(rig, "tenants"), QString(R"({"Shop 2":{"points":["ac1","ac2"]},"Bank":{"points":["ac5"]}})"));
   QVERIFY(answerDialog(rig.root.get()));
+}
+
+// A tenant added under a name that reads as one already there (its case and blanks aside)
+// is refused as the same name, and the page keeps one tenant of that name.
+void TstRepsetPages::tenantNameReadAsAnothersIsRefused() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  QVERIFY(clickNamed(page, "addTenant"));
+  settle();
+  typeAtEnd(rig.root.get(), "tenantName", "shop ");
+  closeSheet(rig);
+  QTRY_VERIFY(dialogShows(rig.root.get(), "same_name"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(visibleNamed(page, "tenant:Shop"));
+  QVERIFY(!visibleNamed(page, "tenant:shop "));
 }
 
 ZELMO_TEST_MAIN(TstRepsetPages)

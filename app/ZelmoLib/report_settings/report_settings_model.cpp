@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/same_name.h"
 
 namespace zelmo::report_settings {
 
@@ -140,8 +141,18 @@ void setGroupPoints(bj::object& settings, const char* group, const QStringList& 
   cats[group] = bj::object{{"name", std::move(name)}, {"points", json::fromStringList(points)}};
 }
 
+namespace {
+// Whether a tenant other than `except` has a name that reads as `name`.
+bool tenantNameTaken(const bj::object& tenants, const QString& name, const QString& except = QString()) {
+  return std::any_of(tenants.begin(), tenants.end(), [&](const auto& kv) {
+    const QString key = json::toQ(kv.key());
+    return key != except && sameName(key, name);
+  });
+}
+}  // namespace
+
 TenantChange addTenant(bj::object& tenants, const QString& name, const QStringList& points) {
-  if (tenants.contains(json::toStd(name))) return TenantChange::Duplicate;
+  if (tenantNameTaken(tenants, name)) return TenantChange::Duplicate;
   if (name.isEmpty()) return TenantChange::Ignored;
   tenants[json::toStd(name)] = json::fromStringList(points);
   return TenantChange::Applied;
@@ -149,7 +160,7 @@ TenantChange addTenant(bj::object& tenants, const QString& name, const QStringLi
 
 TenantChange editTenant(bj::object& tenants, const QString& oldName, const QString& newName,
                         const QStringList& points) {
-  if (newName != oldName && tenants.contains(json::toStd(newName))) return TenantChange::Duplicate;
+  if (tenantNameTaken(tenants, newName, oldName)) return TenantChange::Duplicate;
   if (!tenants.contains(json::toStd(oldName))) return TenantChange::Ignored;
   bj::object rebuilt;
   for (const auto& [k, v] : tenants) {

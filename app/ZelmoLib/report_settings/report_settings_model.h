@@ -69,9 +69,11 @@ ZELMO_MODEL_EXPORT void setGroupPoints(boost::json::object& settings, const char
 
 // Tenants: name -> [point ids], in order.
 enum class TenantChange { Applied, Duplicate, Ignored };
-// Appends a tenant; a name already there is a duplicate, an empty name is ignored.
+// Appends a tenant; a name that reads as one already there (blanks and case aside) is a
+// duplicate, an empty name is ignored.
 ZELMO_MODEL_EXPORT TenantChange addTenant(boost::json::object& tenants, const QString& name, const QStringList& points);
-// Renames / re-assigns a tenant in its place; another tenant's name is a duplicate. The
+// Renames / re-assigns a tenant in its place; a name that reads as another tenant's is a
+// duplicate. The
 // new name may be empty (saving then refuses).
 ZELMO_MODEL_EXPORT TenantChange editTenant(boost::json::object& tenants, const QString& oldName, const QString& newName,
                                            const QStringList& points);

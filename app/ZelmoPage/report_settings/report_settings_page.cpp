@@ -601,7 +601,7 @@ QCoro::Task<void> ReportSettingsPage::addTenant() {
   co_await alive(ZelmoBottomSheet::show(this, {.content = content, .leftTitle = title}));
   switch (rs::addTenant(m_tenants, tenantName.value(), chosenTenantPoints())) {
     case rs::TenantChange::Duplicate:
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+      co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
       break;
     case rs::TenantChange::Applied:
       m_tenantRows.bump();
@@ -634,7 +634,7 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
       if (!points.contains(id)) points << id;
   }
   if (rs::editTenant(m_tenants, name, tenantName.value(), points) == rs::TenantChange::Duplicate) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("set_fail")));
+    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
     co_return;
   }
   m_tenantRows.bump();
