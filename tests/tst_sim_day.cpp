@@ -365,7 +365,7 @@ void TstSimDay::roomsStayBelievableOverADay() {
 }
 
 // The manager demo over a day: each connected card's temperature is that of its site's own
-// room sensor or unit, and stays in a room's band.
+// room sensor or unit, and stays in a room's band; its CO2 value is a whole number.
 void TstSimDay::managerCardsFollowTheirSitesOverADay() {
   const QDateTime start(QDate(2026, 12, 15), QTime(6, 0));
   bj::object manager = sim::area_msm::managerSite();
@@ -390,6 +390,9 @@ void TstSimDay::managerCardsFollowTheirSitesOverADay() {
       // An office's band: its units keep office hours, and in a December night the rooms cool
       // towards the outdoor air.
       QVERIFY2(card > 12.0 && card < 29.0, qPrintable(where));
+      // A card's CO2 sensor gives whole numbers, and the card shows them as it gives them.
+      if (const bj::value* value = stat.if_contains("value"))
+        QVERIFY2(value->is_int64(), qPrintable(where + ": value " + json::writeQ(*value)));
     }
   }
   // The client sees the cards as the manager has them.

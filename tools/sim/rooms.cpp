@@ -237,7 +237,8 @@ bj::object step(bj::object& site, const QDateTime& now) {
     double value = kept && std::abs(std::round(*kept) - *reported) < 0.51 ? *kept : *reported;
     for (int i = 1; i <= steps; ++i) value = airAdvance(id, co2, value, now.addSecs(-span + span * i / steps), minutes);
     exact[id] = value;
-    if (const double shown = std::round(value); shown != *reported) {
+    // Whole numbers go out as the sensors give them: as integers.
+    if (const std::int64_t shown = std::llround(value); double(shown) != *reported) {
       (*p)["av"] = shown;
       changes[id] = bj::object{{"av", shown}};
     }
@@ -409,7 +410,7 @@ void madeUpPast(bj::object& site, const QDateTime& start, const StateAt& stateAt
       if (t > from) series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = std::round(value);
     }
     exact[id] = value;
-    (*p)["av"] = std::round(value);
+    (*p)["av"] = std::llround(value);
   }
   // The rooms' sensors and the outdoor sensor over the same time.
   const bj::object& points = pointsV->as_object();
