@@ -1,5 +1,6 @@
 #include "support/test_main.h"
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,8 @@ class TstGlobalAccess : public QObject {
   void initTestCase();
   void loadReadsWordsPreferencesAndTables();
   void everyWordHasAllTenLanguages();
+  void indonesianWordsAreNotMalay_data();
+  void indonesianWordsAreNotMalay();
   void pageStack();
   void unitAndLanguageThroughRsys();
   void dateTimeInfo_data();
@@ -57,6 +60,29 @@ void TstGlobalAccess::everyWordHasAllTenLanguages() {
       auto text = json::getString(*words, kv.key());
       QVERIFY2(text && !text->isEmpty(), qPrintable(code + ": " + json::toQ(kv.key())));
     }
+  }
+}
+
+void TstGlobalAccess::indonesianWordsAreNotMalay_data() {
+  QTest::addColumn<QString>("malay");  // a Malay word that Indonesian says otherwise
+  for (const char* w : {"tapak",      "pengawal", "tarikh", "minit", "amaran", "tiada",     "tetapan",
+                        "kemas kini", "semula",   "fail",   "wang",  "tempoh", "rangkaian", "dikira",
+                        "semasa",     "selepas",  "betul",  "tamat", "bil",    "kad",       "log masuk"})
+    QTest::newRow(w) << QString::fromLatin1(w);
+}
+
+// "Bahasa(Indonesia)" speaks Indonesian: the words of its table are not Malay ones.
+void TstGlobalAccess::indonesianWordsAreNotMalay() {
+  QFETCH(QString, malay);
+  QFile f(":/assets/StringTable.json");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  auto root = json::parseObject(f.readAll().toStdString());
+  const auto* words = root ? json::getObject(*root, "BAH") : nullptr;
+  QVERIFY(words);
+  const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(malay), QRegularExpression::CaseInsensitiveOption);
+  for (const auto& kv : *words) {
+    const QString text = json::asString(kv.value()).value_or(QString());
+    QVERIFY2(!text.contains(word), qPrintable(json::toQ(kv.key()) + ": " + text));
   }
 }
 
