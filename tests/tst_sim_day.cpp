@@ -71,10 +71,12 @@ bool runsAsEquipment(const bj::object& point) {
   return kinds.contains(json::stringOr(point, "type"));
 }
 
-// The demo site as `zelmo-sim` serves it: starting as its made-up day leaves it.
-std::optional<bj::object> madeUpDemo() {
+// The demo site as `zelmo-sim` serves it: starting as its made-up day leaves it; with a
+// cooling set point of its own for the meeting room's unit when `ac1Csp` is given.
+std::optional<bj::object> madeUpDemo(std::optional<double> ac1Csp = std::nullopt) {
   auto site = sim::Simulator::demoSite();
   (*site)["made_up_start"] = true;
+  if (ac1Csp) (*site)["points"].as_object()["ac1"].as_object()["csp"] = *ac1Csp;
   return site;
 }
 
@@ -546,12 +548,27 @@ void TstSimDay::operationTimesFollowStateAndProgram() {
   QVERIFY(json::asInt(totals.at("ac1")).value_or(0) > 0);
 }
 
-// In December a unit that cools shows cooling energy and one that heats heating energy.
+// In December a unit that heats shows heating energy; one set to cool shows cooling energy
+// only where its room needs cooling (a set point below where the room settles), and only
+// moves air where the room stays below its set point, as the rooms show.
 void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
+  for (const double csp : {24.0, 16.0}) {
+    Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)), madeUpDemo(csp));
+    QVERIFY(s.login());
+    const bj::object rows =
+        test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1"})).valueOr({});
+    std::array<double, 5> sum{};
+    for (const auto& r : rows.at("ac1").as_array())
+      for (std::size_t i = 0; i < 5; ++i) sum[i] += num(json::at(r.as_array(), i + 1));
+    const QString where =
+        QStringLiteral("set point %1: cool %2, heat %3, fan %4").arg(csp).arg(sum[0]).arg(sum[1]).arg(sum[3]);
+    QVERIFY2(sum[1] == 0 && sum[3] > 0, qPrintable(where));
+    QVERIFY2(csp < 20 ? sum[0] > sum[3] : sum[0] == 0, qPrintable(where));
+  }
   Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)));
   QVERIFY(s.login());
   const bj::object rows =
-      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1", "ac2", "ch1", "hrv1"}))
+      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac2", "ch1", "hrv1"}))
           .valueOr({});
   const auto sums = [&rows](const char* id) {
     std::array<double, 5> out{};
@@ -559,8 +576,6 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
       for (std::size_t i = 0; i < 5; ++i) out[i] += num(json::at(r.as_array(), i + 1));
     return out;
   };
-  const auto cooling = sums("ac1");
-  QVERIFY2(cooling[0] > 0 && cooling[1] == 0, qPrintable(QString::number(cooling[1])));
   const auto heating = sums("ac2");
   QVERIFY2(heating[1] > 0 && heating[0] == 0, qPrintable(QString::number(heating[0])));
   const auto chiller = sums("ch1");
@@ -624,7 +639,8 @@ void TstSimDay::thePastStaysPastAcrossOperations() {
   for (auto it = before.figures.begin(); it != before.figures.end(); ++it)
     QVERIFY2(after.figures.value(it.key()) == it.value(),
              qPrintable(it.key() + ": " + it.value() + " then " + after.figures.value(it.key())));
-  // The meeting room's unit has run since 20:42, and the QOR shows it cooling from then.
+  // The meeting room's unit has run since 20:42, and the QOR shows it at work from then (on a
+  // December evening its room needs no cooling: it moves air).
   bj::object arg = dayArg(start.date());
   arg["points"] = bj::array{"ac1"};
   const bj::array hours = s.data("hourly_op_time", arg).at("ac1").as_array();
@@ -633,10 +649,11 @@ void TstSimDay::thePastStaysPastAcrossOperations() {
   QCOMPARE(json::asInt(hours[21]).value_or(-1), 9 * 60);
   const bj::object qor =
       test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1"})).valueOr({});
-  QString cooling;
+  QString working;
   for (const auto& r : qor.at("ac1").as_array())
-    if (num(json::at(r.as_array(), 1)) > 0) cooling = text(r.as_array().at(0)).mid(8);
-  QCOMPARE(cooling, QString("2045"));
+    if (working.isEmpty() && text(r.as_array().at(0)).mid(8) >= "2000" && num(json::at(r.as_array(), 4)) > 0)
+      working = text(r.as_array().at(0)).mid(8);
+  QCOMPARE(working, QString("2045"));
 }
 
 void TstSimDay::startStateFollowsTheMadeUpDay_data() {
@@ -955,13 +972,17 @@ void TstSimDay::unitsUseEnergyOnlyWhileTheyRun() {
 void TstSimDay::energyGrowsWhileAUnitRuns_data() {
   QTest::addColumn<QString>("unit");
   QTest::addColumn<QString>("attrs");
-  QTest::addColumn<int>("column");  // where the QOR puts what it does
+  QTest::addColumn<int>("column");     // where the QOR puts what it does
+  QTest::addColumn<double>("ac1Csp");  // the meeting room unit's own cooling set point
   QTest::newRow("cooling") << "ac1"
-                           << R"({"stat":"on","mode":"C"})" << 0;
+                           << R"({"stat":"on","mode":"C"})" << 0 << 14.0;
+  // On a December evening the room settles below 24 degrees: the unit only moves air.
+  QTest::newRow("set to cool, room cool enough") << "ac1"
+                                                 << R"({"stat":"on","mode":"C"})" << 3 << 24.0;
   QTest::newRow("heating") << "ac2"
-                           << R"({"stat":"on","mode":"H","hsp":26.0})" << 1;
+                           << R"({"stat":"on","mode":"H","hsp":26.0})" << 1 << 24.0;
   QTest::newRow("ventilation") << "hrv2"
-                               << R"({"stat":"on"})" << 3;
+                               << R"({"stat":"on"})" << 3 << 24.0;
 }
 
 // A unit switched on after the program's evening run uses energy every hour of the evening,
@@ -971,8 +992,9 @@ void TstSimDay::energyGrowsWhileAUnitRuns() {
   QFETCH(QString, unit);
   QFETCH(QString, attrs);
   QFETCH(int, column);
+  QFETCH(double, ac1Csp);
   const QDateTime start(QDate(2026, 12, 15), QTime(18, 40));
-  Site on(start, madeUpDemo()), off(start, madeUpDemo());
+  Site on(start, madeUpDemo(ac1Csp)), off(start, madeUpDemo(ac1Csp));
   QVERIFY(on.login());
   QVERIFY(off.login());
   QVERIFY(test::await(on.conn->equipment().operate(unit, json::parse(attrs.toStdString())->as_object())));

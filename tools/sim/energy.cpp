@@ -35,8 +35,8 @@ double noise(std::string_view id, QDate day, int quarter) {
 // What a point does besides its standby at the outdoor temperature `outside`, as a part of
 // its load.
 double activePart(const QString& type, const QString& state, double outside) {
-  // Cooling takes out the heat of people and machines even on a cold day, and works hard on a
-  // hot one; heating works the harder the colder it is outdoors.
+  // While its room needs it (rooms.h: `duty`), cooling works the harder the hotter it is
+  // outdoors and heating the harder the colder it is.
   if (state == QLatin1String("C")) return std::clamp(0.3 + 0.04 * (outside - 10.0), 0.25, 1.0) * (1.0 - kStandby);
   if (state == QLatin1String("H")) return std::clamp(0.3 + 0.05 * (15.0 - outside), 0.25, 1.0) * (1.0 - kStandby);
   if (state == QLatin1String("F")) return type == QLatin1String("Hrv") ? 0.85 : 0.1;
@@ -139,6 +139,7 @@ const Energy::Quarters& Energy::quartersOf(std::string_view id, double kw, QDate
   const QString type = point ? json::stringOr(*point, "type") : QString();
   const double standby = hasModes(type) ? kStandby : 0.0;
   const QDateTime midnight = midnightOf(day);
+  const bj::object& unitPoint = m_record.initialPoint(key.first);
   constexpr qint64 kQuarter = 900, kDay = 96 * kQuarter;
   for (const runs::Span& s : m_record.day(key.first, day)) {
     if (s.state == QLatin1String("off") || kw <= 0) continue;
@@ -150,9 +151,10 @@ const Energy::Quarters& Energy::quartersOf(std::string_view id, double kw, QDate
       const qint64 next = std::min(b, qint64(q + 1) * kQuarter);
       const double hours = static_cast<double>(next - a) / 3600.0;
       const double middle = (q + 0.5) / 4.0;
+      const QString duty = rooms::duty(unitPoint, id, s.state, midnight.addSecs(qint64(q) * kQuarter + kQuarter / 2));
       out[std::size_t(q)].standby += kw * standby * hours;
       out[std::size_t(q)].active +=
-          kw * activePart(type, s.state, rooms::outdoor(day, middle)) * noise(id, day, q) * hours;
+          kw * activePart(type, duty, rooms::outdoor(day, middle)) * noise(id, day, q) * hours;
       a = next;
     }
   }

@@ -74,6 +74,22 @@ double idleRoom(std::string_view id, const QDateTime& t, double outside) {
   return 18.0 + 0.35 * (outside - 15.0) + (working ? 3.0 : 0.0) + (unit(id, "room", 0) - 0.5) * 2.0;
 }
 
+// How far on the near side of its set point unit `id` holds its room.
+double offOf(std::string_view id) { return 0.3 + 0.4 * unit(id, "bias", 0); }
+
+// The slow wander of unit `id`'s room at `t`.
+double wanderOf(std::string_view id, const QDateTime& t) {
+  const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
+  return 0.25 *
+         std::sin(2.0 * std::numbers::pi * (minute / (80.0 + 40.0 * unit(id, "period", 0)) + unit(id, "phase", 0)));
+}
+
+// A unit's set point of its own ("csp", "hsp"), else its one set point ("sp").
+std::optional<double> setPointOf(const bj::object& point, const char* own) {
+  if (const auto v = json::getNumber(point, own)) return v;
+  return json::getNumber(point, "sp");
+}
+
 // One step of `minutes` for the unit `id` whose room (or water) is at `temp`. A unit heats only
 // while its room is below its heating set point and cools only while the room is above its
 // cooling set point; it holds its room a little on the near side of the set point (each unit
@@ -81,15 +97,11 @@ double idleRoom(std::string_view id, const QDateTime& t, double outside) {
 double advance(const bj::object& point, std::string_view id, double temp, const QDateTime& t, double outside,
                double minutes) {
   const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
-  const double off = 0.3 + 0.4 * unit(id, "bias", 0);
+  const double off = offOf(id);
   const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
-  const double wander =
-      0.25 * std::sin(2.0 * std::numbers::pi * (minute / (80.0 + 40.0 * unit(id, "period", 0)) + unit(id, "phase", 0)));
+  const double wander = wanderOf(id, t);
   const QString running = runningOf(point);
-  const auto setPoint = [&](const char* own) {
-    if (const auto v = json::getNumber(point, own)) return v;
-    return json::getNumber(point, "sp");
-  };
+  const auto setPoint = [&](const char* own) { return setPointOf(point, own); };
   double target = 0;
   double tau = 0;  // minutes in which the gap closes by about two thirds
   bool active = false;
@@ -168,6 +180,17 @@ struct Unit {
 }  // namespace
 
 double outdoor(const QDateTime& t) { return outdoor(t.date(), t.time().hour() + t.time().minute() / 60.0); }
+
+QString duty(const bj::object& unitPoint, std::string_view id, const QString& state, const QDateTime& t) {
+  const bool cools = state == QLatin1String("C");
+  if ((!cools && state != QLatin1String("H")) || json::stringOr(unitPoint, "type") != QLatin1String("Ac")) return state;
+  const auto set = setPointOf(unitPoint, cools ? "csp" : "hsp");
+  if (!set) return state;
+  // Where the room settles with the unit idle, as `advance` has it.
+  const double idle = idleRoom(id, t, outdoor(t)) + wanderOf(id, t);
+  const bool needed = cools ? idle > *set + offOf(id) : idle < *set - offOf(id);
+  return needed ? state : QStringLiteral("F");
+}
 
 double outdoor(QDate date, double hour) {
   const double day = date.dayOfYear();

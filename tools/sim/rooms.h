@@ -37,6 +37,12 @@ double outdoor(QDate day, double hour);
 // points; the changes made, by point ({point id: {attribute: value}}).
 boost::json::object step(boost::json::object& site, const QDateTime& now);
 
+// What a unit whose record says `state` ("C", "H", ...) does at `t`: a room's air conditioner
+// (`unitPoint`: its type and set points) set to cool or heat works only while its room, left
+// to itself, would be above its cooling set point or below its heating one, as the rooms move;
+// otherwise it only moves air ("F"). Other points and states are as the record says.
+QString duty(const boost::json::object& unitPoint, std::string_view id, const QString& state, const QDateTime& t);
+
 // The state of a unit at a time: "off" or what it did ("C", "H", ...).
 using StateAt = std::function<QString(const std::string&, const QDateTime&)>;
 

@@ -159,6 +159,11 @@ bj::object Record::initialOf(const std::string& id) const {
   return operated(p) ? *p : bj::object{};
 }
 
+const bj::object& Record::initialPoint(const std::string& id) {
+  if (const auto it = m_initial.find(id); it != m_initial.end()) return it->second;
+  return m_initial.emplace(id, initialOf(id)).first->second;
+}
+
 const std::vector<area_schedule::Run>& Record::runsOn(QDate day) {
   if (auto it = m_runs.find(day); it != m_runs.end()) return it->second;
   return m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first->second;

@@ -66,6 +66,9 @@ class Record {
   std::int64_t secondsOn(const std::string& id, const QDateTime& from, const QDateTime& to);
   // The state of point `id` at `t` (a time of the day `t` is in).
   QString stateAt(const std::string& id, const QDateTime& t);
+  // Point `id` as the site file had it (its type, modes and set points), before anything was
+  // made up: what it does with its set points is judged by these, so that the past stays.
+  const boost::json::object& initialPoint(const std::string& id);
   // The points (state and set points) as the made-up days that `day` read left them.
   const std::map<std::string, boost::json::object>& lastPoints() const { return m_last; }
 
@@ -90,6 +93,7 @@ class Record {
   std::map<QDate, std::vector<Change>> m_days;
   std::map<std::pair<std::string, QDate>, std::vector<Span>> m_spans;
   std::map<std::string, boost::json::object> m_last;
+  std::map<std::string, boost::json::object> m_initial;
   std::map<QDate, std::vector<area_schedule::Run>> m_runs;
   std::map<QDate, std::map<std::string, QString>> m_programStates;
 };
