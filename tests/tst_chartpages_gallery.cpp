@@ -141,11 +141,7 @@ void TstChartPagesGallery::viewer() {
   if (ZelmoMetrics::isWide(size.width())) ZELMO_VERIFY_TEXT_FITS(root.get());
 }
 
-void TstChartPagesGallery::viewerSettingsRefused_data() {
-  QTest::addColumn<QSize>("size");
-  QTest::newRow("wide") << QSize(1280, 720);
-  QTest::newRow("narrow") << QSize(700, 900);
-}
+void TstChartPagesGallery::viewerSettingsRefused_data() { test::addWindowRows(QSize(700, 900)); }
 
 void TstChartPagesGallery::viewerSettingsRefused() {
   QFETCH(QSize, size);
@@ -158,11 +154,7 @@ void TstChartPagesGallery::viewerSettingsRefused() {
   fixtures::answerData(*m_rig, "load_report_setting", jsonObject(kSettings));
 }
 
-void TstChartPagesGallery::trend_data() {
-  QTest::addColumn<QSize>("size");
-  QTest::newRow("wide") << QSize(1280, 720);
-  QTest::newRow("narrow") << QSize(700, 900);
-}
+void TstChartPagesGallery::trend_data() { test::addWindowRows(QSize(700, 900)); }
 
 void TstChartPagesGallery::trend() {
   QFETCH(QSize, size);
@@ -174,11 +166,7 @@ void TstChartPagesGallery::trend() {
   test::shoot(root.get(), QStringLiteral("chartpages_trend_%1").arg(QTest::currentDataTag()), 100);
 }
 
-void TstChartPagesGallery::energy_data() {
-  QTest::addColumn<QSize>("size");
-  QTest::newRow("wide") << QSize(1280, 720);
-  QTest::newRow("narrow") << QSize(700, 900);
-}
+void TstChartPagesGallery::energy_data() { test::addWindowRows(QSize(700, 900)); }
 
 void TstChartPagesGallery::energy() {
   QFETCH(QSize, size);

@@ -28,10 +28,10 @@ inline void shoot(QWidget* root, const QString& file, int pauseMs = 80) {
 
 // The rows of a gallery function's data: its pages in a wide and in a narrow window (column
 // "size", rows "wide" and "narrow").
-inline void addWindowRows() {
+inline void addWindowRows(QSize narrow = QSize(600, 720)) {
   QTest::addColumn<QSize>("size");
   QTest::newRow("wide") << QSize(1280, 720);
-  QTest::newRow("narrow") << QSize(600, 720);
+  QTest::newRow("narrow") << narrow;
 }
 
 }  // namespace zelmo::test

@@ -39,15 +39,13 @@ std::optional<int> settingInt(const bj::object& settings, std::string_view key) 
   return std::nullopt;
 }
 
-// A period that holds today has records up to today only: its label ends there and says so. The
-// date texts may end in a space of their own; the label spaces its parts once.
-QString toDateLabel(const QString& first, const QString& last, bool holdsToday) {
+}  // namespace
+
+QString periodLabel(const QString& first, const QString& last, bool holdsToday) {
   QString label = first.trimmed() + QStringLiteral(" - ") + last.trimmed();
   if (holdsToday) label += QStringLiteral(" (") + displayLocale().getWord(QStringLiteral("to_date")) + u')';
   return label;
 }
-
-}  // namespace
 
 BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& openedAt,
                                const std::optional<QString>& language)
@@ -80,7 +78,7 @@ BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& open
     if (holdsToday) m_preselectedFiscalYear = key;
     const QDate shownLast = holdsToday ? today : r.last;
     m_fiscalYears.push_back(
-        PeriodEntry{key, toDateLabel(r.first.toString(pattern), shownLast.toString(pattern), holdsToday), holdsToday});
+        PeriodEntry{key, periodLabel(r.first.toString(pattern), shownLast.toString(pattern), holdsToday), holdsToday});
   }
 }
 
@@ -113,7 +111,7 @@ std::vector<PeriodEntry> BillingPeriods::monthList(int billingYear, const QStrin
     const QString key = QString::number(k);
     const bool holdsToday = r.first <= today && today <= r.last;
     list.push_back(PeriodEntry{key,
-                               toDateLabel(getMonthStringFormat(r.first, m_language),
+                               periodLabel(getMonthStringFormat(r.first, m_language),
                                            getMonthStringFormat(holdsToday ? today : r.last, m_language), holdsToday),
                                key == selectedKey});
   }

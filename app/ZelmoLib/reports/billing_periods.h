@@ -23,6 +23,11 @@ ZELMO_MODEL_EXPORT QString getMonthStringFormat(const QDate& date, const std::op
 // The same in the current language setting.
 ZELMO_MODEL_EXPORT QString getMonthStringFormat(const QDate& date);
 
+// The label of a period from the texts of its first and last day: "1/12 - 16/12", spaced once
+// (the day texts may end in a blank of their own). A period that holds today has records up to
+// today only: its label ends there and says so, "(to date)".
+ZELMO_MODEL_EXPORT QString periodLabel(const QString& first, const QString& last, bool holdsToday = false);
+
 // One entry of a period selector.
 struct PeriodEntry {
   QString key;

@@ -14,6 +14,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoPage/charts/chart_page_support.h"
@@ -161,7 +162,7 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
   const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-  return getTimeStringFormat(m.first).trimmed() + QStringLiteral(" - ") + getTimeStringFormat(m.last).trimmed();
+  return periodLabel(getTimeStringFormat(m.first), getTimeStringFormat(m.last));
 }
 
 QWidget* ErrorReportMsmPage::build() {
