@@ -13,46 +13,27 @@
 namespace zelmo {
 
 PointTileSource::PointTileSource(ZelmoController* controller, QStringList ids, QObject* parent)
-    : TileSource(parent), m_controller(controller), m_ids(std::move(ids)) {
-  m_holders.resize(size_t(m_ids.size()));
+    : TileSource(parent), m_controller(controller), m_ids(std::move(ids)), m_rows(this) {
+  m_rows.reset(int(m_ids.size()));
   if (!controller) return;
   m_admin = controller->model().accountClass() == QLatin1String("Admin");
   // After a reconnection the lists and holders are new: the tiles drawn so far follow the
   // new ones as they are drawn again.
   connect(controller, &ZelmoController::listsReloaded, this, [this] {
-    std::vector<int> drawn;
-    for (int row = 0; row < count(); ++row) {
-      auto& holder = m_holders[size_t(row)];
-      if (!holder) continue;
-      disconnect(holder.get(), nullptr, this, nullptr);
-      holder.reset();
-      drawn.push_back(row);
-    }
-    m_looks.clear();
-    for (int row : drawn) Q_EMIT rowChanged(row);
-  });
-}
-
-void PointTileSource::follow(int row) {
-  auto& holder = m_holders[size_t(row)];
-  if (holder) return;
-  holder = m_controller->model().getPointStatusProvider(m_ids[row]);
-  connect(holder.get(), &ObservableBase::changed, this, [this, row] {
-    m_looks.erase(row);
-    Q_EMIT rowChanged(row);
+    for (int row : m_rows.forget()) Q_EMIT rowChanged(row);
   });
 }
 
 const DeviceTileLook& PointTileSource::look(int row) {
-  if (m_controller) follow(row);
-  auto it = m_looks.find(row);
-  if (it == m_looks.end()) {
+  if (m_controller && !m_rows.followed(row))
+    m_rows.follow(row, {m_controller->model().getPointStatusProvider(m_ids[row])});
+  return m_rows.look(row, [&] {
     const auto info =
         m_controller ? m_controller->model().pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
-    const auto& holder = m_holders[size_t(row)];
-    it = m_looks.emplace(row, DeviceTileLooks::of(*info, holder ? holder->state() : StateMap(), m_admin)).first;
-  }
-  return it->second;
+    const auto& held = m_rows.holders(row);
+    const StateMap status = held.empty() ? StateMap() : static_cast<PointStatus*>(held.front().get())->state();
+    return DeviceTileLooks::of(*info, status, m_admin);
+  });
 }
 
 void PointTileSource::paint(QPainter& p, const QRectF& face, int row, bool wide, bool pressed) {

@@ -7,16 +7,14 @@
 #include <QWidget>
 #include <boost/json.hpp>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "ZelmoWidget/equipment/device_tile.h"
+#include "ZelmoWidget/equipment/followed_rows.h"
 #include "ZelmoWidget/equipment/tile_list.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class PointStatus;
 class ZelmoController;
 
 // The device tiles of a list of point ids for the list view.
@@ -35,13 +33,10 @@ class ZELMO_KIT_EXPORT PointTileSource : public TileSource {
   const DeviceTileLook& look(int row);
 
  private:
-  void follow(int row);
-
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;
   bool m_admin = false;
-  std::vector<std::shared_ptr<PointStatus>> m_holders;  // null until the row is followed
-  std::unordered_map<int, DeviceTileLook> m_looks;      // the rows worked out since their last change
+  FollowedRows<DeviceTileLook> m_rows;  // each row follows its point's holder
 };
 
 class ZELMO_KIT_EXPORT DeviceScreen : public QWidget {

@@ -162,8 +162,8 @@ void GroupTilePainter::paint(QPainter& p, const QRectF& face, const GroupTileLoo
 // ---- the list source ----
 
 GroupTileSource::GroupTileSource(ZelmoController* controller, QStringList ids, QObject* parent)
-    : TileSource(parent), m_controller(controller), m_ids(std::move(ids)) {
-  forgetHolders();
+    : TileSource(parent), m_controller(controller), m_ids(std::move(ids)), m_rows(this) {
+  m_rows.reset(int(m_ids.size()));
   if (!controller) return;
   connect(controller, &ZelmoController::listsReloaded, this, [this] { setIds(m_ids); });
 }
@@ -171,34 +171,20 @@ GroupTileSource::GroupTileSource(ZelmoController* controller, QStringList ids, Q
 void GroupTileSource::setIds(QStringList ids) {
   // Only the tiles drawn so far follow holders, and only they need drawing again; the new
   // holders are followed as the tiles are drawn.
-  std::vector<int> drawn;
-  const bool same = ids == m_ids;
-  if (same)
-    for (int row = 0; row < count(); ++row)
-      if (!m_holders[size_t(row)].empty()) drawn.push_back(row);
-  m_ids = std::move(ids);
-  forgetHolders();
-  if (!same) {
+  const std::vector<int> drawn = m_rows.forget();
+  if (ids != m_ids) {
+    m_ids = std::move(ids);
+    m_rows.reset(int(m_ids.size()));
     Q_EMIT reset();
     return;
   }
   for (int row : drawn) Q_EMIT rowChanged(row);
 }
 
-void GroupTileSource::forgetHolders() {
-  for (const auto& held : m_holders)
-    for (const auto& h : held) disconnect(h.get(), nullptr, this, nullptr);
-  const size_t n = size_t(m_ids.size());
-  m_holders.assign(n, {});
-  m_looks.clear();
-}
-
 // A tile follows its holders from the first time it is drawn or read: a list of thousands of
-// groups follows those the user has had in sight, not every member of every group.
+// groups follows those the user has had in sight, not every member of every group. The
+// group's own state comes first.
 void GroupTileSource::follow(int row) {
-  // A drawn row holds at least its group's own state.
-  auto& held = m_holders[size_t(row)];
-  if (!held.empty()) return;
   const bj::object G = m_controller->model().groupData(m_ids[row]);
   std::vector<std::shared_ptr<QObject>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
   // Besides the group's own state, its temperature and value targets.
@@ -208,25 +194,17 @@ void GroupTileSource::follow(int row) {
   // And its members, whose count of those on the tile shows.
   if (const bj::array* mp = json::getArray(G, "mp"); mp && json::isTrue(G, "mon"))
     for (const QString& id : json::toStringList(*mp)) watch.push_back(m_controller->model().getPointStatusProvider(id));
-  for (auto& h : watch) {
-    connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, this, [this, row] {
-      m_looks.erase(row);
-      Q_EMIT rowChanged(row);
-    });
-    held.push_back(std::move(h));
-  }
+  m_rows.follow(row, std::move(watch));
 }
 
 const GroupTileLook& GroupTileSource::look(int row) {
-  if (!m_controller) return m_looks[row];
-  follow(row);
-  auto it = m_looks.find(row);
-  if (it == m_looks.end()) {
+  if (!m_controller) return m_rows.look(row, [] { return GroupTileLook{}; });
+  if (!m_rows.followed(row)) follow(row);
+  return m_rows.look(row, [&] {
     const bj::object G = m_controller->model().groupData(m_ids[row]);
-    const StateMap S = m_controller->model().getGroupStatusProvider(m_ids[row])->state();
-    it = m_looks.emplace(row, GroupTileLooks::of(m_controller, G, *S)).first;
-  }
-  return it->second;
+    const StateMap S = static_cast<GroupStatus*>(m_rows.holders(row).front().get())->state();
+    return GroupTileLooks::of(m_controller, G, *S);
+  });
 }
 
 void GroupTileSource::paint(QPainter& p, const QRectF& face, int row, bool, bool pressed) {

@@ -7,11 +7,11 @@
 #include <QWidget>
 #include <boost/json.hpp>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoWidget/equipment/followed_rows.h"
 #include "ZelmoWidget/equipment/tile_list.h"
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "app_export.h"
@@ -71,13 +71,10 @@ class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
 
  private:
   void follow(int row);
-  void forgetHolders();
 
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;
-  // The holders each drawn row follows; none for a row not drawn yet.
-  std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;
-  std::unordered_map<int, GroupTileLook> m_looks;  // the rows worked out since their last change
+  FollowedRows<GroupTileLook> m_rows;  // each drawn row follows its group, targets and members
 };
 
 class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
