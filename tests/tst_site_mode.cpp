@@ -18,6 +18,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
+#include "support/timing_scope.h"
 
 namespace tst_site_mode {
 
@@ -142,6 +143,7 @@ class TstSiteMode : public QObject {
   void reconnectionKeepsTheSite();
   void failedFavoriteReadInASiteSavesNothing();
   void siteControllerInfoAsksTheManager();
+  void managerCommandsInASiteAskTheManager();
   void unreadableSiteGetsEmptyMaps();
 
  private:
@@ -301,6 +303,23 @@ void TstSiteMode::siteControllerInfoAsksTheManager() {
   QCOMPARE(m_bench->takeReceived(), QStringList{wrapped(nullptr, R"(["controller_info","B"])")});
   m_manager.sites["B"].recordRefused = true;
   QCOMPARE(test::await(c.sites().siteControllerInfo("B")).word(), QString("NG"));
+}
+
+// With a site entered, the manager's own commands still go to the manager, not wrapped again
+// for the site (which would never answer them).
+void TstSiteMode::managerCommandsInASiteAskTheManager() {
+  ZelmoController& c = m_bench->conn();
+  QVERIFY(test::await(c.startSiteCommandMode("A")));
+  m_bench->takeReceived();
+  test::TimingScope shorter;
+  shorter->replyTimeout = std::chrono::seconds(2);
+  QCOMPARE(json::writeQ(test::await(c.sites().siteControllerInfo("B")).valueOr({})),
+           QString(R"({"functions":{"interlock":true},"account_id":"a-B"})"));
+  QCOMPARE(m_bench->takeReceived(), QStringList{wrapped(nullptr, R"(["controller_info","B"])")});
+  QCOMPARE(c.siteId(), std::optional<QString>("A"));
+  // The site's own requests stay the site's.
+  QVERIFY(test::await(c.equipment().executeScene("sA")));
+  QCOMPARE(m_bench->takeReceived(), QStringList{wrapped("A", R"(["scene",["exec","sA"]])")});
 }
 
 void TstSiteMode::unreadableSiteGetsEmptyMaps() {

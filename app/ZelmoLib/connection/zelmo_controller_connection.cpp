@@ -379,8 +379,10 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
   using Reply = Outcome<bj::array>;
   if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) co_return Reply::notSent(not_sent::kOffline);
   const std::string word = wordOf(message);
-  // A site's request waits for that site's reply only.
-  const std::string key = m_siteId ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
+  // With a site entered, requests go to that site, but the manager's own commands ("msm", with
+  // their own wrapper) still go to the manager. A site's request waits for that site's reply only.
+  const bool wrapped = m_siteId.has_value() && word != "msm";
+  const std::string key = wrapped ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
   auto waiter = std::make_shared<ReplyWaiter>();
   std::weak_ptr<ConnectionState> state = m_state;
   m_state->setReturnStream(key, waiter);
@@ -391,7 +393,6 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
     co_return Reply::notSent(not_sent::kOffline);
   }
 
-  const bool wrapped = m_siteId.has_value();
   if (wrapped) message = wrapForSite(std::move(message), *m_siteId);
   // The link that carries the request; only this one is closed when no reply comes.
   QPointer<ZelmoWs> carrier = m_activeLink;
