@@ -78,6 +78,11 @@ void AutomaticChangeoverPage::openEditor(std::optional<QString> id) {
 
 // ---- ModifyChangeoverPage ---------------------------------------------------------------------
 
+bj::value ModifyChangeoverPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyChangeoverPage(m_list, id).entries();
+}
+
 bj::value ModifyChangeoverPage::entries() const {
   return bj::object{{"name", json::fromQ(name.value())},
                     {"mode", json::fromQ(mode.value())},

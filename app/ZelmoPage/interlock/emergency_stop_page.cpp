@@ -88,6 +88,11 @@ void EmergencyStopPage::add() {
 
 // ---- ModifyEmergencyStopPage ------------------------------------------------------------------
 
+bj::value ModifyEmergencyStopPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyEmergencyStopPage(m_list, m_pointList, id).entries();
+}
+
 bj::value ModifyEmergencyStopPage::entries() const {
   bj::array targets;
   for (auto it = targetSelection.value().cbegin(); it != targetSelection.value().cend(); ++it)
