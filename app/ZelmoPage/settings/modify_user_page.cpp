@@ -9,6 +9,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/same_name.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/reg_exp_check.h"
@@ -385,9 +386,12 @@ QCoro::Task<void> ModifyUserPage::_save() {
         co_return co_await (edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a));
       },
       false);
-  // The names are compared with the accounts as the controller holds them now.
+  // The names are compared with the accounts as the controller holds them now; a stored
+  // account that keeps its name has nothing to compare.
   steps.validate = [self = QPointer<ModifyUserPage>(this)]() -> QCoro::Task<QString> {
     if (!self) co_return QString();
+    if (self->m_record && sameName(self->userName.value(), json::stringOr(*self->m_record, "name")))
+      co_return QString();
     QString why;
     {
       auto waiting = self->waitingScreen();
