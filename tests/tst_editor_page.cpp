@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "ZelmoLib/api/command_args.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/settings/credential_store.h"

@@ -65,7 +65,10 @@ QList<HeldDifference> jsonDifferences(const bj::object& held, const bj::object& 
 
 NameCheck::NameCheck(std::function<QString()> entered, std::function<QStringList()> others,
                      std::function<QString()> own, QString taken)
-    : m_entered(std::move(entered)), m_others(std::move(others)), m_own(std::move(own)), m_taken(std::move(taken)) {}
+    : m_entered(std::move(entered)), m_others(std::move(others)), m_own(std::move(own)), m_taken(std::move(taken)) {
+  // A check that compares nothing is what `UnnamedEditorPage` says, by type.
+  Q_ASSERT_X(m_entered && m_others, "NameCheck", "a name check needs the entered name and the others' names");
+}
 
 QString NameCheck::refusal() const {
   if (!m_entered || !m_others) return QString();
