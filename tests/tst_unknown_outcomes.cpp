@@ -536,19 +536,22 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
 void TstUnknownOutcomes::secondClientWhileUnsure_data() {
   QTest::addColumn<QString>("editor");
   QTest::addColumn<bool>("applied");  // whether the save without answer reached the site
+  QTest::addColumn<bool>("covered");  // whether a full-screen page covers the editor meanwhile
   for (const char* editor : {"device", "scene"}) {
-    QTest::addRow("%s, saved without answer", editor) << editor << true;
-    QTest::addRow("%s, lost on the way", editor) << editor << false;
+    QTest::addRow("%s, saved without answer", editor) << editor << true << false;
+    QTest::addRow("%s, lost on the way", editor) << editor << false << false;
+    QTest::addRow("%s, covered when the link is back", editor) << editor << true << true;
   }
 }
 
 // A rename without answer; while the link is down another client renames the same item. Once
 // the link is back the editor keeps what was typed and says, beside it, what the controller
-// now holds; nothing goes out until the user has seen that, and the save after it sends the
-// typed name knowingly.
+// now holds (a covered editor at its next save); nothing goes out until the user has seen
+// that, and the save after it sends the typed name knowingly.
 void TstUnknownOutcomes::secondClientWhileUnsure() {
   QFETCH(QString, editor);
   QFETCH(bool, applied);
+  QFETCH(bool, covered);
   FrozenRig rig;
   QVERIFY(rig.start());
   // The other client, straight on the site.
@@ -603,9 +606,24 @@ void TstUnknownOutcomes::secondClientWhileUnsure() {
                              : test::await(other->equipment().operate(id, bj::object{{"name", json::fromQ(peer)}}));
   QVERIFY2(renamed.isAnswered(), qPrintable(renamed.word()));
   QCOMPARE(stored(), peer);
+  QPointer<QWidget> cover;
+  if (covered) {
+    cover = new QWidget;
+    rig.root->navigator()->pushRoute(cover);
+    settle();
+    QVERIFY(!page->isVisible());
+  }
   QVERIFY(rig.conn->reconnectNow());
   QVERIFY(rig.loggedInAgain());
   QVERIFY(waitUntil([&] { return page && !page->saveUnsure.value(); }));
+  if (covered) {
+    // Nothing is said over the page on top; the next save says it and sends nothing.
+    settle();
+    QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
+    Route::of(cover)->close();
+    settle();
+    QVERIFY(clickNamed(page, saveButton));
+  }
   // Said beside what was typed, which stays; the controller keeps the other client's name.
   QTRY_VERIFY(dialogShows(rig.root.get(), "reread_differs"));
   const QString said = dialogText(rig.root.get());
