@@ -22,7 +22,6 @@
 #include <boost/json/fwd.hpp>
 #include <functional>
 #include <optional>
-#include <type_traits>
 
 #include <qcoro/qcorotask.h>
 
