@@ -4,11 +4,14 @@
 // its picker opened and painted):
 //   - the longest pause of the event loop (goal: 100 ms);
 //   - the longest scroll step of the open picker, one wheel notch a step, each painted
-//     (goal: 16 ms).
+//     (goal: 16 ms);
+//   - the longest pause while a point is chosen in it with Enter and the editor shows it
+//     (a figure).
 // Times are wall-clock times of the UI thread.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -84,7 +87,7 @@ struct Picker {
 };
 
 struct Measured {
-  std::optional<double> open, scroll;
+  std::optional<double> open, scroll, choose;
 };
 
 std::unique_ptr<fixtures::SimulatedSite> g_site;
@@ -93,8 +96,21 @@ std::map<std::string, Measured> g_measured;
 
 // Makes the editor, shows it, opens its picker and scrolls it one notch a step.
 void measure(benchmark::State& state, const Picker& picker) {
-  double open = 0, scroll = 0;
+  double open = 0, scroll = 0, choose = 0;
   int rows = 0;
+  // The running application has its fonts and icons loaded: the editor and its picker shown
+  // once in a window of another size (whose menu shade is not the one measured).
+  {
+    auto root = test::shownRoot({1000, 640});
+    ZelmoPage* page = picker.make();
+    root->navigator()->pushRoute(page);
+    test::settle();
+    if (auto* menu = test::visibleChild<ZelmoPopupMenu>(page, picker.menu)) {
+      menu->button()->click();
+      test::settle();
+    }
+  }
+  test::settle();
   for (auto _ : state) {
     auto root = test::shownRoot({1280, 720});
     test::settle();
@@ -124,13 +140,18 @@ void measure(benchmark::State& state, const Picker& picker) {
       turn();
       scroll = std::max(scroll, probe.stop());
     }
-    top->close();
+    probe.start();
+    QTest::keyClick(view, Qt::Key_Return);
+    turn();
+    choose = std::max(choose, probe.stop());
+    if (root->navigator()->top() == top) top->close();  // Enter did not close it
     test::settle();
   }
   state.counters["rows"] = rows;
   state.counters["open_longest_pause_ms"] = open;
   state.counters["longest_scroll_step_ms"] = scroll;
-  g_measured[picker.name] = {open, scroll};
+  state.counters["choose_longest_pause_ms"] = choose;
+  g_measured[picker.name] = {open, scroll, choose};
 }
 
 // Kept alive for the air-quality device picker, which edits a room.
@@ -184,6 +205,7 @@ int main(int argc, char** argv) {
     RatioReporter::atMost(std::string(p.name) + " picker opened at 20,000 points, longest event-loop pause, ms", m.open,
                           100);
     RatioReporter::atMost(std::string(p.name) + " picker at 20,000 points, longest scroll step, ms", m.scroll, 16);
+    RatioReporter::figure(std::string(p.name) + " picker at 20,000 points, longest pause of a choice, ms", m.choose);
   }
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
