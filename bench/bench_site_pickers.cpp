@@ -128,9 +128,11 @@ void measure(benchmark::State& state, const Picker& picker) {
     turn();
     open = std::max(open, probe.stop());
     Route* top = root->navigator()->top();
-    auto* view = top ? top->findChild<QAbstractItemView*>() : nullptr;
-    rows = view && view->model() ? view->model()->rowCount() : 0;
-    if (!view) return state.SkipWithError("the picker is not one list");
+    // A painted list, or (as menus were) a scroll view of a button a row.
+    auto* list = top ? top->findChild<QAbstractItemView*>() : nullptr;
+    auto* view = list ? list : (top ? top->findChild<QAbstractScrollArea*>() : nullptr);
+    rows = list && list->model() ? list->model()->rowCount() : 0;
+    if (!view) return state.SkipWithError("the picker does not scroll");
     for (int step = 0; step < 60; ++step) {
       probe.start();
       const QPointF at(40, 40);
@@ -141,7 +143,7 @@ void measure(benchmark::State& state, const Picker& picker) {
       scroll = std::max(scroll, probe.stop());
     }
     probe.start();
-    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     turn();
     choose = std::max(choose, probe.stop());
     if (root->navigator()->top() == top) top->close();  // Enter did not close it
