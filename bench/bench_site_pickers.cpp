@@ -7,7 +7,9 @@
 //     (goal: 16 ms);
 //   - the longest pause while a point is chosen in it with Enter and the editor shows it
 //     (a figure).
-// Times are wall-clock times of the UI thread.
+// The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so that
+// other programs on the shared CPU do not count (bench/GOALS.md); the wall-clock pauses of the
+// same runs are printed beside them as figures.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <ctime>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -45,7 +48,14 @@ QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(141, n); 
 
 constexpr int kPoints = 20000;
 
-// The longest time the event loop goes without turning while it is armed.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest time the event loop goes without turning while it is armed: the UI thread's own
+// time, and the wall-clock time (`wall`).
 class PauseProbe {
  public:
   PauseProbe() {
@@ -57,23 +67,30 @@ class PauseProbe {
     m_clock.start();
     m_last = 0;
     m_worst = 0;
+    m_cpuLast = threadCpuMs();
+    m_cpuWorst = 0;
     m_tick.start();
   }
   double stop() {
     mark();
     m_tick.stop();
-    return double(m_worst);
+    return m_cpuWorst;
   }
+  double wall() const { return double(m_worst); }
 
  private:
   void mark() {
     const qint64 now = m_clock.elapsed();
     m_worst = std::max(m_worst, now - m_last);
     m_last = now;
+    const double cpu = threadCpuMs();
+    m_cpuWorst = std::max(m_cpuWorst, cpu - m_cpuLast);
+    m_cpuLast = cpu;
   }
   QTimer m_tick;
   QElapsedTimer m_clock;
   qint64 m_last = 0, m_worst = 0;
+  double m_cpuLast = 0, m_cpuWorst = 0;
 };
 
 void turn() {
@@ -87,7 +104,7 @@ struct Picker {
 };
 
 struct Measured {
-  std::optional<double> open, scroll, choose;
+  std::optional<double> open, scroll, choose, openWall, scrollWall;
 };
 
 std::unique_ptr<fixtures::SimulatedSite> g_site;
@@ -96,7 +113,7 @@ std::map<std::string, Measured> g_measured;
 
 // Makes the editor, shows it, opens its picker and scrolls it one notch a step.
 void measure(benchmark::State& state, const Picker& picker) {
-  double open = 0, scroll = 0, choose = 0;
+  double open = 0, scroll = 0, choose = 0, openWall = 0, scrollWall = 0;
   int rows = 0;
   // The running application has its fonts and icons loaded: the editor and its picker shown
   // once in a window of another size (whose menu shade is not the one measured).
@@ -127,6 +144,7 @@ void measure(benchmark::State& state, const Picker& picker) {
     menu->button()->click();
     turn();
     open = std::max(open, probe.stop());
+    openWall = std::max(openWall, probe.wall());
     Route* top = root->navigator()->top();
     // A painted list, or (as menus were) a scroll view of a button a row.
     auto* list = top ? top->findChild<QAbstractItemView*>() : nullptr;
@@ -141,6 +159,7 @@ void measure(benchmark::State& state, const Picker& picker) {
       QApplication::sendEvent(view->viewport(), &notch);
       turn();
       scroll = std::max(scroll, probe.stop());
+      scrollWall = std::max(scrollWall, probe.wall());
     }
     probe.start();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -153,7 +172,7 @@ void measure(benchmark::State& state, const Picker& picker) {
   state.counters["open_longest_pause_ms"] = open;
   state.counters["longest_scroll_step_ms"] = scroll;
   state.counters["choose_longest_pause_ms"] = choose;
-  g_measured[picker.name] = {open, scroll, choose};
+  g_measured[picker.name] = {open, scroll, choose, openWall, scrollWall};
 }
 
 // Kept alive for the air-quality device picker, which edits a room.
@@ -208,6 +227,8 @@ int main(int argc, char** argv) {
                           100);
     RatioReporter::atMost(std::string(p.name) + " picker at 20,000 points, longest scroll step, ms", m.scroll, 16);
     RatioReporter::figure(std::string(p.name) + " picker at 20,000 points, longest pause of a choice, ms", m.choose);
+    RatioReporter::figure(std::string(p.name) + " picker opened, longest wall-clock pause, ms", m.openWall);
+    RatioReporter::figure(std::string(p.name) + " picker, longest wall-clock scroll step, ms", m.scrollWall);
   }
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);

@@ -16,6 +16,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -62,14 +63,14 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
     : ZelmoPage(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
   if (ZelmoController* c = rsys().current()) {
     const QSet<QString> existing(existingId.cbegin(), existingId.cend());
+    PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
     for (const QString& pid : c->model().pointIdList()) {
       const auto info = c->model().pointData(pid);
-      if (!info || !kOperableTypes.contains(json::stringOr(*info, "type"))) continue;
+      const std::string_view type = info ? PointRows::text(*info, "type") : std::string_view();
+      if (!kOperableTypes.contains(QLatin1StringView(type.data(), qsizetype(type.size())))) continue;
       if (m_id.isEmpty() && m_actions.contains(json::toStd(pid))) continue;
       if (existing.contains(pid)) continue;
-      const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*info, "icon")).value_or(kQuestion);
-      m_offered[json::toStd(pid)] =
-          bj::object{{"label", json::fromQ(json::stringOr(*info, "name"))}, {"icon", json::fromQ(icon)}};
+      m_offered[json::toStd(pid)] = rows.row(*info);
     }
   }
   if (!m_id.isEmpty())
