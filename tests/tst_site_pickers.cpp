@@ -10,6 +10,7 @@
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoPage/global_access.h"
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
