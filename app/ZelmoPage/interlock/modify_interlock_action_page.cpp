@@ -118,7 +118,9 @@ QWidget* ModifyInterlockActionPage::build() {
     const int t = r.watch(tab);
     const QString chosen = r.watch(selected);
     if (adding) {
-      r.child(QStringLiteral("targets#") + QString::number(t) + QChar('#') + chosen, [&] {
+      // The menu of a tab is kept while its choice changes: at thousands of points making it
+      // again for each choice would cost a walk of them all.
+      QWidget* targets = r.child(QStringLiteral("targets#") + QString::number(t), [&] {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -143,6 +145,10 @@ QWidget* ModifyInterlockActionPage::build() {
         v->addWidget(programDivider());
         return w;
       });
+      // A choice set from outside the menu (a tab's reset) shows in it; its own it shows itself.
+      if (auto* menu = targets->findChild<ZelmoPopupMenu*>(QStringLiteral("targetMenu"));
+          menu && menu->chosenKey() != chosen)
+        menu->choose(chosen);
     }
     if (chosen != m_madeFor || (!m_editor && !chosen.isEmpty())) {
       QStringList points;
