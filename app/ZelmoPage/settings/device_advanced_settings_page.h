@@ -58,7 +58,9 @@ class ZELMO_EXPORT DeviceAdvancedSettingsPage : public ZelmoPage {
   boost::json::value confirmed(const QString& key) const;
   static QCoro::Task<void> run(QPointer<DeviceAdvancedSettingsPage> page, QPointer<ZelmoController> c, QString pointId,
                                QString key, boost::json::value value, boost::json::value before);
-  void refused(const QString& key, const boost::json::value& before);
+  // A send that was refused or never went out: the control goes back to `before`, and why
+  // is said in the words of `outcomeWordKey` (`why`).
+  void notTaken(const QString& key, const boost::json::value& before, const QString& why);
   // A send without answer: says that the value may have been taken ("save_unknown").
   void unanswered();
 
