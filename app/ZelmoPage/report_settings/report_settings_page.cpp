@@ -209,7 +209,7 @@ void ReportSettingsPage::retry(QList<Item> items) {
   for (Item item : again) startLoad(item);
 }
 
-QWidget* ReportSettingsPage::notLoaded(const QString& objectName, QList<Item> items) {
+QWidget* ReportSettingsPage::notLoaded(const QString& objectName, const QString& what, QList<Item> items) {
   auto* box = new QWidget;
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +219,8 @@ QWidget* ReportSettingsPage::notLoaded(const QString& objectName, QList<Item> it
   line->addWidget(l, 1);
   auto* again = new ZelmoButton(QStringLiteral("retry"), {.callback = [this, items] { retry(items); }});
   again->setObjectName(QStringLiteral("retry:") + objectName);
+  // Several may show: each is read with what it reads.
+  again->setAccessibleDescription(rsys().getWord(what));
   line->addWidget(again);
   return box;
 }
@@ -504,7 +506,7 @@ QWidget* ReportSettingsPage::qorSection() {
   auto* inner = new QVBoxLayout(innerBox);
   const auto entry = [&](const QString& key, Load state, QList<Item> items, std::function<void()> open) {
     if (state == Load::Failed) {
-      inner->addWidget(new LabeledWidget(key, {.child = notLoaded(key + QStringLiteral("Failed"), items)}));
+      inner->addWidget(new LabeledWidget(key, {.child = notLoaded(key + QStringLiteral("Failed"), key, items)}));
       return;
     }
     auto* b = new ZelmoTextButton(key, {.chevron = true, .onTap = std::move(open)});
@@ -540,7 +542,8 @@ QWidget* ReportSettingsPage::tenantSection() {
   auto* innerBox = new QWidget;
   auto* inner = new QVBoxLayout(innerBox);
   if (failed) {
-    inner->addWidget(notLoaded(QStringLiteral("tenantsFailed"), {Tenants, QorPoints}));
+    inner->addWidget(
+        notLoaded(QStringLiteral("tenantsFailed"), QStringLiteral("tenant_settings"), {Tenants, QorPoints}));
   } else if (ready) {
     inner->addWidget(new KeyedRegion([this](KeyedRegion& r) {
       r.watch(m_tenantRows);

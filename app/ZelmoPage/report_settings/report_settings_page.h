@@ -97,8 +97,9 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   // Reads the items of a section that failed again (Retry).
   void retry(QList<Item> items);
   QCoro::Task<void> loadSettings(std::shared_ptr<ZelmoController> c);
-  // What a section shows in place of an item that could not be read, and its Retry.
-  QWidget* notLoaded(const QString& objectName, QList<Item> items);
+  // What a section shows in place of an item that could not be read, and its Retry, read
+  // with the word of `what`.
+  QWidget* notLoaded(const QString& objectName, const QString& what, QList<Item> items);
   void settingsArrived(const std::optional<boost::json::object>& loaded);
   // Shows `settings` (a normalized report settings document) in the page's fields.
   void showSettings(const boost::json::object& settings);
