@@ -44,7 +44,7 @@ QString fieldText(const bj::object& rec, std::string_view key) {
 }  // namespace
 
 ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefresh, Args args, QWidget* parent)
-    : UnnamedEditorPage(parent),
+    : EditorPage(parent),
       m_callerRefresh(callerRefresh),
       m_id(std::move(args.id)),
       m_tempList(std::move(args.tempList)),
@@ -253,6 +253,27 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
           },
       .refused = QStringLiteral("set_failed"),
   }));
+}
+
+NameCheck ModifyMSMSiteSettingsPage::names() const {
+  // Not the name of another of the manager's sites, trimmed and without case; a stored site
+  // keeps the name it has.
+  QPointer<const ModifyMSMSiteSettingsPage> self = this;
+  return NameCheck([self] { return self ? self->siteName.value() : QString(); },
+                   [self] { return self ? self->otherSiteNames() : QStringList(); },
+                   [self] { return self && self->isEditMode() ? self->m_opened.value(1) : QString(); });
+}
+
+QStringList ModifyMSMSiteSettingsPage::otherSiteNames() const {
+  QStringList names;
+  ZelmoController* ctrl = rsys().current();
+  if (!ctrl) return names;
+  const bj::object sites = ctrl->model().getSiteList();
+  for (const auto& [key, entry] : sites) {
+    const QString id = json::toQ(key);
+    if (const QString name = msm::siteName(sites, id); id != m_id && !name.isEmpty()) names << name;
+  }
+  return names;
 }
 
 QString ModifyMSMSiteSettingsPage::wrongEntry() const {

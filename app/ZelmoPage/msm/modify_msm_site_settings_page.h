@@ -22,7 +22,7 @@ struct ModifyMSMSiteSettingsArgs {
   boost::json::object valList = {};
 };
 
-class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public UnnamedEditorPage {
+class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   using Args = ModifyMSMSiteSettingsArgs;
@@ -50,6 +50,8 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public UnnamedEditorPage {
   // The site as the manager holds it beside the entries, which stay; a site the save added
   // is found by its controller and edited from now on.
   QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another of the manager's sites.
+  NameCheck names() const override;
 
  private:
   QWidget* form();
@@ -64,6 +66,8 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public UnnamedEditorPage {
   static QStringList entriesOf(const boost::json::object& record);
   // Empty when the entries may be sent, else the word key of what is wrong.
   QString wrongEntry() const;
+  // The names of the manager's other sites, which the site's name must not read as.
+  QStringList otherSiteNames() const;
 
   RefreshHolder& m_callerRefresh;
   QString m_id;
