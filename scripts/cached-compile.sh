@@ -11,18 +11,23 @@
 # ccache runs the compiler through this script too (its prefix command), so that the dependency
 # file it reads names no such path; the .pch itself is hashed whole, so its content still counts.
 #
-# The cache's settings: precompiled headers are cacheable only with this sloppiness (and, for
-# clang, without the header's time stamp). A clone in another folder hits the same entries: paths
-# under the clone are hashed relative to it, the working directory not at all, and the "-Xclang"
-# options (CMake's precompiled-header flags, which name the header and the .pch by absolute path)
-# are left out of the hash; the contents of both are still hashed. The inode cache keeps the hash
-# of a file that has not changed (same inode, size and times), so a hit does not read every Qt
-# header and the 30 MB .pch again: a hit costs a fifth of what it did.
+# The cache's settings: precompiled headers are cacheable only with the "pch_defines" and
+# "time_macros" sloppiness (and, for clang, without the header's time stamp). Both are safe here:
+# the precompiled header is the first thing a compile reads (-include-pch), so no #define can
+# come before it, and no source uses __DATE__ or __TIME__. ccache's check of the files' times is
+# kept: a file saved while a compile read it is never filed under its new text (the object would
+# be of the old one, and served on every later build). A clone in another folder hits the same
+# entries: paths under the clone are hashed relative to it, the working directory not at all,
+# and the "-Xclang" options (CMake's precompiled-header flags, which name the header and the .pch
+# by absolute path) are left out of the hash; the contents of both are still hashed. The inode
+# cache keeps the hash of a file whose inode, size and times (to the nanosecond) are unchanged,
+# so a hit does not read every Qt header and the 30 MB .pch again. scripts/check-cache-fresh.sh
+# shows that these settings serve no object of older text than the sources hold.
 clone="${0%/scripts/*}"
 [[ "$clone" == /* ]] || clone="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$clone" CCACHE_NOHASHDIR=1 \
   CCACHE_IGNOREOPTIONS=-Xclang CCACHE_INODECACHE=1 \
-  CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  CCACHE_SLOPPINESS=pch_defines,time_macros
 uses_pch=""
 for arg in "$@"; do
   [ "$arg" = "-include-pch" ] && uses_pch=1
