@@ -37,7 +37,23 @@ done
 if [ -n "$uses_pch" ] && [[ "$0" == /* && "$0" != *" "* ]]; then
   export CCACHE_DEPEND=1 CCACHE_PREFIX="bash $0"
 fi
-"$@" || exit $?
+# CMake writes its unity batches (CMakeFiles/<target>.dir/Unity/) with each source's absolute
+# path, so another clone's batch differs in its text and never hits this one's entries. A batch is
+# compiled from a copy beside it that names the sources relative to it; the copy is written only
+# when it differs, so that it stays older than the object.
+args=("$@")
+for i in "${!args[@]}"; do
+  batch="${args[$i]}"
+  [[ "$batch" == */Unity/unity_*_cxx.cxx && -f "$batch" ]] || continue
+  up="$(realpath -m --relative-to="$(dirname "$batch")" "$clone")/"
+  copy="${batch%.cxx}.rel.cxx"
+  text="$(sed "s#^\#include \"$clone/#\#include \"$up#" "$batch")"
+  if [ ! -f "$copy" ] || [ "$(cat "$copy")" != "$text" ]; then
+    printf '%s\n' "$text" >"$copy"
+  fi
+  args[i]="$copy"
+done
+"${args[@]}" || exit $?
 # Only a precompiled header names files it was not read from; the rest is done in the shell
 # itself, as this runs once per compile and a hit is over in a few milliseconds.
 [ -n "$uses_pch" ] || exit 0

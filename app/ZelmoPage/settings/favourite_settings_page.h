@@ -14,7 +14,7 @@ namespace zelmo {
 
 class Frame;
 
-class FavouriteSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT FavouriteSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:
   enum Kind { Devices = 0, Groups = 1, Scenes = 2 };

@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-class ModifyDeviceSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyDeviceSettingsPage : public ZelmoPage {
   Q_OBJECT
  public:
   ModifyDeviceSettingsPage(RefreshHolder& listRefresh, QString pointId, QWidget* parent = nullptr);

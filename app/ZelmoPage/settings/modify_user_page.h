@@ -15,7 +15,7 @@
 
 namespace zelmo {
 
-class ModifyUserPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyUserPage : public ZelmoPage {
   Q_OBJECT
  public:
   ModifyUserPage(RefreshHolder& listRefresh, std::optional<boost::json::object> selectedUserInfo = std::nullopt,

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <boost/json.hpp>
+#include <string>
+
+#include "ZelmoLib/json_util.h"
+
+namespace zelmo::frame {
+
+// The message of a frame [tag, route, message]; null when the frame has none.
+inline const boost::json::array* messageOf(const boost::json::array& frame) {
+  const auto* m = json::at(frame, 2);
+  return m ? m->if_array() : nullptr;
+}
+
+// The word a message starts with; empty when it starts with none.
+inline std::string wordOf(const boost::json::array& message) {
+  const auto* first = json::at(message, 0);
+  auto word = first ? json::asStringView(*first) : std::nullopt;
+  return word ? std::string(*word) : std::string();
+}
+
+}  // namespace zelmo::frame
