@@ -117,10 +117,14 @@ function(zelmo_moc_watch)
   zelmo_moc_declared_text(declared_text ${scanned})
   file(CONFIGURE OUTPUT "${dir}/declared.txt" CONTENT "${declared_text}")
   set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zelmo_moc_scan.cmake")
+  # The sources it reads are named in a dependency file the step writes, not as dependencies of
+  # the step: a source that was deleted then makes the step run again (and the build configure
+  # again) instead of stopping the build for a missing input.
   add_custom_command(OUTPUT "${dir}/scan.done" BYPRODUCTS "${dir}/declared.txt"
     COMMAND ${CMAKE_COMMAND} "-DSCANNED=${dir}/scanned.txt" "-DDECLARED=${dir}/declared.txt"
-      "-DDONE=${dir}/scan.done" -P "${script}"
-    DEPENDS ${scanned} "${script}"
+      "-DDONE=${dir}/scan.done" "-DDEPFILE=${dir}/scan.d" -P "${script}"
+    DEPENDS "${dir}/scanned.txt" "${script}"
+    DEPFILE "${dir}/scan.d"
     COMMENT "Looking for sources that now declare a QObject"
     VERBATIM)
   add_custom_target(zelmo_moc_scan ALL DEPENDS "${dir}/scan.done")

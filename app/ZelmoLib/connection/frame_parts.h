@@ -5,6 +5,8 @@
 
 #include "ZelmoLib/json_util.h"
 
+// Beside frame::word and frame::payload (ZelmoLib/link/link_frame.h), which read a whole frame:
+// the connection's dispatchers take a frame apart step by step.
 namespace zelmo::frame {
 
 // The message of a frame [tag, route, message]; null when the frame has none.
