@@ -193,7 +193,8 @@ QCoro::Task<void> SystemPage::open(Entry entry) {
   if (m_opening) co_return;
   {
     shell::BusyGuard busy(this, m_opening);
-    rsys().clearPages();
+    // (the stack stays: a settings hub opened takes it, and the hub that had it keeps its
+    // pages aside)
     if (entry.key == QLatin1String("fav_settings")) {
       if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
         // The page shows the favourites held when it is not answered.
@@ -211,13 +212,20 @@ void SystemPage::logout() {
     MainPage::leaveSite(this);
     return;
   }
-  rsys().clearPages();
-  ZelmoController* ctrl = rsys().current();
-  if (ctrl) ctrl->logout();
-  // A password the user did not ask to keep goes with the log-out, before the login page
-  // reads the entry.
-  launch(rsys().localSettings.forgetUnrememberedPassword());
-  MainPage::replaceAllWith(this, PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  // Every page goes: one that holds changes asks first, and nothing logs out meanwhile.
+  ZelmoPage::whenDiscarded(nav->host(), [self = QPointer<SystemPage>(this)] {
+    if (!self) return;
+    rsys().clearPages();
+    ZelmoController* ctrl = rsys().current();
+    if (ctrl) ctrl->logout();
+    // A password the user did not ask to keep goes with the log-out, before the login page
+    // reads the entry.
+    launch(rsys().localSettings.forgetUnrememberedPassword());
+    MainPage::replaceAllWith(self,
+                             PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
+  });
 }
 
 }  // namespace zelmo
