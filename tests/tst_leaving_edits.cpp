@@ -270,7 +270,7 @@ void TstLeavingEdits::navigationTab() {
   QCOMPARE(tabIndex.value(), 0);
 }
 
-enum class Replace { LogInFromMark, LogOut, LeaveSite };
+enum class Replace { LogInFromMark, LogOut, SystemEntry, LeaveSite };
 }  // namespace tst_leaving_edits
 Q_DECLARE_METATYPE(tst_leaving_edits::Replace)
 namespace tst_leaving_edits {
@@ -279,6 +279,7 @@ void TstLeavingEdits::pagesReplaced_data() {
   QTest::addColumn<Replace>("way");
   QTest::newRow("log in, from the disconnected mark of the account editor") << Replace::LogInFromMark;
   QTest::newRow("log out, from the system menu beside the editor") << Replace::LogOut;
+  QTest::newRow("an entry of the system menu beside the editor") << Replace::SystemEntry;
   QTest::newRow("back from the site") << Replace::LeaveSite;
 }
 
@@ -342,6 +343,14 @@ void TstLeavingEdits::pagesReplaced() {
       auto* exit = visibleChild<QAbstractButton>(panel);
       QVERIFY(exit);
       click(exit);
+      break;
+    }
+    case Replace::SystemEntry: {
+      auto* panel = system->findChild<QWidget*>(QStringLiteral("settingsPanel"));
+      QVERIFY(panel);
+      auto* entry = visibleChild<QAbstractButton>(panel);
+      QVERIFY(entry);
+      click(entry);
       break;
     }
     case Replace::LeaveSite:

@@ -202,6 +202,7 @@ class ZELMO_KIT_EXPORT Navigator : public QObject {
  private:
   friend class Route;
   friend class ZelmoPage;
+  friend class RootView;
   // `replaceAll` once asked (or unasked for a session that ended).
   void replaceNow(QWidget* page);
   Route* open(Route* route);

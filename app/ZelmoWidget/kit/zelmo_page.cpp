@@ -605,11 +605,13 @@ bool ZelmoPage::holdsChanges(const QWidget* scope, const QWidget* from) {
 
 QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope, const QWidget* from) {
   if (!holdsChanges(scope, from)) co_return true;
+  QWidget* asker = askerFor(scope);
+  // Pages on no navigator at all (their window went) are nobody's to ask about.
+  if (!Navigator::of(asker)) co_return true;
   QPointer<QWidget> guard(scope);
   if (discardQuestionScopes().contains(guard)) co_return false;
   discardQuestionScopes().append(guard);
-  const std::optional<bool> answer =
-      co_await ZelmoDialog::confirm(askerFor(scope), QStringLiteral("discard_changes"));
+  const std::optional<bool> answer = co_await ZelmoDialog::confirm(asker, QStringLiteral("discard_changes"));
   discardQuestionScopes().removeAll(guard);
   co_return guard&& answer == true;
 }
