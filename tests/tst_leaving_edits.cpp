@@ -12,6 +12,8 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+#include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
@@ -22,6 +24,7 @@
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
@@ -365,44 +368,96 @@ void TstLeavingEdits::pagesReplaced() {
   if (way == Replace::LogOut) QCOMPARE(rig.conn->loginStatus().value(), QStringLiteral("login"));
 }
 
+enum class Sheet { Location, ActionOfTheDay, InterlockCondition };
 enum class Dismiss { Escape, CloseButton };
 }  // namespace tst_leaving_edits
+Q_DECLARE_METATYPE(tst_leaving_edits::Sheet)
 Q_DECLARE_METATYPE(tst_leaving_edits::Dismiss)
 namespace tst_leaving_edits {
 
 void TstLeavingEdits::sheetEntries_data() {
+  QTest::addColumn<Sheet>("sheet");
   QTest::addColumn<Dismiss>("dismiss");
-  QTest::newRow("guest-room location, Escape") << Dismiss::Escape;
-  QTest::newRow("guest-room location, its close button") << Dismiss::CloseButton;
+  const std::pair<Sheet, const char*> sheets[] = {{Sheet::Location, "guest-room location"},
+                                                  {Sheet::ActionOfTheDay, "schedule action of the day"},
+                                                  {Sheet::InterlockCondition, "interlock condition"}};
+  for (const auto& [sheet, name] : sheets) {
+    QTest::addRow("%s, Escape", name) << sheet << Dismiss::Escape;
+    QTest::addRow("%s, its close button", name) << sheet << Dismiss::CloseButton;
+  }
 }
 
-// A sheet whose editor holds a typed name asks before it closes; Enter keeps the sheet open
-// with the name.
+// A sheet whose editor holds entries that its own button ("save", "done") would take asks
+// before it closes; Enter keeps the sheet open with them.
 void TstLeavingEdits::sheetEntries() {
+  QFETCH(Sheet, sheet);
   QFETCH(Dismiss, dismiss);
   Rig rig;
   QVERIFY(rig.start());
-  auto* list = rig.showAbove(new GuestRoomLocationSettingsPage);
-  list->openEditor(std::nullopt);
-  auto* input = waitForChild<ZelmoTextInput>(rig.root.get(), QStringLiteral("locationName"));
-  QVERIFY(input);
+  RefreshHolder refresh;
+  bj::array conditions;
+  QPointer<ZelmoPage> editor;
+  std::function<bool()> kept;
+  const auto inSheet = [&](ZelmoPage* page) {
+    auto* below = rig.showAbove(new CoverPage);
+    launch([](QWidget* context, QWidget* content) -> QCoro::Task<void> {
+      co_await ZelmoBottomSheet::show(context, {.content = content, .heightFactor = 0.8});
+    }(below, page));
+    QTRY_VERIFY(page->isVisible());
+    settle();
+  };
+  switch (sheet) {
+    case Sheet::Location: {
+      auto* list = rig.showAbove(new GuestRoomLocationSettingsPage);
+      list->openEditor(std::nullopt);
+      auto* input = waitForChild<ZelmoTextInput>(rig.root.get(), QStringLiteral("locationName"));
+      QVERIFY(input);
+      settle();
+      input->editor()->setFocus();
+      QTest::keyClicks(input->editor(), QStringLiteral("North wing"));
+      settle();
+      editor = rig.root->findChild<ModifyGuestRoomLocationPage*>();
+      kept = [&rig] {
+        auto* shown = visibleChild<ZelmoTextInput>(rig.root.get(), QStringLiteral("locationName"));
+        return shown && shown->editor()->text() == QStringLiteral("North wing");
+      };
+      break;
+    }
+    case Sheet::ActionOfTheDay: {
+      auto* page = new ModifyActionDayPage(refresh, std::make_shared<bj::object>());
+      editor = page;
+      inSheet(page);
+      page->time.set(QStringLiteral("07:30"));
+      kept = [page = QPointer<ModifyActionDayPage>(page)] {
+        return page && page->isVisible() && page->time.value() == QStringLiteral("07:30");
+      };
+      break;
+    }
+    case Sheet::InterlockCondition: {
+      auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
+      editor = page;
+      inSheet(page);
+      page->fixText.set(QStringLiteral("21"));
+      kept = [page = QPointer<ModifyInterlockConditionPage>(page)] {
+        return page && page->isVisible() && page->fixText.value() == QStringLiteral("21");
+      };
+      break;
+    }
+  }
   settle();
-  input->editor()->setFocus();
-  QTest::keyClicks(input->editor(), QStringLiteral("North wing"));
-  settle();
-  auto* editor = rig.root->findChild<ModifyGuestRoomLocationPage*>();
-  QVERIFY(editor && editor->hasUnsavedChanges());
+  QVERIFY(editor);
   if (dismiss == Dismiss::Escape) {
-    QTest::keyClick(input->editor(), Qt::Key_Escape);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !editor->isAncestorOf(focus)) focus = editor;
+    QTest::keyClick(focus, Qt::Key_Escape);
   } else {
     auto* close = visibleChild<QAbstractButton>(rig.root.get(), QStringLiteral("sheetClose"));
     QVERIFY(close);
     click(close);
   }
   QVERIFY(keepEdits(rig));
-  input = visibleChild<ZelmoTextInput>(rig.root.get(), QStringLiteral("locationName"));
-  QVERIFY(input);
-  QCOMPARE(input->editor()->text(), QStringLiteral("North wing"));
+  QVERIFY(kept());
+  QVERIFY(editor->hasUnsavedChanges());
 }
 
 // A session the controller ended (its automatic log-in refused) cannot keep the edits: the

@@ -230,8 +230,7 @@ void SystemPage::logout() {
     // A password the user did not ask to keep goes with the log-out, before the login page
     // reads the entry.
     launch(rsys().localSettings.forgetUnrememberedPassword());
-    MainPage::replaceAllWith(self,
-                             PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
+    MainPage::replaceAllWith(self, PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
   });
 }
 

@@ -643,8 +643,9 @@ void ZelmoPage::dropEditsOfEndedSession(QWidget* scope, const QString& why, std:
   dropped.removeDuplicates();
   const QString said = displayLocale().getWord(why).arg(dropped.join(QLatin1Char('\n')));
   // Above what took the place of the edits.
-  launch([](QCoro::Task<std::optional<bool>> told) -> QCoro::Task<void> { co_await std::move(told); }(
-      ZelmoDialog::errorText(host, why, said)));
+  launch([](QCoro::Task<std::optional<bool>> told) -> QCoro::Task<void> {
+    co_await std::move(told);
+  }(ZelmoDialog::errorText(host, why, said)));
 }
 
 void ZelmoPage::leave() {

@@ -190,8 +190,7 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
   m_homeView.set(QStringLiteral("favorite"));
   {
     // Asked above for what this tab holds; the side-menu pages of a frame elsewhere stay.
-    const QWidget* nowHolder =
-        stack.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(stack.pages().back());
+    const QWidget* nowHolder = stack.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(stack.pages().back());
     const PageController::Unasked asked(stack);
     if (!nowHolder || ZelmoPage::placedIn(nowHolder, scope)) stack.clearPages();
   }
