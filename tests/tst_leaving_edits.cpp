@@ -12,7 +12,9 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
+#include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
@@ -368,7 +370,7 @@ void TstLeavingEdits::pagesReplaced() {
   if (way == Replace::LogOut) QCOMPARE(rig.conn->loginStatus().value(), QStringLiteral("login"));
 }
 
-enum class Sheet { Location, ActionOfTheDay, InterlockCondition };
+enum class Sheet { Location, ActionOfTheDay, InterlockCondition, InterlockAction, SceneAction };
 enum class Dismiss { Escape, CloseButton };
 }  // namespace tst_leaving_edits
 Q_DECLARE_METATYPE(tst_leaving_edits::Sheet)
@@ -380,7 +382,9 @@ void TstLeavingEdits::sheetEntries_data() {
   QTest::addColumn<Dismiss>("dismiss");
   const std::pair<Sheet, const char*> sheets[] = {{Sheet::Location, "guest-room location"},
                                                   {Sheet::ActionOfTheDay, "schedule action of the day"},
-                                                  {Sheet::InterlockCondition, "interlock condition"}};
+                                                  {Sheet::InterlockCondition, "interlock condition"},
+                                                  {Sheet::InterlockAction, "interlock action"},
+                                                  {Sheet::SceneAction, "scene action"}};
   for (const auto& [sheet, name] : sheets) {
     QTest::addRow("%s, Escape", name) << sheet << Dismiss::Escape;
     QTest::addRow("%s, its close button", name) << sheet << Dismiss::CloseButton;
@@ -396,6 +400,7 @@ void TstLeavingEdits::sheetEntries() {
   QVERIFY(rig.start());
   RefreshHolder refresh;
   bj::array conditions;
+  bj::object actions;
   QPointer<ZelmoPage> editor;
   std::function<bool()> kept;
   const auto inSheet = [&](ZelmoPage* page) {
@@ -440,6 +445,28 @@ void TstLeavingEdits::sheetEntries() {
       page->fixText.set(QStringLiteral("21"));
       kept = [page = QPointer<ModifyInterlockConditionPage>(page)] {
         return page && page->isVisible() && page->fixText.value() == QStringLiteral("21");
+      };
+      break;
+    }
+    case Sheet::InterlockAction: {
+      auto* page =
+          new ModifyInterlockActionPage(&refresh, QString(), bj::object{}, bj::object{}, bj::object{}, actions);
+      editor = page;
+      inSheet(page);
+      page->selected.set(QStringLiteral("sw1"));
+      kept = [page = QPointer<ModifyInterlockActionPage>(page)] {
+        return page && page->isVisible() && page->selected.value() == QStringLiteral("sw1");
+      };
+      break;
+    }
+    case Sheet::SceneAction: {
+      auto* page = new ModifySceneActionPage([](const bj::object&) {});
+      editor = page;
+      inSheet(page);
+      QVERIFY(page->selection.value() != QStringLiteral("sw1"));
+      page->selection.set(QStringLiteral("sw1"));
+      kept = [page = QPointer<ModifySceneActionPage>(page)] {
+        return page && page->isVisible() && page->selection.value() == QStringLiteral("sw1");
       };
       break;
     }
