@@ -12,10 +12,12 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
+#include "ZelmoPage/shell/alert_sheet.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
@@ -60,7 +62,8 @@ struct Rig : fixtures::ScriptedRig {
     lists.points = jsonObject(R"({"ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0]},
         "sw1":{"name":"Lights","type":"Switch"}})");
     lists.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
-    serve(lists);
+    // (with the event history, which the alert sheet offers)
+    serve(lists, bj::object{{"group", true}, {"scene", true}, {"history", true}});
     ctrl.script().on("get_account_list", Steps{Step::reply(bj::array{"get_account_list", jsonObject(R"({
         "Admin":{"id":"1","name":"Admin","class":"Admin"},
         "Night":{"id":"2","name":"Night","class":"User"}})")})});
@@ -107,7 +110,10 @@ bool keepEdits(Rig& rig) {
     qWarning() << "no question; shown:" << dialogText(rig.root.get());
     return false;
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  // Enter where the keyboard is: in the question (its default button).
+  QWidget* at = QApplication::focusWidget();
+  if (!at) at = rig.root->navigator()->top();
+  QTest::keyClick(at, Qt::Key_Return);
   if (!waitUntil([&] { return dialogText(rig.root.get()).isEmpty(); })) return false;
   settle();
   return true;
@@ -116,7 +122,7 @@ bool keepEdits(Rig& rig) {
 }  // namespace
 
 enum class Editor { Device, Favourites };
-enum class Cover { Page, Hub };
+enum class Cover { Page, Hub, AlertHistory };
 enum class Way { Window, ReplaceAll };
 }  // namespace tst_leaving_edits
 Q_DECLARE_METATYPE(tst_leaving_edits::Editor)
@@ -161,6 +167,8 @@ void TstLeavingEdits::coveredEditor_data() {
       << Editor::Favourites << Cover::Page << Way::Window;
   QTest::newRow("favourites under the settings hub it links to, the window closed")
       << Editor::Favourites << Cover::Hub << Way::Window;
+  QTest::newRow("device settings under a point's history from its alert, the window closed")
+      << Editor::Device << Cover::AlertHistory << Way::Window;
   QTest::newRow("device settings under a full-screen page, every page replaced")
       << Editor::Device << Cover::Page << Way::ReplaceAll;
   QTest::newRow("device settings under another settings hub, every page replaced")
@@ -191,8 +199,25 @@ void TstLeavingEdits::coveredEditor() {
     page = fav;
   }
   QVERIFY(page && page->hasUnsavedChanges());
-  ZelmoPage* above = cover == Cover::Page ? static_cast<ZelmoPage*>(new CoverPage) : new GroupSettingsPage;
-  Route* covering = rig.root->navigator()->pushRoute(above);
+  ZelmoPage* above = nullptr;
+  if (cover == Cover::AlertHistory) {
+    // The alert count's sheet, and its way to the point's history.
+    ActiveAlert alert;
+    alert.id = QStringLiteral("ac1");
+    alert.name = QStringLiteral("Hall");
+    alert.errors = QStringList{QStringLiteral("E1")};
+    alert.since = QDateTime::currentDateTime();
+    openAlertSheet(page, alert);
+    auto* history = waitForChild<QWidget>(rig.root.get(), QStringLiteral("alertHistory"));
+    QVERIFY(history);
+    click(history);
+    above = waitForChild<HistoryPage>(rig.root.get());
+  } else {
+    above = cover == Cover::Page ? static_cast<ZelmoPage*>(new CoverPage) : new GroupSettingsPage;
+    rig.root->navigator()->pushRoute(above);
+  }
+  QVERIFY(above);
+  QPointer<Route> covering = Route::of(above);
   QTRY_VERIFY(above->isVisible());
   settle();
   QVERIFY2(page, "the covered editor went");
