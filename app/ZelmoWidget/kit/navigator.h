@@ -201,9 +201,8 @@ class ZELMO_KIT_EXPORT Navigator : public QObject {
 
  private:
   friend class Route;
-  friend class ZelmoPage;
   friend class RootView;
-  // `replaceAll` once asked (or unasked for a session that ended).
+  // `replaceAll` once asked; unasked, the host's first screen (`RootView::setScreen`).
   void replaceNow(QWidget* page);
   Route* open(Route* route);
   void removed(Route* route);
