@@ -558,6 +558,8 @@ void TstShellPages::qrScanReadsTheDownloadsFolder_data() {
   QTest::newRow("every file") << false << "backButton";
   QTest::newRow("the newest file") << true << "backButton";
   QTest::newRow("every file, the scanner cancelled") << false << "qrCancel";
+  // Escape is the back arrow too: the page's own way out, not the frame's.
+  QTest::newRow("every file, Escape") << false << "Escape";
 }
 
 void TstShellPages::qrScanReadsTheDownloadsFolder() {
@@ -602,9 +604,14 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   auto* view = scan->findChild<QrWebView*>();
   QVERIFY(view && view->isGallery());
   // The scanner program takes its time to start: the view waits, with its cancel button.
-  auto* leave = scan->findChild<QAbstractButton*>(leaveBy);
-  QVERIFY(leave && leave->isVisible());
-  click(leave);
+  if (leaveBy == QLatin1String("Escape")) {
+    scan->setFocus();
+    QTest::keyClick(scan, Qt::Key_Escape);
+  } else {
+    auto* leave = scan->findChild<QAbstractButton*>(leaveBy);
+    QVERIFY(leave && leave->isVisible());
+    click(leave);
+  }
   QCOMPARE(waitForPage<RegisterControllerPage>(root.get()), reg);
   const bj::object& found = recentOnly ? provider.value() : reg->found.value();
   QStringList macs;

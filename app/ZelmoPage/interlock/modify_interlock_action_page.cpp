@@ -164,6 +164,7 @@ QWidget* ModifyInterlockActionPage::build() {
       ++m_editors;
       m_editor = new OperationScreen2(rsys().current(), points, kind, m_working);
       m_editor->setObjectName(QStringLiteral("actionEditor"));
+      if (chosen == m_target && !m_openedEntry) m_openedEntry = m_editor->getActions();
     }
     if (m_editor) r.child(QStringLiteral("editor#") + QString::number(m_editors), [&] { return m_editor.data(); });
   });
@@ -193,6 +194,11 @@ void ModifyInterlockActionPage::refuse(const QString& key, const QString& text) 
     if (!self) co_return;
     co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
   }(this, key, text));
+}
+
+bool ModifyInterlockActionPage::hasUnsavedChanges() const {
+  if (selected.value() != m_target) return true;
+  return m_editor && m_openedEntry && m_editor->getActions() != *m_openedEntry;
 }
 
 bool ModifyInterlockActionPage::done() {

@@ -159,6 +159,7 @@ ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refres
     }
     getCondType(typeOf(selectedId));
   }
+  m_opened = entries();
   // Later changes, made by the user.
   connect(&point, &ObservableBase::changed, this, [this] { pointChanged(); });
   connect(&cmpPoint, &ObservableBase::changed, this, [this] {
@@ -172,6 +173,15 @@ ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refres
     if (cmpBox.value()) fixBox.set(false);
   });
 }
+
+QStringList ModifyInterlockConditionPage::entries() const {
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  return {
+      point.value(),        condType.value(), flag(operatorFlag.value()), flag(valueFlag.value()), mode.value(),
+      flag(fixBox.value()), fixText.value(),  flag(cmpBox.value()),       cmpPoint.value(),        offsetText.value()};
+}
+
+bool ModifyInterlockConditionPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 QString ModifyInterlockConditionPage::unitOf(const QString& id) const {
   auto p = info(id);

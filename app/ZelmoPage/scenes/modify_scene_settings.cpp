@@ -77,6 +77,12 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
     selection.set(m_id);
   else if (!m_offered.empty())
     selection.set(json::toQ(m_offered.begin()->key()));
+  m_openedSelection = selection.value();
+}
+
+bool ModifySceneActionPage::hasUnsavedChanges() const {
+  if (selection.value() != m_openedSelection) return true;
+  return m_editor && m_openedEntry && m_editor->getActions() != *m_openedEntry;
 }
 
 QWidget* ModifySceneActionPage::build() {
@@ -110,7 +116,11 @@ QWidget* ModifySceneActionPage::build() {
   auto* editors = region([this](KeyedRegion& r) {
     const QString chosen = r.watch(selection);
     if (chosen.isEmpty()) return;
-    m_editor = r.child(chosen, [&] { return new OperationScreen(rsys().current(), chosen, m_actions); });
+    m_editor = r.child(chosen, [&] {
+      auto* screen = new OperationScreen(rsys().current(), chosen, m_actions);
+      if (chosen == m_openedSelection && !m_openedEntry) m_openedEntry = screen->getActions();
+      return screen;
+    });
   });
   editors->setObjectName(QStringLiteral("actionEditor"));
   col->addWidget(editors, 1);
