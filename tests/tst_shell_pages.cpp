@@ -96,6 +96,7 @@ class TstShellPages : public QObject {
   void removalLeadsBackByWhatIsLeft_data();
   void removalLeadsBackByWhatIsLeft();
   void registrationOffersBackOnlyWithAController();
+  void emptySearchSaysNothingFound();
   void registrationLayoutSwitchesAbove680();
   void registrationCardsAreControllerCards_data();
   void registrationCardsAreControllerCards();
@@ -211,8 +212,8 @@ void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword_data() {
 
 void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword() {
   QFETCH(QString, result);
-  FakeController ctrl(shellLoopback(11));
-  ctrl.identity().mac = QStringLiteral("02:00:00:12:00:0b");
+  FakeController ctrl(shellLoopback(16));
+  ctrl.identity().mac = QStringLiteral("02:00:00:12:00:10");
   serveLogin(ctrl);
   ctrl.script().on("login", Steps{Step::reply({"login", bj::object{{"result", json::fromQ(result)}}})});
   QVERIFY(ctrl.listen());
@@ -430,6 +431,37 @@ void TstShellPages::registrationOffersBackOnlyWithAController() {
   reg = waitForPage<RegisterControllerPage>(root.get());
   click(reg->findChild<QAbstractButton*>("backButton"));
   QVERIFY(waitForPage<LoginPage>(root.get()));
+}
+
+// A search that no controller answers says so and what to check; a later search that finds one
+// shows it in place of the notice.
+void TstShellPages::emptySearchSaysNothingFound() {
+  fixtures::DiscoveryResponder responder(shellLoopback(kResponder));
+  QVERIFY(responder.listen());
+  test::TimingScope shorter;
+  shorter->discoveryWindow = std::chrono::milliseconds(300);
+  auto root = shownRoot();
+  root->setScreen(new RegisterControllerPage(true));
+  auto* reg = waitForPage<RegisterControllerPage>(root.get());
+  QVERIFY(!reg->findChild<QWidget*>("noControllerFound"));
+  click(reg->findChild<QAbstractButton*>("ctrl_search"));
+  QTRY_VERIFY(reg->searched.value());
+  settle();
+  auto* none = reg->findChild<QWidget*>("noControllerFound");
+  QVERIFY(none && none->isVisible());
+  QStringList shown;
+  for (QLabel* l : none->findChildren<QLabel*>()) shown << l->text();
+  QVERIFY2(shown.contains(rsys().getWord("no_controller_found")), qPrintable(shown.join('|')));
+  QVERIFY2(shown.contains(rsys().getWord("no_controller_found_hint")), qPrintable(shown.join('|')));
+  FakeController ctrl(shellLoopback(16));
+  ctrl.identity().mac = QStringLiteral("02:00:00:12:00:10");
+  QVERIFY(ctrl.listen());
+  responder.addAnswer(ctrl.address(), ctrl.discoveryAnswer());
+  click(reg->findChild<QAbstractButton*>("ctrl_search"));
+  QTRY_VERIFY(!reg->found.value().empty());
+  settle();
+  QTRY_VERIFY(!reg->findChild<QWidget*>("noControllerFound"));
+  QVERIFY(reg->findChild<RadioTile*>(ctrl.identity().mac));
 }
 
 void TstShellPages::registrationLayoutSwitchesAbove680() {

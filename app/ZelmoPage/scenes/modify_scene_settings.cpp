@@ -14,6 +14,7 @@
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/point_rows.h"
@@ -97,13 +98,14 @@ QWidget* ModifySceneActionPage::build() {
     return box;
   }
   const bool add = m_id.isEmpty();
-  col->addWidget(ZelmoStyle::text(rsys().getWord(add ? QStringLiteral("select_device") : QStringLiteral("dev")),
-                                  ZelmoStyle::titleS));
+  const QString heading = rsys().getWord(add ? QStringLiteral("select_device") : QStringLiteral("dev"));
+  col->addWidget(ZelmoStyle::text(heading, ZelmoStyle::titleS));
   col->addSpacing(6);
   if (add) {
     auto* menu =
         new ZelmoPopupMenu(selection, selection.value(), ZelmoPopupMenu::entriesOf(m_offered), {.isKeyword = false});
     menu->setObjectName(QStringLiteral("pointMenu"));
+    nameByLabel(menu, heading);
     col->addWidget(menu);
   } else {
     const bj::object* item = json::getObject(m_offered, json::toStd(m_id));
