@@ -2,12 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -27,7 +29,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QString word(const QString& key) { return rsys().getWord(key); }
+using interlock_pages::word;
 
 QString pointIcon(const bj::object& p) {
   return ZelmoIcons::pointIconMap()
@@ -78,6 +80,11 @@ void AutomaticChangeoverPage::openEditor(std::optional<QString> id) {
 
 // ---- ModifyChangeoverPage ---------------------------------------------------------------------
 
+bj::value ModifyChangeoverPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyChangeoverPage(m_list, id).entries();
+}
+
 bj::value ModifyChangeoverPage::entries() const {
   return bj::object{{"name", json::fromQ(name.value())},
                     {"mode", json::fromQ(mode.value())},
@@ -104,11 +111,12 @@ ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<
     for (const QString& p : members) selection.insert(p, true);
   }
   memberSelection.set(selection);
-  QStringList taken;
+  QSet<QString> taken;
   for (const auto& m : all) {
     const bj::object* rec = m.value().if_object();
     if (!rec || (m_id && json::toQ(m.key()) == *m_id)) continue;
-    if (const bj::array* p = json::getArray(*rec, "points")) taken += json::toStringList(*p);
+    if (const bj::array* p = json::getArray(*rec, "points"))
+      for (const QString& id : json::toStringList(*p)) taken.insert(id);
   }
   if (ZelmoController* c = rsys().current())
     for (const QString& pid : c->model().pointIdList()) {
