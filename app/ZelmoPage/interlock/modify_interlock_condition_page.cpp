@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -15,7 +14,6 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/buttons.h"
-#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/point_rows.h"
@@ -232,10 +230,6 @@ void ModifyInterlockConditionPage::pointChanged() {
 
 QWidget* ModifyInterlockConditionPage::build() {
   ZelmoPage::build();
-  auto* box = new QWidget;
-  auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(ZelmoMetrics::cardPadding);
-  col->setSpacing(ZelmoMetrics::rowSpacing);
   auto* content = region([this](KeyedRegion& r) {
     r.watch(condType);
     r.watch(fixBox);
@@ -267,24 +261,8 @@ QWidget* ModifyInterlockConditionPage::build() {
             [&] { return conditionEditor(); });
   });
   content->setObjectName(QStringLiteral("conditionContent"));
-  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
-  // The rows keep their height; the room below them stays empty.
-  auto* holder = new QWidget;
-  auto* holderColumn = new QVBoxLayout(holder);
-  holderColumn->setContentsMargins(0, 0, 0, 0);
-  holderColumn->addWidget(content);
-  holderColumn->addStretch(1);
-  scroll->setWidget(holder);
-  col->addWidget(scroll, 1);
-  col->addWidget(programDivider());
-  auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
-                                                        .color = ZelmoColors::active,
-                                                        .width = std::max(200, width() * 3 / 4),
-                                                        .height = ZelmoMetrics::largeButtonHeight,
-                                                        .labelStyle = ZelmoStyle::buttonLabel});
-  done->setObjectName(QStringLiteral("done"));
-  col->addWidget(done, 0, Qt::AlignHCenter);
-  return box;
+  return programEditorColumn(
+      nullptr, content, [this] { save(); }, std::max(200, width() * 3 / 4));
 }
 
 QWidget* ModifyInterlockConditionPage::conditionEditor() {
