@@ -37,7 +37,7 @@ bool PointStatus::isSummaryKey(bj::string_view key) {
   return key == "comm_stat" || key == "error" || key == "alert" || key == "stat" || key == "filter";
 }
 
-void PointStatus::cos(const bj::object& changes) {
+bool PointStatus::cos(const bj::object& changes) {
   std::optional<bj::object> next;
   bool summaryKeyChanged = false;
   for (const auto& kv : changes) {
@@ -56,9 +56,10 @@ void PointStatus::cos(const bj::object& changes) {
     (*next)[key] = value;
   }
   if (summaryKeyChanged) updateSummary();
-  if (!next) return;
+  if (!next) return false;
   publish(std::move(*next));
   notifyGroups();
+  return true;
 }
 
 void PointStatus::updateAttr(const bj::object& attributes) {
