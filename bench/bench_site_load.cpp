@@ -11,17 +11,19 @@
 //     scroll of the window paints it (goal: 50 ms), and the same scroll while the controller
 //     sends a burst of pushes every 40 steps (goal: 50 ms);
 //   - the application as the operator runs it, logged in through the login page of a shown
-//     window: the longest pause from the loaded lists to the home page drawn and settled at
-//     100,000 points (goal: 100 ms); the longest pause while a burst of pushes (one step of
-//     the simulation) is taken in with the home page shown (goal: 50 ms); and the resident
-//     memory a point costs with the home page shown, 20,000 against 50 points (goal: 2,048
-//     bytes).
+//     window to the simulator program (`zelmo-sim --points N`, a process of its own that
+//     pushes a step of its simulation every three seconds): the longest pause from the loaded
+//     lists to the home page drawn and settled at 100,000 points (goal: 100 ms); the longest
+//     pause while five bursts of pushes are taken in with the home page shown (goal: 50 ms);
+//     and the resident memory a point costs the application with the home page shown, 20,000
+//     against 50 points (goal: 2,048 bytes).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
 // one CPU: what the operator waits for, the controller's own share included.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -113,6 +115,53 @@ class ThreadedSite {
   QThread m_thread;
   QObject* m_context = nullptr;
   std::unique_ptr<fixtures::SimulatedSite> m_site;
+  bool m_started = false;
+};
+
+// A generated site served by the simulator program, `zelmo-sim --points N`, as a process of
+// its own: the application's process then holds only what the application keeps. It runs on
+// any CPU at a niceness of 10 (the controller is another machine and would not take the
+// application's processor) and steps its simulation every three seconds, as it does when run
+// by hand, so that the application takes a burst of pushes every three seconds.
+class SimProgram {
+ public:
+  SimProgram(int n, int points) : m_address(benchAddress(n)) {
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // On any CPU, as another machine: its steps of 100,000 points take seconds.
+    m_process.start(
+        QStringLiteral("taskset"),
+        {QStringLiteral("-c"), QStringLiteral("0-%1").arg(QThread::idealThreadCount() - 1), QStringLiteral("nice"),
+         QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral(ZELMO_SIM_PROGRAM), QStringLiteral("--points"),
+         QString::number(points), QStringLiteral("--address"), m_address.toString(), QStringLiteral("--no-discovery")});
+    if (!m_process.waitForStarted()) return;
+    // It names the site and its address once it serves.
+    QByteArray said;
+    while (!said.contains(" on ") && m_process.state() == QProcess::Running) {
+      m_process.waitForReadyRead(1000);
+      said += m_process.readAllStandardError();
+    }
+    m_started = said.contains(" on ");
+    const boost::json::object site = sim::SiteModel::generated(points);
+    const boost::json::object& id = site.at("identity").as_object();
+    m_entry = {{"macaddr", id.at("mac")},
+               {"ipaddr", json::fromQ(m_address.toString())},
+               {"name", id.at("name")},
+               {"model", id.at("model")},
+               {"version", id.at("version")}};
+  }
+  ~SimProgram() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+  bool started() const { return m_started; }
+  // The entry the preferences keep for this controller, as choosing it in the list records it.
+  const boost::json::object& entry() const { return m_entry; }
+
+ private:
+  QHostAddress m_address;
+  QProcess m_process;
+  boost::json::object m_entry;
   bool m_started = false;
 };
 
@@ -217,7 +266,8 @@ void close(std::optional<Shown>& shown) {
 
 // Chooses `site` on the login page of a new window, logs in as the administrator and waits for
 // the home page, as the operator does; empty when it does not show.
-std::optional<Shown> showHome(ThreadedSite& site) {
+template <class Site>
+std::optional<Shown> showHome(Site& site) {
   for (const auto& [mac, name] : rsys().controllerList()) test::await(rsys().deleteController(mac));
   if (!test::await(rsys().updateControllerInfo(site.entry()))) return std::nullopt;
   Shown out;
@@ -241,10 +291,14 @@ std::optional<Shown> showHome(ThreadedSite& site) {
   clock.start();
   probe.start();
   QTest::keyClick(passwd->editor(), Qt::Key_Return);
-  const bool loaded = runUntil([] {
-    ZelmoController* c = rsys().current();
-    return c && c->loginStatus().value() == QLatin1String("login") && !c->model().isBuilding();
-  });
+  // The simulator of 100,000 points, stepping every three seconds at a lower priority on a busy
+  // machine, may take minutes to send its lists.
+  const bool loaded = runUntil(
+      [] {
+        ZelmoController* c = rsys().current();
+        return c && c->loginStatus().value() == QLatin1String("login") && !c->model().isBuilding();
+      },
+      600000);
   out.loginPauseMs = probe.stop();
   if (!loaded) return std::nullopt;
   probe.start();
@@ -287,6 +341,7 @@ double g_wireText20k = 0;
 std::optional<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
     g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap;
 std::unique_ptr<ThreadedSite> g_site100k;
+std::unique_ptr<SimProgram> g_sim100k;
 std::optional<Loaded> g_loaded100k;
 std::optional<Shown> g_shown;
 
@@ -408,7 +463,7 @@ void BM_GroupsPage10000(benchmark::State& state) {
 // The home page shown at 20,000 and at 50 points: the memory a point costs in the running
 // application, the pages and every holder they keep with the model.
 void BM_AppMemory20000(benchmark::State& state) {
-  ThreadedSite small(74, 50), large(75, 20000);
+  SimProgram small(74, 50), large(75, 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
   double resident = 0, heap = 0;
   for (auto _ : state) {
@@ -439,15 +494,16 @@ void BM_AppMemory20000(benchmark::State& state) {
 // The login of the 100,000-point site through the login page, to the home page drawn and
 // settled; the application stays shown for the pushes that follow.
 void BM_MainPage100000(benchmark::State& state) {
-  if (!g_site100k) g_site100k = std::make_unique<ThreadedSite>(73, 100000);
-  if (!g_site100k->started()) return state.SkipWithError("the 100,000-point site did not start");
+  // One connection at a time, and the site of the runs before no longer in this process.
+  rsys().setCurrent(nullptr);
+  g_loaded100k.reset();
+  g_site100k.reset();
+  if (!g_sim100k) g_sim100k = std::make_unique<SimProgram>(76, 100000);
+  if (!g_sim100k->started()) return state.SkipWithError("the 100,000-point site did not start");
   double worst = 0, drawn = 0, login = 0;
   for (auto _ : state) {
-    // One connection at a time: every logged-in session takes the site's pushes.
-    rsys().setCurrent(nullptr);
-    g_loaded100k.reset();
     close(g_shown);
-    g_shown = showHome(*g_site100k);
+    g_shown = showHome(*g_sim100k);
     if (!g_shown || g_shown->points != 100000) return state.SkipWithError("the home page did not show");
     worst = std::max(worst, g_shown->mainPauseMs);
     drawn = std::max(drawn, g_shown->homeDrawnMs);
@@ -460,23 +516,20 @@ void BM_MainPage100000(benchmark::State& state) {
   g_homeDrawn = drawn;
 }
 
-// Steps of the simulation at 100,000 points with the home page shown: the longest pause while
-// each burst of pushes is taken in and applied.
+// The simulation's steps at 100,000 points, one every three seconds, with the home page shown:
+// the longest pause while five bursts of pushes are taken in and applied.
 void BM_PushBursts100000(benchmark::State& state) {
   if (!g_shown) return state.SkipWithError("the home page of the 100,000-point site is not shown");
   double worst = 0;
   int taken = 0;
   for (auto _ : state) {
     PushCounter pushes(rsys().current());
-    for (int burst = 0; burst < 5; ++burst) {
-      PauseProbe probe;
-      probe.start();
-      g_site100k->tick();
-      if (!runUntil([&] { return pushes.count() > burst; }, 60000)) return state.SkipWithError("no push came");
-      // Applied over the turns that follow, and drawn.
-      runFor(700);
-      worst = std::max(worst, probe.stop());
-    }
+    PauseProbe probe;
+    probe.start();
+    if (!runUntil([&] { return pushes.count() >= 5; }, 300000)) return state.SkipWithError("no push came");
+    // The last is applied over the turns that follow, and drawn.
+    runFor(1000);
+    worst = std::max(worst, probe.stop());
     taken = pushes.count();
   }
   state.counters["longest_pause_ms"] = worst;
@@ -494,6 +547,8 @@ int main(int argc, char** argv) {
   // to send a list of 100,000 points, which the link must not take for a lost network.
   Timing::current().quietLink = std::chrono::minutes(2);
   Timing::current().pongWait = std::chrono::minutes(2);
+  Timing::current().keyExchangeTimeout = std::chrono::minutes(1);
+  Timing::current().loginReplyTimeout = std::chrono::minutes(1);
   if (!test::await(rsys().load())) return 1;
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
   benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -525,5 +580,6 @@ int main(int argc, char** argv) {
   rsys().setCurrent(nullptr);
   g_loaded100k.reset();
   g_site100k.reset();
+  g_sim100k.reset();
   return 0;
 }

@@ -52,7 +52,9 @@ bool PointStatus::cos(const bj::object& changes) {
     if (const auto* held = current.if_contains(key); held && status::sameValue(*held, value)) continue;
     // A null for anything but a value point means "unknown", not "cleared".
     if (value.is_null() && !status::isWord(m_info.if_contains("type"), "Value")) continue;
-    if (!next) next = *state();
+    // In the storage of the state it replaces: a point's states take the place of each other
+    // there instead of each push's state taking new memory.
+    if (!next) next.emplace(*state(), state()->storage());
     (*next)[key] = value;
   }
   if (summaryKeyChanged) updateSummary();
