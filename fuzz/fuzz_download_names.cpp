@@ -1,7 +1,6 @@
 // Any name a scanner page gives its download: either no name (refused), or a name that stays
 // in the downloads folder as one plain file: no control character, no NUL, no path separator,
 // no leading dot, the extension ".qrc"; taken as it is a second time.
-#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <cstdint>
@@ -16,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!name.endsWith(QLatin1String(".qrc")) || name.size() <= 4 || name.startsWith(u'.')) std::abort();
   for (const QChar c : name)
     if (c.category() == QChar::Other_Control || c == u'/' || c == u'\\') std::abort();
-  const QDir folder(QStringLiteral("/downloads"));
-  if (QFileInfo(folder.filePath(name)).absolutePath() != folder.absolutePath()) std::abort();
+  if (QFileInfo(QStringLiteral("/downloads/") + name).absolutePath() != QLatin1String("/downloads")) std::abort();
   return 0;
 }

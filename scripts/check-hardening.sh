@@ -27,17 +27,21 @@ while IFS= read -r -d '' file; do
   # ELF files only: the magic number.
   [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = "177ELF" ] || continue
   name="${file#"$root"}"
+  # Each listing read whole first: "grep -q" on a pipe would end readelf early, and pipefail
+  # would take that for a miss.
   header="$(readelf -hW "$file")"
+  segments="$(readelf -lW "$file")"
   dynamic="$(readelf -dW "$file")"
+  symbols="$(readelf --dyn-syms -W "$file")"
   missing=()
   grep -q 'Type:[[:space:]]*DYN' <<<"$header" || missing+=("PIE/DYN")
   # A program (it has an interpreter) is marked PIE; a library is position-independent as a DYN.
-  if readelf -lW "$file" | grep -q 'INTERP'; then
-    grep -Eq 'FLAGS_1.*PIE' <<<"$dynamic" || missing+=("PIE flag")
+  if grep -q 'INTERP' <<<"$segments"; then
+    grep -Eq '\(FLAGS_1\).*PIE' <<<"$dynamic" || missing+=("PIE flag")
   fi
-  readelf -lW "$file" | grep -q 'GNU_RELRO' || missing+=("GNU_RELRO")
+  grep -q 'GNU_RELRO' <<<"$segments" || missing+=("GNU_RELRO")
   grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || missing+=("BIND_NOW")
-  readelf --dyn-syms -W "$file" | grep -q '__stack_chk_fail' || missing+=("__stack_chk_fail")
+  grep -q '__stack_chk_fail' <<<"$symbols" || missing+=("__stack_chk_fail")
   checked=$((checked + 1))
   if [ ${#missing[@]} -gt 0 ]; then
     echo "check-hardening: $name lacks ${missing[*]}" >&2

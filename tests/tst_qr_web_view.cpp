@@ -430,9 +430,11 @@ void TstQrWebView::controllerFilesAreSaved() {
   QFETCH(QString, shown);
   QVERIFY(test::emptyDownloads());
   const QDir downloads(paths::downloadsDir());
+  // A file's path (QDir::filePath would take ":name" for a resource).
+  const auto at = [&downloads](const QString& file) { return downloads.path() + u'/' + file; };
   const QByteArray mine("the user's own file");
   if (!existing.isEmpty()) {
-    QFile file(downloads.filePath(existing));
+    QFile file(at(existing));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(mine) == mine.size());
   }
   const auto others = [&] {
@@ -455,15 +457,15 @@ void TstQrWebView::controllerFilesAreSaved() {
     QVERIFY2(notSaved->text().contains(shown), qPrintable(notSaved->text()));
     QVERIFY(notSaved->text().startsWith(rsys().getWord("qr_file_not_saved").section("%1", 0, 0)));
   } else {
-    QTRY_VERIFY_WITH_TIMEOUT(downloads.exists(saved) && QFileInfo(downloads.filePath(saved)).size() > 0, kWebWaitMs);
-    QFile file(downloads.filePath(saved));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(at(saved)).size() > 0, kWebWaitMs);
+    QFile file(at(saved));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("eyJtb2RlbCI6IngifQ=="));
     QVERIFY(refused.isEmpty());
     QVERIFY(notSaved && !notSaved->isVisible());
   }
   if (!existing.isEmpty()) {
-    QFile file(downloads.filePath(existing));
+    QFile file(at(existing));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), mine);
   }

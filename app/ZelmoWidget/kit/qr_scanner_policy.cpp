@@ -87,8 +87,9 @@ QString controllerFileName(const QString& suggested) {
 }
 
 QString freeFileName(const QDir& folder, const QString& name, const QStringList& taken) {
+  // Joined by hand: QDir::filePath takes a name that starts with ':' for a resource path.
   const auto isFree = [&](const QString& candidate) {
-    return !taken.contains(candidate) && !QFileInfo::exists(folder.filePath(candidate));
+    return !taken.contains(candidate) && !QFileInfo::exists(folder.path() + QLatin1Char('/') + candidate);
   };
   if (isFree(name)) return name;
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
