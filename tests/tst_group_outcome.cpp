@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
