@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/program_commands.h"
@@ -104,11 +105,12 @@ ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<
     for (const QString& p : members) selection.insert(p, true);
   }
   memberSelection.set(selection);
-  QStringList taken;
+  QSet<QString> taken;
   for (const auto& m : all) {
     const bj::object* rec = m.value().if_object();
     if (!rec || (m_id && json::toQ(m.key()) == *m_id)) continue;
-    if (const bj::array* p = json::getArray(*rec, "points")) taken += json::toStringList(*p);
+    if (const bj::array* p = json::getArray(*rec, "points"))
+      for (const QString& id : json::toStringList(*p)) taken.insert(id);
   }
   if (ZelmoController* c = rsys().current())
     for (const QString& pid : c->model().pointIdList()) {

@@ -74,8 +74,9 @@ void EmergencyStopPage::openEditor(std::optional<QString> id) {
 }
 
 void EmergencyStopPage::add() {
+  // The limit counts the programs listed: none are known before the list was read.
+  if (!loadedOnce()) return;
   rsys().popPage();
-  if (!loadedOnce() && load.value() == int(Load::Running)) return;
   if (programs.size() >= 4) {
     launch([](QPointer<EmergencyStopPage> self) -> QCoro::Task<void> {
       if (!self) co_return;

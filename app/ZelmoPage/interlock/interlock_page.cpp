@@ -322,6 +322,8 @@ bool ModifyInterlockPage::provenAbsent(const QString& target) const {
     return read && !read->contains(json::toStd(target));
   }
   if (target.startsWith(QLatin1String("grp"))) return missingFrom(c->model().groupIdList());
+  // A point held is found at once; the list of thousands is made only for one that is not.
+  if (c->model().hasPoint(json::toStd(target))) return false;
   return missingFrom(c->model().pointIdList());
 }
 

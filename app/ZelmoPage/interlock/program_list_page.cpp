@@ -40,9 +40,16 @@ ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWid
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
-  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { add(); },
+  // A new program is checked against the programs listed: no editor opens on a list that was
+  // never read.
+  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"),
+                                 [this] {
+                                   if (m_loadedOnce) add();
+                                 },
                                  {.size = 26, .color = ZelmoColors::active});
   plus->setObjectName(QStringLiteral("addButton"));
+  plus->setEnabled(false);
+  connect(&load, &ObservableBase::changed, plus, [this, plus] { plus->setEnabled(m_loadedOnce); });
   actions = {plus};
   setLent(plus);
   connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });

@@ -37,7 +37,7 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
 
   // The tile tap: closes an open editor and opens one for `id` (none: a new program).
   virtual void openEditor(std::optional<QString> id) = 0;
-  // The "+" button.
+  // The "+" button, offered once the list was read.
   virtual void add() { openEditor(std::nullopt); }
   // Reads the programs again; false when the read failed (the programs of the last read stay).
   QCoro::Task<bool> reloadNow();

@@ -242,7 +242,11 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
                                                         self->siteName.value(), self->location.value(), size));
       },
       .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
+      // Not the name of another of the manager's sites, trimmed and without case; a stored
+      // site keeps the name it has.
+      .names = NameCheck([self] { return self ? self->siteName.value() : QString(); },
+                         [self] { return self ? self->otherSiteNames() : QStringList(); },
+                         [self] { return self && self->isEditMode() ? self->m_opened.value(1) : QString(); }),
       // The settings page reads the site list again; the sheet closes.
       .reread =
           [list] {
@@ -250,6 +254,18 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
           },
       .refused = QStringLiteral("set_failed"),
   }));
+}
+
+QStringList ModifyMSMSiteSettingsPage::otherSiteNames() const {
+  QStringList names;
+  ZelmoController* ctrl = rsys().current();
+  if (!ctrl) return names;
+  const bj::object sites = ctrl->model().getSiteList();
+  for (const auto& [key, entry] : sites) {
+    const QString id = json::toQ(key);
+    if (const QString name = msm::siteName(sites, id); id != m_id && !name.isEmpty()) names << name;
+  }
+  return names;
 }
 
 QString ModifyMSMSiteSettingsPage::wrongEntry() const {

@@ -60,6 +60,8 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
   QStringList entries() const;
   // Empty when the entries may be sent, else the word key of what is wrong.
   QString wrongEntry() const;
+  // The names of the manager's other sites, which the site's name must not read as.
+  QStringList otherSiteNames() const;
 
   RefreshHolder& m_callerRefresh;
   QString m_id;

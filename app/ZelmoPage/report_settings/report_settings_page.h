@@ -4,10 +4,12 @@
 // the tariffs with their holiday calendar, and the tenants. Nothing is written until "save",
 // which sends everything in one sequence.
 //
-// Every item is loaded with a checked load: the page shows "connection_timeout" when the
-// settings cannot be read; another item that cannot be read can be neither edited nor
-// sent, so a save never writes over what the page could not read. "save" is offered once
-// every load has ended.
+// Every item is loaded with a checked load: an item that cannot be read says so, with a
+// Retry that reads it again, and can be neither edited nor sent, so a save never writes over
+// what the page could not read. Settings the controller refuses ("NG", as it answers when it
+// holds none yet) are started anew when the user says so. "save" is offered once every load
+// has ended.
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -62,6 +64,9 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
   QCoro::Task<void> save();
   bool hasUnsavedChanges() const override;
+  // The user already chose to start new settings should the controller refuse them (a
+  // report that needs them asked): the page's first read does not ask again.
+  void startNewWhenRefused() { m_startNew = true; }
   bool validateInput();
   // False, with the zone named in an error, while a price field holds a text that is not
   // the price a save would send.
@@ -88,6 +93,13 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
  private:
   void startLoads();
+  void startLoad(Item item);
+  // Reads the items of a section that failed again (Retry).
+  void retry(QList<Item> items);
+  QCoro::Task<void> loadSettings(std::shared_ptr<ZelmoController> c);
+  // What a section shows in place of an item that could not be read, and its Retry, read
+  // with the word of `what`.
+  QWidget* notLoaded(const QString& objectName, const QString& what, QList<Item> items);
   void settingsArrived(const std::optional<boost::json::object>& loaded);
   // Shows `settings` (a normalized report settings document) in the page's fields.
   void showSettings(const boost::json::object& settings);
@@ -111,7 +123,11 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   boost::json::array entries() const;
 
   Load m_load[ItemCount] = {Load::Running, Load::Running, Load::Running, Load::Running, Load::Running, Load::Running};
+  // The items read again by Retry after the page had opened: what they bring is what the
+  // page opened with.
+  bool m_retried[ItemCount] = {};
   bool m_started = false;
+  bool m_startNew = false;
   boost::json::object m_settings;
   // The parts (word keys of their steps) that went out in a save without answer, until the
   // page has read what the controller holds; none when no such save is pending.

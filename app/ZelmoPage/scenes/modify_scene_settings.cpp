@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/equipment_commands.h"
@@ -15,6 +16,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -60,14 +62,15 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
                                              QStringList existingId, QWidget* parent)
     : ZelmoPage(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
   if (ZelmoController* c = rsys().current()) {
+    const QSet<QString> existing(existingId.cbegin(), existingId.cend());
+    PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
     for (const QString& pid : c->model().pointIdList()) {
       const auto info = c->model().pointData(pid);
-      if (!info || !kOperableTypes.contains(json::stringOr(*info, "type"))) continue;
+      const std::string_view type = info ? PointRows::text(*info, "type") : std::string_view();
+      if (!kOperableTypes.contains(QLatin1StringView(type.data(), qsizetype(type.size())))) continue;
       if (m_id.isEmpty() && m_actions.contains(json::toStd(pid))) continue;
-      if (existingId.contains(pid)) continue;
-      const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*info, "icon")).value_or(kQuestion);
-      m_offered[json::toStd(pid)] =
-          bj::object{{"label", json::fromQ(json::stringOr(*info, "name"))}, {"icon", json::fromQ(icon)}};
+      if (existing.contains(pid)) continue;
+      m_offered[json::toStd(pid)] = rows.row(*info);
     }
   }
   if (!m_id.isEmpty())
@@ -213,14 +216,13 @@ QWidget* ModifySceneSettingsPage::build() {
     r.watch(actionRefresh);
     ++m_generation;
     ZelmoController* c = rsys().current();
-    const QStringList points = c ? c->model().pointIdList() : QStringList();
     bj::object* actions = json::getObjectMut(m_record, "action");
-    if (!actions) return;
+    if (!actions || !c) return;
     for (auto& member : *actions) {
       const QString pid = json::toQ(member.key());
       bj::object* entry = member.value().if_object();
       // Actions of points this connection does not know stay in the record and are saved.
-      if (!entry || !points.contains(pid)) continue;
+      if (!entry || !c->model().hasPoint(member.key())) continue;
       auto* row = r.child(pid + QChar('#') + QString::number(m_generation), [&] {
         return new Frame({new SceneAction(
                              rsys().current(), pid, *entry,
@@ -318,10 +320,9 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   if (!stored) co_return stored;
   const bj::object* storedActions = json::getObject(*stored, "action");
   if (!storedActions) co_return R::answered(std::move(edited));
-  const QStringList visible = c->model().pointIdList();
   bj::object merged;
   for (const auto& m : *storedActions) {
-    if (!visible.contains(json::toQ(m.key())))
+    if (!c->model().hasPoint(m.key()))
       merged[m.key()] = m.value();
     else if (const bj::value* v = edited.if_contains(m.key()))
       merged[m.key()] = *v;

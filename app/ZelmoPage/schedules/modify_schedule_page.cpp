@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -128,8 +129,9 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
       patternChoices[id] = bj::object{{"label", json::fromQ(rec ? json::stringOr(*rec, "name") : json::toQ(id))}};
     }
 
+  const QSet<QString> storedSet(stored.cbegin(), stored.cend());
   auto offer = [&](const QString& id, const QString& label, const QString& icon) {
-    targetChoices[json::toStd(id)] = choice(label, icon, stored.contains(id));
+    targetChoices[json::toStd(id)] = choice(label, icon, storedSet.contains(id));
   };
   if (c) {
     for (const QString& id : c->model().pointIdList()) {
