@@ -2,6 +2,8 @@
 // and a discovery responder on 127.B.12.N: first start, login outcomes, switching and
 // removing controllers, the QR pages and the route stack.
 #include "support/test_main.h"
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -580,8 +582,13 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   };
   writeQrc("a.qrc", "02:00:00:12:00:e1", "alder", "10.1.2.3", "wss://relay.example:8443/ws");
   writeQrc("b.qrc", "02:00:00:12:00:e2", "unknown-model");
-  QTest::qWait(1100);  // a later change time
-  writeQrc("c.qrc", "02:00:00:12:00:e3", "alder");
+  // c.qrc changed last (the reader orders by the time of the files' last change, which no call
+  // sets): written until the file system's clock has moved past that of b.qrc.
+  const QDateTime before = QFileInfo(downloads.filePath("b.qrc")).metadataChangeTime();
+  QTRY_VERIFY([&] {
+    writeQrc("c.qrc", "02:00:00:12:00:e3", "alder");
+    return QFileInfo(downloads.filePath("c.qrc")).metadataChangeTime() > before;
+  }());
 
   auto root = shownRoot();
   root->setScreen(new RegisterControllerPage(true));

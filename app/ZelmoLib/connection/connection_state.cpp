@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ZelmoLib/connection/frame_parts.h"
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/drop_log.h"
@@ -17,17 +18,8 @@ namespace bj = boost::json;
 
 namespace {
 
-// The message of a frame [tag, route, message]; null when the frame has none.
-const bj::array* messageOf(const bj::array& frame) {
-  const auto* m = json::at(frame, 2);
-  return m ? m->if_array() : nullptr;
-}
-
-std::string wordOf(const bj::array& message) {
-  const auto* first = json::at(message, 0);
-  auto word = first ? json::asStringView(*first) : std::nullopt;
-  return word ? std::string(*word) : std::string();
-}
+using frame::messageOf;
+using frame::wordOf;
 
 const bj::value& payloadOf(const bj::array& message) {
   static const bj::value null;

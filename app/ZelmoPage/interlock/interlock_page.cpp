@@ -9,6 +9,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
@@ -33,9 +34,9 @@ namespace bj = boost::json;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+using interlock_pages::kQuestion;
 
-QString word(const QString& key) { return rsys().getWord(key); }
+using interlock_pages::word;
 
 QString asText(const bj::value* v) {
   if (!v) return {};
@@ -126,6 +127,11 @@ ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object sched
   }
   connect(&choice, &ObservableBase::changed, this, [this] { keepNInRange(false); });
   connect(&pageRefresh, &ObservableBase::changed, this, [this] { keepNInRange(true); });
+}
+
+bj::value ModifyInterlockPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyInterlockPage(m_list, m_schedule, id).entries();
 }
 
 bj::value ModifyInterlockPage::entries() const {

@@ -11,6 +11,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -31,7 +32,7 @@ namespace bj = boost::json;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+using interlock_pages::kQuestion;
 
 std::shared_ptr<const bj::object> info(const QString& id) {
   ZelmoController* c = rsys().current();

@@ -89,7 +89,7 @@ QString textOf(const bj::object& o, std::string_view key) {
 
 }  // namespace
 
-ReportSettingsPage::ReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+ReportSettingsPage::ReportSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("reportSettingsPage"));
   title = QStringLiteral("report_settings");
   setBackButton();
@@ -225,10 +225,10 @@ QWidget* ReportSettingsPage::notLoaded(const QString& objectName, const QString&
   return box;
 }
 
-QCoro::Task<bool> ReportSettingsPage::rereadStored() {
-  // Everything is read again, as when the page opened; the page shows what comes.
+QCoro::Task<StoredRead> ReportSettingsPage::readStored() {
   QPointer<ReportSettingsPage> self(this);
-  const bj::array held = entries();
+  const bj::array entered = entries();
+  const bj::array known = m_opened ? *m_opened : entered;
   for (auto& load : m_load) load = Load::Running;
   m_started = false;
   m_structure.bump();
@@ -237,34 +237,26 @@ QCoro::Task<bool> ReportSettingsPage::rereadStored() {
   startLoads();
   if (loadsRunning()) co_await *reloaded;
   if (!self) throw PageGone();
-  for (const Load load : m_load)
-    if (load != Load::Done) co_return false;
-  const QStringList replaced = keepUnsent(held);
-  if (!replaced.isEmpty()) {
-    QStringList words;
-    for (const QString& key : replaced) words << rsys().getWord(key);
-    ZelmoDialog::tell(this, rsys().getWord(QStringLiteral("reread_replaced")).arg(words.join(QStringLiteral(", "))));
-  }
-  co_return true;
+  bool read = true;
+  for (const Load load : m_load) read = read && load == Load::Done;
+  const bj::array held = entries();
+  const QList<HeldDifference> changed = keepEntries(entered, known);
+  // What the controller holds is what the page opened with from now on (when all was read).
+  m_opened = read ? held : known;
+  if (!read) co_return std::nullopt;
+  co_return changed;
 }
 
-QStringList ReportSettingsPage::keepUnsent(const bj::array& held) {
-  if (!m_wentOut) return {};
-  const QStringList wentOut = *std::exchange(m_wentOut, std::nullopt);
-  // What the controller holds is what the page opened with from now on.
-  m_opened = entries();
-  const bj::array read = *m_opened;
-  // The parts in the order of `entries`, with the step that sends each.
+QList<HeldDifference> ReportSettingsPage::keepEntries(const bj::array& entered, const bj::array& known) {
+  const bj::array read = entries();
+  // The parts in the order of `entries`, by the steps that send them.
   const char* steps[] = {"report_settings", "tenant_settings", "owner_settings", "unit_price_settings", "holiday"};
-  QStringList replaced;
+  QList<HeldDifference> changed;
   for (int i = 0; i < 5; ++i) {
-    const bool sent = wentOut.contains(QLatin1String(steps[i]));
-    if (sent) {
-      if (held[i] != read[i]) replaced << QString::fromLatin1(steps[i]);
-      continue;
-    }
-    const bj::object* mine = held[i].if_object();
-    if (!mine || held[i] == read[i]) continue;
+    if (read[i] == entered[i]) continue;
+    if (read[i] != known[i]) changed << HeldDifference{QString::fromLatin1(steps[i]), QString(), QString()};
+    const bj::object* mine = entered[i].if_object();
+    if (!mine) continue;
     switch (i) {
       case 0:
         showSettings(*mine);
@@ -285,7 +277,7 @@ QStringList ReportSettingsPage::keepUnsent(const bj::array& held) {
     }
   }
   m_structure.bump();
-  return replaced;
+  return changed;
 }
 
 void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded) {
@@ -757,15 +749,14 @@ bool ReportSettingsPage::pricesAsShown() {
 QCoro::Task<void> ReportSettingsPage::save() {
   // Offered only once every load has ended: what is still loading would be sent as nothing.
   if (m_load[Settings] != Load::Done || loadsRunning()) co_return;
-  // After a save without answer what the controller holds is read first (`rereadStored`).
+  // After a save without answer what the controller holds is read first (`readStored`).
   if (!(co_await alive(readyToSave()))) co_return;
   if (!pricesAsShown() || !validateInput()) co_return;
   // The parts of the save in the order they go out: those answered, and the one under way.
   auto sent = std::make_shared<QStringList>();
   auto sending = std::make_shared<QString>();
   QPointer<ReportSettingsPage> self = this;
-  // (its categories' names are checked by the category sheets, as they are entered)
-  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
+  EditSteps steps;
   steps.send = [self, sent, sending]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
@@ -787,7 +778,6 @@ QCoro::Task<void> ReportSettingsPage::save() {
   // again once the link is back (`send` marked it unsure).
   steps.wentOut = [self, sent, sending] {
     *sent << *sending;
-    if (self) self->m_wentOut = *sent;
     QStringList words;
     for (const QString& key : std::as_const(*sent)) words << rsys().getWord(key);
     return words;

@@ -18,7 +18,7 @@
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/qor/qor_tariff.h"
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -29,7 +29,7 @@ class Completion;
 class ExpandSwitchTile;
 class ZelmoController;
 
-class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ReportSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit ReportSettingsPage(QWidget* parent = nullptr);
@@ -86,7 +86,10 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // Everything read again, as when the page opened; the entries stay, and the parts the
+  // controller holds changed meanwhile to other than entered are named. (Its categories'
+  // names are checked by the category sheets as they are entered.)
+  QCoro::Task<StoredRead> readStored() override;
   // Tab goes through the page as it shows, top to bottom: sections made as their loads end
   // are made after those below them.
   bool focusNextPrevChild(bool next) override;
@@ -103,10 +106,10 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   void settingsArrived(const std::optional<boost::json::object>& loaded);
   // Shows `settings` (a normalized report settings document) in the page's fields.
   void showSettings(const boost::json::object& settings);
-  // After a reread that followed an unanswered save: the entries of the parts that never
-  // went out are put back as the user left them (`held`, as `entries` gave them before the
-  // reread); the word keys of the parts that went out and now show otherwise are given.
-  QStringList keepUnsent(const boost::json::array& held);
+  // After a reread that followed an unanswered save: the entries are put back as the user
+  // left them (`entered`, as `entries` gave them before the reread; `known`, what the page
+  // knew the controller to hold); gives the parts the controller holds changed meanwhile.
+  QList<HeldDifference> keepEntries(const boost::json::array& entered, const boost::json::array& known);
   void finish(Item item, bool ok);
   void monthChanged(const QString& month);
   void switchChanged(const char* key, bool on);
@@ -129,9 +132,6 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   bool m_started = false;
   bool m_startNew = false;
   boost::json::object m_settings;
-  // The parts (word keys of their steps) that went out in a save without answer, until the
-  // page has read what the controller holds; none when no such save is pending.
-  std::optional<QStringList> m_wentOut;
   // The parts of a save, one request after the other while each is taken, through `c`;
   // `sent` gathers those answered and `sending` names the one under way.
   QCoro::Task<Sent> sendParts(std::shared_ptr<ZelmoController> c, std::shared_ptr<QStringList> sent,
