@@ -335,8 +335,8 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
 
   if (word == "mplist") {
     qCDebug(lcConn) << "RCV: Point List";
-    // The frame is this delivery's own: the point list is taken out of it, not copied.
-    conn.createPointList(std::move(const_cast<bj::value&>(payload)));
+    // The stream hands the same frame to each of its listeners: the model takes a copy.
+    conn.createPointList(payload);
     // A long list is built over several turns: the groups, which refer to its points, are
     // asked for once it is built.
     conn.afterModelBuilt([&conn] {
