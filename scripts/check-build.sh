@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The include check: every source of the module, the host, the simulator, the plug-in and the
+# The include check: every source of the module, the host, the simulator, the QR scanner and the
 # tests parsed on its own (CMakePresets.json, preset "check": no unity batches, -fsyntax-only),
 # so that a source that uses a name without including its header fails here; in the unity
 # batches of the everyday build it would borrow the include of the source before it. Nothing is

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Lists the C++ sources under app/, runner/, tools/, tests/, bench/, fuzz/ and plugins/ that
+# Lists the C++ sources under app/, runner/, tools/, tests/, bench/, fuzz/ and programs/ that
 # clang-format would change, and exits non-zero when there is one. The form is .clang-format's as
 # clang-format 14 reads it (scripts/install-deps.sh installs that version: another formats some
 # constructs differently). Usage: check-format.sh [files...]
@@ -16,7 +16,7 @@ fi
 if [ $# -gt 0 ]; then
   files=("$@")
 else
-  mapfile -t files < <(git ls-files -- app runner tools tests bench fuzz plugins | grep -E '\.(cpp|h)$')
+  mapfile -t files < <(git ls-files -- app runner tools tests bench fuzz programs | grep -E '\.(cpp|h)$')
 fi
 # One process for all files; it names each place it would change as "file:line:col: warning".
 mapfile -t differ < <(printf '%s\0' "${files[@]}" | xargs -0 "$format" --style=file --dry-run 2>&1 |

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
@@ -48,6 +49,11 @@ fixtures::ControllerLists officeLists() {
 
 const QStringList kNames{"Office A AC 1", "Office A AC 2", "Office A AC 3", "Corridor lights"};
 
+// Keeps the outcome of `task` in `out` once it has one.
+QCoro::Task<void> keep(QCoro::Task<Sent> task, std::shared_ptr<std::optional<Sent>> out) {
+  *out = co_await std::move(task);
+}
+
 QString memberOf(const fixtures::Received& r) {
   const auto body = json::parseObject(json::toStd(r.payloadText));
   return body && !body->empty() ? json::toQ(body->begin()->key()) : QString();
@@ -70,6 +76,7 @@ class TstGroupOutcome : public QObject {
   void sheetNamesOnlyWhatIsProven_data();
   void sheetNamesOnlyWhatIsProven();
   void membersWithoutStateAreCounted();
+  void nextOperationAfterASilentMember();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -98,6 +105,9 @@ void TstGroupOutcome::sheetNamesOnlyWhatIsProven_data() {
       << "refused and silent"
       << word("group_op_failed").arg("Office A AC 2, Office A AC 3") + '\n' + word("group_op_mixed").arg(1).arg(1)
       << QStringList{"Office A AC 2", "Office A AC 3"} << 4;
+  // The second member answers and switches on only after the members' settling time, when
+  // the read of their state still shows it off: it took it, and is not named.
+  QTest::newRow("second answers after the settling time") << "slow" << word("group_op_done") << QStringList{} << 5;
 }
 
 void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
@@ -109,11 +119,14 @@ void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
   QVERIFY(rig.loggedIn);
   test::TimingScope shorter;
   shorter->memberSettle = 1500ms;
+  // A silent member is named once its request had the reply time's chance to be answered.
+  shorter->replyTimeout = 4s;
   rig.ctrl.script().on("op", [how](const fixtures::Received& r) {
     const QString id = memberOf(r);
     const auto switched =
         fixtures::Step::reply(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", "on"}}}}});
     if (how == "silent") return id == "ac2" ? fixtures::Steps{} : fixtures::Steps{fixtures::Script::ok("op"), switched};
+    if (how == "slow" && id == "ac2") return fixtures::Steps{fixtures::Script::ok("op").after(2500ms), switched};
     if (how == "refused and silent") {
       if (id == "ac2") return fixtures::Steps{};
       if (id == "ac3") return fixtures::Steps{fixtures::Script::ng("op")};
@@ -153,6 +166,7 @@ void TstGroupOutcome::membersWithoutStateAreCounted() {
   QVERIFY(rig.loggedIn);
   test::TimingScope shorter;
   shorter->memberSettle = 1s;
+  shorter->replyTimeout = 2s;
   rig.ctrl.script().on("op", [](const fixtures::Received& r) {
     return memberOf(r) == "ac2" ? fixtures::Steps{} : fixtures::Steps{fixtures::Script::ok("op")};
   });
@@ -165,6 +179,48 @@ void TstGroupOutcome::membersWithoutStateAreCounted() {
   QVERIFY(!outcome->allTook());
   // Nobody's state was asked for: there is none to read.
   QCOMPARE(rig.ctrl.count("mplist"), 1);  // the one of the log-in
+}
+
+// The members' replies name no point, so a silent member leaves one request of the group
+// without its answer. The next operation, on any unit, gets its own answer at once: the
+// group's left-over request does not take it (which left the unit's own request waiting out
+// the reply time, three minutes, and then closed the link), and the group still names its
+// silent member.
+void TstGroupOutcome::nextOperationAfterASilentMember() {
+  test::EquipRig rig(address(11), macOf(11), QStringLiteral("Admin"), {}, officeLists());
+  QVERIFY(rig.loggedIn);
+  test::TimingScope shorter;
+  shorter->memberSettle = 1s;
+  rig.ctrl.script().on("op", [](const fixtures::Received& r) {
+    const QString id = memberOf(r);
+    if (id == "ac2") return fixtures::Steps{};
+    // The unit of the later operation refuses it: an answer no left-over "OK" can stand for.
+    if (id == "ac3" && r.payloadText.contains(QLatin1String("\"off\"")))
+      return fixtures::Steps{fixtures::Script::ng("op")};
+    return fixtures::Steps{
+        fixtures::Script::ok("op"),
+        fixtures::Step::reply(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", "on"}}}}})};
+  });
+  auto group = rig.conn->equipment().groupOperate("ga", json::parseObject(R"({"stat":"on"})").value());
+  // The three that answer have answered and switched on, and their settling time is over.
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 4, ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY_WITH_TIMEOUT(json::stringOr(*rig.conn->model().pointData("cl1"), "stat") == "on", ZELMO_TEST_WAIT_MS);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ctrl.count("mplist"), 2, ZELMO_TEST_WAIT_MS);
+  // (The reply time stays three minutes: an answer that waits for it is no answer here.)
+  auto single = std::make_shared<std::optional<Sent>>();
+  auto keeping = keep(rig.conn->equipment().operate("ac3", json::parseObject(R"({"stat":"off"})").value()), single);
+  QTRY_VERIFY_WITH_TIMEOUT(single->has_value(), ZELMO_TEST_WAIT_MS);
+  QVERIFY((*single)->isRefused());
+  const Outcome<GroupOperation> outcome = test::await(std::move(group));
+  QVERIFY(outcome.isAnswered());
+  QCOMPARE(outcome->silent, QStringList{"ac2"});
+  QCOMPARE(outcome->failed, QStringList{});
+  // The link stayed: nothing timed out.
+  QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
+  QCOMPARE(rig.ctrl.count("login"), 1);
+  // The operation after that has its own answer too.
+  const Sent next = test::await(rig.conn->equipment().operate("cl1", json::parseObject(R"({"stat":"on"})").value()));
+  QVERIFY(next.isAnswered());
 }
 
 ZELMO_TEST_MAIN(TstGroupOutcome)

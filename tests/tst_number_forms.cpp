@@ -146,6 +146,23 @@ void TstNumberForms::typedNumbers_data() {
       {"grouping after the decimal in VN", "VN", "1,500.000", "?1,500.000",
        "number_misplaced_group|1,500.000|.|1.234,5"},
       {"two decimal commas in BAH", "BAH", "1,5,0", "?1,5,0", "number_two_marks|1,5,0|,|1.234,5"},
+      // A group of thousands never starts with a zero: a keypad's point before three digits
+      // reads two ways (a price of 0.245 a kWh, or 245), and neither is taken.
+      {"keypad point before three digits in ES", "ES", "0.245", "?0.245",
+       "number_two_readings|0.245|0,245|245|1.234,5"},
+      {"keypad point before three digits in BR", "BR", "0.245", "?0.245",
+       "number_two_readings|0.245|0,245|245|1.234,5"},
+      {"keypad point before three digits in VN", "VN", "0.245", "?0.245",
+       "number_two_readings|0.245|0,245|245|1.234,5"},
+      {"keypad point before three digits in BAH", "BAH", "0.245", "?0.245",
+       "number_two_readings|0.245|0,245|245|1.234,5"},
+      {"two zeros before the point in ES", "ES", "00.245", "?00.245", "number_two_readings|00.245|0,245|245|1.234,5"},
+      {"negative in BAH", "BAH", "-0.245", "?-0.245", "number_two_readings|-0.245|-0,245|-245|1.234,5"},
+      {"zero group of millions in ES", "ES", "0.000.001", "?0.000.001", "number_zero_group|0.000.001|.|1.234,5"},
+      {"zero group and decimals in BAH", "BAH", "0.245,5", "?0.245,5", "number_zero_group|0.245,5|.|1.234,5"},
+      {"decimal comma before three digits in EN", "EN", "0,245", "?0,245",
+       "number_two_readings|0,245|0.245|245|1,234.5"},
+      {"thousands after a zero in BAH", "BAH", "10.245", "10245", "10245"},
       // The point languages: comma groups, point is the decimal.
       {"thousands in EN", "EN", "1,500", "1500", "1500"},
       {"thousands and decimals in JP", "JP", "12,345.5", "12345.5", "12345.5"},

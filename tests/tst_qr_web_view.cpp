@@ -66,6 +66,11 @@ QByteArray scannerPages(const QByteArray& path) {
     return "<html><body>moving<script>location.href='" + g_elsewhere.toUtf8() + "';</script></body></html>";
   if (path.endsWith("/frame/")) return "<html><body><iframe src='" + g_elsewhere.toUtf8() + "'></iframe></body></html>";
   if (path.endsWith("/mic/")) return requestPage("{audio:true}");
+  // "/QRscan/hop/" goes on, on the scanner's own origin, to a path that a server that decodes
+  // escapes reads as "/admin/", and that page asks for the camera.
+  if (path.endsWith("/hop/"))
+    return "<html><body>moving<script>location.href='/QRscan%2F..%2Fadmin/';</script></body></html>";
+  if (path.startsWith("/QRscan%2F")) return requestPage("{video:true}");
   // "/QRscan/save/<name>/": the page hands over a file of that name, as the scanner page does
   // with what it read.
   if (path.startsWith("/QRscan/save/")) {
@@ -163,6 +168,9 @@ class TstQrWebView : public QObject {
   void microphoneIsDenied();
   void navigationElsewhereIsRefused_data();
   void navigationElsewhereIsRefused();
+  void escapedPathGetsNoCamera();
+  void stderrOfTheProgram_data();
+  void stderrOfTheProgram();
   void controllerFilesAreSaved_data();
   void controllerFilesAreSaved();
   void programRefusesAPageElsewhere();
@@ -226,6 +234,18 @@ void TstQrWebView::permits_data() {
                                         << "https://s.test/" << camera << false;
   QTest::newRow("camera, dot segments out") << "https://s.test/QRscan/../admin/"
                                             << "https://s.test/" << camera << false;
+  QTest::newRow("camera, escaped dot segments out") << "https://s.test/QRscan%2F..%2Fadmin/"
+                                                    << "https://s.test/" << camera << false;
+  QTest::newRow("camera, escaped dots out") << "https://s.test/QRscan/%2E%2E/admin/"
+                                            << "https://s.test/" << camera << false;
+  QTest::newRow("camera, escaped backslash out") << "https://s.test/QRscan/..%5Cadmin/"
+                                                 << "https://s.test/" << camera << false;
+  QTest::newRow("camera, doubly escaped") << "https://s.test/QRscan/%252E%252E/admin/"
+                                          << "https://s.test/" << camera << false;
+  QTest::newRow("camera, escaped letters of the scanner path") << "https://s.test/%51Rscan/a/"
+                                                               << "https://s.test/" << camera << true;
+  QTest::newRow("camera, dot segments that stay under it") << "https://s.test/QRscan/a/../b/"
+                                                           << "https://s.test/" << camera << true;
   QTest::newRow("camera, plain http") << "http://s.test/QRscan/"
                                       << "http://s.test/" << camera << false;
   QTest::newRow("camera, other port") << "https://s.test:8443/QRscan/"
@@ -281,6 +301,8 @@ void TstQrWebView::reports_data() {
   QTest::newRow("failed") << QByteArray("failed load of x failed: -105") << true;
   QTest::newRow("permission") << QByteArray("permission camera granted http://127.0.10.1:80") << true;
   QTest::newRow("refused") << QByteArray("refused http://elsewhere.test/a?b=c%20d") << true;
+  QTest::newRow("not saved") << QByteArray("not-saved attr.sh%00.qrc") << true;
+  QTest::newRow("not saved, a name of nothing") << QByteArray("not-saved ") << true;
   QTest::newRow("unknown word") << QByteArray("hello") << false;
   QTest::newRow("empty") << QByteArray() << false;
   QTest::newRow("shown with more") << QByteArray("shown now") << false;
@@ -290,6 +312,7 @@ void TstQrWebView::reports_data() {
   QTest::newRow("permission without origin") << QByteArray("permission camera granted") << false;
   QTest::newRow("relative address") << QByteArray("refused elsewhere") << false;
   QTest::newRow("two addresses") << QByteArray("refused http://a.test http://b.test") << false;
+  QTest::newRow("not saved, a blank in the name") << QByteArray("not-saved a b.qrc") << false;
   QTest::newRow("too long") << QByteArray("failed " + QByteArray(qr_scanner::kMaxReportLine, 'x')) << false;
 }
 
@@ -376,34 +399,92 @@ void TstQrWebView::navigationElsewhereIsRefused() {
 }
 
 void TstQrWebView::controllerFilesAreSaved_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("saved");  // empty: refused
-  QTest::newRow("controller file") << "site%20A.qrc"
-                                   << "site A.qrc";
-  QTest::newRow("another kind of file") << "run.sh" << QString();
-  QTest::newRow("only the extension") << ".qrc" << QString();
+  QTest::addColumn<QString>("name");      // the download's name, written into the page's script
+  QTest::addColumn<QString>("existing");  // a file that lies in the downloads folder before
+  QTest::addColumn<QString>("saved");     // what the download is saved as; empty: refused
+  QTest::addColumn<QString>("shown");     // refused: what the view shows of the name
+  QTest::newRow("controller file") << "site%20A.qrc" << QString() << "site A.qrc" << QString();
+  QTest::newRow("another kind of file") << "run.sh" << QString() << QString() << "run.sh";
+  QTest::newRow("only the extension") << ".qrc" << QString() << QString() << ".qrc";
+  // A NUL cuts the name where the file is made: "attr.sh" would be written.
+  QTest::newRow("NUL by the page's script") << "attr.sh%5Cu0000.qrc" << QString() << QString() << "attr.sh";
+  QTest::newRow("NUL before a file of the user's") << "victim.pdf%5Cu0000.qrc"
+                                                   << "victim.pdf" << QString() << "victim.pdf";
+  QTest::newRow("control character") << "a%5Cu0007b.qrc" << QString() << QString() << "b.qrc";
+  QTest::newRow("line break") << "a%5Cnb.qrc" << QString() << QString() << "b.qrc";
+  QTest::newRow("escaped path") << "..%252Fevil.qrc" << QString() << QString() << "evil.qrc";
+  QTest::newRow("escaped NUL") << "x.desktop%2500.qrc" << QString() << QString() << "x.desktop";
+  // A file of that name is never replaced: the download takes a new name.
+  QTest::newRow("controller file that exists") << "site.qrc"
+                                               << "site.qrc"
+                                               << "site (2).qrc" << QString();
 }
 
 // The scanner page's result reaches the downloads folder, where the application reads it when the
-// scanner closes; nothing else does.
+// scanner closes; nothing else does, no file there is replaced, and the view says what it did
+// not save.
 void TstQrWebView::controllerFilesAreSaved() {
   QFETCH(QString, name);
+  QFETCH(QString, existing);
   QFETCH(QString, saved);
+  QFETCH(QString, shown);
   QVERIFY(test::emptyDownloads());
   const QDir downloads(paths::downloadsDir());
+  // A file's path (QDir::filePath would take ":name" for a resource).
+  const auto at = [&downloads](const QString& file) { return downloads.path() + u'/' + file; };
+  const QByteArray mine("the user's own file");
+  if (!existing.isEmpty()) {
+    QFile file(at(existing));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(mine) == mine.size());
+  }
+  const auto others = [&] {
+    QStringList files = downloads.entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(existing);
+    return files;
+  };
   setScanner(m_scanner->base() + "save/" + name + "/");
   QrWebView view(false, "qr_scan_msg");
+  view.resize(400, 600);
+  view.show();
   QSignalSpy refused(&view, &QrWebView::navigationRefused);
+  auto* notSaved = view.findChild<QLabel*>("qrNotSaved");
   if (saved.isEmpty()) {
-    QVERIFY(refused.wait(kWebWaitMs));
-    QVERIFY(downloads.entryList(QDir::Files | QDir::Hidden).isEmpty());
-    return;
+    // Said on the view; meanwhile nothing appeared in the folder.
+    QTRY_VERIFY_WITH_TIMEOUT((notSaved && notSaved->isVisible()) || !refused.isEmpty() || !others().isEmpty(),
+                             kWebWaitMs);
+    QCOMPARE(others(), QStringList());
+    QVERIFY(notSaved && notSaved->isVisible());
+    QVERIFY2(notSaved->text().contains(shown), qPrintable(notSaved->text()));
+    QVERIFY(notSaved->text().startsWith(rsys().getWord("qr_file_not_saved").section("%1", 0, 0)));
+  } else {
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(at(saved)).size() > 0, kWebWaitMs);
+    QFile file(at(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("eyJtb2RlbCI6IngifQ=="));
+    QVERIFY(refused.isEmpty());
+    QVERIFY(notSaved && !notSaved->isVisible());
   }
-  QTRY_VERIFY_WITH_TIMEOUT(downloads.exists(saved) && QFileInfo(downloads.filePath(saved)).size() > 0, kWebWaitMs);
-  QFile file(downloads.filePath(saved));
-  QVERIFY(file.open(QIODevice::ReadOnly));
-  QCOMPARE(file.readAll(), QByteArray("eyJtb2RlbCI6IngifQ=="));
-  QVERIFY(refused.isEmpty());
+  if (!existing.isEmpty()) {
+    QFile file(at(existing));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), mine);
+  }
+}
+
+// The camera is for the scanner's own path as a server reads it: a page of the scanner's origin
+// at "/QRscan%2F..%2Fadmin/", which a server that decodes escapes serves as "/admin/", asks for
+// the camera and is denied.
+void TstQrWebView::escapedPathGetsNoCamera() {
+  setScanner(m_scanner->base() + "hop/");
+  QrWebView view(false, "qr_scan_msg");
+  QSignalSpy decided(&view, &QrWebView::permissionDecided);
+  QTRY_VERIFY_WITH_TIMEOUT(g_scannerPaths.contains("/QRscan%2F..%2Fadmin/denied.html") ||
+                               g_scannerPaths.contains("/QRscan%2F..%2Fadmin/granted.html"),
+                           kWebWaitMs);
+  QVERIFY(!g_scannerPaths.contains("/QRscan%2F..%2Fadmin/granted.html"));
+  QVERIFY(!decided.isEmpty());
+  QCOMPARE(decided.last().at(1).value<BrowserFeature>(), BrowserFeature::Camera);
+  QCOMPARE(decided.last().at(2).toBool(), false);
 }
 
 // The program takes no page outside the scanner's origin from its arguments either.
@@ -571,6 +652,35 @@ void TstQrWebView::cancelAndClosedWindow() {
 #endif
 }
 
+// What the scanner program writes on its standard error (the browser engine's diagnostics, some
+// twenty lines a start) stays out of the application's, unless ZELMO_QR_SCANNER_LOG asks for it.
+void TstQrWebView::stderrOfTheProgram_data() {
+  QTest::addColumn<bool>("asked");
+  QTest::newRow("not asked for") << false;
+  QTest::newRow("asked for") << true;
+}
+
+void TstQrWebView::stderrOfTheProgram() {
+#ifdef Q_OS_LINUX
+  QFETCH(bool, asked);
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ZELMO_QR_STDERR_CHILD", "1");
+  if (asked)
+    env.insert("ZELMO_QR_SCANNER_LOG", "1");
+  else
+    env.remove("ZELMO_QR_SCANNER_LOG");
+  app.setProcessEnvironment(env);
+  app.start(QCoreApplication::applicationFilePath(), {test::runningTest()});
+  QVERIFY(app.waitForFinished(60000));
+  const QByteArray said = app.readAllStandardError();
+  QCOMPARE(app.exitCode(), 0);
+  QCOMPARE(said.contains("engine diagnostics"), asked);
+#else
+  QSKIP("the stand-in is a shell script");
+#endif
+}
+
 // An application that ends without closing its scanner view, even at once and without a
 // word: the scanner program and its browser processes end with it.
 void TstQrWebView::endOfTheApplicationEndsTheProgram() {
@@ -608,9 +718,31 @@ int viewChild(int argc, char** argv) {
 }
 #endif
 
+#ifdef Q_OS_LINUX
+// The application of `stderrOfTheProgram`: a stand-in scanner that shows its page and writes
+// diagnostics on its standard error; the view is closed once the program has ended. Exit code
+// 0, or 3 when the page never shows.
+int stderrChild(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("scanner"));
+  QFile script(path);
+  if (!script.open(QIODevice::WriteOnly)) return 4;
+  script.write("#!/bin/sh\necho 'engine diagnostics: a line of them' >&2\necho shown\nexit 0\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QrWebView::setScannerProgram(path);
+  QrWebView view(false, "qr_scan_msg");
+  QSignalSpy closed(&view, &QrWebView::closedByUser);
+  for (int i = 0; i < 600 && closed.isEmpty(); ++i) QTest::qWait(50);
+  return closed.isEmpty() ? 3 : 0;
+}
+#endif
+
 ZELMO_TEST_RUNNER(TstQrWebView) {
 #ifdef Q_OS_LINUX
   if (qEnvironmentVariableIsSet("ZELMO_QR_VIEW_CHILD")) return viewChild(argc, argv);
+  if (qEnvironmentVariableIsSet("ZELMO_QR_STDERR_CHILD")) return stderrChild(argc, argv);
 #endif
   return zelmo::test::webEngineTestMain<TstQrWebView>(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/status/status_model_access.h"
@@ -49,13 +50,17 @@ QCoro::Task<Outcome<GroupOperation>> EquipmentCommands::groupOperate(QString gro
   using R = Outcome<GroupOperation>;
   const std::optional<QStringList> members = model::groupMembers(m_api, groupId);
   if (!members) co_return R::notSent(QString::fromLatin1(not_sent::kInvalid));
-  // Every member's request goes out at once; then each member is judged by what it reports.
+  // Every member's request goes out at once, as one batch; then each member is judged by what
+  // it reports.
+  ZelmoController& controller = m_api.controller();
+  controller.beginOpBatch();
   std::vector<MemberSend> sends;
   for (const QString& pointId : *members) {
     if (model::pointType(m_api, pointId) == QLatin1String("Refrige")) continue;
     qCDebug(lcApi).noquote() << "Operate" << pointId << json::writeQ(attrs);
     sends.push_back({pointId, operate(pointId, attrs)});
   }
+  controller.endOpBatchSending();
   co_return co_await judgeMembers(m_api, std::move(attrs), std::move(sends));
 }
 

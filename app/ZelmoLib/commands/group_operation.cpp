@@ -33,6 +33,8 @@ struct Member {
   std::vector<std::string> keys;
   std::optional<Sent> reply;
   bool shows = false;  // its state holds every requested value of `keys`
+  // What the one read of the point list said of it: none when it was not read.
+  std::optional<bool> readHolds;
 
   bool judged() const { return !keys.empty(); }
   bool wentOut() const { return !reply || !reply->isNotSent(); }
@@ -59,6 +61,23 @@ QCoro::Task<void> collect(std::shared_ptr<Run> run, std::size_t i, QCoro::Task<S
   run->poke();
 }
 
+// Reads the point list once for the members that went out and whose live state does not show
+// the operation; false when the list could not be read.
+QCoro::Task<bool> readStates(QPointer<ApiImpl> api, std::shared_ptr<Run> run, bj::object attrs) {
+  if (!api) co_return false;
+  Outcome<bj::object> points = co_await api->_requestData(bj::array{"mplist"});
+  if (!points) {
+    qCWarning(lcApi) << "group operation: the members' state could not be read:" << points.word();
+    co_return false;
+  }
+  for (Member& m : run->members) {
+    if (!m.wentOut() || !m.judged() || m.shows) continue;
+    const bj::object* entry = json::getObject(*points, json::toStd(m.id));
+    m.readHolds = entry && m.holds(*entry, attrs);
+  }
+  co_return true;
+}
+
 }  // namespace
 
 QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs, std::vector<MemberSend> sends) {
@@ -66,7 +85,7 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
   QPointer<ApiImpl> self(&api);
   auto run = std::make_shared<Run>();
   for (const MemberSend& s : sends) {
-    Member m{s.pointId, api.getPointStatusProvider(s.pointId), {}, std::nullopt, false};
+    Member m{s.pointId, api.getPointStatusProvider(s.pointId), {}, std::nullopt, false, std::nullopt};
     if (const StateMap& state = m.status->state())
       for (const auto& kv : attrs)
         if (state->contains(kv.key())) m.keys.emplace_back(kv.key());
@@ -85,15 +104,19 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
   for (std::size_t i = 0; i < sends.size(); ++i) collect(run, i, std::move(sends[i].sent));
 
   // Until every member answered "OK", or the states that can still change have shown what
-  // the replies allow, or the time is up.
+  // the replies allow. After `memberSettle` the members that do not show it are read once;
+  // a member whose reply is still missing then may yet take it (a late answer comes with its
+  // state), so the judgement waits for the replies as long as they may come: until they
+  // come, time out, or are given up for a newer operation.
   int failures = 0;
   int pending = 0;
+  bool read = false;
   for (;;) {
     failures = pending = 0;
     int open = 0;
     int unjudged = 0;
     for (Member& m : run->members) {
-      if (m.judged()) m.shows = m.holds(*m.status->state(), attrs);
+      if (m.judged()) m.shows = m.holds(*m.status->state(), attrs) || m.readHolds.value_or(false);
       if (!m.reply)
         ++pending;
       else if (m.reply->isRefused() || m.reply->isUnknown())
@@ -104,7 +127,13 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
     if (pending == 0 && (failures == 0 || open <= failures)) break;
     // Every member shows it: what their answers say changes nothing.
     if (open == 0 && unjudged == 0) break;
-    if (run->timedOut) break;
+    if (run->timedOut && !read && open > 0) {
+      read = co_await readStates(self, run, attrs);
+      if (!self) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+      if (!read) break;
+      continue;
+    }
+    if (run->timedOut && pending == 0) break;
     run->wake = std::make_shared<Completion<bool>>();
     co_await *run->wake;
   }
@@ -142,27 +171,18 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
     }
   }
 
-  // Some did not take it: the members whose state does not show it are read once.
-  QStringList notShown;
-  for (const Member& m : run->members)
-    if (m.wentOut() && m.judged() && !m.shows) notShown << m.id;
-  bool read = false;
-  if (!notShown.isEmpty() && self) {
-    Outcome<bj::object> points = co_await self->_requestData(bj::array{"mplist"});
+  // Some did not take it: the members whose state does not show it are read once, unless
+  // that was done while the replies were awaited.
+  if (!read && self && std::any_of(run->members.begin(), run->members.end(), [](const Member& m) {
+        return m.wentOut() && m.judged() && !m.shows;
+      })) {
+    read = co_await readStates(self, run, attrs);
     if (!self) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
-    if (points) {
-      read = true;
-      for (Member& m : run->members) {
-        if (!notShown.contains(m.id)) continue;
-        const bj::object* entry = json::getObject(*points, json::toStd(m.id));
-        if (entry && m.holds(*entry, attrs)) {
-          m.shows = true;
-          notShown.removeOne(m.id);
-        }
-      }
-    } else {
-      qCWarning(lcApi) << "group operation: the members' state could not be read:" << points.word();
-    }
+  }
+  QStringList notShown;
+  for (Member& m : run->members) {
+    if (m.judged()) m.shows = m.shows || m.readHolds.value_or(false);
+    if (m.wentOut() && m.judged() && !m.shows) notShown << m.id;
   }
   // Proven by their state: these did not take it. Were all the failures missing answers,
   // and as many as these members, the missing answers are theirs.

@@ -90,6 +90,17 @@ bool answeredInOrder(const std::string& key) {
 
 void ConnectionState::setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter) {
   auto& queue = m_waiters[key];
+  if (answeredInOrder(key)) {
+    // A group's member that has not answered by now is silent or late; either way the reply
+    // that comes next is no more likely its own than the newer request's. The newer request
+    // takes it: a late answer of the member can only ever be counted, never read.
+    const quint64 batch = waiter->batch();
+    std::erase_if(queue, [batch](const std::shared_ptr<ReplyWaiter>& w) {
+      if (w->batch() == 0 || w->batch() == batch) return false;
+      w->giveUp();
+      return true;
+    });
+  }
   queue.push_back(std::move(waiter));
   if (queue.size() == 1 || answeredInOrder(key)) queue.back()->giveTurn(true);
 }

@@ -45,6 +45,9 @@ class ZELMO_MODEL_EXPORT ConnectionState {
   // (its request sent); the others wait for their turn (`ReplyWaiter::turn`), which comes
   // when the one before them has its answer or is given up. A reply thus answers the
   // request it belongs to, even when an earlier one of its kind got none.
+  // "op" requests go out at once and their replies, which name no point, go to the oldest
+  // sent; an "op" of a group operation that still waits when an "op" of another operation is
+  // queued is given up, so that the newer request takes the next reply.
   void setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter);
   // The waiter of `key` whose request is on the link, taken off its queue (the next one
   // gets its turn); null when none of the key is sent.

@@ -44,6 +44,9 @@ inline constexpr const char* kBadReply = "bad_reply";  // a reply of another for
 namespace unknown_why {
 inline constexpr const char* kTimeout = "timeout";
 inline constexpr const char* kLinkLost = "link_lost";
+// An "op" request of a group operation that had no answer yet when an "op" of another
+// operation went out: it leaves the line, so that the newer request takes the next reply.
+inline constexpr const char* kGivenUp = "given_up";
 }  // namespace unknown_why
 
 template <class T>

@@ -128,6 +128,13 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // the reply by the send routines of `ApiImpl`.
   QCoro::Task<Outcome<boost::json::array>> sendSync(boost::json::array message);
 
+  // The "op" requests of one group operation: those sent between `beginOpBatch` and
+  // `endOpBatchSending` form one batch. Their replies are only counted (`judgeMembers`); an
+  // "op" of another operation gives up the ones that still wait as it goes out, so that a
+  // member that stayed silent never takes the newer request's reply.
+  void beginOpBatch() { m_opBatch = ++m_lastOpBatch; }
+  void endOpBatchSending() { m_opBatch = 0; }
+
   // The connection state's name, watched by pages for their disconnected mark.
   LoginStatus& loginStatus() { return m_loginStatus; }
 
@@ -308,6 +315,8 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   DateTimeInfo& m_clock;
   LocalSettings& m_preferences;
   std::optional<QString> m_siteId;
+  quint64 m_opBatch = 0;  // the batch that requests sent now belong to
+  quint64 m_lastOpBatch = 0;
   boost::json::object m_siteControllerInfo;
   boost::json::object m_siteRecord;
   QString m_accountName;

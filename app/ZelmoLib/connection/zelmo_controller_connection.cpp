@@ -378,6 +378,7 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
   const bool wrapped = m_siteId.has_value() && word != "msm";
   const std::string key = wrapped ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
   auto waiter = std::make_shared<ReplyWaiter>();
+  waiter->setBatch(m_opBatch);
   std::weak_ptr<ConnectionState> state = m_state;
   m_state->setReturnStream(key, waiter);
   // Behind an earlier request of its kind, the request waits until that one has its answer.
@@ -408,6 +409,8 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
     if (reply.word() == QLatin1String(unknown_why::kTimeout)) {
       qCWarning(lcApi) << "no reply in time:" << word.c_str();
       if (carrier && !carrier->isDisposed()) carrier->quickClose();
+    } else if (reply.word() == QLatin1String(unknown_why::kGivenUp)) {
+      qCInfo(lcApi) << "a group member's request given up for a newer one:" << word.c_str();
     } else {
       qCWarning(lcApi) << "no reply before the link was lost:" << word.c_str();
     }

@@ -77,6 +77,11 @@ FieldNumber readFieldNumber(const QString& held, NumberRange range) {
         return refused(word("number_misplaced_group", {quoted(typed), groupSeparator(code), example(code)}));
       case TypedNumber::Form::NotANumber:
         return refused(word("number_not_number", {quoted(typed), example(code)}));
+      case TypedNumber::Form::TwoReadings:
+        return refused(word("number_two_readings", {quoted(typed), screenNumber(n.pointText, code),
+                                                    screenNumber(n.otherReading, code), example(code)}));
+      case TypedNumber::Form::ZeroGroup:
+        return refused(word("number_zero_group", {quoted(typed), groupSeparator(code), example(code)}));
     }
   }
   // A point text: the field's own, or one the page put in from the controller's value.

@@ -77,7 +77,7 @@ QChar groupSeparator(const QString& code) { return decimalSeparator(code) == u'.
 TypedNumber readTyped(const QString& text, const QString& code) {
   using Form = TypedNumber::Form;
   const QString t = text.trimmed();
-  if (t.isEmpty()) return {Form::Empty, {}};
+  if (t.isEmpty()) return {Form::Empty, {}, {}};
   const QChar decimal = decimalSeparator(code);
   const QChar group = groupSeparator(code);
   qsizetype i = 0;
@@ -85,10 +85,11 @@ TypedNumber readTyped(const QString& text, const QString& code) {
   if (minus || t.front() == u'+') ++i;
   // Anything but digits and the two marks is no number, whatever its marks look like.
   for (qsizetype k = i; k < t.size(); ++k)
-    if (!isDigit(t.at(k)) && t.at(k) != decimal && t.at(k) != group) return {Form::NotANumber, {}};
+    if (!isDigit(t.at(k)) && t.at(k) != decimal && t.at(k) != group) return {Form::NotANumber, {}, {}};
   QString whole;
   qsizetype run = 0;  // digits since the start or the last grouping mark
-  bool grouped = false;
+  int groups = 0;     // grouping marks
+  qsizetype firstGroup = 0;
   for (; i < t.size() && t.at(i) != decimal; ++i) {
     if (isDigit(t.at(i))) {
       whole += t.at(i);
@@ -96,25 +97,39 @@ TypedNumber readTyped(const QString& text, const QString& code) {
       continue;
     }
     // A grouping mark closes a group of three, or a first group of one to three digits.
-    if (run == 0 || (grouped ? run != 3 : run > 3)) return {Form::MisplacedGroup, {}};
-    grouped = true;
+    if (run == 0 || (groups > 0 ? run != 3 : run > 3)) return {Form::MisplacedGroup, {}, {}};
+    if (groups++ == 0) firstGroup = run;
     run = 0;
   }
-  if (grouped && run != 3) return {Form::MisplacedGroup, {}};
+  if (groups > 0 && run != 3) return {Form::MisplacedGroup, {}, {}};
   QString fraction;
-  if (i < t.size()) {
+  const bool decimalMark = i < t.size();
+  if (decimalMark) {
     for (++i; i < t.size(); ++i) {
-      if (t.at(i) == decimal) return {Form::TwoDecimalMarks, {}};
-      if (t.at(i) == group) return {Form::MisplacedGroup, {}};
+      if (t.at(i) == decimal) return {Form::TwoDecimalMarks, {}, {}};
+      if (t.at(i) == group) return {Form::MisplacedGroup, {}, {}};
       fraction += t.at(i);
     }
   }
-  if (whole.isEmpty() && fraction.isEmpty()) return {Form::NotANumber, {}};
+  if (whole.isEmpty() && fraction.isEmpty()) return {Form::NotANumber, {}, {}};
+  const QString sign = minus ? QStringLiteral("-") : QString();
+  // Leading zeros of a whole part say nothing ("007" is 7), but a group of thousands never
+  // starts with one: "0.245" in BAH is the keypad's decimal point, not 245.
+  const auto withoutLeadingZeros = [](const QString& digits) {
+    qsizetype k = 0;
+    while (k + 1 < digits.size() && digits.at(k) == u'0') ++k;
+    return digits.mid(k);
+  };
+  if (groups > 0 && whole.front() == u'0' && whole.count(u'0') != whole.size()) {
+    if (groups > 1 || decimalMark) return {Form::ZeroGroup, {}, {}};
+    return {Form::TwoReadings, sign + withoutLeadingZeros(whole.left(firstGroup)) + u'.' + whole.mid(firstGroup),
+            sign + withoutLeadingZeros(whole)};
+  }
   // "24," while the typing goes on is 24; ",5" is 0.5.
-  QString out = minus ? QStringLiteral("-") : QString();
+  QString out = sign;
   out += whole.isEmpty() ? QStringLiteral("0") : whole;
   if (!fraction.isEmpty()) out += u'.' + fraction;
-  return {Form::Number, out};
+  return {Form::Number, out, {}};
 }
 
 QString heldNumberText(const QString& typed, const QString& code) {

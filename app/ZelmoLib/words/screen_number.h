@@ -40,7 +40,8 @@ ZELMO_CORE_EXPORT QChar groupSeparator(const QString& code);
 // be grouped by threes with the grouping separator ("1.500" is fifteen hundred in BAH, "1,500"
 // in EN), and at most one decimal separator with the digits after it ("24,5" in BAH, "24.5"
 // in EN). Blanks around it are ignored; no exponent. A text the language does not write is
-// not read as some other number: "1.5" in BAH is a grouping mark in the wrong place, not 1.5.
+// not read as some other number: "1.5" in BAH is a grouping mark in the wrong place, not 1.5,
+// and "0.245" in BAH reads two ways, so it is neither 0.245 nor 245.
 struct TypedNumber {
   enum class Form {
     Number,           // `pointText` holds it with a point and without grouping ("1500", "-24.5")
@@ -48,9 +49,15 @@ struct TypedNumber {
     TwoDecimalMarks,  // "1,5,0" in BAH, "1.2.3" in EN
     MisplacedGroup,   // a grouping mark not followed by three digits, or after the decimal mark
     NotANumber,       // letters, an exponent, a lone sign
+    // A group of thousands never starts with a zero: "0.245" in BAH (and "00.245", "0,245" in
+    // EN) reads two ways, as the decimal that the other languages' mark makes (`pointText`,
+    // "0.245") or as thousands (`otherReading`, "245"); neither is taken.
+    TwoReadings,
+    ZeroGroup,  // the same with more than one reading or none: "0.000.001", "0.245,5" in BAH
   };
   Form form = Form::NotANumber;
   QString pointText;
+  QString otherReading;  // TwoReadings: the whole number, with a point's form
 };
 ZELMO_CORE_EXPORT TypedNumber readTyped(const QString& text, const QString& code);
 

@@ -46,6 +46,9 @@ QByteArray reportLine(const Report& report) {
     case Report::Kind::Refused:
       line = "refused " + report.address.toEncoded();
       break;
+    case Report::Kind::NotSaved:
+      line = "not-saved " + QUrl::toPercentEncoding(report.file);
+      break;
   }
   // A cut inside a UTF-8 sequence is harmless: the reader decodes with replacement.
   return line.left(kMaxReportLine) + '\n';
@@ -76,6 +79,11 @@ std::optional<Report> parseReport(const QByteArray& line) {
     r.feature = *feature;
     r.granted = parts[2] == "granted";
     r.address = *origin;
+    return r;
+  }
+  if (parts.size() == 2 && parts[0] == "not-saved") {
+    r.kind = Report::Kind::NotSaved;
+    r.file = QUrl::fromPercentEncoding(parts[1]);
     return r;
   }
   if (parts.size() == 2 && parts[0] == "refused") {

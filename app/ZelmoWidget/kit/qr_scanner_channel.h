@@ -6,7 +6,10 @@
 //   "failed <why>"                            a page could not be loaded, or its process ended
 //   "permission <feature> granted|denied <origin>"
 //   "refused <address>"                       a navigation that the rules refused
-// Addresses are written fully encoded, so no report holds a blank but "failed" in its text.
+//   "not-saved <name>"                        a download that the rules did not save, by the
+//                                             name the page gave it, percent-encoded (it
+//                                             may be empty)
+// Addresses and names are written encoded, so no report holds a blank but "failed" in its text.
 // The view ends the program by closing the program's standard input.
 #include <QByteArray>
 #include <QString>
@@ -21,12 +24,13 @@ namespace zelmo::qr_scanner {
 constexpr qsizetype kMaxReportLine = 2048;
 
 struct Report {
-  enum class Kind { Shown, Loaded, Failed, Permission, Refused };
+  enum class Kind { Shown, Loaded, Failed, Permission, Refused, NotSaved };
   Kind kind = Kind::Shown;
   QString why;                                     // Failed
   BrowserFeature feature = BrowserFeature::Other;  // Permission
   bool granted = false;                            // Permission
   QUrl address;                                    // Permission: the origin; Refused: the target
+  QString file;                                    // NotSaved: the name the page gave
 };
 
 // The line of `report`, newline included, cut to fit kMaxReportLine.

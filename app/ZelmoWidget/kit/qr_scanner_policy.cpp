@@ -1,6 +1,8 @@
 #include "ZelmoWidget/kit/qr_scanner_policy.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
+#include <optional>
 
 namespace zelmo::qr_scanner {
 
@@ -17,6 +19,30 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
   const int defB = b.scheme() == QLatin1String("https") ? 443 : 80;
   return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
          a.port(defA) == b.port(defB);
+}
+
+// The path of `url` as a server reads it: escapes decoded, "." and ".." resolved; none when
+// it still holds an escape after decoding (an escaped escape), a backslash or a control
+// character, which servers read in more than one way.
+std::optional<QString> plainPath(const QUrl& url) {
+  const QString decoded = url.path(QUrl::FullyDecoded);
+  QStringList out;
+  const QStringList parts = decoded.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    for (const QChar c : part)
+      if (c == u'%' || c == u'\\' || c.category() == QChar::Other_Control) return std::nullopt;
+    const bool last = i + 1 == parts.size();
+    if (part == QLatin1String(".")) {
+      if (last) out << QString();
+    } else if (part == QLatin1String("..")) {
+      if (out.size() > 1) out.removeLast();
+      if (last) out << QString();
+    } else {
+      out << part;
+    }
+  }
+  return out.join(QLatin1Char('/'));
 }
 
 }  // namespace
@@ -36,9 +62,8 @@ QUrl normalisedScanner(const QString& text) {
 bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature) {
   if (feature != BrowserFeature::Camera || !scanner.isValid()) return false;
   if (!sameOrigin(origin, scanner) || !sameOrigin(pageUrl, scanner)) return false;
-  // Dot segments are resolved so that "/QRscan/../admin/" does not pass as under "/QRscan/".
-  const QString path = QUrl(pageUrl).adjusted(QUrl::NormalizePathSegments).path();
-  return path.startsWith(scanner.path());
+  const std::optional<QString> path = plainPath(pageUrl);
+  return path && path->startsWith(scanner.path(QUrl::FullyDecoded));
 }
 
 bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame) {
@@ -50,13 +75,31 @@ bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame) {
 }
 
 QString controllerFileName(const QString& suggested) {
-  // Only the last part of a path counts: a download never leaves the folder.
-  QString name = suggested;
-  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+  // Decoded, a name says what the file system would make of it.
+  const QString name = QUrl::fromPercentEncoding(suggested.toUtf8()).trimmed();
   static const QString kExtension = QStringLiteral(".qrc");
   if (name.size() <= kExtension.size() || !name.endsWith(kExtension) || name.startsWith(QLatin1Char('.'))) return {};
+  // A NUL or another control character cuts or hides the name's end; a separator leaves the
+  // folder.
+  for (const QChar c : name)
+    if (c.category() == QChar::Other_Control || c == u'/' || c == u'\\' || c == QChar::ReplacementCharacter) return {};
   return name;
+}
+
+QString freeFileName(const QDir& folder, const QString& name, const QStringList& taken) {
+  // Joined by hand: QDir::filePath takes a name that starts with ':' for a resource path.
+  const auto isFree = [&](const QString& candidate) {
+    return !taken.contains(candidate) && !QFileInfo::exists(folder.path() + QLatin1Char('/') + candidate);
+  };
+  if (isFree(name)) return name;
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString stem = name.left(dot);
+  const QString extension = name.mid(dot);
+  for (int n = 2; n <= kMaxFileNameTries; ++n) {
+    const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+    if (isFree(candidate)) return candidate;
+  }
+  return {};
 }
 
 const char* featureName(BrowserFeature feature) {

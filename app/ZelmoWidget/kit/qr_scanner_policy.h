@@ -2,6 +2,8 @@
 // Where the QR scanner's browser may go and what it may use: the scanner page's own origin, and
 // the camera alone for a page under the scanner address. Built into the kit, which chooses the
 // address, and into the scanner program, which enforces the rules on its browser.
+#include <QDir>
+#include <QStringList>
 #include <QUrl>
 
 #include "app_export.h"
@@ -15,15 +17,23 @@ enum class BrowserFeature { Camera, Microphone, CameraAndMicrophone, Other };
 // a path ending in "/"; an invalid address when `text` is not fit.
 ZELMO_KIT_EXPORT QUrl normalisedScanner(const QString& text);
 // Whether a request for `feature` from `origin`, made by the page at `pageUrl`, is granted: the
-// camera alone, from a page under `scanner`.
+// camera alone, from a page under `scanner` (its path read as a server reads it: escapes
+// decoded and dot segments resolved, so "/QRscan%2F..%2Fadmin/" is not under "/QRscan/").
 ZELMO_KIT_EXPORT bool permits(const QUrl& scanner, const QUrl& pageUrl, const QUrl& origin, BrowserFeature feature);
 // Whether the browser may go to `target`: an address of the scanner page's origin; a frame inside
 // the page may also be blank.
 ZELMO_KIT_EXPORT bool mayNavigate(const QUrl& scanner, const QUrl& target, bool mainFrame);
 // The scanner page hands its result over as a download of a controller-information file: the
-// bare name a download may be saved under in the downloads folder, or empty when it is not such a
-// file (another extension, a name that is only the extension, or none).
+// bare name a download may be saved under in the downloads folder (percent escapes decoded), or
+// empty when it is not such a file: another extension, a name that is only the extension or
+// starts with a dot, or a name (decoded) that holds a NUL or another control character or a
+// path separator.
 ZELMO_KIT_EXPORT QString controllerFileName(const QString& suggested);
+// `name`, or when a file of that name lies in `folder` or is in `taken` the first free name
+// "stem (2).qrc", "stem (3).qrc", ...: a download never replaces a file. Empty when all
+// kMaxFileNameTries are taken.
+inline constexpr int kMaxFileNameTries = 100;
+ZELMO_KIT_EXPORT QString freeFileName(const QDir& folder, const QString& name, const QStringList& taken);
 // The most a controller-information file may hold; a longer download is stopped.
 inline constexpr qint64 kControllerFileMaxBytes = 64 * 1024;
 // The word the scanner program reports a feature with.

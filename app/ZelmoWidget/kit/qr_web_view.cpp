@@ -32,6 +32,8 @@ constexpr int kPageHeight = 320;
 constexpr int kNoteWidth = 320;
 // How long an ended scanner may take to close its window before it is killed.
 constexpr int kEndGraceMs = 3000;
+// The most of a refused file's name that the view shows.
+constexpr qsizetype kShownNameLength = 80;
 const char* const kDefaultScanner = "https://qr.zelmo-office.net/QRscan/";
 
 QString& programOverride() {
@@ -143,6 +145,14 @@ QrWebView::QrWebView(bool isGallery, const QString& messageKey, QWidget* parent)
   m_failure = failure;
   m_stack->addWidget(m_failure);
   col->addWidget(area);
+  // A file of the page that was not saved: said here, since the user would otherwise look
+  // for a controller that never comes.
+  m_notSaved = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::alert, Qt::AlignCenter);
+  m_notSaved->setWordWrap(true);
+  m_notSaved->setContentsMargins(ZelmoMetrics::cardPadding);
+  m_notSaved->setObjectName(QStringLiteral("qrNotSaved"));
+  m_notSaved->hide();
+  col->addWidget(m_notSaved);
 
   auto* note = ZelmoStyle::text(
       displayLocale().getWord(isGallery ? QStringLiteral("qr_scaned_gallery") : QStringLiteral("qr_scaned")),
@@ -169,8 +179,12 @@ QrWebView::~QrWebView() { close(); }
 void QrWebView::start() {
   auto* process = new QProcess(this);
   m_process = process;
-  // The program's complaints join this process's own.
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The browser engine writes some twenty lines of diagnostics on every start: they join this
+  // process's standard error only when asked for. What the scanner has to say comes as reports.
+  if (qEnvironmentVariableIsSet("ZELMO_QR_SCANNER_LOG"))
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  else
+    process->setStandardErrorFile(QProcess::nullDevice());
   connect(process, &QProcess::readyReadStandardOutput, this, &QrWebView::readReports);
   connect(process, &QProcess::finished, this,
           [this](int exitCode, QProcess::ExitStatus status) { ended(exitCode, status == QProcess::CrashExit); });
@@ -217,8 +231,11 @@ void QrWebView::readReports() {
         Q_EMIT permissionDecided(report->address, report->feature, report->granted);
         break;
       case Kind::Refused:
-        qCWarning(lcUi) << "scanner view: refused to go to or save" << report->address.toDisplayString();
+        qCWarning(lcUi) << "scanner view: refused to go to" << report->address.toDisplayString();
         Q_EMIT navigationRefused(report->address);
+        break;
+      case Kind::NotSaved:
+        showNotSaved(report->file);
         break;
     }
     if (!m_process) return;  // a watcher closed the view
@@ -253,6 +270,17 @@ bool QrWebView::hasFailed() const { return m_stack->currentWidget() == m_failure
 
 void QrWebView::showOpen() {
   if (m_process) m_stack->setCurrentWidget(m_open);
+}
+
+void QrWebView::showNotSaved(const QString& name) {
+  qCWarning(lcUi) << "scanner view: did not save the page's file" << name;
+  // Control characters show as what they are not: visible marks, never a line break.
+  QString shown = name.left(kShownNameLength);
+  for (QChar& c : shown)
+    if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+  m_notSaved->setText(displayLocale().getWord(QStringLiteral("qr_file_not_saved")).arg(shown));
+  m_notSaved->show();
+  Q_EMIT fileNotSaved(name);
 }
 
 void QrWebView::showFailure(const QString& why) {

@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/qr_scanner_policy.h"
 #include "app_export.h"
 
+class QLabel;
 class QProcess;
 class QStackedLayout;
 
@@ -66,9 +67,11 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
  Q_SIGNALS:
   // Every permission request and its answer, for the debug console and the tests.
   void permissionDecided(const QUrl& origin, zelmo::qr_scanner::BrowserFeature feature, bool granted);
-  // A navigation of the scanner page (or of a frame in it), or a download other than a
-  // controller file, that the scanner refused.
+  // A navigation of the scanner page (or of a frame in it) that the scanner refused.
   void navigationRefused(const QUrl& target);
+  // A download of the page that the scanner did not save (not a controller file, or a name
+  // that holds a control character or a path), by the name the page gave it; the view says so.
+  void fileNotSaved(const QString& name);
   // The user ended the scanner: its cancel or close button here, or the scanner's own window.
   void closedByUser();
 
@@ -77,6 +80,7 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   void readReports();
   void ended(int exitCode, bool crashed);
   void showFailure(const QString& why);
+  void showNotSaved(const QString& name);
   void showOpen();
 
   bool m_isGallery;
@@ -91,6 +95,7 @@ class ZELMO_KIT_EXPORT QrWebView : public QWidget {
   QWidget* m_waiting = nullptr;
   QWidget* m_open = nullptr;
   QWidget* m_failure = nullptr;
+  QLabel* m_notSaved = nullptr;
 };
 
 }  // namespace zelmo

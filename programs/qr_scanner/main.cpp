@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ZelmoWidget/kit/qr_scanner_channel.h"
@@ -36,14 +38,27 @@ void allowWebEngineForRoot() {
 #endif
 }
 
-// The end of standard input (the application closed it, or ended) quits the program.
-void quitWithStandardInput(QApplication& app) {
-  std::thread([&app] {
+// The end of standard input (the application closed it, or ended) quits the program. The
+// reading thread blocks until then and is never joined: the program may end first (its window
+// closed). It reaches the application only through `StandardInputWatch`, which the program
+// empties under its lock once the event loop is over, so the thread never touches an
+// application object that is gone.
+struct StandardInputWatch {
+  std::mutex lock;
+  QCoreApplication* app = nullptr;
+};
+
+std::shared_ptr<StandardInputWatch> quitWithStandardInput(QApplication& app) {
+  auto watch = std::make_shared<StandardInputWatch>();
+  watch->app = &app;
+  std::thread([watch] {
     char buffer[256];
     while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
     }
-    QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    const std::lock_guard<std::mutex> held(watch->lock);
+    if (watch->app) QMetaObject::invokeMethod(watch->app, &QCoreApplication::quit, Qt::QueuedConnection);
   }).detach();
+  return watch;
 }
 
 }  // namespace
@@ -74,7 +89,7 @@ int main(int argc, char** argv) {
     report({.kind = Report::Kind::Failed, .why = QStringLiteral("not a scanner page: %1").arg(page.toString())});
     return 2;
   }
-  quitWithStandardInput(app);
+  const std::shared_ptr<StandardInputWatch> input = quitWithStandardInput(app);
   // The view sits in a window of its own, whose title the page's title does not replace.
   QWidget window;
   window.setWindowTitle(parser.value(titleOpt));
@@ -85,5 +100,8 @@ int main(int argc, char** argv) {
   window.resize(480, 640);
   window.show();
   view->load(page);
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  const std::lock_guard<std::mutex> held(input->lock);
+  input->app = nullptr;
+  return code;
 }

@@ -1,5 +1,6 @@
 #include "scanner_browser.h"
 
+#include <QDir>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -44,23 +45,35 @@ class ScannerPage : public QWebEnginePage {
 };
 
 // The page's result is a controller-information file that it hands over as a download: saved
-// under its bare name in the downloads folder, which the application reads when the scanner
-// closes. Any other download, or one from elsewhere, is refused (left unaccepted, the browser
-// drops it); one that grows past what such a file holds is stopped.
+// under its own name in the downloads folder, which the application reads when the scanner
+// closes; under a new name ("name (2).qrc") when a file of that name is there, so that no file
+// is replaced. Any other download, one from elsewhere, or one whose name holds a control
+// character or a path is refused (left unaccepted, the browser drops it) and reported, so that
+// the scanner's place in the application says so; one that grows past what such a file holds is
+// stopped.
 void saveControllerFiles(QWebEnginePage* page, const QUrl& scanner, const QString& downloads, const Reporter& report) {
+  // The names given to downloads still being written, which the folder does not show yet.
+  auto writing = std::make_shared<QStringList>();
   QObject::connect(page->profile(), &QWebEngineProfile::downloadRequested, page,
-                   [page, scanner, downloads, report](QWebEngineDownloadRequest* download) {
+                   [page, scanner, downloads, report, writing](QWebEngineDownloadRequest* download) {
                      if (download->page() != page) return;
-                     const QString name = controllerFileName(download->downloadFileName());
-                     if (name.isEmpty() || downloads.isEmpty() || !mayNavigate(scanner, page->url(), true)) {
-                       (*report)({.kind = Report::Kind::Refused, .address = download->url()});
+                     const QString suggested = download->downloadFileName();
+                     const QString name = controllerFileName(suggested);
+                     const QString saved = name.isEmpty() || downloads.isEmpty()
+                                               ? QString()
+                                               : freeFileName(QDir(downloads), name, *writing);
+                     if (saved.isEmpty() || !mayNavigate(scanner, page->url(), true)) {
+                       (*report)({.kind = Report::Kind::NotSaved, .file = suggested});
                        return;
                      }
                      download->setDownloadDirectory(downloads);
-                     download->setDownloadFileName(name);
+                     download->setDownloadFileName(saved);
+                     writing->append(saved);
                      QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, [download] {
                        if (download->receivedBytes() > kControllerFileMaxBytes) download->cancel();
                      });
+                     QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, page,
+                                      [writing, saved] { writing->removeOne(saved); });
                      download->accept();
                    });
 }

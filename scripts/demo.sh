@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Starts the demo from a built tree (scripts/run.sh builds it first): the simulated site
+# controller (zelmo-sim) and the application pointed at it. See scripts/run.sh.
+#
+#   bash scripts/demo.sh [--manager] [application arguments...]
+#
+# The simulator always ends with the demo, however it ends: the window closed, or this script
+# ended by SIGTERM or SIGINT (Ctrl+C), which it hands on to the application first.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ZELMO_BUILD_DIR:-$here/build}"
+manager=0
+args=()
+for a in "$@"; do
+  if [ "$a" = "--manager" ]; then manager=1; else args+=("$a"); fi
+done
+
+# The demo's own address; no test uses it. Discovery stays on loopback.
+sim_address="${ZELMO_DEMO_ADDRESS:-127.0.100.1}"
+scanner_port=52080
+# Each demo keeps its own preferences, so that each starts as a newcomer's would and neither
+# preselects the other's controller.
+if [ "$manager" = 1 ]; then demo_dir="$build/demo-manager"; else demo_dir="$build/demo"; fi
+mkdir -p "$demo_dir/cache" "$demo_dir/downloads"
+export ZELMO_SETTINGS_FILE="$demo_dir/settings.ini"
+export ZELMO_CACHE_DIR="$demo_dir/cache"
+export ZELMO_DOWNLOADS_DIR="$demo_dir/downloads"
+export ZELMO_CREDENTIAL_SERVICE="ZelmoOffice-demo"
+export ZELMO_DISCOVERY_ADDRESS="$sim_address"
+export ZELMO_QR_SCANNER_URL="http://$sim_address:$scanner_port/"
+# The information file of a controller waits in the downloads folder, which the application
+# reads when the user comes back from the QR scanner page.
+sim_args=(--address "$sim_address" --scanner-port "$scanner_port" --write-qrc "$ZELMO_DOWNLOADS_DIR")
+if [ "$manager" = 1 ]; then
+  sim_args+=(--manager)
+fi
+
+"$build/zelmo-sim" "${sim_args[@]}" &
+sim_pid=$!
+app_pid=""
+trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
+# A signal to the demo goes to the application and what runs it (the private D-Bus session and
+# keyring), which run as a process group of their own (job control, which also keeps SIGINT
+# from being ignored there as it is in a background job without it); the demo ends once they
+# have.
+forward() {
+  if [ -n "$app_pid" ]; then kill -"$1" -- "-$app_pid" 2>/dev/null || true; else exit 143; fi
+}
+trap 'forward TERM' TERM
+trap 'forward INT' INT
+# The application finds the simulator the way it finds any controller.
+for _ in $(seq 1 20); do
+  if "$build/zelmo-sim" --probe 2>/dev/null; then break; fi
+  kill -0 "$sim_pid" 2>/dev/null || { echo "demo.sh: the simulator did not start" >&2; exit 1; }
+  sleep 0.2
+done
+echo "demo.sh: demo site at $sim_address; log in as \"Admin\" (password Demo-Admin1) or \"User\" (Demo-User1)"
+
+# Inside a private D-Bus session with its own unlocked keyring (as the test command has), so
+# that a fresh desktop's keyring does not ask for a new keyring password first. The window
+# keeps the desktop's own runtime and data folders; only the keyring's are private.
+export ZELMO_RUN_RUNTIME_DIR="${XDG_RUNTIME_DIR:-}" ZELMO_RUN_DATA_HOME="${XDG_DATA_HOME:-}"
+set -m
+dbus-run-session -- bash "$here/scripts/with-keyring.sh" bash -c '
+  set -euo pipefail
+  if [ -n "$ZELMO_RUN_RUNTIME_DIR" ]; then export XDG_RUNTIME_DIR="$ZELMO_RUN_RUNTIME_DIR"; fi
+  if [ -n "$ZELMO_RUN_DATA_HOME" ]; then export XDG_DATA_HOME="$ZELMO_RUN_DATA_HOME"; else unset XDG_DATA_HOME; fi
+  exec "$@"
+' run-demo "$build/ZelmoOffice" "${args[@]}" &
+app_pid=$!
+set +m
+status=0
+# A trapped signal interrupts the wait: wait on until the application has ended.
+while :; do
+  wait "$app_pid" && status=0 || status=$?
+  kill -0 "$app_pid" 2>/dev/null || break
+done
+exit "$status"
