@@ -30,11 +30,14 @@
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
+#include "site_harness.h"
 #include "support/loopback.h"
 #include "support/page_driver.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
+using zelmo::bench::PauseProbe;
+using zelmo::bench::ThreadedSite;
 namespace bj = boost::json;
 
 namespace {
@@ -55,76 +58,6 @@ double residentBytes() {
   const QList<QByteArray> fields = statm.readAll().split(' ');
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
-
-// A simulated site whose simulator lives and answers on its own thread.
-class ThreadedSite {
- public:
-  ThreadedSite(int n, int points) {
-    m_thread.start();
-    m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(
-        m_context,
-        [&] {
-          // The controller is another machine: here it shares the one CPU, and yields to the
-          // application's threads as a process of its own would not need to.
-          ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
-          m_site = std::make_unique<fixtures::SimulatedSite>(benchAddress(n), sim::SiteModel::generated(points));
-          m_started = m_site->start();
-        },
-        Qt::BlockingQueuedConnection);
-  }
-  ~ThreadedSite() {
-    QMetaObject::invokeMethod(
-        m_context,
-        [&] {
-          m_site.reset();
-          delete m_context;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-  }
-  bool started() const { return m_started; }
-  std::shared_ptr<ZelmoController> connection() const { return m_site->connection(); }
-
- private:
-  QThread m_thread;
-  QObject* m_context = nullptr;
-  std::unique_ptr<fixtures::SimulatedSite> m_site;
-  bool m_started = false;
-};
-
-// The longest time the event loop goes without turning while it is armed.
-class PauseProbe {
- public:
-  PauseProbe() {
-    m_tick.setInterval(1);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_tick, &QTimer::timeout, [this] { mark(); });
-  }
-  void start() {
-    m_clock.start();
-    m_last = 0;
-    m_worst = 0;
-    m_tick.start();
-  }
-  double stop() {
-    mark();
-    m_tick.stop();
-    return double(m_worst);
-  }
-
- private:
-  void mark() {
-    const qint64 now = m_clock.elapsed();
-    m_worst = std::max(m_worst, now - m_last);
-    m_last = now;
-  }
-  QTimer m_tick;
-  QElapsedTimer m_clock;
-  qint64 m_last = 0, m_worst = 0;
-};
 
 struct Loaded {
   std::shared_ptr<ZelmoController> conn;
@@ -162,7 +95,7 @@ std::unique_ptr<ThreadedSite> g_site100k;
 std::optional<Loaded> g_loaded100k;
 
 void BM_LoadPause20000(benchmark::State& state) {
-  ThreadedSite small(71, 50), large(72, 20000);
+  ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
   double worst = 0, cost = 0, wire = 0, resident = 0;
   for (auto _ : state) {
@@ -191,7 +124,7 @@ void BM_LoadPause20000(benchmark::State& state) {
 }
 
 void BM_LoadPause100000(benchmark::State& state) {
-  g_site100k = std::make_unique<ThreadedSite>(73, 100000);
+  g_site100k = std::make_unique<ThreadedSite>(benchAddress(73), 100000);
   if (!g_site100k->started()) return state.SkipWithError("the simulated site did not start");
   double worst = 0;
   for (auto _ : state) {

@@ -481,8 +481,7 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
     QTRY_VERIFY_WITH_TIMEOUT(!first || rsys().pageController.pages().back().data() != first.data(), 5000);
     editor = rig.top<ModifyDeviceSettingsPage>();
     QVERIFY(editor);
-    QTRY_VERIFY(visibleChild<QWidget>(list, "point:ac1"));
-    QCOMPARE(visibleChild<ZelmoTextButton>(list, "point:ac1")->labelKey(), QString("Lobby"));
+    QTRY_COMPARE(entryLabel(list, "pointList", "ac1"), QString("Lobby"));
   } else {
     QTRY_VERIFY_WITH_TIMEOUT(!first->saveUnsure.value(), 5000);
     QCOMPARE(rig.top<ModifyDeviceSettingsPage>(), first.data());
