@@ -765,6 +765,15 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
   QVERIFY2(scroll->viewport()->rect().contains(shown),
            qPrintable(QString("row at %1 of %2").arg(shown.y()).arg(scroll->viewport()->height())));
   QVERIFY(!a->child(current)->state().offscreen);
+  // Page Down moves a screenful of the menu, not to the list's end.
+  QTest::keyClick(rows->view(), Qt::Key_PageDown);
+  settle();
+  const int paged = rows->view()->currentIndex().row();
+  const int screenful = scroll->viewport()->height() / rows->view()->rowHeight();
+  QVERIFY2(paged > current && paged <= current + screenful, qPrintable(QString("%1 to %2").arg(current).arg(paged)));
+  QTest::keyClick(rows->view(), Qt::Key_PageUp);
+  settle();
+  QCOMPARE(rows->view()->currentIndex().row(), current);
   QTest::keyClick(rows->view(), Qt::Key_Return);
   settle();
   if (groups) {

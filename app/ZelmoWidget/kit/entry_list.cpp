@@ -128,7 +128,8 @@ class EntryDelegate : public QStyledItemDelegate {
   int m_rowHeight;
 };
 
-// The list view of an entry list: a page that scrolls it follows its current row.
+// The list view of an entry list: a page that scrolls it follows its current row, and Page
+// Up/Down move by the page's screenful (the list itself is as tall as all its rows).
 class EntryListView : public KitListView {
  public:
   using KitListView::KitListView;
@@ -136,14 +137,27 @@ class EntryListView : public KitListView {
  protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
     KitListView::currentChanged(current, previous);
-    if (!current.isValid()) return;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      auto* area = qobject_cast<QScrollArea*>(w);
-      if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
-      const QPoint centre = viewport()->mapTo(area->widget(), rowRect(current.row()).center());
-      area->ensureVisible(centre.x(), centre.y(), 0, rowHeight() / 2 + 8);
-      return;
-    }
+    QScrollArea* area = current.isValid() ? scrollingPage() : nullptr;
+    if (!area) return;
+    const QPoint centre = viewport()->mapTo(area->widget(), rowRect(current.row()).center());
+    area->ensureVisible(centre.x(), centre.y(), 0, rowHeight() / 2 + 8);
+  }
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    QScrollArea* area = scrollingPage();
+    if (!area || !model() || model()->rowCount() == 0 || (action != MovePageUp && action != MovePageDown))
+      return KitListView::moveCursor(action, modifiers);
+    const int step = qMax(1, area->viewport()->height() / rowHeight() - 1);
+    const int from = currentIndex().isValid() ? currentIndex().row() : 0;
+    return model()->index(qBound(0, from + (action == MovePageDown ? step : -step), model()->rowCount() - 1), 0);
+  }
+
+ private:
+  // The scroll area of the page the list stands in, if any.
+  QScrollArea* scrollingPage() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(this))
+        return area;
+    return nullptr;
   }
 };
 
