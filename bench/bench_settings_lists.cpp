@@ -45,6 +45,19 @@ struct Measured {
   double longestNotch = 0;  // of the wheel notches
 };
 
+// One notch of the mouse wheel down at `at` of `w`, taken by the first widget from `w` up that
+// takes it, as the application passes on a wheel from the window system (a wheel sent by the
+// program stays with its receiver).
+void wheelNotch(QWidget* w, QPoint at) {
+  const QPointF global = w->mapToGlobal(QPointF(at));
+  for (; w; w = w->parentWidget()) {
+    QWheelEvent wheel(w->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    const bool taken = QApplication::sendEvent(w, &wheel);
+    if ((taken && wheel.isAccepted()) || w->isWindow()) return;
+  }
+}
+
 // Logs in to `site`; false when it fails.
 bool logIn(ThreadedSite& site, std::shared_ptr<ZelmoController>& conn) {
   conn = site.connection();
@@ -66,16 +79,24 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
   clock.start();
   root.setScreen(page);
   EntryList* list = nullptr;
-  while (!(list = page->findChild<EntryList*>(listName)) || !list->isVisible() || !ready()) {
+  QScrollArea* scroll = nullptr;
+  // Shown: the rows in the side menu, laid out (the menu scrolls them).
+  while (!(list = page->findChild<EntryList*>(listName)) || !list->isVisible() || !ready() ||
+         !(scroll = page->findChild<QScrollArea*>(QStringLiteral("sideMenuScroll"))) ||
+         scroll->verticalScrollBar()->maximum() <= 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (clock.elapsed() > 600000) return std::nullopt;
+    if (clock.elapsed() > 600000) {
+      qWarning() << "the list did not show";
+      return std::nullopt;
+    }
   }
   root.repaint();
   m.openTime = double(clock.elapsed());
   m.longestPause = probe.stop();
-  if (list->keys().size() != rows) return std::nullopt;
-  auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("sideMenuScroll"));
-  if (!scroll) return std::nullopt;
+  if (list->keys().size() != rows) {
+    qWarning() << "rows listed:" << list->keys().size();
+    return std::nullopt;
+  }
   QScrollBar* bar = scroll->verticalScrollBar();
   QWidget* over = list->view()->viewport();
   for (int place = 0; place < 10; ++place) {
@@ -84,14 +105,15 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
     const int before = bar->value();
     // One notch down, over the list, as the mouse wheel sends it.
     const QPoint at = over->mapFromGlobal(scroll->viewport()->mapToGlobal(scroll->viewport()->rect().center()));
-    QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
     probe.start();
-    QApplication::sendEvent(over, &wheel);
+    wheelNotch(over, at);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     m.longestNotch = std::max(m.longestNotch, probe.stop());
-    if (bar->value() == before) return std::nullopt;  // the notch did not scroll
+    if (bar->value() == before) {
+      qWarning() << "the notch did not scroll at" << before << "of" << bar->maximum();
+      return std::nullopt;
+    }
   }
   return m;
 }

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -141,6 +143,20 @@ class EntryListView : public KitListView {
     if (!area) return;
     const QPoint centre = viewport()->mapTo(area->widget(), rowRect(current.row()).center());
     area->ensureVisible(centre.x(), centre.y(), 0, rowHeight() / 2 + 8);
+  }
+  bool event(QEvent* e) override {
+    // Whether a page scrolls the list (and it stands as tall as its rows) is known once the
+    // list stands in its place: its owner is made before it is put there.
+    if (e->type() == QEvent::Show) updateGeometry();
+    return KitListView::event(e);
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    // A list as tall as its rows leaves the wheel to the page that scrolls it.
+    if (verticalScrollBar()->maximum() <= verticalScrollBar()->minimum()) {
+      e->ignore();
+      return;
+    }
+    KitListView::wheelEvent(e);
   }
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     QScrollArea* area = scrollingPage();
