@@ -10,6 +10,7 @@
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
 // one CPU.
 #include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -21,6 +22,7 @@
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
 #include "site_harness.h"
@@ -56,6 +58,16 @@ void wheelNotch(QWidget* w, QPoint at) {
     const bool taken = QApplication::sendEvent(w, &wheel);
     if ((taken && wheel.isAccepted()) || w->isWindow()) return;
   }
+}
+
+// What a running application has done before the administrator opens a list: its fonts
+// loaded and a page with text painted.
+void warmUp(RootView& root) {
+  root.setScreen(ZelmoStyle::text(QStringLiteral("dev_settings"), ZelmoStyle::title));
+  test::settle();
+  root.repaint();
+  root.setScreen(nullptr);
+  test::settle();
 }
 
 // Logs in to `site`; false when it fails.
@@ -123,6 +135,7 @@ void BM_DeviceSettings20000(benchmark::State& state) {
   std::shared_ptr<ZelmoController> conn;
   if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
   auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
   Measured worst;
   for (auto _ : state) {
     const auto m =
@@ -150,6 +163,7 @@ void BM_GroupSettings10000(benchmark::State& state) {
   const int groups = int(conn->model().groupIdList().size());
   if (groups < 10000) return state.SkipWithError("fewer than 10,000 groups");
   auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
   Measured worst;
   for (auto _ : state) {
     auto* page = new GroupSettingsPage;
