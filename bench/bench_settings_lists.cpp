@@ -93,7 +93,8 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
   EntryList* list = nullptr;
   QScrollArea* scroll = nullptr;
   // Shown: the rows in the side menu, laid out (the menu scrolls them).
-  while (!(list = page->findChild<EntryList*>(listName)) || !list->isVisible() || !ready() ||
+  // (what the page has read first: looking for the list costs a walk of the page's children)
+  while (!ready() || !(list = page->findChild<EntryList*>(listName)) || !list->isVisible() ||
          !(scroll = page->findChild<QScrollArea*>(QStringLiteral("sideMenuScroll"))) ||
          scroll->verticalScrollBar()->maximum() <= 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -18,11 +18,14 @@ void blurAlpha(QImage& img, double sigma) {
   if (sigma <= 0.0) return;
   const int r = qMax(1, int(std::floor((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0 + 0.5)));
   const int w = img.width(), h = img.height();
+  // (the bits taken once: each scanLine() of an image asks whether to detach it)
+  uchar* const bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
   std::vector<int> line(static_cast<size_t>(qMax(w, h)));
   auto pass = [&](bool horizontal) {
     const int n = horizontal ? w : h, m = horizontal ? h : w;
     for (int j = 0; j < m; ++j) {
-      auto at = [&](int i) -> uchar& { return horizontal ? img.scanLine(j)[i] : img.scanLine(i)[j]; };
+      auto at = [&](int i) -> uchar& { return horizontal ? bits[j * stride + i] : bits[i * stride + j]; };
       for (int i = 0; i < n; ++i) line[static_cast<size_t>(i)] = at(i);
       int sum = 0;
       for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[static_cast<size_t>(i)] : 0;
