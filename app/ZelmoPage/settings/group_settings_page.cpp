@@ -75,8 +75,9 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   if (ok) {
     m_readOnce = true;
     groupIds = c->model().groupIdList();
+    // (the map is made when an editor opens: ten thousand copies were a long pause here)
     groups = bj::object{};
-    for (const QString& id : groupIds) groups[json::toStd(id)] = c->model().groupData(id);
+    m_groupsTaken = false;
   }
   groupLoad.set(LoadState::Done);
   refresh(refreshProvider);
@@ -106,9 +107,18 @@ QWidget* GroupSettingsPage::listFocus(const std::optional<QString>& id) const {
   return findChild<QWidget*>(QStringLiteral("groupList"));
 }
 
+const bj::object& GroupSettingsPage::heldGroups() {
+  ZelmoController* c = rsys().current();
+  if (!m_groupsTaken && c) {
+    for (const QString& id : groupIds) groups[json::toStd(id)] = c->model().groupData(id);
+    m_groupsTaken = true;
+  }
+  return groups;
+}
+
 void GroupSettingsPage::openEditor(const QString& groupId) {
   rsys().popPage();
-  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), groups, listRefresh,
+  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), heldGroups(), listRefresh,
                                               groupId.isEmpty() ? std::nullopt : std::optional<QString>(groupId)));
 }
 
@@ -120,15 +130,16 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
         r.watch(refreshProvider);
         if (r.watch(reReadFailed)) r.child(QStringLiteral("reReadFailed"), reReadFailedNotice);
         if (groupIds.isEmpty()) return;
-        // One row a group, read from the groups map when it is drawn.
+        // One row a group, read from the connection when it is drawn.
         auto* frame = r.child(QStringLiteral("groups"), [this, wide] {
           auto* rows =
               new EntryList(groupIds,
-                            [this](const QString& id) -> EntryRow {
-                              const bj::object* g = json::getObject(groups, json::toStd(id));
-                              if (!g) return {QString(), settings::kQuestionIcon};
-                              return {rsys().getWord(json::stringOr(*g, "name")),
-                                      settings::assetOf(ZelmoIcons::groupIconMap(), json::stringOr(*g, "icon"))};
+                            [](const QString& id) -> EntryRow {
+                              ZelmoController* c = rsys().current();
+                              if (!c) return {QString(), settings::kQuestionIcon};
+                              const bj::object g = c->model().groupData(id);
+                              return {rsys().getWord(json::stringOr(g, "name")),
+                                      settings::assetOf(ZelmoIcons::groupIconMap(), json::stringOr(g, "icon"))};
                             },
                             {.onTap = [this](const QString& id) { openEditor(id); }, .iconWidth = 20});
           rows->setObjectName(QStringLiteral("groupRows"));
