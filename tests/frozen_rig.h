@@ -111,7 +111,7 @@ struct FreezingSite {
   }
 
   // The unknown outcome is told, the link is back and the page has read what the site holds.
-  bool unknownThenReread(ZelmoPage* page) {
+  bool unknownThenReread(EditorPage* page) {
     if (!waitUntil([&] { return dialogShows(root.get(), "save_unknown"); })) return false;
     if (dialogShows(root.get(), "set_fail")) return false;
     if (!answerDialog(root.get())) return false;

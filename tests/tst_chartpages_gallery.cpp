@@ -149,7 +149,7 @@ void TstChartPagesGallery::viewerSettingsRefused() {
   auto root = test::shownRoot(size);
   auto* page = new RealtimeEnergyViewerPage;
   root->setScreen(page);
-  QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::SettingsFailed);
+  QTRY_COMPARE(page->stage(), RealtimeEnergyViewerPage::Stage::ReadFailed);
   test::shoot(root.get(), QStringLiteral("chartpages_viewer_settings_refused_%1").arg(QTest::currentDataTag()), 100);
   fixtures::answerData(*m_rig, "load_report_setting", jsonObject(kSettings));
 }

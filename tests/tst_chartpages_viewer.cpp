@@ -361,8 +361,13 @@ void TstChartPagesViewer::failures_data() {
   QTest::addColumn<int>("stage");
   QTest::addColumn<QString>("shown");
   using Stage = RealtimeEnergyViewerPage::Stage;
-  QTest::newRow("real-time data refused") << R"({"result":"NG"})"
-                                          << "{}" << int(Stage::NoData) << "No data found.";
+  // Refused values could not be read: no claim that the controller has none.
+  QTest::newRow("real-time data refused")
+      << R"({"result":"NG"})"
+      << "{}" << int(Stage::ReadFailed) << "This could not be read from the controller.";
+  // A reply without a meter: the controller has nothing to show.
+  QTest::newRow("no meters") << "{}"
+                             << "{}" << int(Stage::NoData) << "No data found.";
   // Unanswered is not a controller without values.
   QTest::newRow("no real-time answer") << ""
                                        << "{}" << int(Stage::Timeout) << "Connection timed out";
@@ -371,7 +376,7 @@ void TstChartPagesViewer::failures_data() {
   // Refused settings say so: charted without them, categories would show as meters.
   QTest::newRow("report settings refused")
       << R"({"m1":{"hour":1}})"
-      << R"({"result":"NG"})" << int(Stage::SettingsFailed) << "This could not be read from the controller.";
+      << R"({"result":"NG"})" << int(Stage::ReadFailed) << "This could not be read from the controller.";
   QTest::newRow("nothing to show") << R"({"x1":{"hour":1},"total_energy":{"hour":1}})"
                                    << "{}" << int(Stage::Ready) << "No data found.";
 }
@@ -399,15 +404,16 @@ void TstChartPagesViewer::failures() {
     if (l->isVisible()) texts << l->text();
   QVERIFY2(texts.contains(shown), qPrintable(texts.join('|')));
   QVERIFY(!page->hourChart());
-  if (page->stage() != Stage::SettingsFailed) return;
+  if (page->stage() != Stage::ReadFailed) return;
   // Retry reads again; refused once more, the keyboard is on the new Retry.
   QPointer<QWidget> retry = page->findChild<QWidget*>("retryRead");
   QVERIFY(retry && retry->isVisible());
   QTest::mouseClick(retry, Qt::LeftButton);
   QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "retryRead" &&
               QApplication::focusWidget() != retry.data());
-  QCOMPARE(page->stage(), Stage::SettingsFailed);
+  QCOMPARE(page->stage(), Stage::ReadFailed);
   // Answered, it charts what it gets.
+  answerRt(bj::object{{"m1", record(1, 2, 3)}});
   answerSettings(kCategorySettings);
   retry = QApplication::focusWidget();
   QTest::mouseClick(retry, Qt::LeftButton);

@@ -76,30 +76,34 @@ class TstGroupOutcome : public QObject {
 };
 
 void TstGroupOutcome::sheetNamesOnlyWhatIsProven_data() {
-  QTest::addColumn<QString>("how");       // what the controller does with the members' "op"
-  QTest::addColumn<QString>("said");      // the status line's word
-  QTest::addColumn<QString>("argument");  // what fills its "%1"
+  QTest::addColumn<QString>("how");        // what the controller does with the members' "op"
+  QTest::addColumn<QString>("said");       // the status line
+  QTest::addColumn<QStringList>("named");  // the members it names
   QTest::addColumn<int>("n");
+  const auto word = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
   // The second member never gets an answer and stays off; the others answer and switch on.
   // Its missing reply leaves the others' replies on the wrong requests: the state tells.
-  QTest::newRow("second silent") << "silent"
-                                 << "group_op_silent"
-                                 << "Office A AC 2" << 1;
+  QTest::newRow("second silent") << "silent" << word("group_op_silent").arg("Office A AC 2")
+                                 << QStringList{"Office A AC 2"} << 1;
   // The third member is refused, and its refusal comes first, so it reaches the first
   // member's request; the others switch on.
-  QTest::newRow("refusal out of order") << "reordered"
-                                        << "group_op_failed"
-                                        << "Office A AC 3" << 2;
+  QTest::newRow("refusal out of order") << "reordered" << word("group_op_failed").arg("Office A AC 3")
+                                        << QStringList{"Office A AC 3"} << 2;
   // Every member switches on, one reply comes late and another early: all took it.
-  QTest::newRow("replies out of order") << "late"
-                                        << "group_op_done"
-                                        << "" << 3;
+  QTest::newRow("replies out of order") << "late" << word("group_op_done") << QStringList{} << 3;
+  // The second member is silent and the third refuses: both stay off, and the replies say
+  // one refusal and one missing answer, which the line says apart from each other (which
+  // member gave which, the shifted replies do not tell).
+  QTest::newRow("one refused, one silent")
+      << "refused and silent"
+      << word("group_op_failed").arg("Office A AC 2, Office A AC 3") + '\n' + word("group_op_mixed").arg(1).arg(1)
+      << QStringList{"Office A AC 2", "Office A AC 3"} << 4;
 }
 
 void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
   QFETCH(QString, how);
   QFETCH(QString, said);
-  QFETCH(QString, argument);
+  QFETCH(QStringList, named);
   QFETCH(int, n);
   test::EquipRig rig(address(n), macOf(n), QStringLiteral("Admin"), {}, officeLists());
   QVERIFY(rig.loggedIn);
@@ -110,6 +114,11 @@ void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
     const auto switched =
         fixtures::Step::reply(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", "on"}}}}});
     if (how == "silent") return id == "ac2" ? fixtures::Steps{} : fixtures::Steps{fixtures::Script::ok("op"), switched};
+    if (how == "refused and silent") {
+      if (id == "ac2") return fixtures::Steps{};
+      if (id == "ac3") return fixtures::Steps{fixtures::Script::ng("op")};
+      return fixtures::Steps{fixtures::Script::ok("op"), switched};
+    }
     if (how == "reordered") {
       if (id == "ac3") return fixtures::Steps{fixtures::Script::ng("op")};
       if (id == "ac1") return fixtures::Steps{fixtures::Script::ok("op").after(300ms), switched};
@@ -126,16 +135,15 @@ void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
   auto* status = page->findChild<QLabel*>("groupOpStatus");
   QVERIFY(status);
   clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
-  const QString expected = argument.isEmpty() ? rsys().getWord(said) : rsys().getWord(said).arg(argument);
-  QTRY_COMPARE_WITH_TIMEOUT(status->text(), expected, ZELMO_TEST_WAIT_MS);
+  QTRY_COMPARE_WITH_TIMEOUT(status->text(), said, ZELMO_TEST_WAIT_MS);
   QCOMPARE(rig.ops().size(), 4);  // every member was asked
   // No other member is named, and the outcome is said once: no dialog over the sheet.
   for (const QString& name : kNames)
-    if (name != argument) QVERIFY2(!status->text().contains(name), qPrintable(status->text()));
+    if (!named.contains(name)) QVERIFY2(!status->text().contains(name), qPrintable(status->text()));
   settle();
   QCOMPARE(test::dialogsShowing(root.get(), "save_unknown"), 0);
   QCOMPARE(test::dialogsShowing(root.get(), "set_fail"), 0);
-  QCOMPARE(status->text(), expected);
+  QCOMPARE(status->text(), said);
 }
 
 // An operation that no live state shows (an off timer): one member silent, and nothing

@@ -101,6 +101,7 @@ class TstInterlockPages : public QObject {
   void refusedSaveKeepsTheEdits_data();
   void refusedSaveKeepsTheEdits();
   void refusedEnableGoesBack();
+  void failedReadKeepsTheList_data();
   void failedReadKeepsTheList();
   void failedReReadIsMarked_data();
   void failedReReadIsMarked();
@@ -432,18 +433,54 @@ void TstInterlockPages::refusedEnableGoesBack() {
   QCOMPARE(rig.section("interlock")["program"].as_object()["il1"].as_object()["exec"], bj::value(true));
 }
 
+void TstInterlockPages::failedReadKeepsTheList_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("read");
+  QTest::addColumn<QString>("id");
+  QTest::newRow("interlock") << "interlock"
+                             << "get_program"
+                             << "il1";
+  QTest::newRow("emergency stop") << "em_stop"
+                                  << "get_program"
+                                  << "es1";
+  QTest::newRow("changeover") << "changeover"
+                              << "get_groups"
+                              << "co1";
+}
+
+// The first read fails: the read-failed words stand in the side menu, and "+" opens no
+// editor on the list that was not read (a new program's name is checked against it); read
+// again, the list shows and "+" opens the editor.
 void TstInterlockPages::failedReadKeepsTheList() {
+  QFETCH(QString, kind);
+  QFETCH(QString, read);
+  QFETCH(QString, id);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  // The first read fails: the time-out word stands in the side menu.
-  rig.site.sim().model().failOnce("get_program", Failure::Refuse);
-  auto* list = rig.show(new InterlockPage);
+  rig.site.sim().model().failOnce(read, Failure::Refuse);
+  ProgramListPage* page = kind == "interlock" ? static_cast<ProgramListPage*>(new InterlockPage)
+                          : kind == "em_stop" ? static_cast<ProgramListPage*>(new EmergencyStopPage)
+                                              : static_cast<ProgramListPage*>(new AutomaticChangeoverPage);
+  auto* list = rig.show(page);
   QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Failed));
   settle();
   QVERIFY(visibleChild<QWidget>(list, "loadFailed"));
+  // (found whether it is offered or not: a press on it may open nothing)
+  QAbstractButton* add = nullptr;
+  for (auto* b : list->findChildren<QAbstractButton*>("addButton"))
+    if (b->isVisible()) add = b;
+  QVERIFY(add);
+  click(add);
+  settle();
+  QVERIFY(rsys().pageController.pages().empty());
+  QVERIFY(!add->isEnabled());
   list->listRefresh.bump();
   waitLoaded(list);
-  QVERIFY(visibleChild<ProgramTile>(list, "program_il1"));
+  QVERIFY(visibleChild<ProgramTile>(list, "program_" + id));
+  QVERIFY(add->isEnabled());
+  click(add);
+  QVERIFY(rig.top<ProgramEditor>());
+  QVERIFY(!rig.top<ProgramEditor>()->isEditMode());
 }
 
 void TstInterlockPages::failedReReadIsMarked_data() {

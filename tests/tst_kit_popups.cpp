@@ -1,7 +1,9 @@
 // The popup choosers: the anchored menu that answers the chosen key or nothing, placed at
 // the chosen entry; the popup menu and the popup selector in its menu and drum forms.
 #include "support/test_main.h"
+#include <QAccessible>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -9,6 +11,9 @@
 #include <QWheelEvent>
 
 #include "ZelmoPage/global_access.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/menu_list.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -65,6 +70,7 @@ class TstKitPopups : public QObject {
   void popupMenuHintThenChoice();
   void popupMenuPlainLabels();
   void popupMenuKeyboardAndEmpty();
+  void longMenuIsPainted();
   void selectorMenuForm();
   void selectorDrumForm();
   void selectorDrumKeys();
@@ -222,6 +228,97 @@ void TstKitPopups::popupMenuKeyboardAndEmpty() {
   click(empty->button());
   QVERIFY(!s.menuOpen());
   QVERIFY(empty->showsHint());
+}
+
+// A menu of thousands of entries (every point of a site) is one painted list: no widget per
+// row, the chosen entry in sight and the keyboard on it; Up and Down pass over headings and
+// dividers, typing a name's beginning goes to it, Enter chooses, Escape closes unchosen; a
+// screen reader finds each row as a menu item named by its text, the chosen one checked.
+void TstKitPopups::longMenuIsPainted() {
+  std::vector<PopupMenuEntry> entries{{.key = "title", .label = "Rooms"}};
+  for (int i = 1; i <= 5000; ++i) {
+    entries.push_back({.key = QStringLiteral("p%1").arg(i), .label = QStringLiteral("Room %1").arg(i)});
+    if (i == 2500) entries.push_back({.key = "sep"});
+  }
+  Observable<QString> holder;
+  auto* menu = new ZelmoPopupMenu(holder, "p2500", entries, {.isKeyword = false});
+  nameByLabel(menu, "Device");
+  Screen s({menu});
+  menu->button()->setFocus();
+  QTest::keyClick(menu->button(), Qt::Key_Down);
+  settle();
+  QVERIFY(s.menuOpen());
+  auto* painted = s.top()->findChild<PaintedMenu*>();
+  QVERIFY(painted);
+  QVERIFY2(s.top()->findChildren<QWidget*>().size() < 20, "a widget per row");
+  KitListView* view = painted->view();
+  QCOMPARE(view->model()->rowCount(), 5002);
+  QVERIFY(view->hasFocus());
+  QCOMPARE(view->currentIndex().row(), 2500);
+  QVERIFY(view->viewport()->rect().contains(view->rowRect(2500)));
+  // Down passes over the divider; Up comes back; Home stops at the first entry, not the heading.
+  QTest::keyClick(view, Qt::Key_Down);
+  QCOMPARE(view->currentIndex().data().toString(), QString("Room 2501"));
+  QTest::keyClick(view, Qt::Key_Up);
+  QCOMPARE(view->currentIndex().data().toString(), QString("Room 2500"));
+  QTest::keyClick(view, Qt::Key_Home);
+  QCOMPARE(view->currentIndex().data().toString(), QString("Room 1"));
+  // Screen readers: the list named as its control, of menu items named by their texts.
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+  QVERIFY(list);
+  QCOMPARE(list->role(), QAccessible::List);
+  QCOMPARE(list->text(QAccessible::Name), QString("Device: Room 2500"));  // as its control reads
+  QCOMPARE(list->childCount(), 5002);
+  QCOMPARE(list->child(0)->role(), QAccessible::StaticText);
+  QCOMPARE(list->child(2501)->role(), QAccessible::Separator);
+  QAccessibleInterface* chosen = list->child(2500);
+  QCOMPARE(chosen->role(), QAccessible::MenuItem);
+  QCOMPARE(chosen->text(QAccessible::Name), QString("Room 2500"));
+  QVERIFY(chosen->state().checked);
+  QVERIFY(!list->child(4000)->state().checked);
+  QVERIFY(list->child(4000)->state().offscreen);
+  QCOMPARE(list->focusChild(), list->child(1));
+  // Typing a name goes to it; Enter chooses it and the keyboard goes back to the control.
+  QTest::keyClicks(view, "Room 4321");
+  QCOMPARE(view->currentIndex().data().toString(), QString("Room 4321"));
+  QVERIFY(view->viewport()->rect().intersects(view->rowRect(view->currentIndex().row())));
+  QTest::keyClick(view, Qt::Key_Return);
+  settle();
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(holder.value(), QString("p4321"));
+  QCOMPARE(menu->shownText(), QString("Room 4321"));
+  QVERIFY(menu->button()->hasFocus());
+  // A scroll step and a press on a row: that row is chosen.
+  Route* again = menu->openMenu();
+  QVERIFY(again);
+  settle();
+  view = s.top()->findChild<PaintedMenu*>()->view();
+  QCOMPARE(view->currentIndex().row(), 4322);
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + view->verticalScrollBar()->singleStep());
+  settle();
+  const QModelIndex under = view->indexAt(QPoint(20, 60));
+  QVERIFY(under.isValid());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(under).center());
+  settle();
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(holder.value(), QStringLiteral("p%1").arg(under.row() < 2501 ? under.row() : under.row() - 1));
+  // Escape closes it and changes nothing; its accessible action chooses as Enter does.
+  const QString before = holder.value();
+  menu->openMenu();
+  settle();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  settle();
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(holder.value(), before);
+  menu->openMenu();
+  settle();
+  QAccessibleInterface* item =
+      QAccessible::queryAccessibleInterface(s.top()->findChild<PaintedMenu*>()->view())->child(3);
+  QVERIFY(item && item->actionInterface());
+  item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(holder.value(), QString("p3"));
 }
 
 void TstKitPopups::selectorMenuForm() {

@@ -616,22 +616,26 @@ void TstMsmPages::addSiteRefusedUnsent_data() {
   QTest::addColumn<bool>("admin");
   QTest::addColumn<QString>("account");
   QTest::addColumn<QString>("floorArea");
+  QTest::addColumn<QString>("name");  // none: the name the information file gave
   QTest::addColumn<QString>("word");
   QTest::newRow("floor area not all digits") << true << "msm"
-                                             << "12a"
-                                             << "invalid_input";
+                                             << "12a" << QString() << "invalid_input";
   QTest::newRow("no account, before the floor area") << true << ""
-                                                     << "12a"
-                                                     << "fields_empty";
+                                                     << "12a" << QString() << "fields_empty";
   QTest::newRow("a user's command is not sent") << false << "msm"
-                                                << ""
-                                                << "no_auth";
+                                                << "" << QString() << "no_auth";
+  // Another site's name, its blanks and case aside.
+  QTest::newRow("name of another site") << true << "msm"
+                                        << ""
+                                        << " riverside PLAZA "
+                                        << "same_name";
 }
 
 void TstMsmPages::addSiteRefusedUnsent() {
   QFETCH(bool, admin);
   QFETCH(QString, account);
   QFETCH(QString, floorArea);
+  QFETCH(QString, name);
   QFETCH(QString, word);
   MsmRig rig(kNet);
   QVERIFY(admin ? rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword)
@@ -643,6 +647,7 @@ void TstMsmPages::addSiteRefusedUnsent() {
   const QString before = rig.sitesText();
   typeInto(editor, "input:usrname", account);
   typeInto(editor, "input:floor_area", floorArea);
+  if (!name.isNull()) typeInto(editor, "input:site_name", name);
   QVERIFY(clickNamed(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), word));
   QVERIFY(answerDialog(rig.root.get()));

@@ -28,6 +28,7 @@
 #include "ZelmoPage/reports/error_report_page.h"
 #include "ZelmoPage/reports/op_report_page.h"
 #include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/date_fields.h"
@@ -89,6 +90,7 @@ class TstReportsPages : public QObject {
   void lastTapWins();
   void refusedListsAreSaid_data();
   void refusedListsAreSaid();
+  void refusedSettingsStartedFromAReport();
   void refusedDataIsNotNoData();
   void wireForms_data();
   void wireForms();
@@ -307,21 +309,29 @@ void TstReportsPages::refusedListsAreSaid_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QString>("word");
   QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("said");  // the dialog's word; a question is answered "cancel"
+  // Refused report settings may be settings the controller does not hold yet: asked whether
+  // to start them.
   QTest::newRow("op report, settings") << "op_report"
                                        << "load_report_setting"
-                                       << "OperationReportPage";
+                                       << "OperationReportPage"
+                                       << "report_settings_new";
   QTest::newRow("error report, settings") << "err_report"
                                           << "load_report_setting"
-                                          << "ErrorReportPage";
+                                          << "ErrorReportPage"
+                                          << "report_settings_new";
   QTest::newRow("energy, settings") << "energy_man"
                                     << "load_report_setting"
-                                    << "BarChart";
+                                    << "BarChart"
+                                    << "report_settings_new";
   QTest::newRow("bill, tenants") << "issue_bill"
                                  << "load_tenant"
-                                 << "IssueBillPage";
+                                 << "IssueBillPage"
+                                 << "read_failed";
   QTest::newRow("trend, points") << "trend_graph"
                                  << "trend_point_list"
-                                 << "TimeAxis";
+                                 << "TimeAxis"
+                                 << "read_failed";
 }
 
 // A report does not open on a list it could not read (a default start day would count other
@@ -331,6 +341,7 @@ void TstReportsPages::refusedListsAreSaid() {
   QFETCH(QString, entry);
   QFETCH(QString, word);
   QFETCH(QString, page);
+  QFETCH(QString, said);
   // Every report offered (bills too); the next test logs in to the site as it was.
   const bj::value functions = m_session->model().site()["functions"];
   const auto restore = qScopeGuard([&] { m_session->model().site()["functions"] = functions; });
@@ -344,11 +355,48 @@ void TstReportsPages::refusedListsAreSaid() {
   };
   m_session->model().failOnce(word, sim::SiteModel::Failure::Refuse);
   QVERIFY(clickNamed(m_root.get(), "entry:" + entry));
-  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(rsys().getWord("read_failed")), ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogText(m_root.get()).contains(rsys().getWord(said)), ZELMO_TEST_WAIT_MS);
   QVERIFY(!opened());
-  answerDialog(m_root.get(), QStringLiteral("ok"));
+  answerDialog(m_root.get(), said == QLatin1String("read_failed") ? QStringLiteral("ok") : QStringLiteral("cancel"));
+  QVERIFY(rsys().pageController.pages().empty());
   QVERIFY(clickNamed(m_root.get(), "entry:" + entry));
   QTRY_VERIFY_WITH_TIMEOUT(opened(), ZELMO_TEST_WAIT_MS);
+}
+
+// Report settings that the controller refuses, as it does while it holds none, no longer
+// keep every report that needs them closed: the report offers to start them; the settings
+// page, refused again, starts them without asking a second time; saved, the report opens.
+void TstReportsPages::refusedSettingsStartedFromAReport() {
+  const bj::value functions = m_session->model().site()["functions"];
+  const bj::value settings = m_session->model().site()["report_settings"];
+  const auto restore = qScopeGuard([&] {
+    m_session->model().site()["functions"] = functions;
+    m_session->model().site()["report_settings"] = settings;
+  });
+  QVERIFY(login(QStringList{"trend_graph", "energy_graph", "op_report", "err_report"}));
+  m_root = shownRoot({1280, 720});
+  m_root->setScreen(new ReportPage);
+  settle();
+  m_session->model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
+  QVERIFY(clickNamed(m_root.get(), "entry:op_report"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(m_root.get(), "report_settings_new"), ZELMO_TEST_WAIT_MS);
+  m_session->model().failOnce(QStringLiteral("load_report_setting"), sim::SiteModel::Failure::Refuse);
+  QVERIFY(answerDialog(m_root.get()));
+  ReportSettingsPage* page = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((page = qobject_cast<ReportSettingsPage*>(topPage())) && !page->loadsRunning(),
+                           ZELMO_TEST_WAIT_MS);
+  QVERIFY(!m_session->model().failurePending(QStringLiteral("load_report_setting")));
+  QVERIFY(!dialogShows(m_root.get(), "doc_start_new"));
+  QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Done);
+  QCOMPARE(page->startMonth.value(), QStringLiteral("0"));
+  page->startDay.set(QStringLiteral("15"));
+  settle();
+  QVERIFY(clickNamed(m_root.get(), "saveAction"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(m_root.get(), "succeed"), ZELMO_TEST_WAIT_MS);
+  QVERIFY(answerDialog(m_root.get()));
+  QCOMPARE(json::getInt(m_session->model().site()["report_settings"].as_object(), "start_day").value_or(-1), 15);
+  QVERIFY(clickNamed(m_root.get(), "entry:op_report"));
+  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<OperationReportPage*>(topPage()), ZELMO_TEST_WAIT_MS);
 }
 
 // A refused report request: the report could not be read (never "no data"), and nothing to

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include "ZelmoLib/report_settings/report_settings_model.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/qor/qor_unit_price_settings_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
@@ -20,6 +21,7 @@
 #include "ZelmoWidget/report_settings/meter_group_list.h"
 #include "a11y_audit.h"
 #include "settings_support.h"
+#include "support/timing_scope.h"
 
 namespace tst_repset_pages {
 
@@ -27,6 +29,7 @@ using namespace zelmo;
 using namespace zelmo::test;
 using fixtures::SimulatedSite;
 using Failure = sim::SiteModel::Failure;
+namespace rs = report_settings;
 namespace bj = boost::json;
 
 namespace {
@@ -182,7 +185,11 @@ class TstRepsetPages : public QObject {
   void loadedSettingsSavedBack();
   void monthMovesDay_data();
   void monthMovesDay();
+  void failedSettingsLoadSaysSo_data();
   void failedSettingsLoadSaysSo();
+  void failedItemRetried_data();
+  void failedItemRetried();
+  void emptyTenantNameIsNamed();
   void failedItemNeitherEditableNorSent_data();
   void failedItemNeitherEditableNorSent();
   void refusedStepStopsSequence();
@@ -307,21 +314,121 @@ void TstRepsetPages::monthMovesDay() {
   QVERIFY(answerDialog(rig.root.get()));
 }
 
-// A refused read says that it could not be read, not that the connection timed out.
+void TstRepsetPages::failedSettingsLoadSaysSo_data() {
+  QTest::addColumn<QString>("how");  // "refused, started anew", "refused, kept", "no answer"
+  QTest::newRow("refused, started anew") << "new";
+  QTest::newRow("refused, not started") << "kept";
+  QTest::newRow("no answer") << "silent";
+}
+
+// Settings the controller refuses ("NG", as while it holds none) are offered anew: started,
+// the page shows the default settings and saves them; else, and after no answer (which is
+// never offered anew), it says that they could not be read, offers nothing to save, and
+// Retry reads them again.
 void TstRepsetPages::failedSettingsLoadSaysSo() {
+  QFETCH(QString, how);
   SettingsRig rig;
   prepare(rig, false);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   const QString before = stored(rig, "report_settings");
-  rig.site.sim().model().failOnce("load_report_setting", Failure::Refuse);
-  auto* page = openPage(rig);
+  test::TimingScope shorter;
+  if (how == "silent") shorter->replyTimeout = std::chrono::milliseconds(1500);
+  rig.site.sim().model().failOnce("load_report_setting", how == "silent" ? Failure::Silent : Failure::Refuse);
+  auto* page = new ReportSettingsPage;
+  rig.root->setScreen(page);
+  if (how != "silent") {
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "doc_start_new"), ZELMO_TEST_WAIT_MS);
+    QVERIFY(answerDialog(rig.root.get(), how == "new" ? QStringLiteral("ok") : QStringLiteral("cancel")));
+  }
+  waitUntil([&] { return !page->loadsRunning(); });
+  settle();
+  QVERIFY(!dialogShows(rig.root.get(), "doc_start_new"));
+  if (how == "new") {
+    QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Done);
+    QCOMPARE(page->startMonth.value(), QStringLiteral("0"));
+    QCOMPARE(page->startDay.value(), QStringLiteral("1"));
+    QVERIFY(!page->hasUnsavedChanges());
+    QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+    QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+    QVERIFY(answerDialog(rig.root.get()));
+    const bj::object& s = rig.model()["report_settings"].as_object();
+    QCOMPARE(json::getInt(s, "start_month").value_or(-1), 0);
+    QCOMPARE(json::getInt(s, "start_day").value_or(-1), 1);
+    return;
+  }
   QCOMPARE(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Failed);
-  QVERIFY(visibleNamed(page, "settingsLoadFailed"));
-  QCOMPARE(page->findChild<QLabel*>("settingsLoadFailed")->text(), rsys().getWord("read_failed"));
+  auto* failed = visible<QWidget>(page, "readFailed");
+  QVERIFY(failed);
+  QCOMPARE(failed->findChild<QLabel*>("loadFailed")->text(), rsys().getWord("read_failed"));
   QVERIFY(!clickNamed(rig.root.get(), "saveAction"));
   launch(page->save());
   settle();
   QCOMPARE(stored(rig, "report_settings"), before);
+  // After no answer the link was closed: Retry reads once it is back.
+  QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
+  QVERIFY(clickNamed(page, "retryRead"));
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::Settings), ReportSettingsPage::Load::Done,
+                            ZELMO_TEST_WAIT_MS);
+  QCOMPARE(page->startMonth.value(), QStringLiteral("3"));
+  QCOMPARE(page->startDay.value(), QStringLiteral("25"));
+  QVERIFY(!page->hasUnsavedChanges());
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
+// An item that could not be read has its own Retry; read then, it is what the page opened
+// with (no change to ask about) and it is edited and sent as the others.
+void TstRepsetPages::failedItemRetried_data() { failedItemNeitherEditableNorSent_data(); }
+
+void TstRepsetPages::failedItemRetried() {
+  QFETCH(QString, load);
+  QFETCH(int, item);
+  QFETCH(QString, shown);
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  rig.site.sim().model().failOnce(load, Failure::Refuse);
+  auto* page = openPage(rig);
+  QCOMPARE(page->loadState(ReportSettingsPage::Item(item)), ReportSettingsPage::Load::Failed);
+  QVERIFY(visibleNamed(page, shown));
+  QVERIFY(clickNamed(page, "retry:" + shown));
+  QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::Item(item)), ReportSettingsPage::Load::Done,
+                            ZELMO_TEST_WAIT_MS);
+  settle();
+  QVERIFY(!visibleNamed(page, shown));
+  QVERIFY(!page->hasUnsavedChanges());
+  if (item == ReportSettingsPage::Tenants || item == ReportSettingsPage::QorPoints)
+    QVERIFY(visibleNamed(page, "tenant:Shop"));
+  else if (item == ReportSettingsPage::Owner)
+    QCOMPARE(json::stringOr(*page->owner(), "name"), QStringLiteral("Owner Ltd"));
+}
+
+// A tenant left without a name is refused before anything is sent, in words that name what
+// is missing, never as a setting that could not be saved.
+void TstRepsetPages::emptyTenantNameIsNamed() {
+  SettingsRig rig;
+  prepare(rig, true);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const QString before = stored(rig, "tenants");
+  auto* page = openPage(rig);
+  auto* row = visible<QWidget>(page, "tenant:Shop");
+  QVERIFY(row);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+  settle();
+  auto* input = visible<ZelmoTextInput>(rig.root.get(), "tenantName");
+  QVERIFY(input);
+  input->editor()->setFocus();
+  input->editor()->selectAll();
+  QTest::keyClick(input->editor(), Qt::Key_Backspace);
+  settle();
+  closeSheet(rig);
+  QVERIFY(rs::hasEmptyTenantName(page->tenants()));
+  QVERIFY(clickNamed(rig.root.get(), "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "no_tenant_name"));
+  QVERIFY(!dialogShows(rig.root.get(), "set_fail"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(stored(rig, "tenants"), before);
 }
 
 void TstRepsetPages::failedItemNeitherEditableNorSent_data() {

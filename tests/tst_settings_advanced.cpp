@@ -294,19 +294,33 @@ void TstSettingsAdvanced::prohibitionsInTheirStoredForm() {
 // ---- refusals ----------------------------------------------------------------------------
 
 void TstSettingsAdvanced::refusedChangeGoesBack_data() {
-  QTest::addColumn<bool>("silent");
-  QTest::newRow("NG") << false;
-  QTest::newRow("time-out") << true;
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("NG") << "refused"
+                      << "set_fail";
+  QTest::newRow("time-out") << "silent"
+                            << "save_unknown";
+  // Nothing went out: said as such, never as a setting the controller refused.
+  QTest::newRow("no link") << "gone"
+                           << "not_sent_offline";
 }
 
 void TstSettingsAdvanced::refusedChangeGoesBack() {
-  QFETCH(bool, silent);
+  QFETCH(QString, how);
+  QFETCH(QString, told);
   using namespace std::chrono_literals;
+  const bool silent = how == "silent";
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = showPage(rig, "ac1");
   const QString stored = storedValue(rig, "ac1", "rfan_proh");
-  rig.site.sim().model().failOnce("op", silent ? Failure::Silent : Failure::Refuse);
+  if (how == "gone") {
+    rig.site.sim().server().setAccepting(false);
+    rig.site.sim().server().endAll(true);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.conn->loginStatus().value() != QLatin1String("login"), ZELMO_TEST_WAIT_MS);
+  } else {
+    rig.site.sim().model().failOnce("op", silent ? Failure::Silent : Failure::Refuse);
+  }
   StdSwitch* sw = switchOf(page, "rfan_proh");
   QVERIFY(!sw->value());
   {
@@ -315,13 +329,16 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
     if (silent) shorter->replyTimeout = 1500ms;
     clickWithoutSettling(sw);
   }
-  QVERIFY(sw->value());  // the switch moves at once ...
+  if (how != "gone") QVERIFY(sw->value());  // the switch moves at once ...
   // Without an answer the value may have been taken: said so, and nothing is put back.
-  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), silent ? "save_unknown" : "set_fail"), ZELMO_TEST_WAIT_MS);
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), told), ZELMO_TEST_WAIT_MS);
+  for (const char* other : {"set_fail", "save_unknown", "not_sent_offline"})
+    if (told != QLatin1String(other)) QVERIFY(!dialogShows(rig.root.get(), other));
   QCOMPARE(sw->value(), silent);  // ... and goes back once the controller refused
   QCOMPARE(storedValue(rig, "ac1", "rfan_proh"), stored);
   QVERIFY(answerDialog(rig.root.get()));
-  if (silent) {
+  if (how == "gone") rig.site.sim().server().setAccepting(true);
+  if (how != "refused") {
     // The link dropped the connection; it logs in again and reloads what the site holds.
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   }

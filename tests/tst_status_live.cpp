@@ -801,7 +801,7 @@ void TstStatusLive::energyValuesRead_data() {
                            << "refused NG"
                            << "";
   QTest::newRow("no meters") << R"(["rt_en",["get_data",{}]])"
-                             << "refused bad_reply"
+                             << "refused no_meters"
                              << "";
   QTest::newRow("data that is no map") << R"(["rt_en",["get_data",[{"m1":{}}]]])"
                                        << "refused bad_reply"

@@ -280,8 +280,9 @@ void TstUnansweredSaves::emergencyStopEditUnanswered_data() {
   QTest::newRow("dropped without answer") << false;
 }
 
-// A change of a stored program without answer: a new editor shows the program as the
-// controller holds it when the change was made; the edits stay when it was not.
+// A change of a stored program without answer: the editor stays with the edits, quietly,
+// whether the controller made the change (it holds the entries) or not (it holds the program
+// as it was), and the next save goes out as an ordinary one.
 void TstUnansweredSaves::emergencyStopEditUnanswered() {
   QFETCH(bool, applied);
   Rig rig;
@@ -304,16 +305,10 @@ void TstUnansweredSaves::emergencyStopEditUnanswered() {
     QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
   }
   QVERIFY(answerDialog(rig.root.get()));
-  if (applied) {
-    QTRY_VERIFY_WITH_TIMEOUT(!first || rsys().pageController.pages().back().data() != first.data(), 5000);
-    editor = rig.top<ModifyEmergencyStopPage>();
-    QVERIFY(editor);
-    QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), QString("Fire stop B"));
-  } else {
-    QTRY_VERIFY_WITH_TIMEOUT(!first->saveUnsure.value(), 5000);
-    QCOMPARE(rig.top<ModifyEmergencyStopPage>(), first.data());
-    QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), QString("Fire stop B"));
-  }
+  QTRY_VERIFY_WITH_TIMEOUT(first && !first->saveUnsure.value(), 5000);
+  QCOMPARE(rig.top<ModifyEmergencyStopPage>(), first.data());
+  QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), QString("Fire stop B"));
+  QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
   QTRY_VERIFY(visibleChild<QWidget>(list, "program_es1"));
   QVERIFY(clickNamed(editor, "save"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 5000);
@@ -406,8 +401,9 @@ void TstUnansweredSaves::saveAfterRefusedReread() {
 }
 
 // A rename without answer, then another client renames the program: the next "save" reads
-// first, shows the program as the controller holds it and says where it differs from what
-// the editor showed; nothing goes out, so the other client's change is not overwritten.
+// first and says the other client's name beside the one entered, which stays; nothing goes
+// out, so the other client's change is not overwritten unseen. The save after it sends the
+// entered name.
 void TstUnansweredSaves::secondSaveShowsWhatChanged() {
   Rig rig;
   rig.programs = jsonObject(R"({"es1":{"name":"Fire stop","exec":true,"trigger":"ss1","target":["ac1"]}})");
@@ -439,12 +435,19 @@ void TstUnansweredSaves::secondSaveShowsWhatChanged() {
   QTRY_VERIFY_WITH_TIMEOUT(dialogText(rig.root.get()).contains("Fire exit"), 5000);
   const QString said = dialogText(rig.root.get());
   QVERIFY2(said.startsWith(word("reread_differs").section('\n', 0, 0)), qPrintable(said));
+  QVERIFY2(said.contains("Fire stop B"), qPrintable(said));
   QVERIFY(answerDialog(rig.root.get()));
-  editor = rig.top<ModifyEmergencyStopPage>();
-  QVERIFY(editor && !editor->saveUnsure.value());
-  QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), QString("Fire exit"));
+  QCOMPARE(rig.top<ModifyEmergencyStopPage>(), editor);
+  QVERIFY(!editor->saveUnsure.value());
+  QCOMPARE(visibleChild<ZelmoTextInput>(editor, "programName")->editor()->text(), QString("Fire stop B"));
   QCOMPARE(rig.sent("modify_program").size(), 1);
   QCOMPARE(json::stringOr(rig.programs["es1"].as_object(), "name"), QString("Fire exit"));
+  // Seen: the next save sends the name entered.
+  QVERIFY(clickNamed(editor, "save"));
+  QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 5000);
+  QVERIFY(answerDialog(rig.root.get()));
+  QCOMPARE(rig.sent("modify_program").size(), 2);
+  QCOMPARE(json::stringOr(rig.programs["es1"].as_object(), "name"), QString("Fire stop B"));
 }
 
 void TstUnansweredSaves::deviceSettingsUnanswered_data() {
@@ -454,7 +457,7 @@ void TstUnansweredSaves::deviceSettingsUnanswered_data() {
 }
 
 // The settings of a point without answer: "save_unknown" (not "set_fail", not silence);
-// once the point list is read again, the editor shows the point as the controller holds it.
+// once the point list is read again the editor stays, quietly, with what was entered.
 void TstUnansweredSaves::deviceSettingsUnanswered() {
   QFETCH(bool, applied);
   Rig rig;
@@ -477,14 +480,11 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
     QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
   }
   QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY_WITH_TIMEOUT(first && !first->saveUnsure.value(), 5000);
+  QCOMPARE(rig.top<ModifyDeviceSettingsPage>(), first.data());
+  QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
   if (applied) {
-    QTRY_VERIFY_WITH_TIMEOUT(!first || rsys().pageController.pages().back().data() != first.data(), 5000);
-    editor = rig.top<ModifyDeviceSettingsPage>();
-    QVERIFY(editor);
     QTRY_COMPARE(entryLabel(list, "pointList", "ac1"), QString("Lobby"));
-  } else {
-    QTRY_VERIFY_WITH_TIMEOUT(!first->saveUnsure.value(), 5000);
-    QCOMPARE(rig.top<ModifyDeviceSettingsPage>(), first.data());
   }
   QCOMPARE(visibleChild<ZelmoTextInput>(editor, "nameInput")->editor()->text(), QString("Lobby"));
   QCOMPARE(json::stringOr(*rig.conn->model().pointData("ac1"), "name"), applied ? QString("Lobby") : QString("Hall"));

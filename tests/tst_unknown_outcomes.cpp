@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/settings/credential_store.h"
@@ -31,6 +33,8 @@
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/schedules/schedule_settings_page.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/modify_device_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoPage/shell/login_page.h"
@@ -148,6 +152,8 @@ class TstUnknownOutcomes : public QObject {
   void operationWithoutAnswer_data();
   void operationWithoutAnswer();
   void scheduleListKeepsFocusWhileRead();
+  void secondClientWhileUnsure_data();
+  void secondClientWhileUnsure();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -349,7 +355,7 @@ void TstUnknownOutcomes::foundItemIsEdited() {
   QFETCH(QString, editor);
   FrozenRig rig;
   QVERIFY(rig.start(editor == "account" ? QSize(600, 720) : QSize(1280, 720)));
-  QPointer<ZelmoPage> page;
+  QPointer<EditorPage> page;
   QString editKey;
   QString addKey;
   if (editor == "scene") {
@@ -525,6 +531,123 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
   }
   QWidget* focus = QApplication::focusWidget();
   QVERIFY(focus && focus->objectName() == "enable_prog1");
+}
+
+void TstUnknownOutcomes::secondClientWhileUnsure_data() {
+  QTest::addColumn<QString>("editor");
+  QTest::addColumn<bool>("applied");  // whether the save without answer reached the site
+  QTest::addColumn<bool>("covered");  // whether a full-screen page covers the editor meanwhile
+  for (const char* editor : {"device", "scene"}) {
+    QTest::addRow("%s, saved without answer", editor) << editor << true << false;
+    QTest::addRow("%s, lost on the way", editor) << editor << false << false;
+    QTest::addRow("%s, covered when the link is back", editor) << editor << true << true;
+  }
+}
+
+// A rename without answer; while the link is down another client renames the same item. Once
+// the link is back the editor keeps what was typed and says, beside it, what the controller
+// now holds (a covered editor at its next save); nothing goes out until the user has seen
+// that, and the save after it sends the typed name knowingly.
+void TstUnknownOutcomes::secondClientWhileUnsure() {
+  QFETCH(QString, editor);
+  QFETCH(bool, applied);
+  QFETCH(bool, covered);
+  FrozenRig rig;
+  QVERIFY(rig.start());
+  // The other client, straight on the site.
+  std::unique_ptr<ZelmoController> other = rig.site.connection();
+  QVERIFY(SimulatedSite::logIn(*other));
+  // The link comes back when the test says so, after the other client's change.
+  test::TimingScope slow;
+  slow->reconnectShort = slow->reconnectMedium = slow->reconnectLong = 60s;
+  const bool scene = editor == "scene";
+  const QString typed = scene ? QStringLiteral("All off X") : QStringLiteral("Lighting 2");
+  const QString peer = scene ? QStringLiteral("All off peer") : QStringLiteral("Lighting peer");
+  QString id;
+  QPointer<EditorPage> page;
+  if (scene) {
+    QVERIFY(!rig.conn->model().sceneIdList().isEmpty());
+    id = rig.conn->model().sceneIdList().first();
+    auto* list = new SceneSettingsPage;
+    rig.root->navigator()->pushRoute(list);
+    settle();
+    list->openEditor(id);
+    page = waitVisible<ModifySceneSettingsPage>(rig.root.get());
+    QVERIFY(page);
+    typeInto(page, "sceneName", typed);
+  } else {
+    id = QStringLiteral("sw1");
+    auto* list = new DeviceSettingsPage;
+    rig.root->setScreen(list);
+    settle();
+    list->openEditor(id);
+    page = waitVisible<ModifyDeviceSettingsPage>(rig.root.get());
+    QVERIFY(page);
+    typeInto(page, "nameInput", typed);
+  }
+  const QString saveButton = scene ? QStringLiteral("save") : QStringLiteral("saveAction");
+  // The item's name as the site holds it.
+  const auto stored = [&] {
+    return json::stringOr(rig.section(scene ? "scenes" : "points")[json::toStd(id)].as_object(), "name");
+  };
+  rig.freezeOn(applied ? (scene ? QStringLiteral("scene") : QStringLiteral("op")) : QString());
+  QVERIFY(clickNamed(page, saveButton));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
+  QVERIFY(page->saveUnsure.value());
+  // Meanwhile the other client renames the item.
+  const Sent renamed = scene ? test::await(other->equipment().modifyScene(
+                                   id, SceneChange{peer, json::stringOr(other->model().sceneData(id), "icon"),
+                                                   json::stringOr(other->model().sceneData(id), "owner"),
+                                                   json::getObject(other->model().sceneData(id), "action")
+                                                       ? *json::getObject(other->model().sceneData(id), "action")
+                                                       : bj::object()}))
+                             : test::await(other->equipment().operate(id, bj::object{{"name", json::fromQ(peer)}}));
+  QVERIFY2(renamed.isAnswered(), qPrintable(renamed.word()));
+  QCOMPARE(stored(), peer);
+  QPointer<QWidget> cover;
+  if (covered) {
+    cover = new QWidget;
+    rig.root->navigator()->pushRoute(cover);
+    settle();
+    QVERIFY(!page->isVisible());
+  }
+  QVERIFY(rig.conn->reconnectNow());
+  QVERIFY(rig.loggedInAgain());
+  QVERIFY(waitUntil([&] { return page && !page->saveUnsure.value(); }));
+  if (covered) {
+    // Nothing is said over the page on top; the next save says it and sends nothing.
+    settle();
+    QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
+    Route::of(cover)->close();
+    settle();
+    QVERIFY(clickNamed(page, saveButton));
+  }
+  // Said beside what was typed, which stays; the controller keeps the other client's name.
+  QTRY_VERIFY(dialogShows(rig.root.get(), "reread_differs"));
+  const QString said = dialogText(rig.root.get());
+  QVERIFY2(said.contains(peer) && said.contains(typed), qPrintable(said));
+  QVERIFY(page);
+  QCOMPARE(page->findChild<ZelmoTextInput*>(scene ? "sceneName" : "nameInput")->editor()->text(), typed);
+  const auto heldName = [&] {
+    return scene ? json::stringOr(rig.conn->model().sceneData(id), "name")
+                 : json::stringOr(*rig.conn->model().pointData(id), "name");
+  };
+  QCOMPARE(heldName(), peer);
+  // A save before the notice was answered sends nothing.
+  if (auto* device = qobject_cast<ModifyDeviceSettingsPage*>(page.data()))
+    launch(device->_save());
+  else
+    launch(qobject_cast<ModifySceneSettingsPage*>(page.data())->save());
+  settle();
+  QCOMPARE(stored(), peer);
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
+  // Seen: the next save sends what was typed.
+  QVERIFY(clickNamed(page, saveButton));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(stored(), typed);
 }
 
 ZELMO_TEST_MAIN(TstUnknownOutcomes)

@@ -590,7 +590,7 @@ QCoro::Task<Sent> ApiImpl::initRtData() {
   Outcome<bj::object> energy = co_await _requestFuncData(funcMessage("rt_en", "get_data"));
   if (!energy) co_return Sent(energy);
   // A reply without meters is not one the values can be read from: the values held stay.
-  if (energy->empty()) co_return Sent::refused(QStringLiteral("bad_reply"));
+  if (energy->empty()) co_return Sent::refused(QString::fromLatin1(kNoRtMeters));
   if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   m_model->energy.get()->init(std::move(*energy));
   co_return Sent::answered({});

@@ -91,8 +91,10 @@ class ModelReads {
   // not sent ("invalid") outside a site.
   virtual QCoro::Task<Sent> initSiteData() = 0;
   virtual QCoro::Task<Sent> initUnitStatus() = 0;
-  // The real-time energy values; refused ("bad_reply") when the reply holds no meter, and
-  // the values held are kept unless the read is answered.
+  // The real-time energy values; refused `kNoRtMeters` when the reply is an empty map (the
+  // controller has no values to give), "bad_reply" when it is no map, and the values held
+  // are kept unless the read is answered.
+  static constexpr const char* kNoRtMeters = "no_meters";
   virtual QCoro::Task<Sent> initRtData() = 0;
   // The point list of the "Admin" account (not sent "no_right" to others).
   virtual QCoro::Task<Outcome<boost::json::object>> getPointList() = 0;

@@ -110,8 +110,9 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
   }
   deadline.stop();
   // A reply still missing is an answer that did not come.
-  const bool anyRefused = std::any_of(run->members.begin(), run->members.end(),
-                                      [](const Member& m) { return m.reply && m.reply->isRefused(); });
+  const int refusals = int(std::count_if(run->members.begin(), run->members.end(),
+                                         [](const Member& m) { return m.reply && m.reply->isRefused(); }));
+  const bool anyRefused = refusals > 0;
   failures += pending;
 
   GroupOperation result;
@@ -177,6 +178,12 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs
   for (const Member& m : run->members)
     if (m.wentOut() && (!m.judged() || (!m.shows && !read))) ++unjudged;
   result.unproven = std::min(std::max(0, failures - int(provenNot.size())), unjudged);
+  // Refused and unanswered alike, the members are named or counted together above: how
+  // many of each the replies hold is all that tells them apart.
+  if (anyRefused && failures > refusals && (!result.failed.isEmpty() || result.unproven > 0)) {
+    result.refusedReplies = refusals;
+    result.missingReplies = failures - refusals;
+  }
   qCWarning(lcApi) << "group operation:" << failures << "members did not answer \"OK\"; not taken by" << result.failed
                    << "silent" << result.silent << "unproven" << result.unproven;
   co_return R::answered(std::move(result));

@@ -33,6 +33,12 @@ struct GroupOperation {
   // How many more members may not hold it: the replies say so, and neither the members'
   // state nor the replies tell which ones.
   int unproven = 0;
+  // When the replies that were not "OK" were of both kinds, refusals and answers that never
+  // came: how many of each. Neither tells which member gave which (a missing reply shifts
+  // the later ones onto other members), so the members in `failed` and `unproven` are said
+  // with these counts, never each as refused or silent. Both zero otherwise.
+  int refusedReplies = 0;
+  int missingReplies = 0;
   bool allTook() const { return failed.isEmpty() && silent.isEmpty() && unproven == 0; }
   bool operator==(const GroupOperation&) const = default;
 };

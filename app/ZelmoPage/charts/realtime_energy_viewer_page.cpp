@@ -329,9 +329,10 @@ KeyedRegion* RealtimeEnergyViewerPage::makeRegion() {
                                           ZelmoColors::fontBlack, Qt::AlignCenter));
         });
         return;
-      case Stage::SettingsFailed:
-        // Without its settings the page cannot tell categories from meters: it says so and
-        // reads again on Retry.
+      case Stage::ReadFailed:
+        // The values, or the settings without which the page cannot tell categories from
+        // meters, could not be read: it says so, never that there is no data, and reads
+        // again on Retry.
         r.child(QStringLiteral("readFailed"), [this, &r] {
           return ReadFailedScreen::placed(ReadFailedScreen::retryInto(&r, [this] { launch(load()); }), 120);
         });
@@ -383,8 +384,10 @@ QCoro::Task<void> RealtimeEnergyViewerPage::load() {
   if (generation != m_loadGeneration) co_return;
   if (!read) {
     qCWarning(lcUi) << "real-time energy load failed:" << read.word();
-    // Unanswered is no controller without values.
-    m_stage.set(int(read.isUnknown() ? Stage::Timeout : Stage::NoData));
+    // Only a reply without meters says that there is nothing to show; unanswered, refused or
+    // not sent is no controller without values.
+    const bool none = read.isRefused() && read.word() == QLatin1String(ModelReads::kNoRtMeters);
+    m_stage.set(int(read.isUnknown() ? Stage::Timeout : none ? Stage::NoData : Stage::ReadFailed));
     co_return;
   }
   m_stage.set(int(Stage::SettingsLoading));
@@ -395,7 +398,7 @@ QCoro::Task<void> RealtimeEnergyViewerPage::load() {
     // the read-failed view: charted without them, categories would show as meters.
     if (!settings) {
       qCWarning(lcUi) << "report settings load failed:" << settings.word();
-      m_stage.set(int(settings.isUnknown() ? Stage::Timeout : Stage::SettingsFailed));
+      m_stage.set(int(settings.isUnknown() ? Stage::Timeout : Stage::ReadFailed));
       co_return;
     }
     m_reportSettings = std::move(settings).value();

@@ -43,7 +43,7 @@ class ZELMO_EXPORT RealtimeEnergyViewerPage : public ZelmoPage {
     static Source current();
   };
 
-  enum class Stage { Loading, NoData, SettingsLoading, Timeout, SettingsFailed, Ready };
+  enum class Stage { Loading, NoData, SettingsLoading, Timeout, ReadFailed, Ready };
 
   explicit RealtimeEnergyViewerPage(QWidget* parent = nullptr);
   explicit RealtimeEnergyViewerPage(Source source, QWidget* parent = nullptr);

@@ -436,6 +436,10 @@ QString GroupOperationPage::statusOf(const Outcome<GroupOperation>& outcome) {
   if (!outcome->failed.isEmpty()) lines << word("group_op_failed").arg(names(outcome->failed));
   if (!outcome->silent.isEmpty()) lines << word("group_op_silent").arg(names(outcome->silent));
   if (outcome->unproven > 0) lines << word("group_op_unproven").arg(outcome->unproven);
+  // Refused and unanswered members are said apart by how many of each, which is all the
+  // replies tell.
+  if (outcome->refusedReplies > 0 && outcome->missingReplies > 0)
+    lines << word("group_op_mixed").arg(outcome->refusedReplies).arg(outcome->missingReplies);
   return lines.join(QChar('\n'));
 }
 

@@ -27,7 +27,7 @@ using guest::ParamKind;
 using settings::LoadState;
 
 GuestRoomControlSettingsPage::GuestRoomControlSettingsPage(QWidget* parent)
-    : ZelmoPage(parent), fahrenheit(rsys().tempUnit() == QLatin1String("F")) {
+    : UnnamedEditorPage(parent), fahrenheit(rsys().tempUnit() == QLatin1String("F")) {
   setObjectName(QStringLiteral("guestRoomControlSettingsPage"));
   title = QStringLiteral("set_ctrl_param");
   setBackButton();
@@ -52,45 +52,62 @@ QWidget* GuestRoomControlSettingsPage::build() {
   return body;
 }
 
-QCoro::Task<void> GuestRoomControlSettingsPage::loadRecord() {
+QCoro::Task<std::optional<bj::object>> GuestRoomControlSettingsPage::readRecord() {
   ZelmoController* c = rsys().current();
-  load.set(LoadState::Loading);
-  bj::object got;
-  if (c) {
-    auto read = co_await alive(c->sites().getMasterGuestRoomControlParam());
-    if (read)
-      got = std::move(read).value();
-    else
-      qCWarning(lcUi) << "control parameters: not read:" << read.word();
+  if (!c) co_return std::nullopt;
+  auto read = co_await alive(c->sites().getMasterGuestRoomControlParam());
+  if (!read) {
+    qCWarning(lcUi) << "control parameters: not read:" << read.word();
+    co_return std::nullopt;
   }
-  // A failed read or a record without a member the page shows is not shown.
-  if (!guest::isCompleteRecord(got)) {
+  // A record without a member the page shows is not shown.
+  if (!guest::isCompleteRecord(*read)) co_return std::nullopt;
+  co_return std::move(read).value();
+}
+
+QCoro::Task<void> GuestRoomControlSettingsPage::loadRecord() {
+  load.set(LoadState::Loading);
+  std::optional<bj::object> got = co_await readRecord();
+  if (!got) {
     load.set(LoadState::Failed);
     co_return;
   }
-  record = std::move(got);
+  record = std::move(*got);
+  const bj::object shown = entriesOf(record);
   for (const auto& f : guest::paramFields()) {
-    const bj::value v = guest::fieldValue(record, f);
-    switch (f.kind) {
-      case ParamKind::Rcp:
-      case ParamKind::RemRentOp:
-        flags[f.id] = std::make_unique<Observable<bool>>(json::asBool(v).value_or(false));
-        break;
-      case ParamKind::CoolSp:
-      case ParamKind::HeatSp:
-        texts[f.id] = std::make_unique<Observable<QString>>(guest::setPointText(v, fahrenheit));
-        break;
-      case ParamKind::WinDelay:
-      case ParamKind::UnoccDelay:
-        texts[f.id] = std::make_unique<Observable<QString>>(QString::number(json::asInt(v).value_or(0)));
-        break;
-      default:
-        texts[f.id] = std::make_unique<Observable<QString>>(json::asString(v).value_or(QString()));
-        break;
-    }
+    if (const bj::value* flag = shown.if_contains(json::toStd(f.id) + "?"))
+      flags[f.id] = std::make_unique<Observable<bool>>(flag->is_bool() && flag->get_bool());
+    else
+      texts[f.id] = std::make_unique<Observable<QString>>(json::stringOr(shown, json::toStd(f.id)));
   }
   m_opened = entries();
   load.set(LoadState::Done);
+}
+
+bj::object GuestRoomControlSettingsPage::entriesOf(const bj::object& rec) const {
+  bj::object out;
+  for (const auto& f : guest::paramFields()) {
+    const bj::value v = guest::fieldValue(rec, f);
+    const std::string id = json::toStd(f.id);
+    switch (f.kind) {
+      case ParamKind::Rcp:
+      case ParamKind::RemRentOp:
+        out[id + "?"] = json::asBool(v).value_or(false);
+        break;
+      case ParamKind::CoolSp:
+      case ParamKind::HeatSp:
+        out[id] = json::fromQ(guest::setPointText(v, fahrenheit));
+        break;
+      case ParamKind::WinDelay:
+      case ParamKind::UnoccDelay:
+        out[id] = json::fromQ(QString::number(json::asInt(v).value_or(0)));
+        break;
+      default:
+        out[id] = json::fromQ(json::asString(v).value_or(QString()));
+        break;
+    }
+  }
+  return out;
 }
 
 bj::object GuestRoomControlSettingsPage::entries() const {
@@ -193,8 +210,6 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->sites().setMasterGuestRoomControlParam(out);
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       // Saved: the page takes the record and closes. Without answer it reads the parameters
       // once the link is back.
       .after =
@@ -206,10 +221,13 @@ QCoro::Task<void> GuestRoomControlSettingsPage::save() {
   }));
 }
 
-QCoro::Task<bool> GuestRoomControlSettingsPage::rereadStored() {
-  co_await loadRecord();
-  refreshPage();
-  co_return load.value() == LoadState::Done;
+QCoro::Task<StoredRead> GuestRoomControlSettingsPage::readStored() {
+  std::optional<bj::object> got = co_await readRecord();
+  if (!got) co_return std::nullopt;
+  // The next save changes the record as the controller holds it now.
+  record = std::move(*got);
+  const bj::object known = std::exchange(m_opened, entriesOf(record)).value_or(bj::object());
+  co_return jsonDifferences(*m_opened, entries(), known);
 }
 
 }  // namespace zelmo

@@ -7,13 +7,13 @@
 #include <map>
 #include <memory>
 
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT GuestRoomControlSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit GuestRoomControlSettingsPage(QWidget* parent = nullptr);
@@ -31,13 +31,19 @@ class ZELMO_EXPORT GuestRoomControlSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The parameters as the controller holds them beside the entries, which stay; the next
+  // save changes what it holds.
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QCoro::Task<void> loadRecord();
   QWidget* sections();
   // Every field's text and switch, by field id.
   boost::json::object entries() const;
+  // The same of a record.
+  boost::json::object entriesOf(const boost::json::object& record) const;
+  // The record as the controller holds it; none when it could not be read (or is incomplete).
+  QCoro::Task<std::optional<boost::json::object>> readRecord();
   std::optional<boost::json::object> m_opened;
 };
 

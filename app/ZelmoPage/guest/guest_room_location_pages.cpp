@@ -34,7 +34,7 @@ using pageparts::divider;
 
 // ---- the list -------------------------------------------------------------------------
 
-GuestRoomLocationSettingsPage::GuestRoomLocationSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+GuestRoomLocationSettingsPage::GuestRoomLocationSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("guestRoomLocationSettingsPage"));
   title = QStringLiteral("locations");
   setBackButton();
@@ -131,13 +131,13 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::loadAll() {
   listRefresh.bump();
 }
 
-QCoro::Task<bool> GuestRoomLocationSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> GuestRoomLocationSettingsPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
+  if (!c) co_return std::nullopt;
   Outcome<bj::object> doc = co_await alive(guest::readDocument(*c, m_startNew));
-  if (!doc) co_return false;
+  if (!doc) co_return std::nullopt;
   takeStored(std::move(doc).value());
-  co_return true;
+  co_return QList<HeldDifference>{};
 }
 
 void GuestRoomLocationSettingsPage::takeStored(bj::object stored) {
@@ -191,8 +191,6 @@ QCoro::Task<void> GuestRoomLocationSettingsPage::store(bj::object changed, QStri
   ++m_saving;
   const Sent sent = co_await alive(editFlow({
       .send = [changed] { return saveStored(changed); },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       // The list shows what the controller holds: the change, or the list as it was.
       .after =
           [self, changed, keys](const Sent& outcome) {
@@ -256,7 +254,7 @@ void GuestRoomLocationSettingsPage::openEditor(const std::optional<QString>& key
 
 ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettingsPage& list, std::optional<int> entry,
                                                          QWidget* parent)
-    : ZelmoPage(parent), m_listPage(&list), m_document(list.document), m_listKeys(list.entryKeys()), m_entry(entry) {
+    : EditorPage(parent), m_listPage(&list), m_document(list.document), m_listKeys(list.entryKeys()), m_entry(entry) {
   setObjectName(QStringLiteral("modifyGuestRoomLocationPage"));
   title = m_entry ? QStringLiteral("edit_location") : QStringLiteral("add_location");
   name.set(m_entry ? guest::locationNameAt(m_document, *m_entry) : QString());
@@ -348,14 +346,6 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
         guest::putLocation(*changed, self->m_entry, self->name.value(), self->members);
         co_return co_await saveStored(*changed);
       },
-      .readStored = [this] { return rereadStored(); },
-      // A location that keeps the name it is stored with keeps it, even where another has it too.
-      .names = NameCheck(
-          [self] { return self ? self->name.value() : QString(); },
-          [self] { return self ? guest::otherLocationNames(self->m_document, self->m_entry) : QStringList(); },
-          [self] {
-            return self && self->m_entry ? guest::locationNameAt(self->m_document, *self->m_entry) : QString();
-          }),
       // Saved: the sheet and the location list close, the word stays over what is left.
       // Otherwise the editor stays open with what was entered.
       .after =
@@ -375,26 +365,44 @@ QString ModifyGuestRoomLocationPage::wrongEntry() const {
   return {};
 }
 
-QCoro::Task<bool> ModifyGuestRoomLocationPage::rereadStored() {
+NameCheck ModifyGuestRoomLocationPage::names() const {
+  QPointer<const ModifyGuestRoomLocationPage> self = this;
+  return NameCheck(
+      [self] { return self ? self->name.value() : QString(); },
+      [self] { return self ? guest::otherLocationNames(self->m_document, self->m_entry) : QStringList(); },
+      [self] { return self && self->m_entry ? guest::locationNameAt(self->m_document, *self->m_entry) : QString(); });
+}
+
+QCoro::Task<StoredRead> ModifyGuestRoomLocationPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
+  if (!c) co_return std::nullopt;
   Outcome<bj::object> doc = co_await alive(guest::readDocument(*c, m_listPage && m_listPage->startedNew()));
-  if (!doc) co_return false;
+  if (!doc) co_return std::nullopt;
+  const bj::object before = std::exchange(m_document, *doc);
+  if (m_listPage) m_listPage->takeStored(std::move(*doc));
+  m_listKeys = m_listPage ? m_listPage->entryKeys() : QStringList();
   // A new location that the controller stored is found by its name: the editor edits it
   // from now on, so that a second save changes it rather than adding it again.
   if (!m_entry) {
-    const QList<int> entries = guest::locationEntries(*doc);
-    for (int entry : entries)
-      if (guest::locationNameAt(*doc, entry) == name.value() && guest::locationRoomsAt(*doc, entry) == members) {
+    for (int entry : guest::locationEntries(m_document))
+      if (guest::locationNameAt(m_document, entry) == name.value() &&
+          guest::locationRoomsAt(m_document, entry) == members) {
         m_entry = entry;
         setTitle(QStringLiteral("edit_location"));
         break;
       }
+    co_return QList<HeldDifference>{};
   }
-  m_document = *doc;
-  if (m_listPage) m_listPage->takeStored(std::move(*doc));
-  m_listKeys = m_listPage ? m_listPage->entryKeys() : QStringList();
-  co_return true;
+  if (!guest::locationEntries(m_document).contains(*m_entry))
+    co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name.value()}};
+  const auto rooms = [](const boost::json::object& doc, int entry) {
+    return guest::locationRoomsAt(doc, entry).value_or(QStringList()).join(QStringLiteral(", "));
+  };
+  const bool knew = guest::locationEntries(before).contains(*m_entry);
+  co_return differences({HeldField{QStringLiteral("name"), guest::locationNameAt(m_document, *m_entry), name.value(),
+                                   knew ? guest::locationNameAt(before, *m_entry) : QString()},
+                         HeldField{QStringLiteral("guest_rooms"), rooms(m_document, *m_entry),
+                                   members.join(QStringLiteral(", ")), knew ? rooms(before, *m_entry) : QString()}});
 }
 
 }  // namespace zelmo

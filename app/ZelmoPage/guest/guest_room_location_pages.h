@@ -9,13 +9,13 @@
 
 #include "ZelmoLib/selection_map.h"
 #include "ZelmoWidget/kit/lists.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT GuestRoomLocationSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit GuestRoomLocationSettingsPage(QWidget* parent = nullptr);
@@ -51,7 +51,9 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The document read again after a move or delete without answer: every card shows what
+  // the controller holds (the list holds no entries of its own beside them).
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QCoro::Task<void> loadAll();
@@ -71,7 +73,7 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public ZelmoPage {
   QHash<QString, QString> m_listLabels;
 };
 
-class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyGuestRoomLocationPage : public EditorPage {
   Q_OBJECT
  public:
   // Works on a copy of `document`; `list` takes the stored document after a save. `entry`:
@@ -90,7 +92,11 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The location as the controller holds it beside the entries, which stay; a new location
+  // the save stored is found by its name and rooms and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // A location that keeps the name it is stored with keeps it, even where another has it too.
+  NameCheck names() const override;
 
  private:
   void syncMembers();

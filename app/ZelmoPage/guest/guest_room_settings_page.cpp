@@ -24,7 +24,7 @@ namespace zelmo {
 namespace bj = boost::json;
 using settings::LoadState;
 
-GuestRoomSettingsPage::GuestRoomSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+GuestRoomSettingsPage::GuestRoomSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("guestRoomSettingsPage"));
   title = QStringLiteral("guest_rooms");
   setBackButton();
@@ -178,8 +178,6 @@ QCoro::Task<void> GuestRoomSettingsPage::save() {
         if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await self->sendRooms();
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       .after =
           [self](const Sent& sent) {
             if (!self) return;
@@ -240,30 +238,34 @@ QCoro::Task<Sent> GuestRoomSettingsPage::sendRooms() {
   co_return saved;
 }
 
-QCoro::Task<bool> GuestRoomSettingsPage::rereadStored() {
-  // The rooms and their arrangement as the controller holds them; the page's own changes
-  // go, but for those of a save that never went out.
-  std::optional<Unsent> kept = std::exchange(m_unsent, std::nullopt);
+QCoro::Task<StoredRead> GuestRoomSettingsPage::readStored() {
+  // What the page holds, and what it knew the controller to hold.
+  const bj::object known = m_opened ? m_opened->at(0).as_object() : document;
+  Unsent entered{document, rearranged, removed, QString()};
+  if (std::optional<Unsent> unsent = std::exchange(m_unsent, std::nullopt)) entered = std::move(*unsent);
   removed.clear();
   rearranged.clear();
   co_await loadAll();
   if (load.value() != LoadState::Done) {
-    m_unsent = std::move(kept);
-    co_return false;
+    document = std::move(entered.document);
+    rearranged = std::move(entered.rearranged);
+    removed = std::move(entered.removed);
+    if (!entered.asked.isEmpty()) m_unsent = Unsent{document, rearranged, removed, entered.asked};
+    co_return std::nullopt;
   }
-  if (kept) {
-    ZelmoController* c = rsys().current();
-    const QStringList units = c ? c->model().unitNameList() : QStringList();
-    document = std::move(kept->document);
-    // The unit whose deletion got no answer leaves the document too once it is gone.
-    if (!units.contains(kept->asked)) guest::forgetRoom(document, kept->asked);
-    for (const QString& unit : kept->removed)
-      if (units.contains(unit)) removed << unit;
-    for (const QString& unit : kept->rearranged)
-      if (units.contains(unit)) rearranged << unit;
-    refreshPage();
-  }
-  co_return true;
+  const bj::object held = document;
+  ZelmoController* c = rsys().current();
+  const QStringList units = c ? c->model().unitNameList() : QStringList();
+  document = std::move(entered.document);
+  // The unit whose deletion got no answer leaves the document too once it is gone.
+  if (!entered.asked.isEmpty() && !units.contains(entered.asked)) guest::forgetRoom(document, entered.asked);
+  for (const QString& unit : std::as_const(entered.removed))
+    if (units.contains(unit)) removed << unit;
+  for (const QString& unit : std::as_const(entered.rearranged))
+    if (units.contains(unit)) rearranged << unit;
+  refreshPage();
+  if (held == document || held == known) co_return QList<HeldDifference>{};
+  co_return QList<HeldDifference>{{QStringLiteral("guest_rooms"), QString(), QString()}};
 }
 
 }  // namespace zelmo

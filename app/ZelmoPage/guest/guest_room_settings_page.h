@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "ZelmoWidget/kit/lists.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT GuestRoomSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit GuestRoomSettingsPage(QWidget* parent = nullptr);
@@ -36,7 +36,10 @@ class ZELMO_EXPORT GuestRoomSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The rooms and their arrangement as the controller holds them; the page's edits stay (of
+  // a save that stopped halfway, those never sent), and a document the controller holds
+  // changed meanwhile is named.
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   // The edits a save leaves when its answer stops coming before all of it went out.

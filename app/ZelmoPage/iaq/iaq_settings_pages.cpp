@@ -151,25 +151,22 @@ QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
 
 ModifyIaqMonitoringSettingsPage::ModifyIaqMonitoringSettingsPage(RefreshHolder& listRefresh,
                                                                  std::optional<QString> selected, QWidget* parent)
-    : ZelmoPage(parent), selectedId(std::move(selected)), m_listRefresh(&listRefresh) {
+    : EditorPage(parent), selectedId(std::move(selected)), m_listRefresh(&listRefresh) {
   setObjectName(QStringLiteral("modifyIaqMonitoringSettingsPage"));
   title = selectedId ? QStringLiteral("edit_iaq_room") : QStringLiteral("add_iaq_room");
   setBackButton();
   ZelmoController* c = rsys().current();
   if (selectedId && c)
     if (const bj::object* room = c->sites().roomIaqData(*selectedId)) {
-      name.set(json::stringOr(*room, "name"));
-      if (const bj::object* data = json::getObject(*room, "data"))
-        for (const auto& [pid, pair] : *data) {
-          const auto* a = pair.if_array();
-          IaqDeviceEntry e{json::toQ(pid), 0, 0};
-          if (a && a->size() == 2) {
-            e.first = json::asNumber((*a)[0]).value_or(0);
-            e.second = json::asNumber((*a)[1]).value_or(0);
-          }
-          devices.push_back(e);
-          unavailable << e.pointId;
-        }
+      const bj::array stored = entriesOf(*room);
+      name.set(json::asString(stored.at(0)).value_or(QString()));
+      for (std::size_t i = 1; i < stored.size(); ++i) {
+        const bj::array& d = stored[i].as_array();
+        const IaqDeviceEntry e{json::asString(d[0]).value_or(QString()), json::asNumber(d[1]).value_or(0),
+                               json::asNumber(d[2]).value_or(0)};
+        devices.push_back(e);
+        unavailable << e.pointId;
+      }
     }
   m_opened = entries();
 }
@@ -177,6 +174,18 @@ ModifyIaqMonitoringSettingsPage::ModifyIaqMonitoringSettingsPage(RefreshHolder& 
 bj::array ModifyIaqMonitoringSettingsPage::entries() const {
   bj::array out{json::fromQ(name.value())};
   for (const IaqDeviceEntry& d : devices) out.push_back(bj::array{json::fromQ(d.pointId), d.first, d.second});
+  return out;
+}
+
+bj::array ModifyIaqMonitoringSettingsPage::entriesOf(const bj::object& room) {
+  bj::array out{json::fromQ(json::stringOr(room, "name"))};
+  if (const bj::object* data = json::getObject(room, "data"))
+    for (const auto& [pid, pair] : *data) {
+      const auto* a = pair.if_array();
+      const bool both = a && a->size() == 2;
+      out.push_back(bj::array{bj::value(pid), both ? json::asNumber((*a)[0]).value_or(0) : 0.0,
+                              both ? json::asNumber((*a)[1]).value_or(0) : 0.0});
+    }
   return out;
 }
 
@@ -247,10 +256,25 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::removeDevice(QString pointId)
   devicesRefresh.bump();
 }
 
-QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
+NameCheck ModifyIaqMonitoringSettingsPage::names() const {
+  QPointer<const ModifyIaqMonitoringSettingsPage> self = this;
+  return NameCheck([self] { return self ? self->name.value() : QString(); },
+                   [self] {
+                     QStringList others;
+                     ZelmoController* c = rsys().current();
+                     if (self && c)
+                       for (const QString& room : c->sites().roomIaqList())
+                         if (const bj::object* r = c->sites().roomIaqData(room); r && room != self->selectedId)
+                           others << json::stringOr(*r, "name");
+                     return others;
+                   });
+}
+
+QCoro::Task<StoredRead> ModifyIaqMonitoringSettingsPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return true;
-  if (!(co_await c->sites().loadRoomIaqData())) co_return false;
+  if (!c) co_return std::nullopt;
+  if (!(co_await c->sites().loadRoomIaqData())) co_return std::nullopt;
+  if (m_listRefresh) m_listRefresh->bump();
   // A new room that the controller made is found by its name and devices: the editor edits
   // it from now on, so that a second save changes it rather than being refused for the name.
   if (!selectedId) {
@@ -267,10 +291,29 @@ QCoro::Task<bool> ModifyIaqMonitoringSettingsPage::rereadStored() {
       if (stored != entered) continue;
       selectedId = id;
       setTitle(QStringLiteral("edit_iaq_room"));
+      m_opened = entriesOf(*room);
       break;
     }
+    co_return QList<HeldDifference>{};
   }
-  co_return true;
+  const bj::object* room = c->sites().roomIaqData(*selectedId);
+  if (!room) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name.value()}};
+  const bj::array known = std::exchange(m_opened, entriesOf(*room));
+  const bj::array entered = entries();
+  // The devices with their thresholds, by the devices' names.
+  const auto devicesText = [](const bj::array& e) {
+    QStringList out;
+    for (std::size_t i = 1; i < e.size(); ++i) {
+      const bj::array& d = e[i].as_array();
+      out << QStringLiteral("%1 (%2/%3)")
+                 .arg(deviceName(json::asString(d[0]).value_or(QString())), json::writeQ(d[1]), json::writeQ(d[2]));
+    }
+    return out.join(QStringLiteral(", "));
+  };
+  const auto nameOf = [](const bj::array& e) { return json::asString(e.at(0)).value_or(QString()); };
+  co_return differences(
+      {HeldField{QStringLiteral("name"), nameOf(m_opened), nameOf(entered), nameOf(known)},
+       HeldField{QStringLiteral("device"), devicesText(m_opened), devicesText(entered), devicesText(known)}});
 }
 
 QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
@@ -286,20 +329,14 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
   const std::optional<QString> id = selectedId;
-  EditSteps named = steps([c, id, entered, data]() -> QCoro::Task<Sent> {
-    if (id) return c->sites().modifyRoomIaq(*id, entered, data);
-    return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
-      co_return (co_await std::move(added)).then([](QString) { return Done{}; });
-    }(c->sites().addRoomIaq(entered, data));
-  });
-  named.names = NameCheck([entered] { return entered; },
-                          [c, id] {
-                            QStringList others;
-                            for (const QString& room : c->sites().roomIaqList())
-                              if (const bj::object* r = c->sites().roomIaqData(room); r && room != id)
-                                others << json::stringOr(*r, "name");
-                            return others;
-                          });
+  EditSteps named = steps(
+      [c, id, entered, data]() -> QCoro::Task<Sent> {
+        if (id) return c->sites().modifyRoomIaq(*id, entered, data);
+        return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
+          co_return (co_await std::move(added)).then([](QString) { return Done{}; });
+        }(c->sites().addRoomIaq(entered, data));
+      },
+      false);
   co_await alive(editFlow(std::move(named)));
 }
 
@@ -309,20 +346,19 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_iaq_room"), name.value()));
   if (answer != true) co_return;
-  co_await alive(editFlow(steps([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); })));
+  co_await alive(editFlow(steps([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); }, true)));
 }
 
-EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>()> change) {
+EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>()> change, bool removes) {
   // A change made closes the editor and the list is read again; otherwise the editor stays
   // with what was entered.
   QPointer<RefreshHolder> list = m_listRefresh;
   return {.send = std::move(change),
-          .readStored = [this] { return rereadStored(); },
-          .names = NameCheck::unnamed(),
           .reread =
               [list] {
                 if (list) list->bump();
-              }};
+              },
+          .removes = removes};
 }
 
 // ---- the device card -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZelmoLib/iaq/iaq_device.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "app_export.h"
@@ -45,7 +46,7 @@ struct IaqDeviceEntry {
   double second = 0;
 };
 
-class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   ModifyIaqMonitoringSettingsPage(RefreshHolder& listRefresh, std::optional<QString> selectedId = std::nullopt,
@@ -70,12 +71,17 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public ZelmoPage {
  private:
   // The name and the devices with their thresholds, as the editor holds them.
   boost::json::array entries() const;
+  // The same of a room as the controller holds it.
+  static boost::json::array entriesOf(const boost::json::object& room);
   boost::json::array m_opened;
   // A room change through `editFlow`: made, the editor closes and the list is read again.
-  EditSteps steps(std::function<QCoro::Task<Sent>()> change);
-  // After a change without answer: the rooms the controller holds, read again for the
-  // name check of the next save.
-  QCoro::Task<bool> rereadStored();
+  EditSteps steps(std::function<QCoro::Task<Sent>()> change, bool removes);
+  // After a change without answer: the rooms the controller holds, read again (also for the
+  // name check of the next save), and the room beside the entries, which stay; a new room
+  // the save made is found by its name and devices and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another room.
+  NameCheck names() const override;
   QPointer<RefreshHolder> m_listRefresh;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/program_commands.h"
@@ -78,6 +79,11 @@ void AutomaticChangeoverPage::openEditor(std::optional<QString> id) {
 
 // ---- ModifyChangeoverPage ---------------------------------------------------------------------
 
+bj::value ModifyChangeoverPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyChangeoverPage(m_list, id).entries();
+}
+
 bj::value ModifyChangeoverPage::entries() const {
   return bj::object{{"name", json::fromQ(name.value())},
                     {"mode", json::fromQ(mode.value())},
@@ -104,11 +110,12 @@ ModifyChangeoverPage::ModifyChangeoverPage(ProgramListPage* list, std::optional<
     for (const QString& p : members) selection.insert(p, true);
   }
   memberSelection.set(selection);
-  QStringList taken;
+  QSet<QString> taken;
   for (const auto& m : all) {
     const bj::object* rec = m.value().if_object();
     if (!rec || (m_id && json::toQ(m.key()) == *m_id)) continue;
-    if (const bj::array* p = json::getArray(*rec, "points")) taken += json::toStringList(*p);
+    if (const bj::array* p = json::getArray(*rec, "points"))
+      for (const QString& id : json::toStringList(*p)) taken.insert(id);
   }
   if (ZelmoController* c = rsys().current())
     for (const QString& pid : c->model().pointIdList()) {

@@ -49,6 +49,7 @@ class ZELMO_EXPORT ModifyChangeoverPage : public ProgramEditor {
  protected:
   QWidget* build() override;
   boost::json::value entries() const override;
+  boost::json::value storedEntries(const QString& id) const override;
 
  private:
   void selectionChanged();

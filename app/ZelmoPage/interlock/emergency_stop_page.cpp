@@ -74,8 +74,9 @@ void EmergencyStopPage::openEditor(std::optional<QString> id) {
 }
 
 void EmergencyStopPage::add() {
+  // The limit counts the programs listed: none are known before the list was read.
+  if (!loadedOnce()) return;
   rsys().popPage();
-  if (!loadedOnce() && load.value() == int(Load::Running)) return;
   if (programs.size() >= 4) {
     launch([](QPointer<EmergencyStopPage> self) -> QCoro::Task<void> {
       if (!self) co_return;
@@ -87,6 +88,11 @@ void EmergencyStopPage::add() {
 }
 
 // ---- ModifyEmergencyStopPage ------------------------------------------------------------------
+
+bj::value ModifyEmergencyStopPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyEmergencyStopPage(m_list, m_pointList, id).entries();
+}
 
 bj::value ModifyEmergencyStopPage::entries() const {
   bj::array targets;

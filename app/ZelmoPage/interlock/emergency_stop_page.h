@@ -54,6 +54,7 @@ class ZELMO_EXPORT ModifyEmergencyStopPage : public ProgramEditor {
  protected:
   QWidget* build() override;
   boost::json::value entries() const override;
+  boost::json::value storedEntries(const QString& id) const override;
 
  private:
   void triggerChanged();

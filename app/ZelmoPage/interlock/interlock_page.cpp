@@ -128,6 +128,11 @@ ModifyInterlockPage::ModifyInterlockPage(ProgramListPage* list, bj::object sched
   connect(&pageRefresh, &ObservableBase::changed, this, [this] { keepNInRange(true); });
 }
 
+bj::value ModifyInterlockPage::storedEntries(const QString& id) const {
+  // (an editor of the program as the list holds it, never shown)
+  return ModifyInterlockPage(m_list, m_schedule, id).entries();
+}
+
 bj::value ModifyInterlockPage::entries() const {
   return bj::object{{"name", json::fromQ(name.value())}, {"choice", json::fromQ(choice.value())},
                     {"n", json::fromQ(n.value())},       {"timer", json::fromQ(timer.value())},
@@ -322,6 +327,8 @@ bool ModifyInterlockPage::provenAbsent(const QString& target) const {
     return read && !read->contains(json::toStd(target));
   }
   if (target.startsWith(QLatin1String("grp"))) return missingFrom(c->model().groupIdList());
+  // A point held is found at once; the list of thousands is made only for one that is not.
+  if (c->model().hasPoint(json::toStd(target))) return false;
   return missingFrom(c->model().pointIdList());
 }
 

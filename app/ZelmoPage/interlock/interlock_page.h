@@ -57,6 +57,7 @@ class ZELMO_EXPORT ModifyInterlockPage : public ProgramEditor {
  protected:
   QWidget* build() override;
   boost::json::value entries() const override;
+  boost::json::value storedEntries(const QString& id) const override;
 
  private:
   // Moves the keyboard to the shown control `name` once the columns are built again.

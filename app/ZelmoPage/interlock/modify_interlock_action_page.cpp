@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -52,11 +53,14 @@ ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QSt
   selected.set(m_target);
   const QString question = QStringLiteral("assets/icons/question.svg");
   if (ZelmoController* c = rsys().current()) {
+    PointRows rows(ZelmoIcons::pointIconMap(), question);
     for (const QString& id : c->model().pointIdList()) {
       auto p = c->model().pointData(id);
-      if (!p || !kOperable.contains(json::stringOr(*p, "type"))) continue;
-      const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon")).value_or(question);
-      m_targets[json::toStd(id)] = target(json::stringOr(*p, "name"), icon, bj::array{json::fromQ(id)});
+      const std::string_view type = p ? PointRows::text(*p, "type") : std::string_view();
+      if (!kOperable.contains(QLatin1StringView(type.data(), qsizetype(type.size())))) continue;
+      bj::object row = rows.row(*p);
+      row["point"] = bj::array{json::fromQ(id)};
+      m_targets[json::toStd(id)] = std::move(row);
     }
     for (const QString& id : c->model().groupIdList()) {
       const bj::object g = c->model().groupData(id);
@@ -114,7 +118,9 @@ QWidget* ModifyInterlockActionPage::build() {
     const int t = r.watch(tab);
     const QString chosen = r.watch(selected);
     if (adding) {
-      r.child(QStringLiteral("targets#") + QString::number(t) + QChar('#') + chosen, [&] {
+      // The menu of a tab is kept while its choice changes: at thousands of points making it
+      // again for each choice would cost a walk of them all.
+      QWidget* targets = r.child(QStringLiteral("targets#") + QString::number(t), [&] {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -139,6 +145,10 @@ QWidget* ModifyInterlockActionPage::build() {
         v->addWidget(programDivider());
         return w;
       });
+      // A choice set from outside the menu (a tab's reset) shows in it; its own it shows itself.
+      if (auto* menu = targets->findChild<ZelmoPopupMenu*>(QStringLiteral("targetMenu"));
+          menu && menu->chosenKey() != chosen)
+        menu->choose(chosen);
     }
     if (chosen != m_madeFor || (!m_editor && !chosen.isEmpty())) {
       QStringList points;

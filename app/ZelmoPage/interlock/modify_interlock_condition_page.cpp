@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -184,15 +185,15 @@ void ModifyInterlockConditionPage::getListData() {
   m_cmpMenu = {};
   ZelmoController* c = rsys().current();
   if (!c) return;
+  PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
   for (const QString& id : c->model().pointIdList()) {
     auto p = c->model().pointData(id);
     if (!p) continue;
-    const QString t = json::stringOr(*p, "type");
+    const std::string_view t = PointRows::text(*p, "type");
     if ((t == "Value" && json::isTrue(*p, "no_intlock")) || t == "Refrige") continue;
     if (t == "Ac" && json::isTrue(*p, "ir")) continue;
     if (t == "Shutter" || t == "SMeter") continue;
-    const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*p, "icon")).value_or(kQuestion);
-    bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))}, {"icon", json::fromQ(icon)}};
+    bj::object entry = rows.row(*p);
     if (t == "Ac" || t == "Chiller" || t == "Value" || t == "Level" || t == "LevelSw")
       m_cmpMenu[json::toStd(id)] = entry;
     m_pointMenu[json::toStd(id)] = std::move(entry);

@@ -40,9 +40,16 @@ ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWid
   back->setObjectName(QStringLiteral("backButton"));
   leading = back;
   setLent(back);
-  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { add(); },
+  // A new program is checked against the programs listed: no editor opens on a list that was
+  // never read.
+  auto* plus = new StdIconButton(QStringLiteral("assets/icons/add.svg"),
+                                 [this] {
+                                   if (m_loadedOnce) add();
+                                 },
                                  {.size = 26, .color = ZelmoColors::active});
   plus->setObjectName(QStringLiteral("addButton"));
+  plus->setEnabled(false);
+  connect(&load, &ObservableBase::changed, plus, [this, plus] { plus->setEnabled(m_loadedOnce); });
   actions = {plus};
   setLent(plus);
   connect(&listRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
@@ -131,7 +138,7 @@ QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
 // ---- ProgramEditor ----------------------------------------------------------------------------
 
 ProgramEditor::ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
-    : ZelmoPage(parent), m_list(list), m_id(std::move(id)) {}
+    : EditorPage(parent), m_list(list), m_id(std::move(id)) {}
 
 const bj::object* ProgramEditor::listed() const {
   return m_list && m_id ? json::getObject(m_list->programs, json::toStd(*m_id)) : nullptr;
@@ -210,37 +217,33 @@ QCoro::Task<void> ProgramEditor::send(bool remove) {
   co_await (remove ? self->remove() : self->save());
 }
 
+NameCheck ProgramEditor::names() const {
+  QPointer<const ProgramEditor> self = this;
+  return NameCheck([self] { return self ? self->m_sentName : QString(); },
+                   [self] {
+                     QStringList others;
+                     if (self && self->m_list)
+                       for (const auto& [id, p] : self->m_list->programs)
+                         if (const bj::object* rec = p.if_object();
+                             rec && (!self->m_id || json::toQ(id) != *self->m_id))
+                           others << json::stringOr(*rec, "name");
+                     return others;
+                   },
+                   [self] {
+                     const bj::object* rec = self ? self->listed() : nullptr;
+                     return rec ? json::stringOr(*rec, "name") : QString();
+                   });
+}
+
 EditSteps ProgramEditor::programSteps(std::function<QCoro::Task<Sent>()> send, const QString& sentName) {
   QPointer<ProgramEditor> self = this;
-  // A program saved under a name is checked against the other programs of the list; one that
-  // keeps the name it is stored with keeps it, even where another has it too.
-  NameCheck names = sentName.isNull() ? NameCheck::unnamed()
-                                      : NameCheck([sentName] { return sentName; },
-                                                  [self] {
-                                                    QStringList others;
-                                                    if (self && self->m_list)
-                                                      for (const auto& [id, p] : self->m_list->programs)
-                                                        if (const bj::object* rec = p.if_object();
-                                                            rec && (!self->m_id || json::toQ(id) != *self->m_id))
-                                                          others << json::stringOr(*rec, "name");
-                                                    return others;
-                                                  },
-                                                  [self] {
-                                                    const bj::object* rec = self ? self->listed() : nullptr;
-                                                    return rec ? json::stringOr(*rec, "name") : QString();
-                                                  });
-  EditSteps steps{.readStored = [self]() -> QCoro::Task<bool> {
-                    if (!self) co_return false;
-                    co_return co_await self->rereadStored();
-                  },
-                  .names = std::move(names)};
-  steps.send = [self, send = std::move(send), sentName]() -> QCoro::Task<Sent> {
+  m_sentName = sentName;
+  EditSteps steps{.removes = sentName.isNull()};
+  steps.send = [self, send = std::move(send)]() -> QCoro::Task<Sent> {
     if (self) {
       self->m_listedAtSend.clear();
       if (self->m_list)
         for (const auto& m : self->m_list->programs) self->m_listedAtSend.append(json::toQ(m.key()));
-      self->m_sentName = sentName;
-      self->m_recordAtSend = self->listed() ? bj::value(*self->listed()) : bj::value();
     }
     co_return co_await send();
   };
@@ -250,38 +253,43 @@ EditSteps ProgramEditor::programSteps(std::function<QCoro::Task<Sent>()> send, c
   return steps;
 }
 
-QCoro::Task<bool> ProgramEditor::rereadStored() {
+QCoro::Task<StoredRead> ProgramEditor::readStored() {
   QPointer<ProgramEditor> self = this;
   QPointer<ProgramListPage> list = m_list;
-  if (!list) co_return true;
+  if (!list || m_replaced) co_return std::nullopt;
   const bool read = co_await list->reloadNow();
-  if (!read || !self || !list || m_replaced) co_return read;
-  std::optional<QString> held = m_id;
-  if (m_id && !list->programs.contains(json::toStd(*m_id))) {
-    // Deleted: there is nothing left to edit.
-    m_replaced = true;
-    close();
-    co_return true;
-  }
-  if (m_id && m_recordAtSend == list->programs.at(json::toStd(*m_id))) {
-    // The controller holds the program as it was: the change was not made, and the entries
-    // stay for another save.
-    co_return true;
-  }
+  if (!self) throw PageGone();
+  if (!read || !list) co_return std::nullopt;
+  const bj::value entered = entries();
   if (!m_id) {
+    std::optional<QString> made;
     for (const auto& m : list->programs) {
       const QString id = json::toQ(m.key());
       const bj::object* rec = m.value().if_object();
-      if (rec && !m_listedAtSend.contains(id) && json::stringOr(*rec, "name") == m_sentName) held = id;
+      if (rec && !m_listedAtSend.contains(id) && json::stringOr(*rec, "name") == m_sentName) made = id;
     }
     // The add was not made: the entries stay for another save, checked against the new list.
-    if (!held) co_return true;
+    if (!made) co_return QList<HeldDifference>{};
+    const bj::value held = storedEntries(*made);
+    if (held == entered) {
+      // Made as entered: its own editor (with "delete") takes this one's place, losing nothing.
+      m_replaced = true;
+      const PageController::Unasked replaced(rsys().pageController);
+      list->openEditor(made);
+      co_return QList<HeldDifference>{};
+    }
+    // Made and changed since: this editor edits it from now on.
+    m_id = made;
   }
-  m_replaced = true;
-  // (the entries gave way to what the controller holds: nothing to ask)
-  const PageController::Unasked replaced(rsys().pageController);
-  list->openEditor(held);
-  co_return true;
+  if (!list->programs.contains(json::toStd(*m_id)))
+    co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), json::stringOr(entered.as_object(), "name")}};
+  // The entries stay; what the controller holds is what a later change is told against.
+  const bj::value held = storedEntries(*m_id);
+  const std::optional<bj::value> known = std::exchange(m_opened, held);
+  const bj::object* knownObject = known ? known->if_object() : nullptr;
+  co_return jsonDifferences(held.is_object() ? held.get_object() : bj::object(),
+                            entered.is_object() ? entered.get_object() : bj::object(),
+                            knownObject ? *knownObject : bj::object());
 }
 
 void ProgramEditor::close() {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "app_export.h"
 
@@ -37,7 +38,7 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
 
   // The tile tap: closes an open editor and opens one for `id` (none: a new program).
   virtual void openEditor(std::optional<QString> id) = 0;
-  // The "+" button.
+  // The "+" button, offered once the list was read.
   virtual void add() { openEditor(std::nullopt); }
   // Reads the programs again; false when the read failed (the programs of the last read stay).
   QCoro::Task<bool> reloadNow();
@@ -66,7 +67,7 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
 
 // The base of the program editors opened by a `ProgramListPage`: the standard edit layout
 // with "save" and, for a stored program, "delete", and the endings of a save or delete.
-class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
+class ZELMO_EXPORT ProgramEditor : public EditorPage {
   Q_OBJECT
  public:
   bool isEditMode() const { return m_id.has_value(); }
@@ -86,8 +87,11 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   const boost::json::object* listed() const;
   // The names of the listed programs, in list order.
   QStringList listedNames() const;
-  // What the editor holds that a save would send; compared to tell unsaved edits.
-  virtual boost::json::value entries() const { return nullptr; }
+  // What the editor holds that a save would send; compared to tell unsaved edits and with
+  // what the controller holds after a save without answer.
+  virtual boost::json::value entries() const = 0;
+  // The entries an editor of the program `id` opens with, as the list holds it now.
+  virtual boost::json::value storedEntries(const QString& id) const = 0;
   // Back arrow, title and "save"; the header, the body; for a stored program "delete".
   void buildEditor(const QList<QWidget*>& body, const QList<QWidget*>& header);
   // Tab goes through the bar, the header, the body and the bottom "delete" in that order,
@@ -97,18 +101,21 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   // A save or delete of the program through `editFlow`: the list as it was is kept when
   // `send` goes out (the reread after an unknown outcome tells by it what was made), a change
   // made closes the editor and the list reloads, the keyboard goes back to the list.
-  // `sentName`: the name a new program is sent with, by which the read finds it.
+  // `sentName`: the name the program is sent with, checked against the others' and by which
+  // the read finds a new one; none for a delete.
   EditSteps programSteps(std::function<QCoro::Task<Sent>()> send, const QString& sentName = QString());
+  // The name sent, against the other programs of the list; one that keeps the name it is
+  // stored with keeps it, even where another has it too.
+  NameCheck names() const override;
   // Asks `question` naming the program (`programName`), then deletes it with `send`.
   QCoro::Task<void> removeProgram(std::function<QCoro::Task<Sent>()> send, QString done, QString question,
                                   QString programName);
   // The editor closes and the list reloads; the keyboard goes back to the list.
   void close();
-  // After an unanswered save or delete: the programs read again. The editor is replaced by
-  // one of what the controller holds now when the request was carried out (the program the
-  // save made, or the program as changed), and closed when the program is gone; when the
-  // controller holds what it held before, the entries stay for another save.
-  QCoro::Task<bool> rereadStored();
+  // After an unanswered save or delete: the programs read again and the program as the
+  // controller holds it beside the entries, which stay. A new program that the save made is
+  // opened in its own editor when it holds the entries (nothing is lost then).
+  QCoro::Task<StoredRead> readStored() override;
 
   QPointer<ProgramListPage> m_list;
   std::optional<QString> m_id;
@@ -119,7 +126,6 @@ class ZELMO_EXPORT ProgramEditor : public ZelmoPage {
   // The programs listed when the last unanswered request was sent, and the name it sent.
   QStringList m_listedAtSend;
   QString m_sentName;
-  boost::json::value m_recordAtSend;
   bool m_replaced = false;
   std::optional<boost::json::value> m_opened;
   QList<QPointer<QWidget>> m_header, m_body, m_footer;

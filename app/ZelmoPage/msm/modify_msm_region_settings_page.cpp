@@ -32,7 +32,7 @@ using msm::siteName;
 ModifyMSMRegionSettingsPage::ModifyMSMRegionSettingsPage(RefreshHolder& callerRefresh, bj::object regions,
                                                          Observable<bj::object>& regionHolder, QString name,
                                                          QWidget* parent)
-    : ZelmoPage(parent),
+    : EditorPage(parent),
       m_callerRefresh(callerRefresh),
       m_regions(std::move(regions)),
       m_regionHolder(regionHolder),
@@ -169,15 +169,6 @@ QCoro::Task<void> ModifyMSMRegionSettingsPage::_save() {
         if (self->isEditMode()) *next = msm::renameMapKey(*next, self->m_regionName, name);
         co_return co_await ctrl->documents().saveJsonFile(QString::fromLatin1(msm::kRegionDocument), *next);
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck([self] { return self ? self->regionName.value() : QString(); },
-                         [self] {
-                           QStringList others;
-                           if (self)
-                             for (const auto& [key, list] : self->m_regions) others << json::toQ(key);
-                           return others;
-                         },
-                         [self] { return self && self->isEditMode() ? self->m_regionName : QString(); }),
       // The manager holds the new document: so does the caller, and the sheet closes.
       .reread =
           [self, next] {
@@ -194,9 +185,24 @@ QString ModifyMSMRegionSettingsPage::wrongEntry() const {
   return {};
 }
 
-QCoro::Task<bool> ModifyMSMRegionSettingsPage::rereadStored() {
+NameCheck ModifyMSMRegionSettingsPage::names() const {
+  QPointer<const ModifyMSMRegionSettingsPage> self = this;
+  return NameCheck([self] { return self ? self->regionName.value() : QString(); },
+                   [self] {
+                     QStringList others;
+                     if (self)
+                       for (const auto& [key, list] : self->m_regions) others << json::toQ(key);
+                     return others;
+                   },
+                   [self] { return self && self->isEditMode() ? self->m_regionName : QString(); });
+}
+
+QCoro::Task<StoredRead> ModifyMSMRegionSettingsPage::readStored() {
   std::optional<bj::object> regions = co_await alive(msm::readRegions(rsys().currentShared()));
-  if (!regions) co_return false;
+  if (!regions) co_return std::nullopt;
+  m_regions = *regions;
+  m_regionHolder.set(*regions);
+  refresh(m_callerRefresh);
   // A region stored under the name entered, with the sites chosen, is the one this editor
   // saved: it edits that region from now on, so that a second save does not stop at the
   // name being taken.
@@ -206,11 +212,21 @@ QCoro::Task<bool> ModifyMSMRegionSettingsPage::rereadStored() {
     m_regionName = name;
     setTitle(QStringLiteral("edit_region"));
     m_opened = entries();
+    co_return QList<HeldDifference>{};
   }
-  m_regions = *regions;
-  m_regionHolder.set(std::move(*regions));
-  refresh(m_callerRefresh);
-  co_return true;
+  // A new region the save did not make: the entries stay for another one.
+  if (!isEditMode()) co_return QList<HeldDifference>{};
+  const auto* stored = regions->if_contains(json::toStd(m_regionName));
+  if (!stored || !stored->is_array()) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name}};
+  const QStringList known =
+      std::exchange(m_opened, QStringList{m_regionName} + json::toStringList(stored->get_array()));
+  const auto sites = [this](const QStringList& ids) {
+    QStringList names;
+    for (const QString& id : ids) names << siteName(m_siteList, id);
+    return names.join(QStringLiteral(", "));
+  };
+  co_return differences(
+      {HeldField{QStringLiteral("site"), sites(m_opened.mid(1)), sites(m_members), sites(known.mid(1))}});
 }
 
 }  // namespace zelmo

@@ -8,12 +8,12 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   // `regions`: the caller's region map; `regionHolder` receives the saved map.
@@ -36,7 +36,11 @@ class ZELMO_EXPORT ModifyMSMRegionSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The region as the manager holds it beside the entries, which stay; a region stored as
+  // entered is the one the save made, edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another region; the region's stored name is its own.
+  NameCheck names() const override;
 
  private:
   void followSelection(const SelectionMap& chosen);

@@ -44,7 +44,7 @@ QString fieldText(const bj::object& rec, std::string_view key) {
 }  // namespace
 
 ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefresh, Args args, QWidget* parent)
-    : ZelmoPage(parent),
+    : EditorPage(parent),
       m_callerRefresh(callerRefresh),
       m_id(std::move(args.id)),
       m_tempList(std::move(args.tempList)),
@@ -67,6 +67,11 @@ ModifyMSMSiteSettingsPage::ModifyMSMSiteSettingsPage(RefreshHolder& callerRefres
   valueTarget.set(fieldText(*rec, "val_targ"));
   m_storedPassword = !password.value().isEmpty();
   m_opened = entries();
+}
+
+QStringList ModifyMSMSiteSettingsPage::entriesOf(const bj::object& rec) {
+  return {fieldText(rec, "mac"),      fieldText(rec, "name"), fieldText(rec, "account"),   fieldText(rec, "passwd"),
+          fieldText(rec, "location"), fieldText(rec, "size"), fieldText(rec, "temp_targ"), fieldText(rec, "val_targ")};
 }
 
 QStringList ModifyMSMSiteSettingsPage::entries() const {
@@ -241,8 +246,6 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
                                 : ctrl->sites().addSite(mac, self->account.value(), self->password.value(),
                                                         self->siteName.value(), self->location.value(), size));
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       // The settings page reads the site list again; the sheet closes.
       .reread =
           [list] {
@@ -250,6 +253,27 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
           },
       .refused = QStringLiteral("set_failed"),
   }));
+}
+
+NameCheck ModifyMSMSiteSettingsPage::names() const {
+  // Not the name of another of the manager's sites, trimmed and without case; a stored site
+  // keeps the name it has.
+  QPointer<const ModifyMSMSiteSettingsPage> self = this;
+  return NameCheck([self] { return self ? self->siteName.value() : QString(); },
+                   [self] { return self ? self->otherSiteNames() : QStringList(); },
+                   [self] { return self && self->isEditMode() ? self->m_opened.value(1) : QString(); });
+}
+
+QStringList ModifyMSMSiteSettingsPage::otherSiteNames() const {
+  QStringList names;
+  ZelmoController* ctrl = rsys().current();
+  if (!ctrl) return names;
+  const bj::object sites = ctrl->model().getSiteList();
+  for (const auto& [key, entry] : sites) {
+    const QString id = json::toQ(key);
+    if (const QString name = msm::siteName(sites, id); id != m_id && !name.isEmpty()) names << name;
+  }
+  return names;
 }
 
 QString ModifyMSMSiteSettingsPage::wrongEntry() const {
@@ -260,12 +284,13 @@ QString ModifyMSMSiteSettingsPage::wrongEntry() const {
   return {};
 }
 
-QCoro::Task<bool> ModifyMSMSiteSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> ModifyMSMSiteSettingsPage::readStored() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  if (!ctrl) co_return false;
+  if (!ctrl) co_return std::nullopt;
+  refresh(m_callerRefresh);
   // The site list is read again at every login. A site the manager added is found by its
   // controller: the editor edits that site from now on, so that a second save changes it
-  // rather than adding it again.
+  // rather than adding it again. None: the add was not made, and the entries stay.
   if (!isEditMode()) {
     const QString mac = macAddress.value();
     for (const QString& id : ctrl->model().siteIdList()) {
@@ -277,10 +302,22 @@ QCoro::Task<bool> ModifyMSMSiteSettingsPage::rereadStored() {
         break;
       }
     }
+    refreshPage();
+    if (!isEditMode()) co_return QList<HeldDifference>{};
   }
-  refresh(m_callerRefresh);
-  refreshPage();
-  co_return true;
+  Outcome<bj::object> site = co_await alive(ctrl->model().getSite(m_id));
+  if (!site) co_return std::nullopt;
+  const bj::object* rec = json::getObject(*site, json::toStd(m_id));
+  if (!rec) co_return QList<HeldDifference>{{QStringLiteral("site_name"), QString(), siteName.value()}};
+  const QStringList known = std::exchange(m_opened, entriesOf(*rec));
+  QList<HeldDifference> out = differences(
+      {QStringLiteral("mac"), QStringLiteral("site_name"), QStringLiteral("usrname"), QStringLiteral("passwd"),
+       QStringLiteral("site_location"), QStringLiteral("floor_area"), QStringLiteral("temp"), QStringLiteral("value")},
+      m_opened, entries(), known);
+  // (a password is compared, never shown)
+  for (HeldDifference& d : out)
+    if (d.field == QLatin1String("passwd")) d.held = d.entered = QString();
+  co_return out;
 }
 
 }  // namespace zelmo

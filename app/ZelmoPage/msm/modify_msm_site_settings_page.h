@@ -8,7 +8,7 @@
 #include <boost/json.hpp>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -22,7 +22,7 @@ struct ModifyMSMSiteSettingsArgs {
   boost::json::object valList = {};
 };
 
-class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   using Args = ModifyMSMSiteSettingsArgs;
@@ -47,7 +47,11 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The site as the manager holds it beside the entries, which stay; a site the save added
+  // is found by its controller and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another of the manager's sites.
+  NameCheck names() const override;
 
  private:
   QWidget* form();
@@ -58,8 +62,12 @@ class ZELMO_EXPORT ModifyMSMSiteSettingsPage : public ZelmoPage {
   void scanned(const boost::json::object& result);
   // What a save would send.
   QStringList entries() const;
+  // The same of a site's record.
+  static QStringList entriesOf(const boost::json::object& record);
   // Empty when the entries may be sent, else the word key of what is wrong.
   QString wrongEntry() const;
+  // The names of the manager's other sites, which the site's name must not read as.
+  QStringList otherSiteNames() const;
 
   RefreshHolder& m_callerRefresh;
   QString m_id;

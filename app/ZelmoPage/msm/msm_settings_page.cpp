@@ -41,7 +41,7 @@ QCoro::Task<Sent> store(const char* name, bj::object document) {
 
 }  // namespace
 
-MSMSettingsPage::MSMSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+MSMSettingsPage::MSMSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("msmSettingsPage"));
   title = QStringLiteral("msm_settings");
   auto* add = new StdIconButton(
@@ -111,9 +111,10 @@ QCoro::Task<void> MSMSettingsPage::readDocuments() {
   refreshPage();
 }
 
-QCoro::Task<bool> MSMSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> MSMSettingsPage::readStored() {
   co_await readDocuments();
-  co_return m_load.value() == LoadState::Done;
+  if (m_load.value() != LoadState::Done) co_return std::nullopt;
+  co_return QList<HeldDifference>{};
 }
 
 void MSMSettingsPage::computeLists() {
@@ -234,8 +235,6 @@ QCoro::Task<void> MSMSettingsPage::reorderSites(QStringList ids) {
   const bj::object doc{{"not_registered_sites", json::fromStringList(ids)}};
   co_await alive(editFlow({
       .send = [doc] { return store(msm::kSiteDocument, doc); },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       // The list shows the order the manager holds: the new one once it took it.
       .after =
           [self, ids, doc](const Sent& sent) {
@@ -272,8 +271,6 @@ EditSteps MSMSettingsPage::regionSteps(bj::object regions, QString done) {
   QPointer<MSMSettingsPage> self(this);
   return {
       .send = [regions] { return store(msm::kRegionDocument, regions); },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       // The page takes the map once the manager stored it; otherwise the list shows the
       // stored one again.
       .after =
@@ -387,8 +384,6 @@ QCoro::Task<void> MSMSettingsPage::_deleteSite(QString siteId) {
         *went << rsys().getWord(QStringLiteral("regions"));
         co_return co_await store(msm::kRegionDocument, next);
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       .after =
           [self, next](const Sent& sent) {
             if (!self) return;

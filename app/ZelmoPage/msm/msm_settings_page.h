@@ -12,13 +12,13 @@
 
 #include "ZelmoLib/msm/msm_model.h"
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT MSMSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit MSMSettingsPage(QWidget* parent = nullptr);
@@ -39,7 +39,9 @@ class ZELMO_EXPORT MSMSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The documents read again after an order or delete without answer: the lists show what
+  // the manager holds (the page holds no entries of its own beside them).
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QCoro::Task<void> readDocuments();

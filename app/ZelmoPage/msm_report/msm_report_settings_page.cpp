@@ -28,7 +28,7 @@ namespace zelmo {
 namespace bj = boost::json;
 using settings::LoadState;
 
-MsmReportSettingsPage::MsmReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+MsmReportSettingsPage::MsmReportSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("msmReportSettingsPage"));
   title = QStringLiteral("report_settings");
   for (int d = 1; d <= 28; ++d)
@@ -97,16 +97,28 @@ QWidget* MsmReportSettingsPage::build() {
   return body;
 }
 
-QCoro::Task<void> MsmReportSettingsPage::readSettings() {
+QCoro::Task<std::optional<bj::object>> MsmReportSettingsPage::fetchSettings() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  if (!ctrl) {
-    m_load.set(LoadState::Failed);
-    co_return;
-  }
+  if (!ctrl) co_return std::nullopt;
   auto read = co_await alive(ctrl->sites().loadMsmReportSettings());
-  // A read that failed opens no form: saving it would erase the stored addresses.
   if (!read) {
     qCWarning(lcUi) << "mailing settings not read:" << read.word();
+    co_return std::nullopt;
+  }
+  co_return std::move(read).value();
+}
+
+QStringList MsmReportSettingsPage::entriesOf(const bj::object& settings) {
+  QStringList out{QString::number(json::getInt(settings, "report_day").value_or(1))};
+  if (const auto* mails = json::getArray(settings, "mail_addr"))
+    for (const auto& m : *mails) out << json::asString(m).value_or(QString());
+  return out;
+}
+
+QCoro::Task<void> MsmReportSettingsPage::readSettings() {
+  std::optional<bj::object> read = co_await fetchSettings();
+  // A read that failed opens no form: saving it would erase the stored addresses.
+  if (!read) {
     m_load.set(LoadState::Failed);
     co_return;
   }
@@ -123,10 +135,15 @@ QCoro::Task<void> MsmReportSettingsPage::readSettings() {
   m_load.set(LoadState::Done);
 }
 
-QCoro::Task<bool> MsmReportSettingsPage::rereadStored() {
-  // The form shows what the manager holds; one that cannot be read opens no form.
-  co_await readSettings();
-  co_return m_load.value() == LoadState::Done;
+QCoro::Task<StoredRead> MsmReportSettingsPage::readStored() {
+  std::optional<bj::object> read = co_await fetchSettings();
+  if (!read) co_return std::nullopt;
+  const QStringList held = entriesOf(*read);
+  const QStringList known = std::exchange(m_opened, held).value_or(held);
+  const QStringList entered = entries();
+  const auto mails = [](const QStringList& e) { return e.mid(1).join(QStringLiteral(", ")); };
+  co_return differences({HeldField{QStringLiteral("report_day"), held.value(0), entered.value(0), known.value(0)},
+                         HeldField{QStringLiteral("mail_addr"), mails(held), mails(entered), mails(known)}});
 }
 
 QWidget* MsmReportSettingsPage::form() {
@@ -250,8 +267,6 @@ QCoro::Task<void> MsmReportSettingsPage::save() {
         if (!ctrl) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await ctrl->sites().saveMsmReportSettings(mails, day, lang);
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       // The page stays, holding what it saved; the keyboard goes on to the addresses.
       .after =
           [self, sent](const Sent& outcome) {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT MsmReportSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   static constexpr int kMaxAddresses = 5;
@@ -36,7 +36,8 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The settings as the manager holds them beside the entries, which stay.
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QCoro::Task<void> readSettings();
@@ -44,6 +45,10 @@ class ZELMO_EXPORT MsmReportSettingsPage : public ZelmoPage {
   QWidget* backArrow(bool handsBackDay);
   // The day and the addresses as the form holds them.
   QStringList entries() const;
+  // The same of the settings document.
+  static QStringList entriesOf(const boost::json::object& settings);
+  // The settings as the manager holds them; none when not read (logged).
+  QCoro::Task<std::optional<boost::json::object>> fetchSettings();
 
   Observable<settings::LoadState> m_load{settings::LoadState::Loading};
   std::vector<std::shared_ptr<Observable<QString>>> m_addresses;

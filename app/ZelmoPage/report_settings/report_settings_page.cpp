@@ -8,6 +8,7 @@
 
 #include "ZelmoLib/api/qor_forms.h"
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -25,6 +26,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -58,6 +60,25 @@ QCoro::Task<void> takeLoad(QPointer<QObject> page, QCoro::Task<Outcome<T>> task,
   done(std::move(value));
 }
 
+// The place of an item's entries in `entries()`; none (-1) for the QOR point list, which is
+// read, never sent.
+int entryOf(ReportSettingsPage::Item item) {
+  switch (item) {
+    case ReportSettingsPage::Settings:
+      return 0;
+    case ReportSettingsPage::Tenants:
+      return 1;
+    case ReportSettingsPage::Owner:
+      return 2;
+    case ReportSettingsPage::Tariffs:
+      return 3;
+    case ReportSettingsPage::Calendar:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
 QString textOf(const bj::object& o, std::string_view key) {
   const auto* v = o.if_contains(key);
   if (!v) return QString();
@@ -66,25 +87,9 @@ QString textOf(const bj::object& o, std::string_view key) {
   return QString();
 }
 
-QWidget* centredText(const QString& key, const QString& objectName) {
-  auto* l = new QLabel(rsys().getWord(key));
-  l->setObjectName(objectName);
-  l->setAlignment(Qt::AlignCenter);
-  l->setFont(TextStyle{24, 400}.font());
-  l->setWordWrap(true);
-  return l;
-}
-
-// What a section shows in place of an item that could not be read.
-QWidget* notLoaded(const QString& objectName) {
-  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), ZelmoStyle::std, ZelmoColors::alert);
-  l->setObjectName(objectName);
-  return l;
-}
-
 }  // namespace
 
-ReportSettingsPage::ReportSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+ReportSettingsPage::ReportSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("reportSettingsPage"));
   title = QStringLiteral("report_settings");
   setBackButton();
@@ -126,43 +131,104 @@ QStringList ReportSettingsPage::dayKeys() const {
 
 void ReportSettingsPage::startLoads() {
   if (std::exchange(m_started, true)) return;
-  ZelmoController* c = rsys().current();
+  // Sent in the order of the items; each value is taken whenever it arrives.
+  for (int i = 0; i < ItemCount; ++i) startLoad(static_cast<Item>(i));
+}
+
+void ReportSettingsPage::startLoad(Item item) {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) {
-    for (int i = 0; i < ItemCount; ++i) finish(static_cast<Item>(i), false);
+    finish(item, false);
     return;
   }
   QPointer<QObject> self(this);
-  // Sent in this order; each value is taken whenever it arrives.
-  launch(takeLoad<bj::object>(self, c->billing().loadTenantInfo(), [this](std::optional<bj::object> v) {
-    if (v) m_tenants = std::move(*v);
-    m_tenantRows.bump();
-    finish(Tenants, v.has_value());
-  }));
-  launch(takeLoad<bj::object>(self, c->billing().loadOwnerInfo(), [this](std::optional<bj::object> v) {
-    if (v) *m_owner = std::move(*v);
-    finish(Owner, v.has_value());
-  }));
-  launch(takeLoad<bj::object>(self, c->billing().loadPriceInfo(), [this](std::optional<bj::object> v) {
-    if (v) *m_tariffs = v->empty() ? rs::defaultTariffMap() : std::move(*v);
-    finish(Tariffs, v.has_value());
-  }));
-  launch(takeLoad<bj::object>(self, c->billing().loadHolidayCalendar(), [this](std::optional<bj::object> v) {
-    if (v) *m_calendar = std::move(*v);
-    finish(Calendar, v.has_value());
-  }));
-  launch(takeLoad<bj::object>(self, c->billing().loadReportSettings(),
-                              [this](std::optional<bj::object> v) { settingsArrived(v); }));
-  launch(takeLoad<QStringList>(self, c->billing().getPointListQor(), [this](std::optional<QStringList> v) {
-    if (v) m_qorPoints = std::move(*v);
-    m_tenantRows.bump();
-    finish(QorPoints, v.has_value());
-  }));
+  switch (item) {
+    case Tenants:
+      launch(takeLoad<bj::object>(self, c->billing().loadTenantInfo(), [this](std::optional<bj::object> v) {
+        if (v) m_tenants = std::move(*v);
+        m_tenantRows.bump();
+        finish(Tenants, v.has_value());
+      }));
+      break;
+    case Owner:
+      launch(takeLoad<bj::object>(self, c->billing().loadOwnerInfo(), [this](std::optional<bj::object> v) {
+        if (v) *m_owner = std::move(*v);
+        finish(Owner, v.has_value());
+      }));
+      break;
+    case Tariffs:
+      launch(takeLoad<bj::object>(self, c->billing().loadPriceInfo(), [this](std::optional<bj::object> v) {
+        if (v) *m_tariffs = v->empty() ? rs::defaultTariffMap() : std::move(*v);
+        finish(Tariffs, v.has_value());
+      }));
+      break;
+    case Calendar:
+      launch(takeLoad<bj::object>(self, c->billing().loadHolidayCalendar(), [this](std::optional<bj::object> v) {
+        if (v) *m_calendar = std::move(*v);
+        finish(Calendar, v.has_value());
+      }));
+      break;
+    case Settings:
+      launch(loadSettings(std::move(c)));
+      break;
+    case QorPoints:
+      launch(takeLoad<QStringList>(self, c->billing().getPointListQor(), [this](std::optional<QStringList> v) {
+        if (v) m_qorPoints = std::move(*v);
+        m_tenantRows.bump();
+        finish(QorPoints, v.has_value());
+      }));
+      break;
+    case ItemCount:
+      break;
+  }
 }
 
-QCoro::Task<bool> ReportSettingsPage::rereadStored() {
-  // Everything is read again, as when the page opened; the page shows what comes.
+QCoro::Task<void> ReportSettingsPage::loadSettings(std::shared_ptr<ZelmoController> c) {
+  Outcome<bj::object> read = co_await alive(c->billing().loadReportSettings());
+  // A controller that holds no report settings yet refuses to give them ("NG"), though its
+  // answer does not say that this is why: new settings are started only when the user says
+  // so. Settings that could not be read otherwise are never taken for new ones, so nothing
+  // is saved over them.
+  if (isRefusedRead(read) &&
+      (std::exchange(m_startNew, false) ||
+       (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("doc_start_new")))).value_or(false)))
+    read = Outcome<bj::object>::answered(bj::object{});
+  if (!read) qCWarning(lcUi) << "report settings: load failed:" << read.word();
+  settingsArrived(read ? std::optional<bj::object>(std::move(read).value()) : std::nullopt);
+}
+
+void ReportSettingsPage::retry(QList<Item> items) {
+  QList<Item> again;
+  for (Item item : items)
+    if (m_load[item] == Load::Failed) {
+      m_load[item] = Load::Running;
+      m_retried[item] = m_opened.has_value();
+      again << item;
+    }
+  m_structure.bump();
+  for (Item item : again) startLoad(item);
+}
+
+QWidget* ReportSettingsPage::notLoaded(const QString& objectName, const QString& what, QList<Item> items) {
+  auto* box = new QWidget;
+  auto* line = new QHBoxLayout(box);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto* l = ZelmoStyle::text(rsys().getWord(QStringLiteral("read_failed")), ZelmoStyle::std, ZelmoColors::alert);
+  l->setObjectName(objectName);
+  l->setWordWrap(true);
+  line->addWidget(l, 1);
+  auto* again = new ZelmoButton(QStringLiteral("retry"), {.callback = [this, items] { retry(items); }});
+  again->setObjectName(QStringLiteral("retry:") + objectName);
+  // Several may show: each is read with what it reads.
+  again->setAccessibleDescription(rsys().getWord(what));
+  line->addWidget(again);
+  return box;
+}
+
+QCoro::Task<StoredRead> ReportSettingsPage::readStored() {
   QPointer<ReportSettingsPage> self(this);
-  const bj::array held = entries();
+  const bj::array entered = entries();
+  const bj::array known = m_opened ? *m_opened : entered;
   for (auto& load : m_load) load = Load::Running;
   m_started = false;
   m_structure.bump();
@@ -171,34 +237,26 @@ QCoro::Task<bool> ReportSettingsPage::rereadStored() {
   startLoads();
   if (loadsRunning()) co_await *reloaded;
   if (!self) throw PageGone();
-  for (const Load load : m_load)
-    if (load != Load::Done) co_return false;
-  const QStringList replaced = keepUnsent(held);
-  if (!replaced.isEmpty()) {
-    QStringList words;
-    for (const QString& key : replaced) words << rsys().getWord(key);
-    ZelmoDialog::tell(this, rsys().getWord(QStringLiteral("reread_replaced")).arg(words.join(QStringLiteral(", "))));
-  }
-  co_return true;
+  bool read = true;
+  for (const Load load : m_load) read = read && load == Load::Done;
+  const bj::array held = entries();
+  const QList<HeldDifference> changed = keepEntries(entered, known);
+  // What the controller holds is what the page opened with from now on (when all was read).
+  m_opened = read ? held : known;
+  if (!read) co_return std::nullopt;
+  co_return changed;
 }
 
-QStringList ReportSettingsPage::keepUnsent(const bj::array& held) {
-  if (!m_wentOut) return {};
-  const QStringList wentOut = *std::exchange(m_wentOut, std::nullopt);
-  // What the controller holds is what the page opened with from now on.
-  m_opened = entries();
-  const bj::array read = *m_opened;
-  // The parts in the order of `entries`, with the step that sends each.
+QList<HeldDifference> ReportSettingsPage::keepEntries(const bj::array& entered, const bj::array& known) {
+  const bj::array read = entries();
+  // The parts in the order of `entries`, by the steps that send them.
   const char* steps[] = {"report_settings", "tenant_settings", "owner_settings", "unit_price_settings", "holiday"};
-  QStringList replaced;
+  QList<HeldDifference> changed;
   for (int i = 0; i < 5; ++i) {
-    const bool sent = wentOut.contains(QLatin1String(steps[i]));
-    if (sent) {
-      if (held[i] != read[i]) replaced << QString::fromLatin1(steps[i]);
-      continue;
-    }
-    const bj::object* mine = held[i].if_object();
-    if (!mine || held[i] == read[i]) continue;
+    if (read[i] == entered[i]) continue;
+    if (read[i] != known[i]) changed << HeldDifference{QString::fromLatin1(steps[i]), QString(), QString()};
+    const bj::object* mine = entered[i].if_object();
+    if (!mine) continue;
     switch (i) {
       case 0:
         showSettings(*mine);
@@ -219,7 +277,7 @@ QStringList ReportSettingsPage::keepUnsent(const bj::array& held) {
     }
   }
   m_structure.bump();
-  return replaced;
+  return changed;
 }
 
 void ReportSettingsPage::settingsArrived(const std::optional<bj::object>& loaded) {
@@ -247,6 +305,10 @@ void ReportSettingsPage::showSettings(const bj::object& settings) {
 
 void ReportSettingsPage::finish(Item item, bool ok) {
   m_load[item] = ok ? Load::Done : Load::Failed;
+  // An item read by Retry is what the page opened with: no change of the user's.
+  const int part = entryOf(item);
+  if (std::exchange(m_retried[item], false) && ok && m_opened && part >= 0)
+    (*m_opened)[std::size_t(part)] = entries()[std::size_t(part)];
   if (!loadsRunning() && !m_opened) m_opened = entries();
   m_structure.bump();
   Q_EMIT loaded(item);
@@ -300,10 +362,8 @@ QWidget* ReportSettingsPage::build() {
             return;
           }
           if (m_load[Settings] == Load::Failed) {
-            r.child(QStringLiteral("failed"), [] {
-              auto* l = centredText(QStringLiteral("read_failed"), QStringLiteral("settingsLoadFailed"));
-              l->setMinimumHeight(300);
-              return l;
+            r.child(QStringLiteral("failed"), [this, &r] {
+              return ReadFailedScreen::placed(ReadFailedScreen::retryInto(&r, [this] { retry({Settings}); }), 120);
             });
             return;
           }
@@ -436,9 +496,9 @@ QWidget* ReportSettingsPage::qorSection() {
   col->addWidget(sectionHeading(QStringLiteral("qor_setting")));
   auto* innerBox = new QWidget;
   auto* inner = new QVBoxLayout(innerBox);
-  const auto entry = [&](const QString& key, Load state, std::function<void()> open) {
+  const auto entry = [&](const QString& key, Load state, QList<Item> items, std::function<void()> open) {
     if (state == Load::Failed) {
-      inner->addWidget(new LabeledWidget(key, {.child = notLoaded(key + QStringLiteral("Failed"))}));
+      inner->addWidget(new LabeledWidget(key, {.child = notLoaded(key + QStringLiteral("Failed"), key, items)}));
       return;
     }
     auto* b = new ZelmoTextButton(key, {.chevron = true, .onTap = std::move(open)});
@@ -446,11 +506,11 @@ QWidget* ReportSettingsPage::qorSection() {
     b->setEnabled(state == Load::Done);
     inner->addWidget(b);
   };
-  entry(QStringLiteral("owner_settings"), m_load[Owner], [this] { launch(openOwnerSheet()); });
+  entry(QStringLiteral("owner_settings"), m_load[Owner], {Owner}, [this] { launch(openOwnerSheet()); });
   const Load tariffs = m_load[Tariffs] == Load::Failed || m_load[Calendar] == Load::Failed ? Load::Failed
                        : m_load[Tariffs] == Load::Done && m_load[Calendar] == Load::Done   ? Load::Done
                                                                                            : Load::Running;
-  entry(QStringLiteral("unit_price_settings"), tariffs, [this] { launch(openTariffSheet()); });
+  entry(QStringLiteral("unit_price_settings"), tariffs, {Tariffs, Calendar}, [this] { launch(openTariffSheet()); });
   col->addWidget(new Frame({innerBox}, {.margin = {0, 2, 0, 8}}), 0, Qt::AlignHCenter);
   return box;
 }
@@ -474,7 +534,8 @@ QWidget* ReportSettingsPage::tenantSection() {
   auto* innerBox = new QWidget;
   auto* inner = new QVBoxLayout(innerBox);
   if (failed) {
-    inner->addWidget(notLoaded(QStringLiteral("tenantsFailed")));
+    inner->addWidget(
+        notLoaded(QStringLiteral("tenantsFailed"), QStringLiteral("tenant_settings"), {Tenants, QorPoints}));
   } else if (ready) {
     inner->addWidget(new KeyedRegion([this](KeyedRegion& r) {
       r.watch(m_tenantRows);
@@ -665,8 +726,9 @@ QCoro::Task<void> ReportSettingsPage::openTariffSheet() {
 
 bool ReportSettingsPage::validateInput() {
   if (!rs::hasEmptyTenantName(m_tenants)) return true;
+  // Said by the field that is wrong: nothing was sent, so nothing could fail to be saved.
   launch([](QPointer<QWidget> context) -> QCoro::Task<void> {
-    if (context) co_await ZelmoDialog::error(context, QStringLiteral("set_fail"));
+    if (context) co_await ZelmoDialog::error(context, QStringLiteral("no_tenant_name"));
   }(this));
   return false;
 }
@@ -687,15 +749,14 @@ bool ReportSettingsPage::pricesAsShown() {
 QCoro::Task<void> ReportSettingsPage::save() {
   // Offered only once every load has ended: what is still loading would be sent as nothing.
   if (m_load[Settings] != Load::Done || loadsRunning()) co_return;
-  // After a save without answer what the controller holds is read first (`rereadStored`).
+  // After a save without answer what the controller holds is read first (`readStored`).
   if (!(co_await alive(readyToSave()))) co_return;
   if (!pricesAsShown() || !validateInput()) co_return;
   // The parts of the save in the order they go out: those answered, and the one under way.
   auto sent = std::make_shared<QStringList>();
   auto sending = std::make_shared<QString>();
   QPointer<ReportSettingsPage> self = this;
-  // (its categories' names are checked by the category sheets, as they are entered)
-  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
+  EditSteps steps;
   steps.send = [self, sent, sending]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
@@ -717,7 +778,6 @@ QCoro::Task<void> ReportSettingsPage::save() {
   // again once the link is back (`send` marked it unsure).
   steps.wentOut = [self, sent, sending] {
     *sent << *sending;
-    if (self) self->m_wentOut = *sent;
     QStringList words;
     for (const QString& key : std::as_const(*sent)) words << rsys().getWord(key);
     return words;

@@ -4,10 +4,12 @@
 // the tariffs with their holiday calendar, and the tenants. Nothing is written until "save",
 // which sends everything in one sequence.
 //
-// Every item is loaded with a checked load: the page shows "connection_timeout" when the
-// settings cannot be read; another item that cannot be read can be neither edited nor
-// sent, so a save never writes over what the page could not read. "save" is offered once
-// every load has ended.
+// Every item is loaded with a checked load: an item that cannot be read says so, with a
+// Retry that reads it again, and can be neither edited nor sent, so a save never writes over
+// what the page could not read. Settings the controller refuses ("NG", as it answers when it
+// holds none yet) are started anew when the user says so. "save" is offered once every load
+// has ended.
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -16,7 +18,7 @@
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/qor/qor_tariff.h"
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -27,7 +29,7 @@ class Completion;
 class ExpandSwitchTile;
 class ZelmoController;
 
-class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ReportSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit ReportSettingsPage(QWidget* parent = nullptr);
@@ -62,6 +64,9 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
   QCoro::Task<void> save();
   bool hasUnsavedChanges() const override;
+  // The user already chose to start new settings should the controller refuse them (a
+  // report that needs them asked): the page's first read does not ask again.
+  void startNewWhenRefused() { m_startNew = true; }
   bool validateInput();
   // False, with the zone named in an error, while a price field holds a text that is not
   // the price a save would send.
@@ -81,20 +86,30 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // Everything read again, as when the page opened; the entries stay, and the parts the
+  // controller holds changed meanwhile to other than entered are named. (Its categories'
+  // names are checked by the category sheets as they are entered.)
+  QCoro::Task<StoredRead> readStored() override;
   // Tab goes through the page as it shows, top to bottom: sections made as their loads end
   // are made after those below them.
   bool focusNextPrevChild(bool next) override;
 
  private:
   void startLoads();
+  void startLoad(Item item);
+  // Reads the items of a section that failed again (Retry).
+  void retry(QList<Item> items);
+  QCoro::Task<void> loadSettings(std::shared_ptr<ZelmoController> c);
+  // What a section shows in place of an item that could not be read, and its Retry, read
+  // with the word of `what`.
+  QWidget* notLoaded(const QString& objectName, const QString& what, QList<Item> items);
   void settingsArrived(const std::optional<boost::json::object>& loaded);
   // Shows `settings` (a normalized report settings document) in the page's fields.
   void showSettings(const boost::json::object& settings);
-  // After a reread that followed an unanswered save: the entries of the parts that never
-  // went out are put back as the user left them (`held`, as `entries` gave them before the
-  // reread); the word keys of the parts that went out and now show otherwise are given.
-  QStringList keepUnsent(const boost::json::array& held);
+  // After a reread that followed an unanswered save: the entries are put back as the user
+  // left them (`entered`, as `entries` gave them before the reread; `known`, what the page
+  // knew the controller to hold); gives the parts the controller holds changed meanwhile.
+  QList<HeldDifference> keepEntries(const boost::json::array& entered, const boost::json::array& known);
   void finish(Item item, bool ok);
   void monthChanged(const QString& month);
   void switchChanged(const char* key, bool on);
@@ -111,11 +126,12 @@ class ZELMO_EXPORT ReportSettingsPage : public ZelmoPage {
   boost::json::array entries() const;
 
   Load m_load[ItemCount] = {Load::Running, Load::Running, Load::Running, Load::Running, Load::Running, Load::Running};
+  // The items read again by Retry after the page had opened: what they bring is what the
+  // page opened with.
+  bool m_retried[ItemCount] = {};
   bool m_started = false;
+  bool m_startNew = false;
   boost::json::object m_settings;
-  // The parts (word keys of their steps) that went out in a save without answer, until the
-  // page has read what the controller holds; none when no such save is pending.
-  std::optional<QStringList> m_wentOut;
   // The parts of a save, one request after the other while each is taken, through `c`;
   // `sent` gathers those answered and `sending` names the one under way.
   QCoro::Task<Sent> sendParts(std::shared_ptr<ZelmoController> c, std::shared_ptr<QStringList> sent,

@@ -6,6 +6,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -16,6 +17,7 @@
 #include "ZelmoPage/charts/trend_graph_page.h"
 #include "ZelmoPage/reports/error_report_page.h"
 #include "ZelmoPage/reports/op_report_page.h"
+#include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoWidget/charts/chart_state.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -151,6 +153,8 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     co_return;
   }
   QString failed;
+  // The report settings refused as a controller refuses those it does not hold yet.
+  bool settingsRefused = false;
   if (entry == QLatin1String("trend_graph")) {
     rsys().chartState().clearHighlight();
     co_await alive(QCoro::sleepFor(40ms));
@@ -177,7 +181,11 @@ QCoro::Task<void> ReportPage::open(QString entry) {
       if (current(sequence) && tenants) page = new IssueBillPage(std::move(*tenants));
     } else {
       std::optional<bj::object> settings = bj::object{};
-      if (c) settings = readOrWords(co_await alive(c->billing().loadReportSettings()), "report settings", failed);
+      if (c) {
+        Outcome<bj::object> read = co_await alive(c->billing().loadReportSettings());
+        settingsRefused = isRefusedRead(read);
+        settings = readOrWords(std::move(read), "report settings", failed);
+      }
       if (!current(sequence)) co_return;
       if (!settings) {
         // Said below, once the waiting screen has gone.
@@ -195,7 +203,20 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     // Made after the last wait: pushed at once, before the waiting screen closes.
     if (page) rsys().pushPage(page);
   }
-  if (!failed.isEmpty() && current(sequence)) co_await alive(ZelmoDialog::error(this, failed));
+  if (failed.isEmpty() || !current(sequence)) co_return;
+  if (!settingsRefused) {
+    co_await alive(ZelmoDialog::error(this, failed));
+    co_return;
+  }
+  // The controller may hold no report settings yet: the reports open once it does, and the
+  // user may start them from here.
+  if (!(co_await alive(ZelmoDialog::confirm(this, QStringLiteral("report_settings_new")))).value_or(false) ||
+      !current(sequence))
+    co_return;
+  QWidget* settingsPage =
+      PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = QStringLiteral("report_settings")});
+  if (auto* page = qobject_cast<ReportSettingsPage*>(settingsPage)) page->startNewWhenRefused();
+  rsys().pushPage(settingsPage);
 }
 
 }  // namespace zelmo

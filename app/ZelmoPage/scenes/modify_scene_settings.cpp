@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/equipment_commands.h"
@@ -15,6 +16,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
@@ -60,14 +62,15 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
                                              QStringList existingId, QWidget* parent)
     : ZelmoPage(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
   if (ZelmoController* c = rsys().current()) {
+    const QSet<QString> existing(existingId.cbegin(), existingId.cend());
+    PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
     for (const QString& pid : c->model().pointIdList()) {
       const auto info = c->model().pointData(pid);
-      if (!info || !kOperableTypes.contains(json::stringOr(*info, "type"))) continue;
+      const std::string_view type = info ? PointRows::text(*info, "type") : std::string_view();
+      if (!kOperableTypes.contains(QLatin1StringView(type.data(), qsizetype(type.size())))) continue;
       if (m_id.isEmpty() && m_actions.contains(json::toStd(pid))) continue;
-      if (existingId.contains(pid)) continue;
-      const QString icon = ZelmoIcons::pointIconMap().value(json::stringOr(*info, "icon")).value_or(kQuestion);
-      m_offered[json::toStd(pid)] =
-          bj::object{{"label", json::fromQ(json::stringOr(*info, "name"))}, {"icon", json::fromQ(icon)}};
+      if (existing.contains(pid)) continue;
+      m_offered[json::toStd(pid)] = rows.row(*info);
     }
   }
   if (!m_id.isEmpty())
@@ -146,7 +149,7 @@ void ModifySceneActionPage::done() {
 // ---- ModifySceneSettingsPage ------------------------------------------------------------------
 
 ModifySceneSettingsPage::ModifySceneSettingsPage(RefreshHolder* listRefresh, std::optional<QString> id, QWidget* parent)
-    : ZelmoPage(parent), m_listRefresh(listRefresh), m_id(std::move(id)) {
+    : EditorPage(parent), m_listRefresh(listRefresh), m_id(std::move(id)) {
   if (m_id)
     if (ZelmoController* c = rsys().current()) m_record = c->model().sceneData(*m_id);
   name.set(m_id ? json::stringOr(m_record, "name") : QString());
@@ -159,6 +162,13 @@ bj::object ModifySceneSettingsPage::entries() const {
   const bj::object* actions = json::getObject(m_record, "action");
   return {{"name", json::fromQ(name.value())},
           {"icon", json::fromQ(icon.value())},
+          {"action", actions ? *actions : bj::object()}};
+}
+
+bj::object ModifySceneSettingsPage::entriesOf(const bj::object& record) {
+  const bj::object* actions = json::getObject(record, "action");
+  return {{"name", json::fromQ(json::stringOr(record, "name"))},
+          {"icon", json::fromQ(json::stringOr(record, "icon"))},
           {"action", actions ? *actions : bj::object()}};
 }
 
@@ -213,14 +223,13 @@ QWidget* ModifySceneSettingsPage::build() {
     r.watch(actionRefresh);
     ++m_generation;
     ZelmoController* c = rsys().current();
-    const QStringList points = c ? c->model().pointIdList() : QStringList();
     bj::object* actions = json::getObjectMut(m_record, "action");
-    if (!actions) return;
+    if (!actions || !c) return;
     for (auto& member : *actions) {
       const QString pid = json::toQ(member.key());
       bj::object* entry = member.value().if_object();
       // Actions of points this connection does not know stay in the record and are saved.
-      if (!entry || !points.contains(pid)) continue;
+      if (!entry || !c->model().hasPoint(member.key())) continue;
       auto* row = r.child(pid + QChar('#') + QString::number(m_generation), [&] {
         return new Frame({new SceneAction(
                              rsys().current(), pid, *entry,
@@ -318,10 +327,9 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
   if (!stored) co_return stored;
   const bj::object* storedActions = json::getObject(*stored, "action");
   if (!storedActions) co_return R::answered(std::move(edited));
-  const QStringList visible = c->model().pointIdList();
   bj::object merged;
   for (const auto& m : *storedActions) {
-    if (!visible.contains(json::toQ(m.key())))
+    if (!c->model().hasPoint(m.key()))
       merged[m.key()] = m.value();
     else if (const bj::value* v = edited.if_contains(m.key()))
       merged[m.key()] = *v;
@@ -333,22 +341,24 @@ QCoro::Task<Outcome<bj::object>> ModifySceneSettingsPage::actionsToSave() {
 
 QCoro::Task<void> ModifySceneSettingsPage::save() {
   QPointer<ModifySceneSettingsPage> self = this;
-  EditSteps steps = sceneSteps([self]() -> QCoro::Task<Sent> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
-    if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    auto read = self->actionsToSave();
-    const Outcome<bj::object> toSave = co_await std::move(read);
-    if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    if (!toSave) {
-      qCWarning(lcUi) << "scene actions not read before the save:" << toSave.word();
-      co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-    }
-    const std::optional<QString> id = self->m_id;
-    co_return co_await (
-        id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
-                                                         json::stringOr(self->m_record, "owner"), *toSave})
-           : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave}));
-  });
+  EditSteps steps = sceneSteps(
+      [self]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        auto read = self->actionsToSave();
+        const Outcome<bj::object> toSave = co_await std::move(read);
+        if (!self) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        if (!toSave) {
+          qCWarning(lcUi) << "scene actions not read before the save:" << toSave.word();
+          co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+        }
+        const std::optional<QString> id = self->m_id;
+        co_return co_await (
+            id ? c->equipment().modifyScene(*id, SceneChange{self->name.value(), self->icon.value(),
+                                                             json::stringOr(self->m_record, "owner"), *toSave})
+               : c->equipment().addScene(SceneDefinition{self->name.value(), self->icon.value(), *toSave}));
+      },
+      false);
   steps.validate = [self]() -> QCoro::Task<QString> {
     if (!self) co_return QString();
     const QString n = self->name.value();
@@ -358,11 +368,6 @@ QCoro::Task<void> ModifySceneSettingsPage::save() {
     if (!actions || actions->empty()) co_return QStringLiteral("no_action");
     co_return QString();
   };
-  // Two scenes whose names read the same cannot be told apart in the list; a scene that keeps
-  // its stored name is not refused for a clash it already had.
-  steps.names = NameCheck([self] { return self ? self->name.value() : QString(); },
-                          [self] { return self ? self->otherSceneNames() : QStringList(); },
-                          [self] { return self && self->m_id ? json::stringOr(self->m_opened, "name") : QString(); });
   co_await alive(editFlow(std::move(steps)));
 }
 
@@ -371,23 +376,28 @@ QCoro::Task<void> ModifySceneSettingsPage::remove() {
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_scene"), name.value()));
   if (answer != true) co_return;
-  EditSteps steps = sceneSteps([c = rsys().currentShared(), id = *m_id]() -> QCoro::Task<Sent> {
-    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    co_return co_await c->equipment().deleteScene(id);
-  });
+  EditSteps steps = sceneSteps(
+      [c = rsys().currentShared(), id = *m_id]() -> QCoro::Task<Sent> {
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->equipment().deleteScene(id);
+      },
+      true);
   m_deleting = true;
   co_await alive(editFlow(std::move(steps)));
   m_deleting = false;
 }
 
-EditSteps ModifySceneSettingsPage::sceneSteps(std::function<QCoro::Task<Sent>()> send) {
+NameCheck ModifySceneSettingsPage::names() const {
+  // Two scenes whose names read the same cannot be told apart in the list.
+  QPointer<const ModifySceneSettingsPage> self = this;
+  return NameCheck([self] { return self ? self->name.value() : QString(); },
+                   [self] { return self ? self->otherSceneNames() : QStringList(); },
+                   [self] { return self && self->m_id ? json::stringOr(self->m_opened, "name") : QString(); });
+}
+
+EditSteps ModifySceneSettingsPage::sceneSteps(std::function<QCoro::Task<Sent>()> send, bool removes) {
   QPointer<ModifySceneSettingsPage> self = this;
-  EditSteps steps{.send = std::move(send),
-                  .readStored = [self]() -> QCoro::Task<bool> {
-                    if (!self) co_return false;
-                    co_return co_await self->rereadStored();
-                  },
-                  .names = NameCheck::unnamed()};
+  EditSteps steps{.send = std::move(send), .removes = removes};
   steps.reread = [self] {
     if (self) self->rereadAfterChange();
   };
@@ -416,13 +426,14 @@ SceneSettingsPage* ModifySceneSettingsPage::listBeside() const {
   return nullptr;
 }
 
-QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> ModifySceneSettingsPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
-  // The scenes are read again at every login. A new scene that the controller made is found
-  // by its name and actions: the editor edits it from now on, so that a second save changes
-  // it rather than making it again.
+  if (!c) co_return std::nullopt;
+  if (m_listRefresh) m_listRefresh->bump();
   if (!m_id) {
+    // A new scene that the controller made is found by its name and actions: the editor
+    // edits it from now on, so that a second save changes it rather than making it again.
+    // None found: the add was not made, and the entries stay for another one.
     const bj::object& sent = actionMap();
     for (const QString& id : c->model().sceneIdList()) {
       const bj::object scene = c->model().sceneData(id);
@@ -430,13 +441,23 @@ QCoro::Task<bool> ModifySceneSettingsPage::rereadStored() {
       if (json::stringOr(scene, "name") == name.value() && actions && *actions == sent) {
         m_id = id;
         m_record = scene;
+        m_opened = entries();
         setTitle(QStringLiteral("edit_scene"));
         break;
       }
     }
+    co_return QList<HeldDifference>{};
   }
-  if (m_listRefresh) m_listRefresh->bump();
-  co_return true;
+  if (!c->model().sceneIdList().contains(*m_id)) {
+    // Deleted meanwhile: a save makes it anew.
+    co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name.value()}};
+  }
+  const bj::object held = entriesOf(c->model().sceneData(*m_id));
+  // What the controller holds is what a later change is told against; the entries stay.
+  const bj::object known = std::exchange(m_opened, held);
+  co_return jsonDifferences(
+      held, entries(), known,
+      {{"name", QStringLiteral("name")}, {"icon", QStringLiteral("icon")}, {"action", QStringLiteral("scene_action")}});
 }
 
 }  // namespace zelmo

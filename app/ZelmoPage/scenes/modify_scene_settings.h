@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -44,7 +44,7 @@ class ZELMO_EXPORT ModifySceneActionPage : public ZelmoPage {
   QPointer<OperationScreen> m_editor;
 };
 
-class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ModifySceneSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   // `listRefresh`: the scene list's holder, bumped after a save or delete. No `id`: a new scene.
@@ -67,16 +67,23 @@ class ZELMO_EXPORT ModifySceneSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The scene as the controller holds it (the scenes are read again at every login), beside
+  // the entries; a new scene the save made is found and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another scene; a scene that keeps its stored name is not refused for a
+  // clash it already had.
+  NameCheck names() const override;
 
  private:
   boost::json::object& actionMap();
   // The name, icon and actions as the editor holds them.
   boost::json::object entries() const;
+  // The same of a scene's record.
+  static boost::json::object entriesOf(const boost::json::object& record);
   // The names of the connection's other scenes.
   QStringList otherSceneNames() const;
   // A save or delete through `editFlow`: made, the scenes are read once and the editor closes.
-  EditSteps sceneSteps(std::function<QCoro::Task<Sent>()> send);
+  EditSteps sceneSteps(std::function<QCoro::Task<Sent>()> send, bool removes);
   // The scene list this editor shows beside, if any.
   SceneSettingsPage* listBeside() const;
   void actionsChanged();

@@ -62,7 +62,7 @@ const QString kLine = QStringLiteral("     - ");
 // ---- editor --------------------------------------------------------------------------------
 
 ModifyCalendarPage::ModifyCalendarPage(RefreshHolder* listRefreshHolder, QString id, QWidget* parent)
-    : ZelmoPage(parent), calendarId(std::move(id)), m_listRefresh(listRefreshHolder) {
+    : EditorPage(parent), calendarId(std::move(id)), m_listRefresh(listRefreshHolder) {
   setObjectName(QStringLiteral("calendarEditor"));
   for (int m = 1; m <= 12; ++m)
     m_monthWords.insert(QString::number(m), rsys().getWord(QStringLiteral("month%1").arg(m)));
@@ -274,10 +274,6 @@ QCoro::Task<void> ModifyCalendarPage::save() {
             if (!id.isEmpty()) co_return co_await c->programs().modifyCalendar(id, {name, date, dow});
             co_return (co_await c->programs().addCalendar({name, date, dow})).then([](QString) { return Done{}; });
           },
-          .readStored = [this] { return rereadStored(); },
-          .names =
-              NameCheck([name] { return name; },
-                        [this] { return schedules::otherNames(json::getObject(m_document, "calendar"), calendarId); }),
       },
       m_listRefresh);
   // Saved, the calendars close and the keyboard goes on to their entry in the schedule list.
@@ -288,9 +284,19 @@ QCoro::Task<void> ModifyCalendarPage::save() {
   co_await alive(editFlow(std::move(steps)));
 }
 
-QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
+NameCheck ModifyCalendarPage::names() const {
+  QPointer<const ModifyCalendarPage> self = this;
+  return NameCheck([self] { return self ? self->nameHolder.value() : QString(); },
+                   [self] {
+                     return self
+                                ? schedules::otherNames(json::getObject(self->m_document, "calendar"), self->calendarId)
+                                : QStringList();
+                   });
+}
+
+QCoro::Task<StoredRead> ModifyCalendarPage::readStored() {
   Outcome<bj::object> read = co_await alive(schedules::readDocument());
-  if (!read || read->empty()) co_return false;
+  if (!read || read->empty()) co_return std::nullopt;
   // A new calendar that the controller made is found by its name and days: the editor edits
   // it from now on, so that a second save changes it rather than making it again.
   if (calendarId.isEmpty()) {
@@ -306,13 +312,32 @@ QCoro::Task<bool> ModifyCalendarPage::rereadStored() {
         }
       }
   }
-  m_document = std::move(read).value();
-  co_return true;
+  const bj::object before = std::exchange(m_document, std::move(read).value());
+  if (calendarId.isEmpty()) co_return QList<HeldDifference>{};
+  const bj::object* knownCalendars = json::getObject(before, "calendar");
+  const bj::object* knownRecord = knownCalendars ? json::getObject(*knownCalendars, json::toStd(calendarId)) : nullptr;
+  bj::object known;
+  if (knownRecord)
+    known = {{"name", json::fromQ(json::stringOr(*knownRecord, "name"))},
+             {"date", objectOr(*knownRecord, "date")},
+             {"dow", objectOr(*knownRecord, "dow")}};
+  const bj::object* calendars = json::getObject(m_document, "calendar");
+  const bj::object* held = calendars ? json::getObject(*calendars, json::toStd(calendarId)) : nullptr;
+  if (!held) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), nameHolder.value()}};
+  const bj::object record = calendarHolder.value();
+  const bj::object entered{
+      {"name", json::fromQ(nameHolder.value())}, {"date", objectOr(record, "date")}, {"dow", objectOr(record, "dow")}};
+  const bj::object stored{{"name", json::fromQ(json::stringOr(*held, "name"))},
+                          {"date", objectOr(*held, "date")},
+                          {"dow", objectOr(*held, "dow")}};
+  co_return jsonDifferences(
+      stored, entered, known,
+      {{"name", QStringLiteral("name")}, {"date", QStringLiteral("date")}, {"dow", QStringLiteral("dow")}});
 }
 
 // ---- list page -----------------------------------------------------------------------------
 
-ModifyScheduleCalendarPage2::ModifyScheduleCalendarPage2(QWidget* parent) : ZelmoPage(parent) {
+ModifyScheduleCalendarPage2::ModifyScheduleCalendarPage2(QWidget* parent) : UnnamedEditorPage(parent) {
   title = QStringLiteral("cal_set");
   setObjectName(QStringLiteral("calendarList"));
   connect(&refreshProvider, &ObservableBase::changed, this, [this] { launch(reload()); });
@@ -406,9 +431,10 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
   load.set(int(CalendarLoad::Done));
 }
 
-QCoro::Task<bool> ModifyScheduleCalendarPage2::rereadStored() {
+QCoro::Task<StoredRead> ModifyScheduleCalendarPage2::readStored() {
   co_await alive(reload());
-  co_return load.value() == int(CalendarLoad::Done);
+  if (load.value() != int(CalendarLoad::Done)) co_return std::nullopt;
+  co_return QList<HeldDifference>{};
 }
 
 void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
@@ -453,13 +479,12 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteCalendar(id);
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();
           },
       .refused = QStringLiteral("del_fail"),
+      .removes = true,
   }));
 }
 

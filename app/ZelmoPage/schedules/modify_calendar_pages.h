@@ -8,7 +8,7 @@
 #include <boost/json.hpp>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 class QVBoxLayout;
@@ -19,7 +19,7 @@ class Calendar;
 
 enum class CalendarLoad { Running, Failed, Done };
 
-class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyCalendarPage : public EditorPage {
   Q_OBJECT
  public:
   // `listRefreshHolder` is bumped after a successful save; `calendarId` "" edits a new calendar.
@@ -53,7 +53,11 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The calendar as the controller holds it beside the entries, which stay; a new calendar
+  // the save made is found by its name and days and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another calendar.
+  NameCheck names() const override;
 
  private:
   QCoro::Task<void> loadDocument();
@@ -69,7 +73,7 @@ class ZELMO_EXPORT ModifyCalendarPage : public ZelmoPage {
   std::optional<boost::json::array> m_opened;
 };
 
-class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public ZelmoPage {
+class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit ModifyScheduleCalendarPage2(QWidget* parent = nullptr);
@@ -89,8 +93,8 @@ class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  // The calendars read again after a delete whose answer never came; false when not read.
-  QCoro::Task<bool> rereadStored();
+  // The calendars read again after a delete without answer (a delete has no entries to keep).
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QCoro::Task<void> reload();

@@ -36,7 +36,7 @@ int timeOrder(const QString& key) {
 }  // namespace
 
 ModifyScheduleActionPage::ModifyScheduleActionPage(bj::object patterns, QString pattern, QWidget* parent)
-    : ZelmoPage(parent), m_id(std::move(pattern)), m_entries(std::make_shared<bj::object>()), m_patterns(patterns) {
+    : EditorPage(parent), m_id(std::move(pattern)), m_entries(std::make_shared<bj::object>()), m_patterns(patterns) {
   setObjectName(QStringLiteral("ModifyScheduleActionPage"));
   // Shown inside the pattern screen without a bar of its own; known by that screen's title.
   title = QStringLiteral("act_set");
@@ -142,8 +142,6 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
         if (!id.isEmpty()) co_return co_await c->programs().modifyActions(id, {n, entries});
         co_return (co_await c->programs().addActions({n, entries})).then([](QString) { return Done{}; });
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck([n] { return n; }, [this] { return schedules::otherNames(&m_patterns, m_id); }),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();
@@ -151,9 +149,15 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
   }));
 }
 
-QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {
+NameCheck ModifyScheduleActionPage::names() const {
+  QPointer<const ModifyScheduleActionPage> self = this;
+  return NameCheck([self] { return self ? self->name.value() : QString(); },
+                   [self] { return self ? schedules::otherNames(&self->m_patterns, self->m_id) : QStringList(); });
+}
+
+QCoro::Task<StoredRead> ModifyScheduleActionPage::readStored() {
   Outcome<bj::object> read = co_await alive(schedules::readDocument());
-  if (!read || read->empty()) co_return false;
+  if (!read || read->empty()) co_return std::nullopt;
   // A new pattern that the controller made is found by its name and actions: the editor
   // edits it from now on, so that a second save changes it rather than making it again.
   if (!isEditing())
@@ -167,8 +171,15 @@ QCoro::Task<bool> ModifyScheduleActionPage::rereadStored() {
           break;
         }
       }
+  const bj::object before = m_patterns;
   if (const bj::object* patterns = json::getObject(*read, "pattern")) m_patterns = *patterns;
-  co_return true;
+  if (!isEditing()) co_return QList<HeldDifference>{};
+  const bj::object* known = json::getObject(before, json::toStd(m_id));
+  const bj::object* held = json::getObject(m_patterns, json::toStd(m_id));
+  if (!held) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name.value()}};
+  const bj::object entered{{"name", json::fromQ(name.value())}, {"action", *m_entries}};
+  co_return jsonDifferences(*held, entered, known ? *known : bj::object(),
+                            {{"name", QStringLiteral("name")}, {"action", QStringLiteral("action")}});
 }
 
 }  // namespace zelmo

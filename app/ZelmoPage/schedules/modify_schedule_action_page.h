@@ -8,14 +8,14 @@
 #include <memory>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
 
 class ModifyActionDayPage;
 
-class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyScheduleActionPage : public EditorPage {
   Q_OBJECT
  public:
   // `patterns`: the schedule document's pattern id -> record map; `pattern`: the id to
@@ -44,7 +44,11 @@ class ZELMO_EXPORT ModifyScheduleActionPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The pattern as the controller holds it beside the entries, which stay; a new pattern the
+  // save made is found by its name and actions and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another pattern.
+  NameCheck names() const override;
 
  private:
   QString m_id;

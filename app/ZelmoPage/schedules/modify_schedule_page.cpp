@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -47,7 +48,7 @@ QString assetOf(const IconMap& map, const QString& name) { return map.value(name
 }  // namespace
 
 ModifySchedulePage::ModifySchedulePage(RefreshHolder* listRefresh, QString scheduleId, QWidget* parent)
-    : ZelmoPage(parent), m_listRefresh(listRefresh), m_id(std::move(scheduleId)) {
+    : EditorPage(parent), m_listRefresh(listRefresh), m_id(std::move(scheduleId)) {
   title = m_id.isEmpty() ? QStringLiteral("add_sched") : QStringLiteral("edit_sched");
   setObjectName(QStringLiteral("ModifySchedulePage"));
   connect(&targetSelection, &ObservableBase::changed, this, [this] {
@@ -128,8 +129,9 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
       patternChoices[id] = bj::object{{"label", json::fromQ(rec ? json::stringOr(*rec, "name") : json::toQ(id))}};
     }
 
+  const QSet<QString> storedSet(stored.cbegin(), stored.cend());
   auto offer = [&](const QString& id, const QString& label, const QString& icon) {
-    targetChoices[json::toStd(id)] = choice(label, icon, stored.contains(id));
+    targetChoices[json::toStd(id)] = choice(label, icon, storedSet.contains(id));
   };
   if (c) {
     for (const QString& id : c->model().pointIdList()) {
@@ -438,30 +440,29 @@ QCoro::Task<void> ModifySchedulePage::save() {
   if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true) co_return;
   const QString id = m_id;
   EditSteps steps = schedules::listSteps(
-      {.send = [id, name, ids, action]() -> QCoro::Task<Sent> {
-         std::shared_ptr<ZelmoController> held = rsys().currentShared();
-         if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-         ZelmoController& c = *held;
-         if (id.isEmpty()) {
-           co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
-             return Done{};
-           });
-         }
-         // The list's switch may have changed "exec" since this page read it: send what the
-         // controller keeps now, or nothing when the program cannot be read. An "exec" that is
-         // missing or not a boolean is off, as the list shows it. Nothing of the save went out
-         // when that read failed, whatever its own outcome.
-         Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
-         if (!now) co_return now.isNotSent() ? Sent(now) : Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-         const bj::object* programs = json::getObject(*now, "program");
-         const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-         if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
-         const bool exec = json::getBool(*stored, "exec").value_or(false);
-         co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
-       },
-       .readStored = [this] { return rereadStored(); },
-       .names = NameCheck([name] { return name; },
-                          [this] { return schedules::otherNames(json::getObject(m_settings, "program"), m_id); })},
+      {
+          .send = [id, name, ids, action]() -> QCoro::Task<Sent> {
+            std::shared_ptr<ZelmoController> held = rsys().currentShared();
+            if (!held) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+            ZelmoController& c = *held;
+            if (id.isEmpty()) {
+              co_return (co_await c.programs().addScheduleProgram({name, ids, action})).then([](QString) {
+                return Done{};
+              });
+            }
+            // The list's switch may have changed "exec" since this page read it: send what the
+            // controller keeps now, or nothing when the program cannot be read. An "exec" that is
+            // missing or not a boolean is off, as the list shows it. Nothing of the save went out
+            // when that read failed, whatever its own outcome.
+            Outcome<bj::object> now = co_await c.programs().getScheduleSettings();
+            if (!now) co_return now.isNotSent() ? Sent(now) : Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+            const bj::object* programs = json::getObject(*now, "program");
+            const bj::object* stored = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+            if (!stored) co_return Sent::notSent(QString::fromLatin1(not_sent::kUnreadable));
+            const bool exec = json::getBool(*stored, "exec").value_or(false);
+            co_return co_await c.programs().modifyScheduleProgram(id, exec, {name, ids, action});
+          },
+      },
       m_listRefresh);
   // Saved, the keyboard goes on to the program's row in the list read again.
   steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), id, name,
@@ -472,13 +473,22 @@ QCoro::Task<void> ModifySchedulePage::save() {
   co_await alive(editFlow(std::move(steps)));
 }
 
-QCoro::Task<bool> ModifySchedulePage::rereadStored() {
+NameCheck ModifySchedulePage::names() const {
+  QPointer<const ModifySchedulePage> self = this;
+  return NameCheck([self] { return self ? self->programName.value() : QString(); },
+                   [self] {
+                     return self ? schedules::otherNames(json::getObject(self->m_settings, "program"), self->m_id)
+                                 : QStringList();
+                   });
+}
+
+QCoro::Task<StoredRead> ModifySchedulePage::readStored() {
   Outcome<bj::object> read = co_await alive(schedules::readDocument());
-  if (!read || read->empty()) co_return false;
+  if (!read || read->empty()) co_return std::nullopt;
+  const QStringList ids = targets();
   // A new program that the controller made is found by its name and targets: the editor
   // edits it from now on, so that a second save changes it rather than making it again.
   if (!isEditMode()) {
-    const QStringList ids = targets();
     if (const bj::object* programs = json::getObject(*read, "program"))
       for (const auto& [pid, p] : *programs) {
         const bj::object* rec = p.if_object();
@@ -490,9 +500,20 @@ QCoro::Task<bool> ModifySchedulePage::rereadStored() {
         }
       }
   }
-  m_settings = std::move(read).value();
+  const bj::object before = std::exchange(m_settings, std::move(read).value());
   if (m_listRefresh) m_listRefresh->bump();
-  co_return true;
+  if (!isEditMode()) co_return QList<HeldDifference>{};
+  const bj::object* knownPrograms = json::getObject(before, "program");
+  const bj::object* known = knownPrograms ? json::getObject(*knownPrograms, json::toStd(m_id)) : nullptr;
+  const bj::object* programs = json::getObject(m_settings, "program");
+  const bj::object* held = programs ? json::getObject(*programs, json::toStd(m_id)) : nullptr;
+  if (!held) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), programName.value()}};
+  const bj::object entered{{"name", json::fromQ(programName.value())},
+                           {"target", json::fromStringList(ids)},
+                           {"action", runRules().build()}};
+  co_return jsonDifferences(
+      *held, entered, known ? *known : bj::object(),
+      {{"name", QStringLiteral("name")}, {"target", QStringLiteral("target")}, {"action", QStringLiteral("action")}});
 }
 
 QCoro::Task<void> ModifySchedulePage::remove() {
@@ -505,18 +526,17 @@ QCoro::Task<void> ModifySchedulePage::remove() {
       true)
     co_return;
   const QString id = m_id;
-  co_await alive(editFlow(schedules::listSteps({
-                                                   .send = [id]() -> QCoro::Task<Sent> {
-                                                     std::shared_ptr<ZelmoController> c = rsys().currentShared();
-                                                     if (!c)
-                                                       co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-                                                     co_return co_await c->programs().deleteScheduleProgram(id);
-                                                   },
-                                                   .readStored = [this] { return rereadStored(); },
-                                                   .names = NameCheck::unnamed(),
-                                                   .refused = QStringLiteral("del_fail"),
-                                               },
-                                               m_listRefresh)));
+  co_await alive(editFlow(schedules::listSteps(
+      {
+          .send = [id]() -> QCoro::Task<Sent> {
+            std::shared_ptr<ZelmoController> c = rsys().currentShared();
+            if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+            co_return co_await c->programs().deleteScheduleProgram(id);
+          },
+          .refused = QStringLiteral("del_fail"),
+          .removes = true,
+      },
+      m_listRefresh)));
 }
 
 }  // namespace zelmo

@@ -10,7 +10,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/schedules/program_record.h"
 #include "app_export.h"
 
@@ -18,7 +18,7 @@ class QBoxLayout;
 
 namespace zelmo {
 
-class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
+class ZELMO_EXPORT ModifySchedulePage : public EditorPage {
   Q_OBJECT
  public:
   // `listRefresh`: the program list's holder, bumped after a save or delete; an empty
@@ -59,7 +59,11 @@ class ZELMO_EXPORT ModifySchedulePage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The program as the controller holds it beside the entries, which stay; a new program
+  // the save made is found by its name and targets and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another program.
+  NameCheck names() const override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:

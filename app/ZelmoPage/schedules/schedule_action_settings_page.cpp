@@ -23,7 +23,7 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-ScheduleActionSettingsPage::ScheduleActionSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+ScheduleActionSettingsPage::ScheduleActionSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   title = QStringLiteral("act_set");
   setObjectName(QStringLiteral("ScheduleActionSettingsPage"));
   connect(&m_documentRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
@@ -88,9 +88,10 @@ QCoro::Task<void> ScheduleActionSettingsPage::reload() {
   co_await alive(schedules::reread(this, m_reads, load, m_document));
 }
 
-QCoro::Task<bool> ScheduleActionSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> ScheduleActionSettingsPage::readStored() {
   co_await alive(reload());
-  co_return load.value() == int(Load::Done);
+  if (load.value() != int(Load::Done)) co_return std::nullopt;
+  co_return QList<HeldDifference>{};
 }
 
 QWidget* ScheduleActionSettingsPage::content() {
@@ -179,12 +180,11 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteActions(id);
       },
-      .readStored = [this] { return rereadStored(); },
-      .names = NameCheck::unnamed(),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();
           },
+      .removes = true,
   }));
 }
 

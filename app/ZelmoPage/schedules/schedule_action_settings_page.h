@@ -6,7 +6,7 @@
 #include <boost/json.hpp>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "app_export.h"
 
@@ -14,7 +14,7 @@ namespace zelmo {
 
 class ModifyScheduleActionPage;
 
-class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
+class ZELMO_EXPORT ScheduleActionSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   explicit ScheduleActionSettingsPage(QWidget* parent = nullptr);
@@ -36,8 +36,8 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public ZelmoPage {
 
  private:
   QCoro::Task<void> reload();
-  // The patterns read again after a delete whose answer never came; false when not read.
-  QCoro::Task<bool> rereadStored();
+  // The patterns read again after a delete without answer (a delete has no entries to keep).
+  QCoro::Task<StoredRead> readStored() override;
   void chosen(const QString& id);
   QWidget* content();
   boost::json::object patternMap() const;

@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 namespace zelmo::schedules {

@@ -344,7 +344,7 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
   if (c && !before.is_null()) {
     if (auto status = c->model().getPointStatusProvider(id)) status->updateAttr(bj::object{{json::toStd(key), before}});
   }
-  if (page) page->refused(key, before);
+  if (page) page->notTaken(key, before, outcomeWordKey(sent, {}, QStringLiteral("set_fail")));
 }
 
 void DeviceAdvancedSettingsPage::unanswered() {
@@ -356,7 +356,7 @@ void DeviceAdvancedSettingsPage::unanswered() {
   }(this));
 }
 
-void DeviceAdvancedSettingsPage::refused(const QString& key, const bj::value& before) {
+void DeviceAdvancedSettingsPage::notTaken(const QString& key, const bj::value& before, const QString& why) {
   if (auto revert = m_revert.value(key); revert && !before.is_null()) {
     m_reverting = true;
     revert(before);
@@ -364,10 +364,10 @@ void DeviceAdvancedSettingsPage::refused(const QString& key, const bj::value& be
   }
   if (m_failShown) return;
   m_failShown = true;
-  launch([](DeviceAdvancedSettingsPage* self) -> QCoro::Task<void> {
-    co_await self->alive(ZelmoDialog::error(self, QStringLiteral("set_fail")));
+  launch([](DeviceAdvancedSettingsPage* self, QString why) -> QCoro::Task<void> {
+    co_await self->alive(ZelmoDialog::error(self, why));
     self->m_failShown = false;
-  }(this));
+  }(this, why));
 }
 
 // ---- the point operation sheet -------------------------------------------------------------

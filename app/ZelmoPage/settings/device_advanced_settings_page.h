@@ -6,9 +6,10 @@
 //
 // Each change goes to the controller at once as one "op" request with one key (the limit
 // ranges 500 ms after their last change, through the connection's debounce, so that
-// closing the sheet still sends them). A change the controller refuses, or does not
-// answer, puts its control and the point information back to the last value the
-// controller took and shows "set_fail".
+// closing the sheet still sends them). A change the controller refuses, or that was not
+// sent, puts its control and the point information back to the last value the controller
+// took and says why in the words of `outcomeWordKey` ("set_fail" for a refusal); one left
+// without answer may have been taken: it stays, said as "save_unknown".
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -58,7 +59,9 @@ class ZELMO_EXPORT DeviceAdvancedSettingsPage : public ZelmoPage {
   boost::json::value confirmed(const QString& key) const;
   static QCoro::Task<void> run(QPointer<DeviceAdvancedSettingsPage> page, QPointer<ZelmoController> c, QString pointId,
                                QString key, boost::json::value value, boost::json::value before);
-  void refused(const QString& key, const boost::json::value& before);
+  // A send that was refused or never went out: the control goes back to `before`, and why
+  // is said in the words of `outcomeWordKey` (`why`).
+  void notTaken(const QString& key, const boost::json::value& before, const QString& why);
   // A send without answer: says that the value may have been taken ("save_unknown").
   void unanswered();
 

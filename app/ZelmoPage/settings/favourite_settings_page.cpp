@@ -40,7 +40,7 @@ std::array<FavouriteSettingsPage::PageMaker, 3>& FavouriteSettingsPage::linkedPa
   return makers;
 }
 
-FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : ZelmoPage(parent) {
+FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("favouriteSettingsPage"));
   title = QStringLiteral("fav_settings");
   ZelmoController* c = rsys().current();
@@ -231,18 +231,38 @@ QWidget* FavouriteSettingsPage::build() {
   return body;
 }
 
-QCoro::Task<bool> FavouriteSettingsPage::rereadStored() {
-  // The account's favourites as the controller holds them now; the lists chosen here stay
-  // for another save, which sends them whole (nothing adds up twice).
+QCoro::Task<StoredRead> FavouriteSettingsPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
+  if (!c) co_return std::nullopt;
   auto read = c->accounts().updateFavorite();
-  co_return (co_await alive(std::move(read))).isAnswered();
+  if (!(co_await alive(std::move(read))).isAnswered()) co_return std::nullopt;
+  std::array<QStringList, 3> held;
+  for (int k = 0; k < 3; ++k) {
+    const QStringList fav = favouritesOf(c.get(), k);
+    for (const QString& id : idLists[k])
+      if (fav.contains(id)) held[k] << id;
+  }
+  const std::array<QStringList, 3> known = std::exchange(m_opened, held);
+  const std::array<QStringList, 3> entered = allChosen();
+  QList<HeldField> fields;
+  for (int k = 0; k < 3; ++k) {
+    const bj::object shown = items(Kind(k));
+    const auto labels = [&shown](const QStringList& ids) {
+      QStringList out;
+      for (const QString& id : ids) {
+        const bj::object* item = json::getObject(shown, json::toStd(id));
+        out << (item ? json::stringOr(*item, "label") : id);
+      }
+      return out.join(QStringLiteral(", "));
+    };
+    fields << HeldField{QString::fromLatin1(kKindWords[k]), labels(held[k]), labels(entered[k]), labels(known[k])};
+  }
+  co_return differences(fields);
 }
 
 QCoro::Task<void> FavouriteSettingsPage::save() {
   QPointer<FavouriteSettingsPage> self = this;
-  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
+  EditSteps steps;
   // Held favourites change only once the controller has taken the new lists.
   const std::array<QStringList, 3> sent = allChosen();
   steps.send = [sent]() -> QCoro::Task<Sent> {

@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
 
 class Frame;
 
-class FavouriteSettingsPage : public ZelmoPage {
+class FavouriteSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   enum Kind { Devices = 0, Groups = 1, Scenes = 2 };
@@ -45,7 +45,9 @@ class FavouriteSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The account's favourites as the controller holds them now, beside the lists chosen here,
+  // which stay for another save (it sends them whole: nothing adds up twice).
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QWidget* listOf(Kind kind);

@@ -43,15 +43,6 @@ QString limitText(const bj::object& info, std::string_view key, int index, bool 
 
 bj::value limitValue(std::optional<double> v) { return v ? bj::value(*v) : bj::value(nullptr); }
 
-// The members of a point's information that the editor edits.
-bj::object settingsOf(const bj::object& info) {
-  bj::object out;
-  for (const char* key : {"name", "icon", "notify", "unit", "limit_valid", "limit", "temp_limit_valid", "temp_limit",
-                          "wtemp_limit_valid", "wtemp_limit"})
-    if (const bj::value* v = info.if_contains(key)) out[key] = *v;
-  return out;
-}
-
 }  // namespace
 
 const QStringList& ModifyDeviceSettingsPage::notificationTypes() {
@@ -61,7 +52,7 @@ const QStringList& ModifyDeviceSettingsPage::notificationTypes() {
 }
 
 ModifyDeviceSettingsPage::ModifyDeviceSettingsPage(RefreshHolder& listRefresh, QString id, QWidget* parent)
-    : ZelmoPage(parent), pointId(std::move(id)), m_listRefresh(&listRefresh) {
+    : UnnamedEditorPage(parent), pointId(std::move(id)), m_listRefresh(&listRefresh) {
   setObjectName(QStringLiteral("modifyDeviceSettingsPage"));
   title = QStringLiteral("edit_device");
   setBackButton();
@@ -85,15 +76,41 @@ ModifyDeviceSettingsPage::ModifyDeviceSettingsPage(RefreshHolder& listRefresh, Q
   m_opened = entries();
 }
 
+namespace {
+
+// The fields of `entries`, by their word keys.
+const QStringList kEntryFields = {"name",       "icon",    "notify",  "unit",        "limit_valid", "up_lim", "low_lim",
+                                  "temp_limit", "rt_ulim", "rt_llim", "wtemp_limit", "wt_ulim",     "wt_llim"};
+
+QString flagText(bool on) { return rsys().getWord(on ? QStringLiteral("on") : QStringLiteral("off")); }
+
+// A limit as a field holds it: blanks or "null" as empty.
+QString fieldText(const QString& text) {
+  const QString t = text.trimmed();
+  return t == kNull ? QString() : t;
+}
+
+}  // namespace
+
 QStringList ModifyDeviceSettingsPage::entries() const {
-  const auto field = [](const Observable<QString>& h) {
-    const QString t = h.value().trimmed();
-    return t == kNull ? QString() : t;
-  };
-  const auto flag = [](const Observable<bool>& h) { return h.value() ? QStringLiteral("1") : QStringLiteral("0"); };
+  const auto field = [](const Observable<QString>& h) { return fieldText(h.value()); };
+  const auto flag = [](const Observable<bool>& h) { return flagText(h.value()); };
   return {name.value(),          icon.value(),      flag(notify),         unit.value(),     flag(limitValid),
           field(upperLimit),     field(lowerLimit), flag(tempLimitValid), field(tempUpper), field(tempLower),
           flag(wtempLimitValid), field(wtempUpper), field(wtempLower)};
+}
+
+QStringList ModifyDeviceSettingsPage::entriesOf(const bj::object& p) {
+  const bool tempUsage = json::stringOr(p, "usage") == QLatin1String("temp");
+  const auto limit = [&p](std::string_view key, int index, bool temperature) {
+    return fieldText(limitText(p, key, index, temperature, QString()));
+  };
+  const auto flag = [&p](std::string_view key) { return flagText(json::isTrue(p, key)); };
+  return {json::stringOr(p, "name"),    json::stringOr(p, "icon"), flag("notify"),
+          json::stringOr(p, "unit"),    flag("limit_valid"),       limit("limit", 1, tempUsage),
+          limit("limit", 0, tempUsage), flag("temp_limit_valid"),  limit("temp_limit", 1, true),
+          limit("temp_limit", 0, true), flag("wtemp_limit_valid"), limit("wtemp_limit", 1, true),
+          limit("wtemp_limit", 0, true)};
 }
 
 bool ModifyDeviceSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
@@ -173,22 +190,16 @@ QWidget* ModifyDeviceSettingsPage::build() {
   return body;
 }
 
-QCoro::Task<bool> ModifyDeviceSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> ModifyDeviceSettingsPage::readStored() {
   ZelmoController* c = rsys().current();
-  if (!c) co_return false;
+  if (!c) co_return std::nullopt;
   const std::shared_ptr<const bj::object> held = c->model().pointData(pointId);
-  if (settingsOf(*held) == m_heldAtSend || !m_listRefresh) {
-    // The controller holds the settings as they were: the entries stay for another save.
-    info = held;
-    co_return true;
-  }
-  RefreshHolder& listRefresh = *m_listRefresh;
-  listRefresh.set(settings::nowMs());
-  // (the entries give way to what the controller holds: nothing to ask)
-  const PageController::Unasked replaced(rsys().pageController);
-  rsys().popPage();
-  rsys().pushPage(new ModifyDeviceSettingsPage(listRefresh, pointId));
-  co_return true;
+  if (!held) co_return std::nullopt;
+  // What the controller holds is what the next save is sent against; the entries stay.
+  info = held;
+  const QStringList known = std::exchange(m_opened, entriesOf(*held));
+  if (m_listRefresh) m_listRefresh->set(settings::nowMs());
+  co_return differences(kEntryFields, m_opened, entries(), known);
 }
 
 QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
@@ -276,12 +287,10 @@ QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
     if (answer != true) co_return;
   }
   QPointer<ModifyDeviceSettingsPage> self = this;
-  EditSteps steps{.readStored = [this] { return rereadStored(); }, .names = NameCheck::unnamed()};
+  EditSteps steps;
   steps.send = [self, id = pointId, req = std::move(req)]() -> QCoro::Task<Sent> {
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    // The operation writes what it sends into the point information at once.
-    self->m_heldAtSend = settingsOf(*self->info);
     co_return co_await c->equipment().operate(id, req);
   };
   // The list beside the editor shows the point's name and icon again.

@@ -3,12 +3,12 @@
 // for it, sent together in one "op" request.
 #include <QStringList>
 
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ModifyDeviceSettingsPage : public ZelmoPage {
+class ModifyDeviceSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   ModifyDeviceSettingsPage(RefreshHolder& listRefresh, QString pointId, QWidget* parent = nullptr);
@@ -39,21 +39,21 @@ class ModifyDeviceSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  // After a save without answer, once the point list was read again at the login: when the
-  // controller's settings of the point differ from those the editor opened with, a fresh
-  // editor in this one's place shows them; otherwise the entries stay for another save.
-  QCoro::Task<bool> rereadStored();
+  // After a save without answer, once the point list was read again at the login: the
+  // point's settings as the controller holds them, field by field beside the entries, which
+  // stay. (The point's name is checked by no one: points may share a name.)
+  QCoro::Task<StoredRead> readStored() override;
 
  private:
   QWidget* limitGroup(const char* validKey, Observable<bool>& valid, const char* upKey, Observable<QString>& up,
                       const char* lowKey, Observable<QString>& low, const QString& unitWord, const char* limitKey);
   // The entries as the fields hold them, a field of blanks or "null" as empty.
   QStringList entries() const;
+  // The same of a point's information as the controller holds it.
+  static QStringList entriesOf(const boost::json::object& info);
   QPointer<RefreshHolder> m_listRefresh;
   // The entries when the editor opened or last saved.
   QStringList m_opened;
-  // The point's settings as they stood when the last save was sent.
-  boost::json::object m_heldAtSend;
   QList<QWidget*> m_items;
 };
 

@@ -36,7 +36,7 @@ std::optional<QString> targetOf(const QString& v) { return v == kNone ? std::nul
 
 ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool pointListLoaded, bj::object groups,
                                                  RefreshHolder& listRefresh, std::optional<QString> id, QWidget* parent)
-    : ZelmoPage(parent),
+    : EditorPage(parent),
       m_pointList(std::move(pointList)),
       m_pointListLoaded(pointListLoaded),
       m_groups(std::move(groups)),
@@ -64,6 +64,23 @@ ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool poin
 
 QStringList ModifyGroupSettingsPage::entries() const {
   return QStringList{name.value(), icon.value(), tempTarget.value(), valueTarget.value()} + members();
+}
+
+QStringList ModifyGroupSettingsPage::entriesOf(const bj::object& record) const {
+  const bj::array* mp = json::getArray(record, "mp");
+  const QStringList stored = mp ? json::toStringList(*mp) : QStringList();
+  QStringList members;
+  for (const auto& [pid, rec] : m_pointList)
+    if (stored.contains(json::toQ(pid))) members << json::toQ(pid);
+  for (const QString& m : stored)
+    if (!m_pointList.contains(json::toStd(m)) && !members.contains(m)) members << m;
+  const auto target = [&record](const char* key) {
+    const auto t = json::getString(record, key);
+    return t && !t->isEmpty() ? *t : kNone;
+  };
+  return QStringList{json::stringOr(record, "name"), json::stringOr(record, "icon"), target("temp_targ"),
+                     target("value_targ")} +
+         members;
 }
 
 bool ModifyGroupSettingsPage::hasUnsavedChanges() const { return entries() != m_opened; }
@@ -236,34 +253,44 @@ QWidget* ModifyGroupSettingsPage::build() {
   return body;
 }
 
-QCoro::Task<bool> ModifyGroupSettingsPage::rereadStored() {
+QCoro::Task<StoredRead> ModifyGroupSettingsPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c || !m_listRefresh) co_return true;
+  if (!c) co_return std::nullopt;
+  // The groups as the controller holds them, read again at the login; the names are
+  // checked against them from now on.
   bj::object groups;
   for (const QString& gid : c->model().groupIdList()) groups[json::toStd(gid)] = c->model().groupData(gid);
-  std::optional<QString> held = m_id;
-  const bj::object* now = m_id ? json::getObject(groups, json::toStd(*m_id)) : nullptr;
+  if (m_listRefresh) m_listRefresh->set(settings::nowMs());
   if (!m_id) {
+    // A new group the save made is found by its name: the editor edits it from now on, so
+    // that a second save changes it rather than making it again. None: the add was not made.
     for (const auto& [gid, g] : groups)
-      if (!m_groups.contains(gid) && g.is_object() && json::stringOr(g.get_object(), "name") == m_sentName)
-        held = json::toQ(gid);
+      if (!m_groups.contains(gid) && g.is_object() && json::stringOr(g.get_object(), "name") == m_sentName) {
+        m_id = json::toQ(gid);
+        setTitle(QStringLiteral("edit_group"));
+      }
   }
-  if ((m_id && now && *now == m_record) || (!m_id && !held)) {
-    // The controller holds the group as it was (or made none): the entries stay for another
-    // save, checked against the groups it holds.
-    m_groups = std::move(groups);
-    co_return true;
-  }
-  RefreshHolder& listRefresh = *m_listRefresh;
-  const bj::object pointList = m_pointList;
-  const bool pointListLoaded = m_pointListLoaded;
-  listRefresh.set(settings::nowMs());
-  // (the entries give way to what the controller holds: nothing to ask)
-  const PageController::Unasked replaced(rsys().pageController);
-  rsys().popPage();
-  if (held && groups.contains(json::toStd(*held)))
-    rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded, groups, listRefresh, held));
-  co_return true;
+  m_groups = std::move(groups);
+  if (!m_id) co_return QList<HeldDifference>{};
+  const bj::object* now = json::getObject(m_groups, json::toStd(*m_id));
+  if (!now) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name.value()}};
+  m_record = *now;
+  const QStringList known = std::exchange(m_opened, entriesOf(m_record));
+  const QStringList entered = entries();
+  const auto memberNames = [this](const QStringList& ids) {
+    QStringList out;
+    for (const QString& id : ids) {
+      const bj::object* rec = json::getObject(m_pointList, json::toStd(id));
+      out << (rec ? json::stringOr(*rec, "name") : id);
+    }
+    return out.join(QStringLiteral(", "));
+  };
+  QList<HeldDifference> out = differences(
+      {QStringLiteral("name"), QStringLiteral("icon"), QStringLiteral("temp"), QStringLiteral("value_target")},
+      m_opened.mid(0, 4), entered.mid(0, 4), known.mid(0, 4));
+  if (m_opened.mid(4) != entered.mid(4) && m_opened.mid(4) != known.mid(4))
+    out << HeldDifference{QStringLiteral("member"), memberNames(m_opened.mid(4)), memberNames(entered.mid(4))};
+  co_return out;
 }
 
 QCoro::Task<void> ModifyGroupSettingsPage::save() {
@@ -274,30 +301,20 @@ QCoro::Task<void> ModifyGroupSettingsPage::save() {
   const QString newName = name.value();
   const std::optional<QString> id = m_id;
   GroupDefinition def{newName, icon.value(), members(), targetOf(tempTarget.value()), targetOf(valueTarget.value())};
-  EditSteps steps = groupSteps([self, id, def]() -> QCoro::Task<Sent> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
-    if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    self->m_sentName = def.name;
-    co_return co_await (id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def));
-  });
+  EditSteps steps = groupSteps(
+      [self, id, def]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!self || !c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        self->m_sentName = def.name;
+        co_return co_await (id ? c->equipment().modifyGroup(*id, def) : c->equipment().addGroup(def));
+      },
+      false);
   steps.validate = [self, newName]() -> QCoro::Task<QString> {
     if (!self) co_return QString();
     // A name of blanks is no name.
     if (newName.trimmed().isEmpty()) co_return QStringLiteral("empty_grpname");
     co_return QString();
   };
-  steps.names =
-      NameCheck([newName] { return newName; },
-                [self] {
-                  QStringList others;
-                  if (self)
-                    for (const auto& [gid, g] : self->m_groups)
-                      if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
-                        others << json::stringOr(*o, "name");
-                  return others;
-                },
-                [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
-                QStringLiteral("same_grpname_exist"));
   steps.focus = [self]() -> QWidget* {
     return self ? self->findChild<QWidget*>(QStringLiteral("nameInput")) : nullptr;
   };
@@ -310,22 +327,34 @@ QCoro::Task<void> ModifyGroupSettingsPage::deleteGroup() {
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_group"), name.value()));
   if (answered != true) co_return;
   m_deleting = true;
-  co_await alive(editFlow(groupSteps([id = *m_id]() -> QCoro::Task<Sent> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
-    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    co_return co_await c->equipment().deleteGroup(id);
-  })));
+  co_await alive(editFlow(groupSteps(
+      [id = *m_id]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->equipment().deleteGroup(id);
+      },
+      true)));
   m_deleting = false;
 }
 
-EditSteps ModifyGroupSettingsPage::groupSteps(std::function<QCoro::Task<Sent>()> send) {
+NameCheck ModifyGroupSettingsPage::names() const {
+  QPointer<const ModifyGroupSettingsPage> self = this;
+  return NameCheck([self] { return self ? self->name.value() : QString(); },
+                   [self] {
+                     QStringList others;
+                     if (self)
+                       for (const auto& [gid, g] : self->m_groups)
+                         if (const bj::object* o = g.if_object(); o && (!self->m_id || json::toQ(gid) != *self->m_id))
+                           others << json::stringOr(*o, "name");
+                     return others;
+                   },
+                   [self] { return self && self->isEdit() ? json::stringOr(self->m_record, "name") : QString(); },
+                   QStringLiteral("same_grpname_exist"));
+}
+
+EditSteps ModifyGroupSettingsPage::groupSteps(std::function<QCoro::Task<Sent>()> send, bool removes) {
   QPointer<ModifyGroupSettingsPage> self = this;
-  EditSteps steps{.send = std::move(send),
-                  .readStored = [self]() -> QCoro::Task<bool> {
-                    if (!self) co_return false;
-                    co_return co_await self->rereadStored();
-                  },
-                  .names = NameCheck::unnamed()};
+  EditSteps steps{.send = std::move(send), .removes = removes};
   // The list beside the editor reads the groups again and takes the keyboard to the row.
   steps.reread = [self] {
     if (!self) return;

@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
 
 class GroupSettingsPage;
 
-class ModifyGroupSettingsPage : public ZelmoPage {
+class ModifyGroupSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   // `pointListLoaded`: whether `pointList` is the controller's; until it is, nothing saves.
@@ -45,19 +45,23 @@ class ModifyGroupSettingsPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  // After a save or delete without answer, with the groups read again at the login: a fresh
-  // editor of the group as the controller holds it (the one the save made, if it did), or
-  // none when it is gone; the entries stay when the controller holds what it held.
-  QCoro::Task<bool> rereadStored();
+  // After a save or delete without answer, with the groups read again at the login: the
+  // group as the controller holds it (the one the save made, if it did) beside the entries,
+  // which stay.
+  QCoro::Task<StoredRead> readStored() override;
+  // Not the name of another group; one that keeps its stored name is not refused for it.
+  NameCheck names() const override;
 
  private:
   QString usageOf(const QString& id) const;
   void selectionChanged();
   void openMemberSheet();
-  // The name, icon, members and targets as the editor holds them.
+  // The name, icon, targets and members as the editor holds them.
   QStringList entries() const;
+  // The same of a group's record.
+  QStringList entriesOf(const boost::json::object& record) const;
   // A save or delete through `editFlow`: made, the groups are read once and the editor closes.
-  EditSteps groupSteps(std::function<QCoro::Task<Sent>()> send);
+  EditSteps groupSteps(std::function<QCoro::Task<Sent>()> send, bool removes);
   // The group list this editor shows beside, if any.
   GroupSettingsPage* listBeside() const;
 

@@ -9,6 +9,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/same_name.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/reg_exp_check.h"
@@ -68,7 +69,7 @@ QString capitalised(const QString& s) { return s.isEmpty() ? s : s.left(1).toUpp
 }  // namespace
 
 ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::object> selectedUserInfo, QWidget* parent)
-    : ZelmoPage(parent), m_listRefresh(&listRefresh), m_record(std::move(selectedUserInfo)) {
+    : EditorPage(parent), m_listRefresh(&listRefresh), m_record(std::move(selectedUserInfo)) {
   setObjectName(QStringLiteral("modifyUserPage"));
   title = isEdit() ? QStringLiteral("edit_account") : QStringLiteral("add_account");
   setBackButton();
@@ -116,32 +117,50 @@ bj::object ModifyUserPage::entries() const {
           {"mail_addr", json::fromStringList(mails)},   {"permitted", permittedShown.value()}};
 }
 
+bj::object ModifyUserPage::entriesOf(const bj::object& r) const {
+  const bj::object* auth = json::getObject(r, "auth");
+  const bj::object* permittedMap = auth ? json::getObject(*auth, m_msm ? "sites" : "points") : nullptr;
+  const bj::array* mails = json::getArray(r, "mail_addr");
+  return {{"name", json::fromQ(json::stringOr(r, "name"))},
+          {"passwd", false},
+          {"class", json::fromQ(json::stringOr(r, "class").toLower())},
+          {"lang", json::fromQ(json::stringOr(r, "lang").toUpper())},
+          {"notify", json::isTrue(r, "notify")},
+          {"mail_alert", json::isTrue(r, "mail_alert")},
+          {"sp_proh", auth && json::isTrue(*auth, "sp_proh")},
+          {"mode_proh", auth && json::isTrue(*auth, "mode_proh")},
+          {"mail_addr", mails ? *mails : bj::array()},
+          {"permitted", permittedMap ? *permittedMap : bj::object()}};
+}
+
 bool ModifyUserPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
-QCoro::Task<std::optional<bool>> ModifyUserPage::nameTaken(QString name) {
+QCoro::Task<QString> ModifyUserPage::readAccountNames() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
-  Outcome<bj::object> read = Outcome<bj::object>::notSent(not_sent::kOffline);
-  {
-    auto waiting = waitingScreen();
-    read = co_await alive(c->accounts().getAccountList());
+  if (!c) co_return QString::fromLatin1(not_sent::kOffline);
+  auto read = c->accounts().getAccountList();
+  const Outcome<bj::object> accounts = co_await alive(std::move(read));
+  if (!accounts) {
+    // Nothing is saved: the name could not be checked.
+    qCWarning(lcUi) << "account editor: accounts not read:" << accounts.word();
+    co_return readWordKey(accounts);
   }
-  if (!read) {
-    // Nothing was saved: the name could not be checked.
-    qCWarning(lcUi) << "account editor: accounts not read:" << read.word();
-    co_await alive(ZelmoDialog::error(this, readWordKey(read)));
-    co_return std::nullopt;
-  }
-  const bj::object& accounts = *read;
   // The list is keyed by user name; a record's own "name" counts too.
-  for (const auto& [key, v] : accounts) {
-    const bj::object* rec = v.if_object();
-    const QString stored = rec ? json::stringOr(*rec, "name") : QString();
-    if (json::toQ(key).compare(name, Qt::CaseInsensitive) == 0 ||
-        (!stored.isEmpty() && stored.compare(name, Qt::CaseInsensitive) == 0))
-      co_return true;
+  m_accountNames.clear();
+  for (const auto& [key, v] : *accounts) {
+    m_accountNames << json::toQ(key);
+    if (const bj::object* rec = v.if_object(); rec && !json::stringOr(*rec, "name").isEmpty())
+      m_accountNames << json::stringOr(*rec, "name");
   }
-  co_return false;
+  co_return QString();
+}
+
+NameCheck ModifyUserPage::names() const {
+  QPointer<const ModifyUserPage> self = this;
+  return NameCheck([self] { return self ? self->userName.value() : QString(); },
+                   [self] { return self ? self->m_accountNames : QStringList(); },
+                   [self] { return self && self->m_record ? json::stringOr(*self->m_record, "name") : QString(); },
+                   QStringLiteral("same_account_name"));
 }
 
 bool ModifyUserPage::offersDelete() const {
@@ -357,15 +376,6 @@ QCoro::Task<void> ModifyUserPage::_save() {
     co_await alive(ZelmoDialog::error(this, QStringLiteral("pass_req")));
     co_return;
   }
-  // Account names differ by more than case: "admin" beside "Admin" is refused before sending.
-  if (!isEdit()) {
-    const std::optional<bool> taken = co_await alive(nameTaken(userName.value()));
-    if (!taken) co_return;
-    if (*taken) {
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("same_account_name")));
-      co_return;
-    }
-  }
   AccountFields a;
   a.name = userName.value();
   if (!pw.isEmpty()) a.passwd = pw;
@@ -381,11 +391,27 @@ QCoro::Task<void> ModifyUserPage::_save() {
   for (const auto& h : mailAddresses)
     if (!h->value().isEmpty()) a.mailAddr << h->value();
   a.lang = lang.value();
-  co_await alive(editFlow(accountSteps([edit = isEdit(), accountId = id, a = std::move(a)]() -> QCoro::Task<Sent> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
-    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    co_return co_await (edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a));
-  })));
+  EditSteps steps = accountSteps(
+      [edit = isEdit(), accountId = id, a = std::move(a)]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await (edit ? c->accounts().modifyAccount(accountId, a) : c->accounts().addAccount(a));
+      },
+      false);
+  // The names are compared with the accounts as the controller holds them now; a stored
+  // account that keeps its name has nothing to compare.
+  steps.validate = [self = QPointer<ModifyUserPage>(this)]() -> QCoro::Task<QString> {
+    if (!self) co_return QString();
+    if (self->m_record && sameName(self->userName.value(), json::stringOr(*self->m_record, "name")))
+      co_return QString();
+    QString why;
+    {
+      auto waiting = self->waitingScreen();
+      why = co_await self->readAccountNames();
+    }
+    co_return why;
+  };
+  co_await alive(editFlow(std::move(steps)));
 }
 
 QCoro::Task<void> ModifyUserPage::_delete() {
@@ -393,23 +419,18 @@ QCoro::Task<void> ModifyUserPage::_delete() {
   const std::optional<bool> answered =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_account"), stored));
   if (answered != true) co_return;
-  co_await alive(editFlow(accountSteps([name = userName.value()]() -> QCoro::Task<Sent> {
-    std::shared_ptr<ZelmoController> c = rsys().currentShared();
-    if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    co_return co_await c->accounts().deleteAccount(name);
-  })));
+  co_await alive(editFlow(accountSteps(
+      [name = userName.value()]() -> QCoro::Task<Sent> {
+        std::shared_ptr<ZelmoController> c = rsys().currentShared();
+        if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
+        co_return co_await c->accounts().deleteAccount(name);
+      },
+      true)));
 }
 
-EditSteps ModifyUserPage::accountSteps(std::function<QCoro::Task<Sent>()> send) {
+EditSteps ModifyUserPage::accountSteps(std::function<QCoro::Task<Sent>()> send, bool removes) {
   QPointer<ModifyUserPage> self = this;
-  // (account names are checked against the controller's whole list before the flow, as its
-  // rules differ: hidden accounts count too)
-  EditSteps steps{.send = std::move(send),
-                  .readStored = [self]() -> QCoro::Task<bool> {
-                    if (!self) co_return false;
-                    co_return co_await self->rereadStored();
-                  },
-                  .names = NameCheck::unnamed()};
+  EditSteps steps{.send = std::move(send), .removes = removes};
   // The account list beside the editor reads the accounts again and takes the keyboard.
   steps.reread = [self] {
     if (self && self->m_listRefresh) self->m_listRefresh->set(settings::nowMs());
@@ -422,27 +443,45 @@ EditSteps ModifyUserPage::accountSteps(std::function<QCoro::Task<Sent>()> send) 
   return steps;
 }
 
-QCoro::Task<bool> ModifyUserPage::rereadStored() {
+QCoro::Task<StoredRead> ModifyUserPage::readStored() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
-  if (!c) co_return false;
+  if (!c) co_return std::nullopt;
   auto read = c->accounts().getAccountList();
   const Outcome<bj::object> accounts = co_await alive(std::move(read));
-  if (!accounts) co_return false;
-  // A new account that the controller made is found by its name: the editor edits it from
-  // now on, so that a second save changes it rather than adding it again (which the
-  // controller would refuse for the name).
-  if (!isEdit()) {
-    for (const auto& [key, v] : *accounts) {
-      const bj::object* rec = v.if_object();
-      if (!rec || json::stringOr(*rec, "name") != userName.value()) continue;
-      m_record = *rec;
-      id = json::stringOr(*rec, "id");
-      setTitle(QStringLiteral("edit_account"));
+  if (!accounts) co_return std::nullopt;
+  if (m_listRefresh) m_listRefresh->set(settings::nowMs());
+  std::optional<bj::object> held;
+  for (const auto& [key, v] : *accounts) {
+    const bj::object* rec = v.if_object();
+    if (!rec) continue;
+    // A new account that the controller made is found by its name: the editor edits it from
+    // now on, so that a second save changes it rather than adding it again (which the
+    // controller would refuse for the name).
+    if (isEdit() ? json::stringOr(*rec, "id") == id : json::stringOr(*rec, "name") == userName.value()) {
+      held = *rec;
       break;
     }
   }
-  if (m_listRefresh) m_listRefresh->set(settings::nowMs());
-  co_return true;
+  // A new account the add did not make: the entries stay for another one.
+  if (!held && !isEdit()) co_return QList<HeldDifference>{};
+  if (!held) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), userName.value()}};
+  if (!isEdit()) {
+    id = json::stringOr(*held, "id");
+    setTitle(QStringLiteral("edit_account"));
+  }
+  m_record = *held;
+  // What the controller holds is what a later change is told against; the entries stay.
+  const bj::object known = std::exchange(m_opened, entriesOf(*held));
+  co_return jsonDifferences(m_opened, entries(), known,
+                            {{"name", QStringLiteral("name")},
+                             {"class", QStringLiteral("class")},
+                             {"lang", QStringLiteral("lang")},
+                             {"notify", QStringLiteral("notify")},
+                             {"mail_alert", QStringLiteral("mail_alert")},
+                             {"sp_proh", QStringLiteral("sp_proh")},
+                             {"mode_proh", QStringLiteral("mode_proh")},
+                             {"mail_addr", QStringLiteral("mail_addr")},
+                             {"permitted", QStringLiteral("permitted")}});
 }
 
 }  // namespace zelmo

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "ZelmoLib/selection_map.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ModifyUserPage : public ZelmoPage {
+class ModifyUserPage : public EditorPage {
   Q_OBJECT
  public:
   ModifyUserPage(RefreshHolder& listRefresh, std::optional<boost::json::object> selectedUserInfo = std::nullopt,
@@ -50,19 +50,26 @@ class ModifyUserPage : public ZelmoPage {
 
  protected:
   QWidget* build() override;
-  QCoro::Task<bool> rereadStored();
+  // The account as the controller holds it beside the entries, which stay; a new account the
+  // save made is found by its name and edited from now on.
+  QCoro::Task<StoredRead> readStored() override;
+  // Account names differ by more than case, against the controller's whole list read just
+  // before (hidden accounts count too): "admin" beside "Admin" is refused before sending.
+  NameCheck names() const override;
 
  private:
   QWidget* _deletebutton();
   void openPermittedSheet();
   void permittedChanged(const SelectionMap& next);
-  // Whether the controller already holds an account named `name`, upper and lower case
-  // counting as the same; none when the accounts could not be read (and said so).
-  QCoro::Task<std::optional<bool>> nameTaken(QString name);
+  // Reads the names of the accounts the controller holds into `m_accountNames`: empty when
+  // read, else the word of why not.
+  QCoro::Task<QString> readAccountNames();
   // A save or delete through `editFlow`: made, the accounts are read once and the editor closes.
-  EditSteps accountSteps(std::function<QCoro::Task<Sent>()> send);
+  EditSteps accountSteps(std::function<QCoro::Task<Sent>()> send, bool removes);
   // What the editor shows, to tell edits from what it opened with.
   boost::json::object entries() const;
+  // The same of an account's record (no password: none is shown).
+  boost::json::object entriesOf(const boost::json::object& record) const;
 
   QPointer<RefreshHolder> m_listRefresh;
   std::optional<boost::json::object> m_record;
@@ -70,6 +77,8 @@ class ModifyUserPage : public ZelmoPage {
   QStringList m_listedIds;
   QList<QWidget*> m_items;
   boost::json::object m_opened;
+  // The accounts' names (keys and records), as last read.
+  QStringList m_accountNames;
 };
 
 }  // namespace zelmo

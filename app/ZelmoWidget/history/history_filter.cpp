@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
@@ -62,17 +64,28 @@ QStringList tickedValues(const bj::object& options, const SelectionMap& selectio
 }
 
 QStringList targetFilterOf(const ZelmoController* c, const QStringList& labels) {
-  const QStringList ids = c ? c->model().pointIdList() : QStringList();
+  // One walk over the point list, whatever the number of labels ticked: label -> the points
+  // of that name, in list order.
+  QHash<QString, QStringList> named;
+  for (const QString& label : labels) named.insert(label, {});
+  if (c && !labels.isEmpty())
+    for (const QString& id : c->model().pointIdList())
+      if (const auto data = c->model().pointData(id))
+        if (const auto name = json::getString(*data, "name"))
+          if (const auto it = named.find(*name); it != named.end()) it->append(id);
   QStringList out;
+  QSet<QString> taken;
+  const auto take = [&](const QString& id) {
+    if (!taken.contains(id)) {
+      taken.insert(id);
+      out << id;
+    }
+  };
   for (const QString& label : labels) {
-    bool named = false;
-    for (const QString& id : ids)
-      if (const auto data = c->model().pointData(id); data && json::getString(*data, "name") == label) {
-        named = true;
-        if (!out.contains(id)) out << id;
-      }
+    const QStringList ids = named.value(label);
+    for (const QString& id : ids) take(id);
     // A target the point list lacks is offered under its identifier, which stands for itself.
-    if (!named && !out.contains(label)) out << label;
+    if (ids.isEmpty()) take(label);
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/menu_list.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -131,8 +132,9 @@ class DividerRow : public QWidget {
   }
 };
 
-// The menu's face: the rows on `background`, raised, in a scroll view when too tall.
-class MenuPanel : public QWidget {
+// The face of a short menu: a button a row on `background`, raised, in a scroll view when
+// too tall.
+class MenuPanel : public MenuFace {
  public:
   MenuPanel(const std::vector<MenuRow>& rows, const QString& chosenKey) {
     setObjectName(QStringLiteral("popupMenu"));
@@ -167,12 +169,18 @@ class MenuPanel : public QWidget {
     m_list = list;
   }
 
-  QSize contentSize() const { return m_list->sizeHint(); }
-  // The chosen row's top within the list; 0 without one.
-  int chosenTop() const { return m_chosen ? m_chosen->y() : 0; }
-  QWidget* chosen() const { return m_chosen ? m_chosen : (m_entries.empty() ? nullptr : m_entries.front()); }
-  QScrollArea* scroll() const { return m_scroll; }
-  const std::vector<QWidget*>& entries() const { return m_entries; }
+  QSize contentSize() const override { return m_list->sizeHint() + QSize(0, 10); }
+  void layOutRows(int width) override {
+    m_list->resize(width, m_list->sizeHint().height());
+    m_list->layout()->activate();
+  }
+  int chosenTop() const override { return 5 + (m_chosen ? m_chosen->y() : 0); }
+  void revealChosen() override {
+    if (QWidget* c = focusTarget()) m_scroll->ensureWidgetVisible(c, 0, kRowHeight);
+  }
+  QWidget* focusTarget() const override {
+    return m_chosen ? m_chosen : (m_entries.empty() ? nullptr : m_entries.front());
+  }
 
  protected:
   void resizeEvent(QResizeEvent*) override { m_scroll->setGeometry(rect().adjusted(0, 5, 0, -5)); }
@@ -193,7 +201,7 @@ class MenuPanel : public QWidget {
 // menu; it keeps the menu at its anchor when the window changes size.
 class AnchoredLayer : public QWidget {
  public:
-  AnchoredLayer(QWidget* anchor, MenuPanel* panel, int width) : m_anchor(anchor), m_panel(panel), m_width(width) {
+  AnchoredLayer(QWidget* anchor, MenuFace* panel, int width) : m_anchor(anchor), m_panel(panel), m_width(width) {
     setObjectName(QStringLiteral("anchoredMenuLayer"));
     panel->setParent(this);
   }
@@ -203,15 +211,14 @@ class AnchoredLayer : public QWidget {
     const QRect area = rect().adjusted(kEdge, kEdge, -kEdge, -kEdge);
     const QPoint at = mapFromGlobal(m_anchor->mapToGlobal(QPoint(0, 0)));
     m_panel->ensurePolished();
-    const QSize content = m_panel->contentSize() + QSize(0, 10);
+    const QSize content = m_panel->contentSize();
     int w = m_width > 0 ? m_width : qMax(m_anchor->width(), content.width());
     w = qMin(w, area.width());
     const int h = qMin(content.height(), area.height());
     // Lay the list out once at its width to learn where the chosen row is.
     m_panel->resize(w, h);
-    m_panel->scroll()->widget()->resize(w, content.height() - 10);
-    m_panel->scroll()->widget()->layout()->activate();
-    const int chosenTop = 5 + m_panel->chosenTop();
+    m_panel->layOutRows(w);
+    const int chosenTop = m_panel->chosenTop();
     const int rowOffset = (m_anchor->height() - kRowHeight) / 2;
     int y = at.y() + rowOffset - chosenTop;
     int x = at.x();
@@ -219,7 +226,7 @@ class AnchoredLayer : public QWidget {
     y = qBound(area.top(), y, qMax(area.top(), area.bottom() + 1 - h));
     m_panel->setGeometry(x, y, w, h);
     // A menu taller than the window scrolls so that the chosen row is over the anchor.
-    if (QWidget* c = m_panel->chosen()) m_panel->scroll()->ensureWidgetVisible(c, 0, kRowHeight);
+    m_panel->revealChosen();
   }
 
  protected:
@@ -238,7 +245,7 @@ class AnchoredLayer : public QWidget {
 
  private:
   QPointer<QWidget> m_anchor;
-  MenuPanel* m_panel;
+  MenuFace* m_panel;
   int m_width;
 };
 
@@ -250,16 +257,19 @@ Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const
     if (!nav) qCWarning(lcUi) << "menu not shown: the control is not in a root view";
     return nullptr;
   }
-  auto* panel = new MenuPanel(rows, options.chosenKey);
+  MenuFace* panel = rows.size() > PaintedMenu::kWidgetRowsAtMost
+                        ? static_cast<MenuFace*>(new PaintedMenu(rows, options.chosenKey))
+                        : new MenuPanel(rows, options.chosenKey);
   auto* layer = new AnchoredLayer(anchor, panel, options.width);
+  // A menu dropped from its control, named as that control (before it shows: a painted
+  // menu's list takes the name of the place it shows in).
+  layer->setAccessibleName(QAccessible::queryAccessibleInterface(anchor)->text(QAccessible::Name));
   Route* route = nav->openModal(
       layer,
       {.barrier = QColor(0, 0, 0, 0), .dismissible = true, .placement = Route::Placement::Fill, .draggable = false});
   layer->place();
-  // A menu dropped from its control, named as that control.
   setAccessibleRole(route, QAccessible::PopupMenu);
-  layer->setAccessibleName(QAccessible::queryAccessibleInterface(anchor)->text(QAccessible::Name));
-  if (QWidget* c = panel->chosen()) c->setFocus(Qt::PopupFocusReason);
+  if (QWidget* c = panel->focusTarget()) c->setFocus(Qt::PopupFocusReason);
   return route;
 }
 

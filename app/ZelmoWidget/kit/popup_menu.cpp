@@ -148,6 +148,7 @@ void ZelmoPopupMenu::choose(const QString& key) {
 
 Route* ZelmoPopupMenu::openMenu() {
   std::vector<MenuRow> rows;
+  rows.reserve(m_entries.size());
   for (const Entry& e : m_entries) {
     if (e.key == kSep)
       rows.push_back({.kind = MenuRow::Kind::Divider});

@@ -18,7 +18,8 @@ void blurAlpha(QImage& img, double sigma) {
   if (sigma <= 0.0) return;
   const int r = qMax(1, int(std::floor((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0 + 0.5)));
   const int w = img.width(), h = img.height();
-  // (the bits taken once: each scanLine() of an image asks whether to detach it)
+  // The pixels through one pointer: a menu's shade is a window tall, and asking the image for
+  // a line at every pixel costs more than the blur.
   uchar* const bits = img.bits();
   const qsizetype stride = img.bytesPerLine();
   std::vector<int> line(static_cast<size_t>(qMax(w, h)));
@@ -80,15 +81,54 @@ double ShadowCache::reach(const std::vector<BoxShadow>& shadows) {
   return r;
 }
 
+namespace {
+
+// Draws the shade of a long box from the shade of a short one: its corners as they are, the
+// middle line stretched along each edge (far from the corners the shade across an edge is the
+// same all along it), so that a window-tall menu costs the blur of a small box.
+void paintStretched(QPainter& painter, const QPixmap& pm, const QRectF& rect, const QSizeF& small, double r) {
+  const qreal dpr = pm.devicePixelRatio();
+  const QRectF out = rect.adjusted(-r, -r, r, r);
+  // Per axis: the first half of the short shade, its middle line (one device pixel) and the
+  // rest; the middle line takes what the long box has beyond the short one.
+  const auto splits = [dpr](double from, double length, double shortLength, double(&target)[4], double(&source)[4]) {
+    const double first = std::floor(shortLength / 2), middle = 1 / dpr, last = shortLength - first - middle;
+    source[0] = 0;
+    source[1] = first;
+    source[2] = first + middle;
+    source[3] = shortLength;
+    target[0] = from;
+    target[1] = from + first;
+    target[2] = from + length - last;
+    target[3] = from + length;
+  };
+  double xs[4], sx[4], ys[4], sy[4];
+  splits(out.left(), out.width(), small.width() + 2 * r, xs, sx);
+  splits(out.top(), out.height(), small.height() + 2 * r, ys, sy);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const QRectF target(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
+      const QRectF source(QPointF(sx[i] * dpr, sy[j] * dpr), QPointF(sx[i + 1] * dpr, sy[j + 1] * dpr));
+      if (!target.isEmpty() && !source.isEmpty()) painter.drawPixmap(target, pm, source);
+    }
+}
+
+}  // namespace
+
 void ShadowCache::paint(QPainter& painter, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows) {
   if (rect.isEmpty()) return;
   const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const double r = reach(shadows);
+  // A box longer than its corners and their shade is drawn from a short one.
+  const double core = 2 * std::ceil(r + radius) + 2;
+  const bool stretch = rect.width() > core + 2 || rect.height() > core + 2;
+  const QSizeF small(stretch ? qMin(rect.width(), core) : rect.width(),
+                     stretch ? qMin(rect.height(), core) : rect.height());
   for (const auto& s : shadows) {
     if (s.color.alpha() == 0) continue;
     const QString key = QStringLiteral("zs|%1x%2|%3|%4|%5,%6|%7|%8|%9|%10")
-                            .arg(rect.width())
-                            .arg(rect.height())
+                            .arg(small.width())
+                            .arg(small.height())
                             .arg(radius)
                             .arg(s.color.rgba(), 0, 16)
                             .arg(s.offset.x())
@@ -99,10 +139,13 @@ void ShadowCache::paint(QPainter& painter, const QRectF& rect, double radius, co
                             .arg(r);
     QPixmap pm;
     if (!QPixmapCache::find(key, &pm)) {
-      pm = render(rect.size(), radius, s, dpr, r);
+      pm = render(small, radius, s, dpr, r);
       QPixmapCache::insert(key, pm);
     }
-    painter.drawPixmap(rect.topLeft() - QPointF(r, r), pm);
+    if (stretch)
+      paintStretched(painter, pm, rect, small, r);
+    else
+      painter.drawPixmap(rect.topLeft() - QPointF(r, r), pm);
   }
 }
 

@@ -36,20 +36,10 @@
 //       QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading}); }, m_items);
 //       return body;
 //     }
-//     QCoro::Task<void> save() {  // started with launch(save()) from the save button
-//       const std::optional<bool> answered = co_await alive(ZelmoDialog::confirm(this, "conf_save"));
-//       if (answered != true) co_return;
-//       // The page's one way to send: checks, waiting screen, the outcome said, reread, close.
-//       co_await alive(editFlow({
-//           .send = [conn = m_conn]() -> QCoro::Task<Sent> {  // the connection the page was given
-//             co_return co_await conn->programs().save...;
-//           },
-//           .after = [this](const Sent& outcome) { if (outcome) leaveUnasked(); },
-//       }));
-//     }
 //     QList<QWidget*> m_items;
-//     std::shared_ptr<ZelmoController> m_conn;  // handed by the page's creator
 //   };
+// An editor (a page that saves or deletes a thing of the controller) is an `EditorPage`
+// (editor_page.h).
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -78,82 +68,6 @@ class QScrollArea;
 namespace zelmo {
 
 class ZelmoPage;
-
-// What an editor reads again after a save whose answer never came: what the controller holds
-// of the edited thing, taken into the page (false when the read failed). It has no default:
-// steps that do not say what to read do not compile, so no page can claim a read it did not do.
-class ReadStored {
- public:
-  template <class F, class = std::enable_if_t<std::is_invocable_r_v<QCoro::Task<bool>, F&>>>
-  ReadStored(F read) : m_read(std::move(read)) {}  // NOLINT(google-explicit-constructor)
-  QCoro::Task<bool> operator()() const { return m_read(); }
-
- private:
-  std::function<QCoro::Task<bool>()> m_read;
-};
-
-// The names a named thing must not take: the name entered and the names of the others of its
-// kind, compared trimmed and without case (`sameName`). It has no default either: an editor of
-// something without a name says `NameCheck::unnamed()`.
-class ZELMO_KIT_EXPORT NameCheck {
- public:
-  // `entered` and `others` are asked when the entries are checked (after `validate`, which
-  // may have read the others); `own` is the edited thing's stored name, never taken by itself
-  // (none for a new one); a taken name is said as `taken`.
-  NameCheck(std::function<QString()> entered, std::function<QStringList()> others, std::function<QString()> own = {},
-            QString taken = QStringLiteral("same_name"));
-  static NameCheck unnamed() { return NameCheck(); }
-  // Empty when the name may go, else the word that refuses it.
-  QString refusal() const;
-
- private:
-  NameCheck() = default;
-  std::function<QString()> m_entered;
-  std::function<QStringList()> m_others;
-  std::function<QString()> m_own;
-  QString m_taken;
-};
-
-// The parts of one save or delete of an editor that differ from editor to editor; the rest is
-// `ZelmoPage::editFlow`. Two have no default and every editor gives them: what to read again
-// (`readStored`) and which names to compare (`names`).
-//
-// The lambdas here may be coroutines (`[...]() -> QCoro::Task<...> { co_await ...; }`). Such a
-// lambda keeps its captures in the lambda object, not in the coroutine's frame, so they are
-// safe only while that object lives: `editFlow` holds its steps (and `send` a copy of the
-// one it runs) until each coroutine it started has finished, and the page keeps a copy of
-// `readStored` for a later reread, which copies it again before it runs it. Hence: capture
-// by value only (never `[&]`, whose locals are gone at the first suspension); capture the
-// page as a `QPointer` and test it after every `co_await` (or capture `this` only in a plain
-// lambda that hands it to a member coroutine, whose frame keeps its own copy); hold a
-// controller as a `shared_ptr`.
-struct EditSteps {
-  // Checks the entries before anything goes out: empty when they may go, else the word key
-  // of what is wrong, said as an error (nothing is sent then). None: nothing to check.
-  std::function<QCoro::Task<QString>()> validate = {};
-  // Starts the request.
-  std::function<QCoro::Task<Sent>()> send;
-  // What the flow reads again when this change's answer never came, before the next save.
-  ReadStored readStored;
-  // The name checked against the others of its kind before anything goes out.
-  NameCheck names;
-  // Reads again what the change touched (the list beside or behind the editor): once, after
-  // a change that was made. An unknown change is read once the link answers again instead.
-  std::function<void()> reread = {};
-  // What the page does once the outcome was said; none: a change that was made closes the
-  // editor (`leaveUnasked`), anything else leaves it open with its entries.
-  std::function<void(const Sent&)> after = {};
-  // Where the keyboard goes on afterwards (the changed row, the list, the first field);
-  // none: the page itself while it stays open.
-  std::function<QWidget*()> focus = {};
-  // Said when the change was made (nothing when empty), and when the controller refused it.
-  QString done = QStringLiteral("succeed");
-  QString refused = QStringLiteral("set_fail");
-  // A change sent as several requests: the words of the steps that went out, named after
-  // "save_unknown" ("save_unknown_sent") when the answer to one of them never came. None:
-  // one request.
-  std::function<QStringList()> wentOut = {};
-};
 
 // Named arguments of `createAppBar`.
 struct AppBarOptions {
@@ -235,17 +149,6 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // Shows the waiting screen until the guard goes.
   [[nodiscard]] WaitingScreen waitingScreen() { return WaitingScreen(this); }
 
-  // ---- saves whose answer never came ----
-  // True when nothing is pending from an unanswered save. Otherwise the page reads what the
-  // controller holds first (the `readStored` of the flow that sent it) and gives false: it
-  // says either that the controller still does not answer ("save_unknown"), or where what it
-  // holds differs from what the editor showed ("reread_differs", the fields by their names),
-  // or that it holds what the editor showed ("reread_done"). Nothing is sent meanwhile.
-  // Pages whose checks before a save read controller data await it before those checks.
-  QCoro::Task<bool> readyToSave();
-  // True from an unanswered save until the page has read what the controller holds.
-  Observable<bool> saveUnsure{false};
-
   // ---- the outcome of a request ----
   // Says how a request ended, in one dialog, with the words of `outcomeWordKey`: `done` when
   // answered (nothing when empty), `refused` when the controller refused it, why when it was
@@ -258,20 +161,7 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   }
   QCoro::Task<void> tellKind(OutcomeKind kind, QString word, QString done, QString refused);
 
-  // ---- the editor flow ----
-  // Every save and delete of an editor: the entries checked (`steps.validate`, then the name
-  // against the others of its kind, `steps.names`), the waiting screen while `steps.send`
-  // goes out through `send` (an earlier unknown save read again first, `steps.readStored`
-  // kept for this one), its outcome said with `tell` (a name the controller found taken as
-  // "same_name"), one reread of what it touched when it was made, then the
-  // editor closes or stays (`steps.after`) and the keyboard goes on (`steps.focus`). A second
-  // save or delete while one is out sends nothing ("busy", not said). Gives the outcome.
-  QCoro::Task<Sent> editFlow(EditSteps steps);
-  // The fields the page shows, as "name: value" by their accessible names (text inputs,
-  // drop-downs, switches and check boxes): what a reread compares.
-  static QStringList shownFields(QWidget* scope);
-  // True while `editFlow` is sending (a second save waits for it).
-  bool isSending() const { return m_sending; }
+  // ---- the editor flow's helpers ----
   // Moves the keyboard to `target` and lets screen readers know.
   static void moveFocus(QWidget* target);
   // Whether `name` is among `names` as the user reads names (`sameName`), `own` (the edited
@@ -368,25 +258,13 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // Escape leaves the page as its back arrow does (asking first when it holds changes).
   void keyPressEvent(QKeyEvent* e) override;
   void setLent(QWidget* w);
-  // Marks the page unsure after a save without answer: it reads what the controller holds
-  // once the link answers again, and sends nothing before.
-  void markUnsure();
-
   enum class Op { Read, Write, Watch, Listen, Refresh, GetRef, GetContext };
   // False (after the refusal) when the page has not been built yet.
   bool checkDrawn(Op op) const;
 
  private:
-  // Sends the save (or delete) that `make` starts, a `QCoro::Task<Outcome<T>>`, and gives
-  // its outcome. An earlier unknown save is settled first (`readyToSave`, which says what
-  // it found): until it is, nothing is sent and the outcome is not sent ("reread_pending",
-  // already said). An unknown outcome marks the page unsure: it reads what the controller
-  // holds (`read`) as soon as the link answers again.
-  template <class F>
-  auto send(F make, const ReadStored& read) -> QCoro::Task<typename std::invoke_result_t<F>::value_type>;
   QSize currentWindowSize() const;
   void placeMark();
-  QCoro::Task<bool> reread();
   // A page in a sheet or dialog asks before that closes too.
   void guardModal();
 
@@ -397,25 +275,6 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   mutable QPointer<QWidget> m_titleLabel;
   QPointer<Route> m_guardedModal;
   QMetaObject::Connection m_statusBinding;
-  QMetaObject::Connection m_rereadOnReturn;
-  // What the last flow said to read again after a save whose answer never came.
-  std::optional<ReadStored> m_readStored;
-  bool m_rereading = false;
-  bool m_sending = false;
 };
-
-template <class F>
-auto ZelmoPage::send(F make, const ReadStored& read) -> QCoro::Task<typename std::invoke_result_t<F>::value_type> {
-  using Result = typename std::invoke_result_t<F>::value_type;
-  QPointer<ZelmoPage> self(this);
-  if (!(co_await readyToSave())) co_return Result::notSent(QString::fromLatin1(not_sent::kRereadPending));
-  if (!self) throw PageGone();
-  // What to read if this answer never comes: this change's thing, whatever an earlier flow named.
-  m_readStored.emplace(read);
-  Result outcome = co_await make();
-  if (!self) throw PageGone();
-  if (outcome.isUnknown()) markUnsure();
-  co_return outcome;
-}
 
 }  // namespace zelmo

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/words/display_locale.h"
@@ -115,10 +116,12 @@ QWidget* CreateEnergyCategoryList::addEditEnergyCategory(const QString& newName,
   Editor& editor = *m_editor;
   editor.keys.clear();
   const std::shared_ptr<const ZelmoController> c = m_controller.lock();
+  // Sets: a site of thousands of meters is not searched once a meter.
+  const QSet<QString> ownSet(own.cbegin(), own.cend()), takenSet(taken.cbegin(), taken.cend());
   for (const QString& id : m_energyMeters) {
     if (json::stringOr(rs::pointInfo(c.get(), id), "usage") != QLatin1String("emeter")) continue;
-    sel.insert(id, own.contains(id));
-    if (!taken.contains(id)) editor.keys << id;
+    sel.insert(id, ownSet.contains(id));
+    if (!takenSet.contains(id)) editor.keys << id;
   }
   editor.name.set(newName);
   editor.selection.set(sel);
