@@ -22,6 +22,7 @@
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "fixtures/controller_lists.h"
