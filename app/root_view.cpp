@@ -18,7 +18,8 @@ RootView::RootView(QWidget* parent) : QWidget(parent), m_navigator(new Navigator
   setPalette(pal);
 }
 
-void RootView::setScreen(QWidget* screen) { m_navigator->replaceAll(screen); }
+// The host's own: the first screen, unasked (the ways out of pages go through `replaceAll`).
+void RootView::setScreen(QWidget* screen) { m_navigator->replaceNow(screen); }
 
 void RootView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -16,7 +16,8 @@ class ZELMO_EXPORT RootView : public QWidget {
   explicit RootView(QWidget* parent = nullptr);
 
   Navigator* navigator() const { return m_navigator; }
-  // Closes everything open and shows `screen` as the only route.
+  // Closes everything open and shows `screen` as the only route, unasked: the host's first
+  // screen (a way out of pages is `Navigator::replaceAll`, which asks).
   void setScreen(QWidget* screen);
 
  Q_SIGNALS:

@@ -65,8 +65,9 @@ zelmo_install_command(zelmo-sim zelmo-sim demo)
 zelmo_install_command(zelmo-office-demo zelmo-office-demo demo)
 
 # Desktop integration: the menu entry, the AppStream metainfo and the icon in the hicolor
-# theme, its PNG sizes rendered from the program's SVG when installing (rsvg-convert,
-# librsvg2-bin: scripts/install-deps.sh package).
+# theme: the program's SVG, and its PNG sizes rendered from it by the build where rsvg-convert
+# (librsvg2-bin: scripts/install-deps.sh package) is found; without it the theme gets the
+# scalable icon alone, which every desktop of today draws.
 configure_file("${zelmo_packaging}/zelmo-office.metainfo.xml.in"
   "${PROJECT_BINARY_DIR}/packaging/${ZELMO_APP_ID}.metainfo.xml" @ONLY)
 configure_file("${zelmo_packaging}/zelmo-office.desktop.in"
@@ -78,19 +79,23 @@ install(FILES "${PROJECT_BINARY_DIR}/packaging/${ZELMO_APP_ID}.metainfo.xml"
 set(zelmo_icon_svg "${PROJECT_SOURCE_DIR}/runner/resources/zelmo_office.svg")
 install(FILES "${zelmo_icon_svg}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
   RENAME "${ZELMO_APP_ID}.svg" COMPONENT app)
-install(CODE "
-  find_program(rsvg rsvg-convert)
-  if(NOT rsvg)
-    message(FATAL_ERROR \"rsvg-convert not found (run scripts/install-deps.sh package)\")
-  endif()
+find_program(ZELMO_RSVG rsvg-convert)
+if(ZELMO_RSVG)
+  set(zelmo_icon_pngs)
   foreach(size 16 24 32 48 64 128 256)
-    set(dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor/\${size}x\${size}/apps\")
-    file(MAKE_DIRECTORY \"\${dir}\")
-    execute_process(COMMAND \"\${rsvg}\" -w \${size} -h \${size} -o \"\${dir}/${ZELMO_APP_ID}.png\"
-      \"${zelmo_icon_svg}\" COMMAND_ERROR_IS_FATAL ANY)
-    message(STATUS \"Installing: \${dir}/${ZELMO_APP_ID}.png\")
-  endforeach()"
-  COMPONENT app)
+    set(png "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}/${ZELMO_APP_ID}.png")
+    add_custom_command(OUTPUT "${png}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/packaging/icons/${size}x${size}"
+      COMMAND "${ZELMO_RSVG}" -w ${size} -h ${size} -o "${png}" "${zelmo_icon_svg}"
+      DEPENDS "${zelmo_icon_svg}" VERBATIM)
+    list(APPEND zelmo_icon_pngs "${png}")
+    install(FILES "${png}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+      COMPONENT app)
+  endforeach()
+  add_custom_target(zelmo_icons ALL DEPENDS ${zelmo_icon_pngs})
+else()
+  message(STATUS "rsvg-convert not found: the menu icon is installed as the scalable SVG alone")
+endif()
 
 # Each package's copyright file and changelog, and the commands' manual pages (compressed
 # with gzip -9n, as Debian's policy asks).

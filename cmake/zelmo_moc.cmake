@@ -13,9 +13,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/zelmo_moc_scan.cmake)
 # or a namespace's meta-object. The output of a header is compiled in the target's one moc file
 # (<target>_moc/mocs.cpp); that of a source, "<name>.moc", is included by the source itself.
 # The file names and the moc file's includes are relative, so that the compile of another
-# checkout comes from the same cache entries.
+# checkout comes from the same cache entries. It reads the sources the target has when it is
+# called, so it comes after the target's last source: the configure stops on a source of ours
+# added later (zelmo_moc_check_order).
 function(zelmo_moc target)
   get_target_property(sources ${target} SOURCES)
+  set_property(TARGET ${target} PROPERTY ZELMO_MOC_SOURCES "${sources}")
+  set_property(GLOBAL APPEND PROPERTY ZELMO_MOC_TARGETS ${target})
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
   set(header_lines)
@@ -72,10 +76,38 @@ function(zelmo_moc target)
   endif()
 endfunction()
 
+# Once every target is known: a source of ours (not generated) that a target got after its
+# zelmo_moc() call would never be read by moc, and a QObject declared in it would fail to link.
+function(zelmo_moc_check_order)
+  get_property(targets GLOBAL PROPERTY ZELMO_MOC_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(seen ${target} ZELMO_MOC_SOURCES)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(late)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\.(h|cpp)$" OR source IN_LIST seen)
+        continue()
+      endif()
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+      string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+      if(NOT in_build EQUAL 0)
+        list(APPEND late "${source}")
+      endif()
+    endforeach()
+    if(late)
+      list(JOIN late ", " late)
+      message(FATAL_ERROR "${target}: ${late} added after zelmo_moc(${target}), which moc then "
+        "never reads; call zelmo_moc() (and zelmo_unity()) after the target's last source")
+    endif()
+  endforeach()
+endfunction()
+
 # Once every target is known: the build reads all sources of the targets above again before
 # anything else whenever one of them changed (one cmake process, a fraction of a second), and
 # configures again when the set of files that moc must read changed.
 function(zelmo_moc_watch)
+  zelmo_moc_check_order()
   get_property(scanned GLOBAL PROPERTY ZELMO_MOC_SCANNED)
   list(REMOVE_DUPLICATES scanned)
   list(SORT scanned)
@@ -85,10 +117,14 @@ function(zelmo_moc_watch)
   zelmo_moc_declared_text(declared_text ${scanned})
   file(CONFIGURE OUTPUT "${dir}/declared.txt" CONTENT "${declared_text}")
   set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/zelmo_moc_scan.cmake")
+  # The sources it reads are named in a dependency file the step writes, not as dependencies of
+  # the step: a source that was deleted then makes the step run again (and the build configure
+  # again) instead of stopping the build for a missing input.
   add_custom_command(OUTPUT "${dir}/scan.done" BYPRODUCTS "${dir}/declared.txt"
     COMMAND ${CMAKE_COMMAND} "-DSCANNED=${dir}/scanned.txt" "-DDECLARED=${dir}/declared.txt"
-      "-DDONE=${dir}/scan.done" -P "${script}"
-    DEPENDS ${scanned} "${script}"
+      "-DDONE=${dir}/scan.done" "-DDEPFILE=${dir}/scan.d" -P "${script}"
+    DEPENDS "${dir}/scanned.txt" "${script}"
+    DEPFILE "${dir}/scan.d"
     COMMENT "Looking for sources that now declare a QObject"
     VERBATIM)
   add_custom_target(zelmo_moc_scan ALL DEPENDS "${dir}/scan.done")

@@ -200,9 +200,25 @@ void TstBillPages::defaultPeriodAndDateRule() {
   page->startDate.set(QDate(2024, 11, 10));
   test::settle();
   QCOMPARE(page->endDate.value(), QDate(2024, 11, 11));
+  // The moved end is said under the period, to the eye and to a screen reader.
+  const auto note = [page] { return page->findChild<QLabel*>(QStringLiteral("endMoved")); };
+  const QString moved = rsys().getWord(QStringLiteral("end_date_moved")).arg(QStringLiteral("11/11/2024"));
+  QVERIFY(note() && note()->isVisible());
+  QCOMPARE(note()->text(), moved);
+  QCOMPARE(QAccessible::queryAccessibleInterface(note())->text(QAccessible::Name), moved);
   page->startDate.set(QDate(2024, 11, 11));
   test::settle();
   QCOMPARE(page->endDate.value(), QDate(2024, 11, 11));
+  // An end picked after that takes the note away; a start that keeps the end says nothing.
+  page->endDate.set(QDate(2024, 11, 30));
+  test::settle();
+  QVERIFY(!note()->isVisible());
+  page->startDate.set(QDate(2024, 11, 20));
+  test::settle();
+  QCOMPARE(page->endDate.value(), QDate(2024, 11, 30));
+  QVERIFY(!note()->isVisible());
+  page->startDate.set(QDate(2024, 11, 11));
+  test::settle();
   // The end field follows the start as its earliest date and offers no day after today.
   auto* end = page->findChild<DateSelector*>(QStringLiteral("endDate"));
   QVERIFY(end);

@@ -43,6 +43,7 @@ class TstConnectionState : public QObject {
   void pushRouting();
   void siteRequestsAreWrappedAndRepliesUnwrapped();
   void timePushSetsTheClock();
+  void aPointListFrameIsLeftToItsOtherReaders();
   void repliesGoToTheOldestWaiterOfTheirKey();
   void leavingTheStateFailsWaitersOnALaterTurn();
 
@@ -251,6 +252,22 @@ void TstConnectionState::timePushSetsTheClock() {
   ready.dispatch(frameOf(R"(["time", {"date": 20240306}])"), nullptr);
   ready.dispatch(frameOf(R"(["time", "now"])"), nullptr);
   QCOMPARE(m_clock.value(), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
+}
+
+void TstConnectionState::aPointListFrameIsLeftToItsOtherReaders() {
+  auto conn = makeController();
+  QString handedList;
+  connect(conn.get(), &ZelmoController::handedToModel, this, [&](const QString& c, const bj::value& p) {
+    if (c == QLatin1String("createPointList")) handedList = json::writeQ(p);
+  });
+  StatePreparing preparing(*conn);
+  // The stream hands one frame to every listener in turn: the model takes its list, and a
+  // listener after it still reads the frame whole.
+  const bj::array frame = frameOf(R"(["mplist", {"p1": {"name": "Hall"}}])");
+  const QString before = json::writeQ(frame);
+  preparing.dispatch(frame, nullptr);
+  QCOMPARE(handedList, QString(R"({"p1":{"name":"Hall"}})"));
+  QCOMPARE(json::writeQ(frame), before);
 }
 
 void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
 #include "ZelmoLib/timing.h"
@@ -31,6 +32,7 @@
 #include "frame_support.h"
 #include "root_view.h"
 #include "settings_support.h"
+#include "support/outcome_text.h"
 #include "support/test_support.h"
 
 namespace tst_edit_guards {
@@ -70,6 +72,7 @@ struct Rig : fixtures::ScriptedRig {
         "svc":{"id":"3","name":"svc","class":"Service"}})")})});
     ctrl.script().on("add_account", Steps{Step::reply(bj::array{"add_account", bj::object{{"result", "OK"}}})});
     ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
+    ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
     ctrl.script().on("get_point_list", Steps{Step::reply(bj::array{"get_point_list", lists.points})});
     for (const char* word : {"modify_account", "delete_account"})
       ctrl.script().on(word, Steps{fixtures::Script::ok(word)});
@@ -801,9 +804,15 @@ void TstEditGuards::editorFlows() {
     return focusIn(target);
   }()));
   QVERIFY(QApplication::focusWidget()->objectName() != QLatin1String("backButton"));
-  // One read of what changed, and no second one later.
-  QTest::qWait(200);
-  settle();
+  // One read of what changed, and no second one later: frames reach the controller in the order
+  // they were sent, so once a request sent after the read has its reply, the read's reply has
+  // been handled too, and a read that handling sent has reached the controller before a second
+  // request's reply.
+  if (!reread.isEmpty()) QTRY_COMPARE(count(reread, rereadSub), readsBefore + 1);
+  for (int i = 0; i < 2; ++i) {
+    QCOMPARE(test::replyText(test::await(rig.conn->sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
+    settle();
+  }
   if (!reread.isEmpty()) QCOMPARE(count(reread, rereadSub), readsBefore + 1);
 }
 

@@ -10,6 +10,8 @@
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoWidget/equipment/followed_rows.h"
 #include "support/test_support.h"
 
 namespace tst_equip_types {
@@ -96,6 +98,7 @@ class TstEquipTypes : public QObject {
   void groupTables();
   void debounceKeepsLastValuePerKey();
   void debounceDroppedForReplacedConnection();
+  void followedRowsLetGoOnlyOfTheirOwnConnections();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -587,6 +590,37 @@ void TstEquipTypes::debounceDroppedForReplacedConnection() {
   QTest::qWait(700);
   QVERIFY(!sent);
   rsys().setCurrent(nullptr);
+}
+
+// A tile source follows holders for its rows and may follow the same holders for more of its
+// own: letting go of the rows keeps the rest. A holder of another kind is no point's.
+void TstEquipTypes::followedRowsLetGoOnlyOfTheirOwnConnections() {
+  struct Source : TileSource {
+    int count() const override { return 1; }
+    QSize wideTileSize() const override { return {}; }
+    void paint(QPainter&, const QRectF&, int, bool, bool) override {}
+    bool tappable(int) override { return false; }
+    void tap(int, QPointF, QWidget*) override {}
+    QString accessibleText(int) override { return {}; }
+  } source;
+  auto holder = std::make_shared<Observable<int>>(0);
+  int ownCalls = 0;
+  QObject::connect(holder.get(), &ObservableBase::changed, &source, [&] { ++ownCalls; });
+  FollowedRows<int> rows(&source);
+  rows.reset(1);
+  QSignalSpy changedRows(&source, &TileSource::rowChanged);
+  rows.follow(0, {holder});
+  QVERIFY(!rows.first<PointStatus>(0));
+  QCOMPARE(rows.look(0, [] { return 7; }), 7);
+  holder->set(1);
+  QCOMPARE(changedRows.count(), 1);
+  QCOMPARE(ownCalls, 1);
+  QCOMPARE(rows.look(0, [] { return 8; }), 8);
+
+  QCOMPARE(rows.forget(), std::vector<int>{0});
+  holder->set(2);
+  QCOMPARE(changedRows.count(), 1);
+  QCOMPARE(ownCalls, 2);
 }
 
 ZELMO_TEST_MAIN(TstEquipTypes)

@@ -555,16 +555,17 @@ void TstFramePage::hubOpensWithItsOwnStack() {
   QVERIFY(!stray);
 }
 
-// A hub opened above another takes the stack; the one below no longer follows it, and has
-// it back (emptied) once the upper hub is gone.
+// A hub opened above another takes the stack; the one below no longer follows it, keeps its
+// own pages aside meanwhile, and has them back once the upper hub is gone.
 void TstFramePage::hubAboveAnotherKeepsItsPages() {
   auto root = test::shownRoot({1200, 700});
   auto* below = new Hub;
   root->setScreen(below);
   settle();
-  rsys().pushPage(new PanePage);
+  QPointer<PanePage> lower = new PanePage;
+  rsys().pushPage(lower.data());
   settle();
-  QVERIFY(below->shownPage());
+  QCOMPARE(below->shownPage(), lower.data());
   auto* above = new Hub;
   root->navigator()->pushRoute(above);
   settle();
@@ -580,7 +581,10 @@ void TstFramePage::hubAboveAnotherKeepsItsPages() {
   settle();
   QTRY_VERIFY(!upper);
   QVERIFY(below->isVisible());
-  QVERIFY(!below->shownPage());
+  QVERIFY(lower);
+  QCOMPARE(below->shownPage(), lower.data());
+  QVERIFY(lower->isVisible());
+  QCOMPARE(rsys().pageController.pages().size(), std::size_t(1));
   QPointer<PanePage> again = new PanePage;
   rsys().pushPage(again.data());
   settle();

@@ -2,9 +2,12 @@
 // value crosses a threshold, the day chart of a device, and adding, editing and deleting a
 // room with its thresholds. After each save the simulator's document is compared with the
 // expected JSON, member order included; a refusal leaves it as it was and the editor open;
-// an unread room document says that it could not be read and offers no change
+// an unread room document says that it could not be read and offers no change; a device card
+// of the room editor opens its thresholds by keys and is read with their values
 // (addresses 127.B.36.N).
 #include "support/test_main.h"
+#include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -18,6 +21,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
 #include "support/loopback.h"
+#include "support/page_driver.h"
 #include "tst_guest_rig.h"
 
 namespace tst_iaq_pages {
@@ -73,6 +77,7 @@ class TstIaqPages : public QObject {
   void initTestCase();
   void cleanup() {
     IaqExpandInfo::clock() = [] { return QDateTime::currentDateTime(); };
+    test::await(rsys().setLang(QStringLiteral("EN")));
     settle();
   }
   void tileFollowsThresholds();
@@ -85,6 +90,7 @@ class TstIaqPages : public QObject {
   void untouchedThresholdsKeepTheirValue_data();
   void untouchedThresholdsKeepTheirValue();
   void unreadDocumentOffersNoChange();
+  void deviceCardByKeys();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -372,6 +378,51 @@ void TstIaqPages::unreadDocumentOffersNoChange() {
   settle();
   QTRY_VERIFY(visibleChild<QLabel>(rig.root.get(), "loadFailed"));
   QVERIFY(!clickNamed(rig.root.get(), "addRoom"));
+}
+
+// A device of a stored room: its card is a Tab stop with a focus ring, pressed by Space as by a
+// screen reader, and its thresholds are read as the language writes them.
+void TstIaqPages::deviceCardByKeys() {
+  IaqRig rig;
+  rig.site.sim().model().section("documents")[kDoc] = bj::object{
+      {"Hall",
+       bj::array{bj::object{{"id", "v3"}, {"type", "co2"}, {"threshold_yellow", 1000}, {"threshold_red", 1500}}}}};
+  QVERIFY(rig.start());
+  test::await(rsys().setLang(QStringLiteral("ES")));
+  auto* list = new IaqMonitoringSettingsPage;
+  rig.root->setScreen(list);
+  settle();
+  list->openEditor(rig.roomId("Hall"));
+  auto* editor = waitShown<ModifyIaqMonitoringSettingsPage>(rig.root.get());
+  QVERIFY(editor);
+  QWidget* root = rig.root.get();
+  root->activateWindow();
+  QVERIFY(tabTo(root, [](QWidget* w) { return qobject_cast<IaqSettings*>(w); }));
+  auto* card = qobject_cast<IaqSettings*>(QApplication::focusWidget());
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(card);
+  QCOMPARE(a->role(), QAccessible::PushButton);
+  QVERIFY(a->actionInterface() &&
+          a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  // Each threshold is read as its value, after the word of its row.
+  QStringList read;
+  for (QLabel* l : card->findChildren<QLabel*>())
+    read << QAccessible::queryAccessibleInterface(l)->text(QAccessible::Name);
+  const QString warning = rsys().getWord(QStringLiteral("warning"));
+  QVERIFY2(read.contains(QStringLiteral("1500,0 ppm")), qPrintable(read.join('|')));
+  QVERIFY2(read.contains(QStringLiteral("1000,0 ppm")), qPrintable(read.join('|')));
+  QCOMPARE(read.count(warning), 1);
+  // The focus ring shows on the focused card.
+  const QImage shot = card->grab().toImage();
+  card->clearFocus();
+  settle();
+  QVERIFY(card->grab().toImage() != shot);
+  card->setFocus(Qt::TabFocusReason);
+  settle();
+  press(root, Qt::Key_Space);
+  auto* thresholds = waitShown<ModifyIaqMonitoringRoomSettings>(rig.root.get());
+  QVERIFY(thresholds);
+  QCOMPARE(thresholds->chosen.value(), QString("v3"));
+  QCOMPARE(thresholds->secondText.value(), QString("1500.0"));
 }
 
 ZELMO_TEST_MAIN(TstIaqPages)

@@ -215,8 +215,10 @@ void TstKitGalleryB::grab() {
   Gallery g;
   root->setScreen(g.build(wide));
   settle();
-  // Give the embedded page a moment to arrive.
-  QTest::qWait(1500);
+  // The scanner's page on screen (or the view saying it could not show it).
+  auto* scanner = root->findChild<QrWebView*>();
+  QVERIFY(scanner);
+  QTRY_VERIFY(scanner->isShowingPage() || scanner->hasFailed());
   settle();
   const QString dir = zelmo::test::galleryDir();
   const QString name = QStringLiteral("%1/kit_b_%2_%3").arg(dir, lang.toLower(), wide ? "wide" : "narrow");

@@ -84,7 +84,7 @@ class TstLayoutGallery : public QObject {
     NewLayoutItems* icon = item(page, target, QStringLiteral("icon"));
     QVERIFY(icon);
     QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
-    QTest::qWait(400);  // the sheet's rise
+    QTRY_VERIFY(visibleChild<QWidget>(root.get(), "bottomSheetBox"));
     shoot(root.get(), "layout_" + QString::fromLatin1(QTest::currentDataTag()));
   }
 

@@ -407,7 +407,8 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
   QCOMPARE(first.kind, ActiveAlert::Kind::Site);
   QCOMPARE(first.id, QString("s2"));
   QCOMPARE(ActiveAlertRow::flagsText(first), rsys().getWord("error"));
-  QTest::qWait(1100);  // a later first sighting would show another time
+  // A later first sighting would show a later time.
+  QTRY_VERIFY(QDateTime::currentDateTime() > first.since);
 
   for (int round = 0; round < 2; ++round) {
     MSMScreen* screen = waitForChild<MSMScreen>(rig.root.get());

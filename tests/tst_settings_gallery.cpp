@@ -135,13 +135,11 @@ class TstSettingsGallery : public QObject {
     QVERIFY(openPointSheet(rig.root.get(), "ac1"));
     settle();
     if (auto* tabs = visibleChild<TabSelection>(rig.root.get(), "sheetTabs")) {
-      QTest::qWait(400);
       shoot(rig.root.get(), "settings_point_sheet_op_" + tag);
       QTest::mouseClick(tabs->tabs().at(1), Qt::LeftButton);
     }
     if (auto* cool = rig.root->findChild<ExpandSwitchTile*>("adv:csp_limit")) cool->setExpanded(true);
     if (auto* setback = rig.root->findChild<ExpandSwitchTile*>("adv:sb_csp")) setback->setExpanded(true);
-    QTest::qWait(400);  // the set point dial draws itself in once the sheet has risen
     shoot(rig.root.get(), "settings_point_sheet_advanced_" + tag);
   }
 

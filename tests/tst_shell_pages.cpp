@@ -2,6 +2,8 @@
 // and a discovery responder on 127.B.12.N: first start, login outcomes, switching and
 // removing controllers, the QR pages and the route stack.
 #include "support/test_main.h"
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -94,6 +96,7 @@ class TstShellPages : public QObject {
   void removalLeadsBackByWhatIsLeft_data();
   void removalLeadsBackByWhatIsLeft();
   void registrationOffersBackOnlyWithAController();
+  void emptySearchSaysNothingFound();
   void registrationLayoutSwitchesAbove680();
   void registrationCardsAreControllerCards_data();
   void registrationCardsAreControllerCards();
@@ -209,8 +212,8 @@ void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword_data() {
 
 void TstShellPages::refusedLoginShowsTheReasonAndKeepsThePassword() {
   QFETCH(QString, result);
-  FakeController ctrl(shellLoopback(11));
-  ctrl.identity().mac = QStringLiteral("02:00:00:12:00:0b");
+  FakeController ctrl(shellLoopback(16));
+  ctrl.identity().mac = QStringLiteral("02:00:00:12:00:10");
   serveLogin(ctrl);
   ctrl.script().on("login", Steps{Step::reply({"login", bj::object{{"result", json::fromQ(result)}}})});
   QVERIFY(ctrl.listen());
@@ -430,6 +433,37 @@ void TstShellPages::registrationOffersBackOnlyWithAController() {
   QVERIFY(waitForPage<LoginPage>(root.get()));
 }
 
+// A search that no controller answers says so and what to check; a later search that finds one
+// shows it in place of the notice.
+void TstShellPages::emptySearchSaysNothingFound() {
+  fixtures::DiscoveryResponder responder(shellLoopback(kResponder));
+  QVERIFY(responder.listen());
+  test::TimingScope shorter;
+  shorter->discoveryWindow = std::chrono::milliseconds(300);
+  auto root = shownRoot();
+  root->setScreen(new RegisterControllerPage(true));
+  auto* reg = waitForPage<RegisterControllerPage>(root.get());
+  QVERIFY(!reg->findChild<QWidget*>("noControllerFound"));
+  click(reg->findChild<QAbstractButton*>("ctrl_search"));
+  QTRY_VERIFY(reg->searched.value());
+  settle();
+  auto* none = reg->findChild<QWidget*>("noControllerFound");
+  QVERIFY(none && none->isVisible());
+  QStringList shown;
+  for (QLabel* l : none->findChildren<QLabel*>()) shown << l->text();
+  QVERIFY2(shown.contains(rsys().getWord("no_controller_found")), qPrintable(shown.join('|')));
+  QVERIFY2(shown.contains(rsys().getWord("no_controller_found_hint")), qPrintable(shown.join('|')));
+  FakeController ctrl(shellLoopback(16));
+  ctrl.identity().mac = QStringLiteral("02:00:00:12:00:10");
+  QVERIFY(ctrl.listen());
+  responder.addAnswer(ctrl.address(), ctrl.discoveryAnswer());
+  click(reg->findChild<QAbstractButton*>("ctrl_search"));
+  QTRY_VERIFY(!reg->found.value().empty());
+  settle();
+  QTRY_VERIFY(!reg->findChild<QWidget*>("noControllerFound"));
+  QVERIFY(reg->findChild<RadioTile*>(ctrl.identity().mac));
+}
+
 void TstShellPages::registrationLayoutSwitchesAbove680() {
   auto root = shownRoot({680, 700});
   root->setScreen(new RegisterControllerPage(true));
@@ -556,6 +590,8 @@ void TstShellPages::qrScanReadsTheDownloadsFolder_data() {
   QTest::newRow("every file") << false << "backButton";
   QTest::newRow("the newest file") << true << "backButton";
   QTest::newRow("every file, the scanner cancelled") << false << "qrCancel";
+  // Escape is the back arrow too: the page's own way out, not the frame's.
+  QTest::newRow("every file, Escape") << false << "Escape";
 }
 
 void TstShellPages::qrScanReadsTheDownloadsFolder() {
@@ -580,8 +616,13 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   };
   writeQrc("a.qrc", "02:00:00:12:00:e1", "alder", "10.1.2.3", "wss://relay.example:8443/ws");
   writeQrc("b.qrc", "02:00:00:12:00:e2", "unknown-model");
-  QTest::qWait(1100);  // a later change time
-  writeQrc("c.qrc", "02:00:00:12:00:e3", "alder");
+  // c.qrc changed last (the reader orders by the time of the files' last change, which no call
+  // sets): written until the file system's clock has moved past that of b.qrc.
+  const QDateTime before = QFileInfo(downloads.filePath("b.qrc")).metadataChangeTime();
+  QTRY_VERIFY([&] {
+    writeQrc("c.qrc", "02:00:00:12:00:e3", "alder");
+    return QFileInfo(downloads.filePath("c.qrc")).metadataChangeTime() > before;
+  }());
 
   auto root = shownRoot();
   root->setScreen(new RegisterControllerPage(true));
@@ -595,9 +636,14 @@ void TstShellPages::qrScanReadsTheDownloadsFolder() {
   auto* view = scan->findChild<QrWebView*>();
   QVERIFY(view && view->isGallery());
   // The scanner program takes its time to start: the view waits, with its cancel button.
-  auto* leave = scan->findChild<QAbstractButton*>(leaveBy);
-  QVERIFY(leave && leave->isVisible());
-  click(leave);
+  if (leaveBy == QLatin1String("Escape")) {
+    scan->setFocus();
+    QTest::keyClick(scan, Qt::Key_Escape);
+  } else {
+    auto* leave = scan->findChild<QAbstractButton*>(leaveBy);
+    QVERIFY(leave && leave->isVisible());
+    click(leave);
+  }
   QCOMPARE(waitForPage<RegisterControllerPage>(root.get()), reg);
   const bj::object& found = recentOnly ? provider.value() : reg->found.value();
   QStringList macs;

@@ -78,16 +78,22 @@ void TstSitePickers::initTestCase() {
 void TstSitePickers::pickerIsOnePaintedList_data() {
   QTest::addColumn<int>("pickerNumber");
   QTest::addColumn<QString>("menuName");
-  QTest::newRow("scene action") << int(Picker::SceneAction) << "pointMenu";
-  QTest::newRow("interlock condition") << int(Picker::InterlockCondition) << "pointMenu";
-  QTest::newRow("interlock action") << int(Picker::InterlockAction) << "targetMenu";
-  QTest::newRow("air-quality device") << int(Picker::IaqDevice) << "deviceChoice";
+  // The word key the closed box is read by before its choice ("Select a device: …"); none
+  // where the page's own reading is tested elsewhere.
+  QTest::addColumn<QString>("label");
+  QTest::newRow("scene action") << int(Picker::SceneAction) << "pointMenu"
+                                << "select_device";
+  QTest::newRow("interlock condition") << int(Picker::InterlockCondition) << "pointMenu" << QString();
+  QTest::newRow("interlock action") << int(Picker::InterlockAction) << "targetMenu" << QString();
+  QTest::newRow("air-quality device") << int(Picker::IaqDevice) << "deviceChoice"
+                                      << "select_device";
 }
 
 void TstSitePickers::pickerIsOnePaintedList() {
   QFETCH(int, pickerNumber);
   const auto picker = Picker(pickerNumber);
   QFETCH(QString, menuName);
+  QFETCH(QString, label);
   const ModelReads& model = m_session->conn->model();
   // What the picker must offer: the points of its types, in the point list's order.
   QStringList ids, names;
@@ -137,6 +143,16 @@ void TstSitePickers::pickerIsOnePaintedList() {
   settle();
   auto* menu = waitForChild<ZelmoPopupMenu>(page, menuName);
   QVERIFY(menu);
+  // Before a choice the box shows and is read by words of the language, never a word key.
+  const auto readAs = [](ZelmoPopupMenu* m) {
+    return QAccessible::queryAccessibleInterface(m->button())->text(QAccessible::Name);
+  };
+  if (!label.isEmpty()) {
+    QVERIFY2(!menu->shownText().contains('_'), qPrintable(menu->shownText()));
+    QCOMPARE(readAs(menu), holder->value().isEmpty()
+                               ? rsys().getWord(label)
+                               : rsys().getWord(label) + QStringLiteral(": ") + menu->shownText());
+  }
 
   // Opened by keys: one painted list, the rows the points offered, named by the points.
   menu->button()->setFocus(Qt::TabFocusReason);
@@ -171,6 +187,8 @@ void TstSitePickers::pickerIsOnePaintedList() {
   settle();
   QCOMPARE(root->navigator()->top(), route);
   QCOMPARE(holder->value(), ids[target]);
+  // Chosen, it is read by what it is and then by the point.
+  if (!label.isEmpty()) QCOMPARE(readAs(menu), rsys().getWord(label) + QStringLiteral(": ") + names[target]);
   // Opened again, the chosen point is in sight and checked for screen readers.
   auto* again = waitForChild<ZelmoPopupMenu>(page, menuName);
   QVERIFY(again && again->openMenu());

@@ -19,6 +19,7 @@ class TstStatusPoint : public QObject {
   void buildSplitsStatusFromInformation();
   void buildKeepsReplyOrderAndSkipsBadEntries();
   void longListIsBuiltOverTurnsAndKeepsItsPushes();
+  void aReplacedBuildStopsItsSlices();
   void push_data();
   void push();
   void eachPublicationIsANewImmutableMap();
@@ -121,6 +122,42 @@ void TstStatusPoint::longListIsBuiltOverTurnsAndKeepsItsPushes() {
   QCOMPARE(ran, 2);
   QCOMPARE(c.ctrl.model().pointIdList(), QStringList({"p1"}));
   QCOMPARE(c.state("p1"), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
+}
+
+// A list that replaces one still being built is built a slice per turn as well: the slice
+// the replaced build had asked for does not go on with the new one (whose memory may be the
+// old one's), which would build two slices a turn.
+void TstStatusPoint::aReplacedBuildStopsItsSlices() {
+  auto list = [] {
+    bj::object points;
+    for (int i = 0; i < 50'000; ++i)
+      points[json::toStd(QStringLiteral("p%1").arg(i))] = bj::object{{"type", "Ac"}, {"stat", "off"}};
+    return points;
+  };
+  struct SliceCounter : QObject {
+    int calls = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      calls += e->type() == QEvent::MetaCall;
+      return false;
+    }
+  } counter;
+  Connection c;
+  ApiImpl& api = c.ctrl.api();
+  QCoreApplication::sendPostedEvents(&api, QEvent::MetaCall);
+  api.installEventFilter(&counter);
+  c.ctrl.createPointList(list());
+  QVERIFY(c.ctrl.model().isBuilding());
+  c.ctrl.createPointList(list());
+  QVERIFY(c.ctrl.model().isBuilding());
+  // The two slices asked for so far: the replaced build's and the new one's.
+  QCoreApplication::sendPostedEvents(&api, QEvent::MetaCall);
+  QCOMPARE(counter.calls, 2);
+  QVERIFY(c.ctrl.model().isBuilding());
+  // One build goes on, one slice a turn.
+  QCoreApplication::sendPostedEvents(&api, QEvent::MetaCall);
+  QCOMPARE(counter.calls, 3);
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
+  QCOMPARE(c.ctrl.model().pointIdList().size(), 50'000);
 }
 
 void TstStatusPoint::push_data() {

@@ -65,7 +65,8 @@ class ZELMO_EXPORT GlobalAccess : public Session {
   // The side-menu page stack (`ZelmoPageWithSideMenu::pageStack`).
   void pushPage(PageHandle page) { pageController.pushPage(std::move(page)); }
   void popPage() { pageController.popPage(); }
-  void clearPages() { pageController.clearPages(); }
+  // Asked when a page on the stack holds changes; `then` once they went.
+  void clearPages(std::function<void()> then = {}) { pageController.clearPages(std::move(then)); }
   Observable<PageHandle>& pageProvider() { return pageController.pageProvider(); }
 
   // Words, languages, dates and units: the display locale, which this object keeps in step with

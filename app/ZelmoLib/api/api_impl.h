@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -199,6 +200,7 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   std::shared_ptr<Model> m_model = makeModel();
   std::unique_ptr<PointBuild> m_pointBuild;
   std::unique_ptr<GroupBuild> m_groupBuild;
+  std::uint64_t m_buildGeneration = 0;  // the last build's
   std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenBuilt;
   // ==== end of data model ===============================================================
 

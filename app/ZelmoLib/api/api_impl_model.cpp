@@ -87,6 +87,8 @@ bj::array msmCommand(const char* command, const QString& site) {
 // A point list being built: the list as it came, the next entry to build, and what waits
 // for the list.
 struct ApiImpl::PointBuild {
+  // Tells this build from a later one, which may take the memory of this one when it goes.
+  std::uint64_t generation = 0;
   bj::object source;
   // Where the points of this list keep their entries and states.
   bj::storage_ptr storage = PointStorage::make();
@@ -96,6 +98,7 @@ struct ApiImpl::PointBuild {
 
 // A group list being built, the same way.
 struct ApiImpl::GroupBuild {
+  std::uint64_t generation = 0;
   bj::object source;
   std::size_t next = 0;
   GroupAccess access;
@@ -120,6 +123,7 @@ void ApiImpl::createPointList(bj::value points) {
   // than the new list.
   m_pointBuild.reset();
   auto build = std::make_unique<PointBuild>();
+  build->generation = ++m_buildGeneration;
   build->source = std::move(*map);
   Model& m = *m_model;
   m.points.clear();
@@ -168,12 +172,12 @@ void ApiImpl::finishPointBuild() {
 
 void ApiImpl::continuePointBuild() {
   if (!m_pointBuild) return;
-  PointBuild* build = m_pointBuild.get();
-  if (!buildPoints(*build, false)) {
+  if (!buildPoints(*m_pointBuild, false)) {
+    // The next slice is this build's: a build that replaced it has its own.
     QMetaObject::invokeMethod(
         this,
-        [this, build] {
-          if (m_pointBuild.get() == build) continuePointBuild();
+        [this, generation = m_pointBuild->generation] {
+          if (m_pointBuild && m_pointBuild->generation == generation) continuePointBuild();
         },
         Qt::QueuedConnection);
     return;
@@ -256,6 +260,7 @@ void ApiImpl::buildGroups(bj::object groups) {
   Model& m = *m_model;
   dropGroups();
   auto build = std::make_unique<GroupBuild>();
+  build->generation = ++m_buildGeneration;
   build->access.admin = accountClass() == QLatin1String("Admin");
   build->access.allowSpOp = allowSpOp();
   build->access.allowModeOp = allowModeOp();
@@ -276,12 +281,11 @@ void ApiImpl::buildGroups(bj::object groups) {
 
 void ApiImpl::continueGroupBuild() {
   if (!m_groupBuild) return;
-  GroupBuild* build = m_groupBuild.get();
-  if (!buildGroupSlice(*build, false)) {
+  if (!buildGroupSlice(*m_groupBuild, false)) {
     QMetaObject::invokeMethod(
         this,
-        [this, build] {
-          if (m_groupBuild.get() == build) continueGroupBuild();
+        [this, generation = m_groupBuild->generation] {
+          if (m_groupBuild && m_groupBuild->generation == generation) continueGroupBuild();
         },
         Qt::QueuedConnection);
     return;

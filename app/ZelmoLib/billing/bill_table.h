@@ -114,7 +114,7 @@ struct MissingZone {
   bool operator==(const MissingZone&) const = default;
 };
 
-struct TenantBill {
+struct ZELMO_MODEL_EXPORT TenantBill {
   QString tenant;
   QString currency;
   std::vector<ZoneRow> zones;
@@ -135,7 +135,7 @@ struct UncoveredHours {
 // The bills of one "show": the tenants in billing order, the period they were asked for,
 // the tenants whose request the controller did not answer with a bill, and the hours of
 // each day kind that the tariff bills in no zone.
-struct BillTable {
+struct ZELMO_MODEL_EXPORT BillTable {
   QDate first;
   QDate last;
   std::vector<TenantBill> tenants;

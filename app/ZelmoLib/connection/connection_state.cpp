@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ZelmoLib/connection/frame_parts.h"
 #include "ZelmoLib/controller_text.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/drop_log.h"
@@ -17,17 +18,8 @@ namespace bj = boost::json;
 
 namespace {
 
-// The message of a frame [tag, route, message]; null when the frame has none.
-const bj::array* messageOf(const bj::array& frame) {
-  const auto* m = json::at(frame, 2);
-  return m ? m->if_array() : nullptr;
-}
-
-std::string wordOf(const bj::array& message) {
-  const auto* first = json::at(message, 0);
-  auto word = first ? json::asStringView(*first) : std::nullopt;
-  return word ? std::string(*word) : std::string();
-}
+using frame::messageOf;
+using frame::wordOf;
 
 const bj::value& payloadOf(const bj::array& message) {
   static const bj::value null;
@@ -332,8 +324,8 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
 
   if (word == "mplist") {
     qCDebug(lcConn) << "RCV: Point List";
-    // The frame is this delivery's own: the point list is taken out of it, not copied.
-    conn.createPointList(std::move(const_cast<bj::value&>(payload)));
+    // The stream hands the same frame to each of its listeners: the model takes a copy.
+    conn.createPointList(payload);
     // A long list is built over several turns: the groups, which refer to its points, are
     // asked for once it is built.
     conn.afterModelBuilt([&conn] {

@@ -2,6 +2,7 @@
 // with their links, the dispatcher of the inbound stream, and request and reply.
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/connection/connection_state.h"
+#include "ZelmoLib/connection/frame_parts.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/link/drop_log.h"
@@ -22,16 +23,8 @@ namespace bj = boost::json;
 
 namespace {
 
-std::string wordOf(const bj::array& message) {
-  const auto* first = json::at(message, 0);
-  auto word = first ? json::asStringView(*first) : std::nullopt;
-  return word ? std::string(*word) : std::string();
-}
-
-const bj::array* messageOf(const bj::array& frame) {
-  const auto* m = json::at(frame, 2);
-  return m ? m->if_array() : nullptr;
-}
+using frame::messageOf;
+using frame::wordOf;
 
 // Lets a link go: it reports nothing more and is deleted once the event loop is back.
 void letGo(ZelmoWs* link) {

@@ -13,6 +13,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/words/display_locale.h"
 #include "ZelmoPage/billing/bill_info_page.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -20,6 +21,7 @@
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
@@ -57,6 +59,30 @@ IssueBillPage::IssueBillPage(bj::object tenantMap, QDate today, QWidget* parent)
   save->setToolTip(rsys().getWord(QStringLiteral("save")));
   actions << save;
   setLent(save);
+
+  // An end before the start moves to the day after it, but never past today: a day that has
+  // not begun has no figures. The move is said, so that a longer period is not billed unseen.
+  startDate.listen(this, [this](const QDate&, const QDate& s) {
+    if (endDate.value() >= s) return;
+    m_endMovedTo = std::max(s, std::min(s.addDays(1), m_today));
+    endDate.set(m_endMovedTo);
+    if (!m_endNote) return;
+    m_endNote->setText(endNote());
+    m_endNote->show();
+    announceAlert(m_endNote);
+  });
+  endDate.listen(this, [this](const QDate&, const QDate& e) {
+    if (e == m_endMovedTo) return;
+    m_endMovedTo = QDate();
+    if (m_endNote) m_endNote->hide();
+  });
+}
+
+QString IssueBillPage::endNote() const {
+  if (!m_endMovedTo.isValid() || endDate.value() != m_endMovedTo) return QString();
+  return rsys()
+      .getWord(QStringLiteral("end_date_moved"))
+      .arg(DateSelector::dateText(m_endMovedTo, displayLocale().language.value_or(QStringLiteral("EN"))));
 }
 
 QWidget* IssueBillPage::build() {
@@ -95,11 +121,15 @@ QWidget* IssueBillPage::build() {
       },
       Qt::Horizontal));
   periodRow->addStretch(1);
-  // An end before the start moves to the day after it, but never past today: a day that has
-  // not begun has no figures.
-  startDate.listen(this, [this](const QDate&, const QDate& s) {
-    if (endDate.value() < s) endDate.set(std::max(s, std::min(s.addDays(1), m_today)));
-  });
+  // The end moved by a new start is said under the period until another end is picked.
+  auto* note = new QLabel(endNote());
+  setAccessibleRole(note, QAccessible::StaticText);
+  note->setObjectName(QStringLiteral("endMoved"));
+  note->setFont(ZelmoStyle::std.font());
+  note->setWordWrap(true);
+  note->setContentsMargins(ZelmoMetrics::pagePadding.left(), 0, ZelmoMetrics::pagePadding.right(), 0);
+  note->setVisible(!note->text().isEmpty());
+  m_endNote = note;
 
   std::vector<PopupMenuEntry> entries;
   for (const auto& [key, label] : m_menu) entries.push_back({key, label});
@@ -114,6 +144,7 @@ QWidget* IssueBillPage::build() {
   auto* controls = new QBoxLayout(QBoxLayout::TopToBottom);
   controls->setContentsMargins(0, 0, 0, 0);
   controls->addWidget(period, 0, Qt::AlignLeft);
+  controls->addWidget(note);
   controls->addWidget(menu, 0, Qt::AlignLeft);
   controls->addStretch(1);
   m_controls = controls;

@@ -12,6 +12,7 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 class QBoxLayout;
+class QLabel;
 class QVBoxLayout;
 
 namespace zelmo {
@@ -39,6 +40,9 @@ class ZELMO_EXPORT IssueBillPage : public ZelmoPage {
   std::shared_ptr<const billing::BillTable> table() const { return m_table; }
   BillInfoPage* content() const { return m_content; }
   bool busy() const { return m_busy; }
+  // The note that a new start date moved the end date, while the end is still that date;
+  // empty otherwise.
+  QString endNote() const;
 
   QCoro::Task<void> show();
   // The save action: one file per tenant of the shown bill, one after the other, one dialog.
@@ -59,6 +63,9 @@ class ZELMO_EXPORT IssueBillPage : public ZelmoPage {
   QPointer<QVBoxLayout> m_contentArea;
   QPointer<QBoxLayout> m_controls;
   bool m_busy = false;
+  // The end date a new start date moved the end to; invalid when none did.
+  QDate m_endMovedTo;
+  QPointer<QLabel> m_endNote;
 };
 
 }  // namespace zelmo

@@ -1,6 +1,5 @@
 #include "ZelmoPage/charts/energy_management_page.h"
 
-#include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -74,16 +73,11 @@ QWidget* BarChart::build() {
 
 QWidget* BarChart::periodRow() {
   auto& day = m_model->dayProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
-  back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
-  next->setObjectName(QStringLiteral("nextDay"));
-  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
-  auto* dayField = new DateSelector(day, day.value());
+  const DayStepper stepper = makeDayStepper(day);
+  auto* back = stepper.previous;
+  auto* next = stepper.next;
+  auto* dayField = stepper.field;
   nameByLabel(dayField, rsys().getWord(QStringLiteral("date")));  // "Day: 16/12/2026"
-  dayField->setObjectName(QStringLiteral("dayField"));
-  stepDaysUpToToday(day, back, next, dayField);
   auto* yearField = new MonthYearSelector(m_model->monthYearProvider, m_model->monthYearProvider.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels follow the billing year (29 February in a leap year).
@@ -104,17 +98,7 @@ QWidget* BarChart::periodRow() {
   fiscal->setObjectName(QStringLiteral("fiscalYear"));
   nameByLabel(fiscal, rsys().getWord(QStringLiteral("period")));
 
-  auto* row = new QWidget;
-  auto* box = new QHBoxLayout(row);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(back);
-  box->addStretch(1);
-  box->addWidget(dayField);
-  box->addWidget(yearField);
-  box->addWidget(monthField);
-  box->addWidget(fiscal);
-  box->addStretch(1);
-  box->addWidget(next);
+  auto* row = stepper.row({dayField, yearField, monthField, fiscal});
   // Controls of the other periods are hidden and take no room.
   bind(m_model->periodProvider, [=](const int& period) {
     for (QWidget* w : {static_cast<QWidget*>(back), static_cast<QWidget*>(next), static_cast<QWidget*>(dayField)})

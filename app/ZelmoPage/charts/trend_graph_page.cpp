@@ -61,15 +61,9 @@ QWidget* TimeAxis::build() {
 
 QWidget* TimeAxis::periodRow() {
   auto& date = m_model->startDateProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
-  back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
-  next->setObjectName(QStringLiteral("nextDay"));
-  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
-  auto* field = new DateSelector(date, date.value());
+  const DayStepper stepper = makeDayStepper(date);
+  auto* field = stepper.field;
   field->setObjectName(QStringLiteral("startDate"));
-  stepDaysUpToToday(date, back, next, field);
   auto* hour = new InputSelector(&m_model->startHourProvider, InputSelector::createHourlyData(), 60,
                                  {.looping = true, .margin = {5, 5, 5, 5}, .selectorHeight = 250});
   hour->setObjectName(QStringLiteral("startHour"));
@@ -77,16 +71,7 @@ QWidget* TimeAxis::periodRow() {
   nameByLabel(field, rsys().getWord(QStringLiteral("start_date")));
   nameByLabel(hour, rsys().getWord(QStringLiteral("start_time")));
 
-  auto* row = new QWidget;
-  auto* box = new QHBoxLayout(row);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(back);
-  box->addStretch(1);
-  box->addWidget(field);
-  box->addWidget(hour);
-  box->addStretch(1);
-  box->addWidget(next);
-  return new Frame({row}, {.margin = {0, 4, 0, 8}, .padding = {4, 4, 4, 4}});
+  return new Frame({stepper.row({field, hour})}, {.margin = {0, 4, 0, 8}, .padding = {4, 4, 4, 4}});
 }
 
 QWidget* TimeAxis::spanRow() {

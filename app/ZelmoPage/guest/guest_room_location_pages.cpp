@@ -265,6 +265,8 @@ ModifyGuestRoomLocationPage::ModifyGuestRoomLocationPage(GuestRoomLocationSettin
       members = *own;
       for (const QString& id : members) m_selected.insert(id, true);
     }
+  m_openedName = name.value();
+  m_openedMembers = members;
   selection.listen(this, [this](const SelectionMap&, const SelectionMap& now) {
     m_selected = now;
     syncMembers();
@@ -356,6 +358,10 @@ QCoro::Task<void> ModifyGuestRoomLocationPage::save() {
             rsys().popPage();
           },
   }));
+}
+
+bool ModifyGuestRoomLocationPage::hasUnsavedChanges() const {
+  return name.value() != m_openedName || members != m_openedMembers;
 }
 
 QString ModifyGuestRoomLocationPage::wrongEntry() const {

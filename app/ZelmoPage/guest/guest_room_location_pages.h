@@ -89,6 +89,8 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public EditorPage {
 
   void openRoomSelection();
   QCoro::Task<void> save();
+  // The name or the rooms differ from what the editor opened with.
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -109,6 +111,9 @@ class ZELMO_EXPORT ModifyGuestRoomLocationPage : public EditorPage {
   std::optional<int> m_entry;
   SelectionMap m_selected;
   QPointer<ArrangeableList2> m_members;
+  // The name and the rooms as the editor opened.
+  QString m_openedName;
+  QStringList m_openedMembers;
 };
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "ZelmoPage/iaq/iaq_settings_pages.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/guest/page_parts.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -366,6 +368,7 @@ EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>
 IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onRemove, std::function<void()> onTap,
                          QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap)) {
+  setAccessibleRole(this, QAccessible::PushButton);
   const bj::object point = pointOf(device.pointId);
   const iaq::Device d = iaq::deviceOf(point);
   const bool f = fahrenheit();
@@ -381,7 +384,10 @@ IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onR
   const auto valueLabel = [&](double stored) {
     const QString text = withUnit(screenNumber(iaq::thresholdText(d, stored, f)), unit);
     m_rows << text;
-    return ZelmoStyle::text(text, ZelmoStyle::std, ZelmoColors::fontGray);
+    auto* l = ZelmoStyle::text(text, ZelmoStyle::std, ZelmoColors::fontGray);
+    // Read as the value it shows; the word of its row is read before it.
+    l->setAccessibleName(text);
+    return l;
   };
   const bool bounds = d.thresholds == iaq::ThresholdKind::Bounds;
   QList<QWidget*> rows{head,
@@ -396,11 +402,26 @@ IaqSettings::IaqSettings(const IaqDeviceEntry& device, std::function<void()> onR
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(new Frame(rows, {.margin = {5, 5, 5, 5}, .padding = {10, 8, 10, 8}}));
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  focusRingOnTop(this, 10, QMarginsF(5, 5, 5, 5));
   setAccessibleName(deviceName(device.pointId));
+}
+
+void IaqSettings::accessiblePress() {
+  if (m_onTap) m_onTap();
 }
 
 void IaqSettings::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && m_onTap) m_onTap();
+}
+
+void IaqSettings::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    accessiblePress();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 // ---- the threshold editor --------------------------------------------------------------
@@ -445,9 +466,11 @@ QWidget* ModifyIaqMonitoringRoomSettings::build() {
       entries.push_back(
           {id, deviceName(id), settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(p, "icon")), QColor()});
     }
-    auto* menu = new ZelmoPopupMenu(chosen, chosen.value(), std::move(entries),
-                                    {.hintText = QStringLiteral("sel_device"), .isKeyword = false});
+    // The entries are the controller's names; the hint is the word, shown and read in the language.
+    const QString word = rsys().getWord(QStringLiteral("select_device"));
+    auto* menu = new ZelmoPopupMenu(chosen, chosen.value(), std::move(entries), {.hintText = word, .isKeyword = false});
     menu->setObjectName(QStringLiteral("deviceChoice"));
+    nameByLabel(menu, word);
     col->addWidget(menu);
   }
   const int inputWidth = std::max(120, int(pageSize().width() * 0.3));

@@ -85,7 +85,8 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public EditorPage {
   QPointer<RefreshHolder> m_listRefresh;
 };
 
-// The card of one device: name, kind and its two thresholds; a tap edits the thresholds.
+// The card of one device: name, kind and its two thresholds; a tap, Enter or Space edits the
+// thresholds.
 class ZELMO_EXPORT IaqSettings : public QWidget {
   Q_OBJECT
  public:
@@ -93,8 +94,12 @@ class ZELMO_EXPORT IaqSettings : public QWidget {
               QWidget* parent = nullptr);
   QStringList rowTexts() const { return m_rows; }
 
+ public Q_SLOTS:
+  void accessiblePress();
+
  protected:
   void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   std::function<void()> m_onTap;

@@ -9,6 +9,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
@@ -28,7 +29,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QString word(const QString& key) { return rsys().getWord(key); }
+using interlock_pages::word;
 
 QString pointIcon(const bj::object& p) {
   return ZelmoIcons::pointIconMap()

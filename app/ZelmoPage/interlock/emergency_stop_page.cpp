@@ -10,6 +10,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/interlock/interlock_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -31,7 +32,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QString word(const QString& key) { return rsys().getWord(key); }
+using interlock_pages::word;
 
 }  // namespace
 

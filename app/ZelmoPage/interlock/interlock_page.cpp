@@ -9,6 +9,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
@@ -33,9 +34,9 @@ namespace bj = boost::json;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+using interlock_pages::kQuestion;
 
-QString word(const QString& key) { return rsys().getWord(key); }
+using interlock_pages::word;
 
 QString asText(const bj::value* v) {
   if (!v) return {};

@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
@@ -12,7 +11,6 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/buttons.h"
-#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
@@ -104,15 +102,11 @@ QStringList ModifyInterlockActionPage::targetsOf(int t) const {
 
 QWidget* ModifyInterlockActionPage::build() {
   ZelmoPage::build();
-  auto* box = new QWidget;
-  auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(ZelmoMetrics::cardPadding);
-  col->setSpacing(ZelmoMetrics::rowSpacing);
   const bool adding = m_target.isEmpty();
+  QWidget* tabs = nullptr;
   if (adding) {
-    auto* tabs = new TabSelection(kTabs, tab);
+    tabs = new TabSelection(kTabs, tab);
     tabs->setObjectName(QStringLiteral("targetTabs"));
-    col->addWidget(tabs);
   }
   auto* content = region([this, adding](KeyedRegion& r) {
     const int t = r.watch(tab);
@@ -164,28 +158,13 @@ QWidget* ModifyInterlockActionPage::build() {
       ++m_editors;
       m_editor = new OperationScreen2(rsys().current(), points, kind, m_working);
       m_editor->setObjectName(QStringLiteral("actionEditor"));
+      if (chosen == m_target && !m_openedEntry) m_openedEntry = m_editor->getActions();
     }
     if (m_editor) r.child(QStringLiteral("editor#") + QString::number(m_editors), [&] { return m_editor.data(); });
   });
   content->setObjectName(QStringLiteral("actionContent"));
-  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
-  // The rows keep their height; the room below them stays empty.
-  auto* holder = new QWidget;
-  auto* holderColumn = new QVBoxLayout(holder);
-  holderColumn->setContentsMargins(0, 0, 0, 0);
-  holderColumn->addWidget(content);
-  holderColumn->addStretch(1);
-  scroll->setWidget(holder);
-  col->addWidget(scroll, 1);
-  col->addWidget(programDivider());
-  auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { done(); },
-                                                              .color = ZelmoColors::active,
-                                                              .width = 300,
-                                                              .height = ZelmoMetrics::largeButtonHeight,
-                                                              .labelStyle = ZelmoStyle::buttonLabel});
-  doneButton->setObjectName(QStringLiteral("done"));
-  col->addWidget(doneButton, 0, Qt::AlignHCenter);
-  return box;
+  return programEditorColumn(
+      tabs, content, [this] { done(); }, 300);
 }
 
 void ModifyInterlockActionPage::refuse(const QString& key, const QString& text) {
@@ -193,6 +172,11 @@ void ModifyInterlockActionPage::refuse(const QString& key, const QString& text) 
     if (!self) co_return;
     co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
   }(this, key, text));
+}
+
+bool ModifyInterlockActionPage::hasUnsavedChanges() const {
+  if (selected.value() != m_target) return true;
+  return m_editor && m_openedEntry && m_editor->getActions() != *m_openedEntry;
 }
 
 bool ModifyInterlockActionPage::done() {

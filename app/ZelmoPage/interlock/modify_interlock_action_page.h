@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
+#include <optional>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -31,6 +32,8 @@ class ZELMO_EXPORT ModifyInterlockActionPage : public ZelmoPage {
   OperationScreen2* editor() const { return m_editor; }
   // Stores the entry; false (with the error shown) when refused.
   bool done();
+  // Another target chosen, or the entry changed, since the sheet opened ("done" not pressed).
+  bool hasUnsavedChanges() const override;
 
   static const QStringList kTabs;
 
@@ -49,6 +52,8 @@ class ZELMO_EXPORT ModifyInterlockActionPage : public ZelmoPage {
   QPointer<OperationScreen2> m_editor;
   QString m_madeFor;
   int m_editors = 0;
+  // The entry of the target the sheet opened with, as its editor was made.
+  std::optional<boost::json::object> m_openedEntry;
 };
 
 }  // namespace zelmo

@@ -4,17 +4,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/interlock_page_parts.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_field.h"
 #include "ZelmoWidget/kit/buttons.h"
-#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/point_rows.h"
@@ -31,7 +30,7 @@ namespace bj = boost::json;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("assets/icons/question.svg");
+using interlock_pages::kQuestion;
 
 std::shared_ptr<const bj::object> info(const QString& id) {
   ZelmoController* c = rsys().current();
@@ -158,6 +157,7 @@ ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refres
     }
     getCondType(typeOf(selectedId));
   }
+  m_opened = entries();
   // Later changes, made by the user.
   connect(&point, &ObservableBase::changed, this, [this] { pointChanged(); });
   connect(&cmpPoint, &ObservableBase::changed, this, [this] {
@@ -171,6 +171,15 @@ ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refres
     if (cmpBox.value()) fixBox.set(false);
   });
 }
+
+QStringList ModifyInterlockConditionPage::entries() const {
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  return {
+      point.value(),        condType.value(), flag(operatorFlag.value()), flag(valueFlag.value()), mode.value(),
+      flag(fixBox.value()), fixText.value(),  flag(cmpBox.value()),       cmpPoint.value(),        offsetText.value()};
+}
+
+bool ModifyInterlockConditionPage::hasUnsavedChanges() const { return entries() != m_opened; }
 
 QString ModifyInterlockConditionPage::unitOf(const QString& id) const {
   auto p = info(id);
@@ -221,10 +230,6 @@ void ModifyInterlockConditionPage::pointChanged() {
 
 QWidget* ModifyInterlockConditionPage::build() {
   ZelmoPage::build();
-  auto* box = new QWidget;
-  auto* col = new QVBoxLayout(box);
-  col->setContentsMargins(ZelmoMetrics::cardPadding);
-  col->setSpacing(ZelmoMetrics::rowSpacing);
   auto* content = region([this](KeyedRegion& r) {
     r.watch(condType);
     r.watch(fixBox);
@@ -256,24 +261,8 @@ QWidget* ModifyInterlockConditionPage::build() {
             [&] { return conditionEditor(); });
   });
   content->setObjectName(QStringLiteral("conditionContent"));
-  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
-  // The rows keep their height; the room below them stays empty.
-  auto* holder = new QWidget;
-  auto* holderColumn = new QVBoxLayout(holder);
-  holderColumn->setContentsMargins(0, 0, 0, 0);
-  holderColumn->addWidget(content);
-  holderColumn->addStretch(1);
-  scroll->setWidget(holder);
-  col->addWidget(scroll, 1);
-  col->addWidget(programDivider());
-  auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
-                                                        .color = ZelmoColors::active,
-                                                        .width = std::max(200, width() * 3 / 4),
-                                                        .height = ZelmoMetrics::largeButtonHeight,
-                                                        .labelStyle = ZelmoStyle::buttonLabel});
-  done->setObjectName(QStringLiteral("done"));
-  col->addWidget(done, 0, Qt::AlignHCenter);
-  return box;
+  return programEditorColumn(
+      nullptr, content, [this] { save(); }, std::max(200, width() * 3 / 4));
 }
 
 QWidget* ModifyInterlockConditionPage::conditionEditor() {

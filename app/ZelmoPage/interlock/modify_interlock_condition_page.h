@@ -4,6 +4,7 @@
 // "done" checks the input and writes the record into the program's condition list.
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <boost/json.hpp>
 #include <optional>
 #include <vector>
@@ -43,6 +44,8 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
 
   // Checks and writes the record; false (with the error shown) when refused.
   bool save();
+  // The entries differ from what the sheet opened with ("done" not pressed yet).
+  bool hasUnsavedChanges() const override;
   // Condition types of a point type, in menu order.
   static QStringList condTypesOf(const QString& pointType);
 
@@ -55,6 +58,9 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
   }
 
  private:
+  // The entries as they stand, to tell a change from what the sheet opened with.
+  QStringList entries() const;
+  QStringList m_opened;
   void getListData();
   void getCondType(const QString& pointType);
   void pointChanged();

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <algorithm>
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
@@ -12,12 +14,14 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/interlock/program_tile.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/program_list.h"
 
@@ -30,6 +34,32 @@ QFrame* programDivider(Qt::Orientation orientation) {
   line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
   line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
   return line;
+}
+
+QWidget* programEditorColumn(QWidget* head, QWidget* content, std::function<void()> done, int doneWidth) {
+  auto* box = new QWidget;
+  auto* col = new QVBoxLayout(box);
+  col->setContentsMargins(ZelmoMetrics::cardPadding);
+  col->setSpacing(ZelmoMetrics::rowSpacing);
+  if (head) col->addWidget(head);
+  auto* scroll = scrollArea({}, Qt::Vertical | Qt::Horizontal);
+  // The rows keep their height; the room below them stays empty.
+  auto* holder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
+  holderColumn->addWidget(content);
+  holderColumn->addStretch(1);
+  scroll->setWidget(holder);
+  col->addWidget(scroll, 1);
+  col->addWidget(programDivider());
+  auto* doneButton = new ZelmoButton(QStringLiteral("done"), {.callback = std::move(done),
+                                                              .color = ZelmoColors::active,
+                                                              .width = doneWidth,
+                                                              .height = ZelmoMetrics::largeButtonHeight,
+                                                              .labelStyle = ZelmoStyle::buttonLabel});
+  doneButton->setObjectName(QStringLiteral("done"));
+  col->addWidget(doneButton, 0, Qt::AlignHCenter);
+  return box;
 }
 
 ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWidget* parent)

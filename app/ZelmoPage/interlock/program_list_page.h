@@ -23,6 +23,11 @@ namespace zelmo {
 // A thin line in the light grey of the editors.
 ZELMO_EXPORT QFrame* programDivider(Qt::Orientation orientation = Qt::Horizontal);
 
+// The page of an editor of one entry of a program: `head` (when given), then `content`,
+// scrolled when it outgrows the page (its rows keep their height), and under a divider the
+// "done" button, `doneWidth` wide, that calls `done`.
+ZELMO_EXPORT QWidget* programEditorColumn(QWidget* head, QWidget* content, std::function<void()> done, int doneWidth);
+
 class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   Q_OBJECT
  public:

@@ -262,18 +262,13 @@ QWidget* ErrorReportMsmPage::periodInputs(int periodIndex) {
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   if (periodIndex == 0) {
-    auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
-    back->setObjectName(QStringLiteral("msmReportDayBack"));
-    back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-    auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
-    next->setObjectName(QStringLiteral("msmReportDayNext"));
-    next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
-    auto* date = new DateSelector(m_provs.day, m_provs.day.value());
-    date->setObjectName(QStringLiteral("msmReportDay"));
-    stepDaysUpToToday(m_provs.day, back, next, date);
-    row->addWidget(back);
-    row->addWidget(date, 1);
-    row->addWidget(next);
+    const DayStepper stepper = makeDayStepper(m_provs.day);
+    stepper.previous->setObjectName(QStringLiteral("msmReportDayBack"));
+    stepper.next->setObjectName(QStringLiteral("msmReportDayNext"));
+    stepper.field->setObjectName(QStringLiteral("msmReportDay"));
+    row->addWidget(stepper.previous);
+    row->addWidget(stepper.field, 1);
+    row->addWidget(stepper.next);
     return box;
   }
   row->addStretch(1);

@@ -1,6 +1,5 @@
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QScrollArea>
@@ -135,16 +134,11 @@ QWidget* QorDataAnalysisPage::build() {
 
 QWidget* QorDataAnalysisPage::selectorRow() {
   auto& day = m_model->dayProvider;
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
-  back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
-  next->setObjectName(QStringLiteral("nextDay"));
-  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
-  auto* dayField = new DateSelector(day, day.value());
+  const DayStepper stepper = makeDayStepper(day, [] { return qor::now().date(); });
+  auto* back = stepper.previous;
+  auto* next = stepper.next;
+  auto* dayField = stepper.field;
   nameByLabel(dayField, rsys().getWord(QStringLiteral("date")));
-  dayField->setObjectName(QStringLiteral("dayField"));
-  stepDaysUpToToday(day, back, next, dayField, [] { return qor::now().date(); });
   auto* yearField = new MonthYearSelector(m_model->yearProvider, m_model->yearProvider.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels are those of the last load's billing year.
@@ -171,18 +165,7 @@ QWidget* QorDataAnalysisPage::selectorRow() {
       {.labelStyle = ZelmoStyle::std.withColor(ZelmoColors::active), .onTap = [this] { requestLoad(); }});
   show->setObjectName(QStringLiteral("showButton"));
 
-  auto* row = new QWidget;
-  auto* box = new QHBoxLayout(row);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(back);
-  box->addStretch(1);
-  box->addWidget(dayField);
-  box->addWidget(yearField);
-  box->addWidget(monthField);
-  box->addSpacing(8);
-  box->addWidget(show);
-  box->addStretch(1);
-  box->addWidget(next);
+  auto* row = stepper.row({dayField, yearField, monthField, 8, show});
   // The controls of the other tab are hidden and take no room.
   bind(m_model->periodProvider, [=](const int& period) {
     for (QWidget* w : {static_cast<QWidget*>(back), static_cast<QWidget*>(next), static_cast<QWidget*>(dayField)})

@@ -147,7 +147,11 @@ QCoro::Task<void> ReportPage::open(QString entry) {
   if (!co_await alive(mayDiscard(this))) co_return;
   const quint64 sequence = ++m_sequence;
   auto c = rsys().currentShared();
-  rsys().clearPages();
+  {
+    // (asked above: this hub holds the stack)
+    const PageController::Unasked asked(rsys().pageController);
+    rsys().clearPages();
+  }
   if (entry == QLatin1String("report_settings")) {
     rsys().pushPage(PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = entry}));
     co_return;

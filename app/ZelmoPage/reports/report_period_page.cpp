@@ -1,6 +1,5 @@
 #include "ZelmoPage/reports/report_period_page.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -118,16 +117,11 @@ QWidget* ReportPeriodPage::build() {
 }
 
 QWidget* ReportPeriodPage::periodRow() {
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
-  back->setObjectName(QStringLiteral("previousDay"));
-  back->setAccessibleName(rsys().getWord(QStringLiteral("previous_day")));
-  auto* next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
-  next->setObjectName(QStringLiteral("nextDay"));
-  next->setAccessibleName(rsys().getWord(QStringLiteral("next_day")));
-  auto* dayField = new DateSelector(day, day.value());
-  dayField->setObjectName(QStringLiteral("dayField"));
   // No record of a later day exists: the steps and the picker stop at today.
-  stepDaysUpToToday(day, back, next, dayField, [opened = m_last] { return std::max(opened, QDate::currentDate()); });
+  const DayStepper stepper = makeDayStepper(day, [opened = m_last] { return std::max(opened, QDate::currentDate()); });
+  auto* back = stepper.previous;
+  auto* next = stepper.next;
+  auto* dayField = stepper.field;
   auto* yearField = new MonthYearSelector(billingYear, billingYear.value());
   yearField->setObjectName(QStringLiteral("billingYear"));
   // The month labels follow the billing year (29 February in a leap year).
@@ -148,18 +142,7 @@ QWidget* ReportPeriodPage::periodRow() {
   fiscal->setObjectName(QStringLiteral("fiscalYear"));
   nameByLabel(fiscal, rsys().getWord(QStringLiteral("period")));
 
-  auto* row = new QWidget;
-  auto* box = new QHBoxLayout(row);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->addWidget(back);
-  box->addStretch(1);
-  box->addWidget(dayField);
-  box->addWidget(yearField);
-  box->addSpacing(8);
-  box->addWidget(monthField);
-  box->addWidget(fiscal);
-  box->addStretch(1);
-  box->addWidget(next);
+  auto* row = stepper.row({dayField, yearField, 8, monthField, fiscal});
   auto* panel = new Frame({row}, {.margin = {0, 4, 0, 8}, .padding = {4, 4, 4, 4}});
   panel->setObjectName(QStringLiteral("periodPanel"));
   // Controls of the other periods are hidden and take no room; the lifetime has no panel.

@@ -14,6 +14,7 @@
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/point_rows.h"
@@ -77,6 +78,12 @@ ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onD
     selection.set(m_id);
   else if (!m_offered.empty())
     selection.set(json::toQ(m_offered.begin()->key()));
+  m_openedSelection = selection.value();
+}
+
+bool ModifySceneActionPage::hasUnsavedChanges() const {
+  if (selection.value() != m_openedSelection) return true;
+  return m_editor && m_openedEntry && m_editor->getActions() != *m_openedEntry;
 }
 
 QWidget* ModifySceneActionPage::build() {
@@ -91,13 +98,14 @@ QWidget* ModifySceneActionPage::build() {
     return box;
   }
   const bool add = m_id.isEmpty();
-  col->addWidget(ZelmoStyle::text(rsys().getWord(add ? QStringLiteral("select_device") : QStringLiteral("dev")),
-                                  ZelmoStyle::titleS));
+  const QString heading = rsys().getWord(add ? QStringLiteral("select_device") : QStringLiteral("dev"));
+  col->addWidget(ZelmoStyle::text(heading, ZelmoStyle::titleS));
   col->addSpacing(6);
   if (add) {
     auto* menu =
         new ZelmoPopupMenu(selection, selection.value(), ZelmoPopupMenu::entriesOf(m_offered), {.isKeyword = false});
     menu->setObjectName(QStringLiteral("pointMenu"));
+    nameByLabel(menu, heading);
     col->addWidget(menu);
   } else {
     const bj::object* item = json::getObject(m_offered, json::toStd(m_id));
@@ -110,7 +118,11 @@ QWidget* ModifySceneActionPage::build() {
   auto* editors = region([this](KeyedRegion& r) {
     const QString chosen = r.watch(selection);
     if (chosen.isEmpty()) return;
-    m_editor = r.child(chosen, [&] { return new OperationScreen(rsys().current(), chosen, m_actions); });
+    m_editor = r.child(chosen, [&] {
+      auto* screen = new OperationScreen(rsys().current(), chosen, m_actions);
+      if (chosen == m_openedSelection && !m_openedEntry) m_openedEntry = screen->getActions();
+      return screen;
+    });
   });
   editors->setObjectName(QStringLiteral("actionEditor"));
   col->addWidget(editors, 1);

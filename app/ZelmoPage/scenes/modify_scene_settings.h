@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <boost/json.hpp>
 #include <functional>
+#include <optional>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
@@ -30,6 +31,8 @@ class ZELMO_EXPORT ModifySceneActionPage : public ZelmoPage {
   OperationScreen* editor() const;
   // Hands the entry to the callback and closes the sheet.
   void done();
+  // Another point chosen, or the entry changed, since the sheet opened ("done" not pressed yet).
+  bool hasUnsavedChanges() const override;
 
   static const QStringList kOperableTypes;
 
@@ -42,6 +45,9 @@ class ZELMO_EXPORT ModifySceneActionPage : public ZelmoPage {
   boost::json::object m_actions;
   boost::json::object m_offered;
   QPointer<OperationScreen> m_editor;
+  // The point and its entry as the sheet opened.
+  QString m_openedSelection;
+  std::optional<boost::json::object> m_openedEntry;
 };
 
 class ZELMO_EXPORT ModifySceneSettingsPage : public EditorPage {

@@ -87,6 +87,12 @@ ModifyActionDayPage::ModifyActionDayPage(RefreshHolder& patternRefresh, std::sha
   setObjectName(QStringLiteral("ModifyActionDayPage"));
   // Known to screen readers by the heading of the sheet that holds it.
   setAccessibleName(rsys().getWord(QStringLiteral("add_act_of_the_day")));
+  m_openedTime = time.value();
+  m_openedEntry = entry.entry();
+}
+
+bool ModifyActionDayPage::hasUnsavedChanges() const {
+  return time.value() != m_openedTime || entry.entry() != m_openedEntry;
 }
 
 bool ModifyActionDayPage::levelValid() const { return TimedEntry::levelOf(entry.values.av.value()).has_value(); }

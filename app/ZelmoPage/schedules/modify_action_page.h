@@ -7,6 +7,7 @@
 #include <array>
 #include <boost/json.hpp>
 #include <memory>
+#include <optional>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -37,6 +38,8 @@ class ZELMO_EXPORT ModifyActionDayPage : public ZelmoPage {
   // "done": puts the entry and closes the sheet; false (nothing changed) while the level
   // is not a whole number.
   bool save();
+  // The time or the entry differ from what the sheet opened with ("done" not pressed yet).
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
@@ -53,6 +56,8 @@ class ZELMO_EXPORT ModifyActionDayPage : public ZelmoPage {
   QPointer<RefreshHolder> m_refresh;
   std::shared_ptr<boost::json::object> m_actions;
   QString m_openedAt;
+  QString m_openedTime;
+  std::optional<boost::json::object> m_openedEntry;
   std::pair<double, double> m_spRange;
   std::array<QPointer<QWidget>, 4> m_sections;
   QList<QPointer<QWidget>> m_titles;

@@ -31,12 +31,7 @@ namespace bj = boost::json;
 
 namespace {
 
-QFrame* divider() {
-  auto* line = new QFrame;
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-  return line;
-}
+using schedules::divider;
 
 bj::object objectOr(const bj::object& o, std::string_view key) {
   const auto* v = json::getObject(o, key);

@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-class DeviceSettingsPage : public ZelmoPageWithSideMenu {
+class ZELMO_EXPORT DeviceSettingsPage : public ZelmoPageWithSideMenu {
   Q_OBJECT
  public:
   explicit DeviceSettingsPage(QWidget* parent = nullptr);

@@ -14,7 +14,7 @@ namespace zelmo {
 
 class Frame;
 
-class FavouriteSettingsPage : public UnnamedEditorPage {
+class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   enum Kind { Devices = 0, Groups = 1, Scenes = 2 };

@@ -10,7 +10,7 @@
 
 namespace zelmo {
 
-class GroupSettingsPage : public ZelmoPageWithSideMenu {
+class ZELMO_EXPORT GroupSettingsPage : public ZelmoPageWithSideMenu {
   Q_OBJECT
  public:
   explicit GroupSettingsPage(QWidget* parent = nullptr);

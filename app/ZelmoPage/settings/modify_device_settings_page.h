@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-class ModifyDeviceSettingsPage : public UnnamedEditorPage {
+class ZELMO_EXPORT ModifyDeviceSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
  public:
   ModifyDeviceSettingsPage(RefreshHolder& listRefresh, QString pointId, QWidget* parent = nullptr);

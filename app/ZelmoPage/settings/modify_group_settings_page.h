@@ -13,7 +13,7 @@ namespace zelmo {
 
 class GroupSettingsPage;
 
-class ModifyGroupSettingsPage : public EditorPage {
+class ZELMO_EXPORT ModifyGroupSettingsPage : public EditorPage {
   Q_OBJECT
  public:
   // `pointListLoaded`: whether `pointList` is the controller's; until it is, nothing saves.

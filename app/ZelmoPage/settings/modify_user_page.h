@@ -15,7 +15,7 @@
 
 namespace zelmo {
 
-class ModifyUserPage : public EditorPage {
+class ZELMO_EXPORT ModifyUserPage : public EditorPage {
   Q_OBJECT
  public:
   ModifyUserPage(RefreshHolder& listRefresh, std::optional<boost::json::object> selectedUserInfo = std::nullopt,

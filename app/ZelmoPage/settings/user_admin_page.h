@@ -9,7 +9,7 @@
 
 namespace zelmo {
 
-class UserAdminPage : public ZelmoPageWithSideMenu {
+class ZELMO_EXPORT UserAdminPage : public ZelmoPageWithSideMenu {
   Q_OBJECT
  public:
   explicit UserAdminPage(QWidget* parent = nullptr);

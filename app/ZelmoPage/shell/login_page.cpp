@@ -105,17 +105,29 @@ LoginPage::LoginPage(QWidget* parent) : ZelmoPage(parent) {
 }
 
 void LoginPage::showInPlaceOf(QWidget* context, bool refused) {
-  const ZelmoController* c = rsys().current();
-  const std::optional<QString> fresh = refused && c ? c->passwordMaybeChanged() : std::nullopt;
-  rsys().clearPages();
-  auto* page = new LoginPage;
+  Navigator* nav = Navigator::of(context);
+  if (!nav) return;
+  const auto show = [context = QPointer<QWidget>(context), refused] {
+    if (!context) return;
+    const ZelmoController* c = rsys().current();
+    const std::optional<QString> fresh = refused && c ? c->passwordMaybeChanged() : std::nullopt;
+    rsys().clearPages();
+    auto* page = new LoginPage;
+    if (refused) {
+      page->passwd.set(QString());
+      page->passwdCopy.clear();
+    }
+    page->failed.set(!rsys().logoutReason.value().isEmpty());
+    MainPage::replaceAllWith(context, page);
+    if (fresh) launch(page->offerChangedPassword(*fresh));
+  };
   if (refused) {
-    page->passwd.set(QString());
-    page->passwdCopy.clear();
+    // The session ended: its edits cannot be sent any more. The user is told which went.
+    ZelmoPage::dropEditsOfEndedSession(nav->host(), QStringLiteral("session_ended_edits"), show);
+    return;
   }
-  page->failed.set(!rsys().logoutReason.value().isEmpty());
-  MainPage::replaceAllWith(context, page);
-  if (fresh) launch(page->offerChangedPassword(*fresh));
+  // The user's own way to the login page asks for the edits open first.
+  ZelmoPage::whenDiscarded(nav->host(), show);
 }
 
 QCoro::Task<void> LoginPage::offerChangedPassword(QString fresh) {

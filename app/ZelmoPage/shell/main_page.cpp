@@ -220,10 +220,16 @@ void MainPage::openForSite(QWidget* context, boost::json::object layouts) {
 }
 
 void MainPage::leaveSite(QWidget* context) {
-  // Back to the multi-site manager: one main page for it, in place of every page open.
-  rsys().clearPages();
-  if (ZelmoController* ctrl = rsys().current()) ctrl->endSiteCommandMode();
-  replaceAllWith(context, new MainPage(boost::json::object{}));
+  Navigator* nav = Navigator::of(context);
+  if (!nav) return;
+  // Back to the multi-site manager: one main page for it, in place of every page open, once
+  // the edits among them were let go.
+  ZelmoPage::whenDiscarded(nav->host(), [context = QPointer<QWidget>(context)] {
+    if (!context) return;
+    rsys().clearPages();
+    if (ZelmoController* ctrl = rsys().current()) ctrl->endSiteCommandMode();
+    replaceAllWith(context, new MainPage(boost::json::object{}));
+  });
 }
 
 void MainPage::replaceAllWith(QWidget* context, QWidget* page) {

@@ -35,13 +35,13 @@ QWidget* QrScanPage::platformDependQrScan() {
   auto* view = new QrWebView(fromGallery, fromGallery ? QStringLiteral("qr_image_msg") : QStringLiteral("qr_scan_msg"));
   view->setObjectName(QStringLiteral("qrScanner"));
   // Ending the scanner is done with it: the page goes back as by its back arrow.
-  connect(view, &QrWebView::closedByUser, this, [this] { launch(leave()); });
+  connect(view, &QrWebView::closedByUser, this, [this] { leave(); });
   return view;
 }
 
 QWidget* QrScanPage::build() {
   ZelmoPage::build();
-  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { launch(leave()); },
+  auto* back = new StdIconButton(QStringLiteral("assets/icons/arrow_left.svg"), [this] { leave(); },
                                  {.size = 20, .color = ZelmoColors::fontBlack});
   back->setObjectName(QStringLiteral("backButton"));
   back->setAccessibleName(rsys().getWord(QStringLiteral("back")));
@@ -52,7 +52,9 @@ QWidget* QrScanPage::build() {
   return body;
 }
 
-QCoro::Task<void> QrScanPage::leave() {
+void QrScanPage::leave() { launch(readAndLeave()); }
+
+QCoro::Task<void> QrScanPage::readAndLeave() {
   if (std::exchange(m_leaving, true)) co_return;
   // The scanner goes first: nothing of it runs while the files are read.
   if (auto* view = qobject_cast<QrWebView*>(m_scanner.data())) view->close();

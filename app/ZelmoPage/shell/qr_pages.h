@@ -25,8 +25,9 @@ class ZELMO_EXPORT QrScanPage : public ZelmoPage {
   const bool fromGallery;
 
   // Closes the scanner, reads the information files into the opener's holder and closes
-  // the page (the back arrow).
-  QCoro::Task<void> leave();
+  // the page: every way out of the page (the back arrow, Escape, the scanner ended).
+  void leave() override;
+  QCoro::Task<void> readAndLeave();
 
  protected:
   QWidget* build() override;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -16,6 +17,7 @@
 #include "ZelmoWidget/equipment/value_icon.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -126,6 +128,16 @@ QWidget* RegisterControllerPage::list() {
       r.child(mac + (active ? QStringLiteral("|on") : QStringLiteral("|off")),
               [&] { return new RadioTile(controllerCard(*entry, mac, active), mac, active, selectedMac); });
     }
+    // A search that found nothing says so and what to check, rather than leaving the list blank.
+    if (r.watch(searched) && entries.empty())
+      r.child(QStringLiteral("none"), [] {
+        auto* none = new EmptyScreen(QStringLiteral("assets/icons/search.svg"), QStringLiteral("no_controller_found"),
+                                     QStringLiteral("no_controller_found_hint"));
+        none->setObjectName(QStringLiteral("noControllerFound"));
+        if (auto* title = none->findChild<QLabel*>(QStringLiteral("emptyTitle")))
+          QTimer::singleShot(0, title, [title] { announceAlert(title); });
+        return none;
+      });
   });
   cards->setObjectName(QStringLiteral("controllerCards"));
   cards->setTrailingStretch(true);
@@ -210,6 +222,7 @@ QCoro::Task<void> RegisterControllerPage::search() {
   write(selectedMac, QString());
   bj::object result = co_await alive(findControllers());
   write(found, std::move(result));
+  write(searched, true);
 }
 
 QCoro::Task<void> RegisterControllerPage::scanQr() {

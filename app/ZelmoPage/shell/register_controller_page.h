@@ -19,6 +19,8 @@ class ZELMO_EXPORT RegisterControllerPage : public ZelmoPage {
   const bool firsttime;
   Observable<QString> selectedMac;
   Observable<boost::json::object> found;
+  // Whether a network search has ended: an empty list then says that none was found.
+  Observable<bool> searched{false};
 
   // Whether the back arrow (to the login page) is offered: while a controller is registered.
   static bool offersBack();

@@ -82,7 +82,7 @@ QList<SystemPage::Entry> SystemPage::contentPages() const {
 
 QAbstractButton* SystemPage::systemButton(const Entry& entry) {
   if (entry.panel == Panel::Logout) return shell::menuRow(entry.key, entry.icon, false, [this] { logout(); });
-  return shell::menuRow(entry.key, entry.icon, true, [this, entry] { launch(open(entry)); });
+  return shell::menuRow(entry.key, entry.icon, true, [this, entry] { open(entry); });
 }
 
 QWidget* SystemPage::build() {
@@ -189,11 +189,19 @@ void SystemPage::wideScreen() {
   }
 }
 
-QCoro::Task<void> SystemPage::open(Entry entry) {
+void SystemPage::open(Entry entry) {
+  if (m_opening) return;
+  // The side-menu pages left go first: one that holds changes asks, and the entry opens only
+  // once they went.
+  rsys().clearPages([self = QPointer<SystemPage>(this), entry] {
+    if (self) launch(self->openNow(entry));
+  });
+}
+
+QCoro::Task<void> SystemPage::openNow(Entry entry) {
   if (m_opening) co_return;
   {
     shell::BusyGuard busy(this, m_opening);
-    rsys().clearPages();
     if (entry.key == QLatin1String("fav_settings")) {
       if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
         // The page shows the favourites held when it is not answered.
@@ -211,13 +219,19 @@ void SystemPage::logout() {
     MainPage::leaveSite(this);
     return;
   }
-  rsys().clearPages();
-  ZelmoController* ctrl = rsys().current();
-  if (ctrl) ctrl->logout();
-  // A password the user did not ask to keep goes with the log-out, before the login page
-  // reads the entry.
-  launch(rsys().localSettings.forgetUnrememberedPassword());
-  MainPage::replaceAllWith(this, PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
+  Navigator* nav = Navigator::of(this);
+  if (!nav) return;
+  // Every page goes: one that holds changes asks first, and nothing logs out meanwhile.
+  ZelmoPage::whenDiscarded(nav->host(), [self = QPointer<SystemPage>(this)] {
+    if (!self) return;
+    rsys().clearPages();
+    ZelmoController* ctrl = rsys().current();
+    if (ctrl) ctrl->logout();
+    // A password the user did not ask to keep goes with the log-out, before the login page
+    // reads the entry.
+    launch(rsys().localSettings.forgetUnrememberedPassword());
+    MainPage::replaceAllWith(self, PageTable::make(QStringLiteral("LoginPage"), {.titleKey = QStringLiteral("login")}));
+  });
 }
 
 }  // namespace zelmo

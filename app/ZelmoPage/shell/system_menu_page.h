@@ -47,7 +47,8 @@ class ZELMO_EXPORT SystemPage : public ZelmoPage {
   void narrowScreen();
   void wideScreen();
   void arrange(int width);
-  QCoro::Task<void> open(Entry entry);
+  void open(Entry entry);
+  QCoro::Task<void> openNow(Entry entry);
   void logout();
 
   Observable<int>& m_tabIndex;

@@ -6,13 +6,15 @@
 #include <QPointF>
 #include <QString>
 
+#include "app_export.h"
+
 class QPainter;
 class QWidget;
 
 namespace zelmo::charts {
 
 // The chart text font (the body font) at `pixelSize`.
-QFont chartFont(int pixelSize);
+ZELMO_KIT_EXPORT QFont chartFont(int pixelSize);
 
 // Draws `text` centred (or start-aligned) in a box at least `minWidth` wide whose top-left
 // corner is `topLeft`; `oneLine` keeps only the first line.

@@ -30,8 +30,8 @@ const DeviceTileLook& PointTileSource::look(int row) {
   return m_rows.look(row, [&] {
     const auto info =
         m_controller ? m_controller->model().pointData(m_ids[row]) : std::make_shared<const boost::json::object>();
-    const auto& held = m_rows.holders(row);
-    const StateMap status = held.empty() ? StateMap() : static_cast<PointStatus*>(held.front().get())->state();
+    const auto* point = m_rows.template first<PointStatus>(row);
+    const StateMap status = point ? point->state() : StateMap();
     return DeviceTileLooks::of(*info, status, m_admin);
   });
 }

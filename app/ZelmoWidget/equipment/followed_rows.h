@@ -25,17 +25,24 @@ class FollowedRows {
   void reset(int n) {
     forget();
     m_holders.assign(size_t(n), {});
+    m_connections.assign(size_t(n), {});
   }
   bool followed(int row) const { return !m_holders[size_t(row)].empty(); }
   // The holders `row` follows, in the order given; none for a row not drawn yet.
-  const std::vector<std::shared_ptr<QObject>>& holders(int row) const { return m_holders[size_t(row)]; }
+  const std::vector<std::shared_ptr<ObservableBase>>& holders(int row) const { return m_holders[size_t(row)]; }
+  // The first holder of `row` when it is an `H`, else null.
+  template <class H>
+  H* first(int row) const {
+    const auto& held = m_holders[size_t(row)];
+    return held.empty() ? nullptr : qobject_cast<H*>(held.front().get());
+  }
   // Row `row` follows `holders` (at least one).
-  void follow(int row, std::vector<std::shared_ptr<QObject>> holders) {
+  void follow(int row, std::vector<std::shared_ptr<ObservableBase>> holders) {
     for (const auto& h : holders)
-      QObject::connect(static_cast<ObservableBase*>(h.get()), &ObservableBase::changed, m_source, [this, row] {
+      m_connections[size_t(row)].push_back(QObject::connect(h.get(), &ObservableBase::changed, m_source, [this, row] {
         m_looks.erase(row);
         Q_EMIT m_source->rowChanged(row);
-      });
+      }));
     m_holders[size_t(row)] = std::move(holders);
   }
   // The look of `row`, worked out by `make()` when none is kept.
@@ -50,7 +57,9 @@ class FollowedRows {
     std::vector<int> followedRows;
     for (size_t row = 0; row < m_holders.size(); ++row) {
       if (m_holders[row].empty()) continue;
-      for (const auto& h : m_holders[row]) QObject::disconnect(h.get(), nullptr, m_source, nullptr);
+      // Only its own connections: the source may follow the same holders for more.
+      for (const auto& c : m_connections[row]) QObject::disconnect(c);
+      m_connections[row].clear();
       m_holders[row].clear();
       followedRows.push_back(int(row));
     }
@@ -60,8 +69,9 @@ class FollowedRows {
 
  private:
   TileSource* m_source;
-  std::vector<std::vector<std::shared_ptr<QObject>>> m_holders;  // empty for a row not drawn yet
-  std::unordered_map<int, Look> m_looks;                         // the rows worked out since their last change
+  std::vector<std::vector<std::shared_ptr<ObservableBase>>> m_holders;  // empty for a row not drawn yet
+  std::vector<std::vector<QMetaObject::Connection>> m_connections;      // those of each row's holders
+  std::unordered_map<int, Look> m_looks;                                // the rows worked out since their last change
 };
 
 }  // namespace zelmo

@@ -186,7 +186,7 @@ void GroupTileSource::setIds(QStringList ids) {
 // group's own state comes first.
 void GroupTileSource::follow(int row) {
   const bj::object G = m_controller->model().groupData(m_ids[row]);
-  std::vector<std::shared_ptr<QObject>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
+  std::vector<std::shared_ptr<ObservableBase>> watch = {m_controller->model().getGroupStatusProvider(m_ids[row])};
   // Besides the group's own state, its temperature and value targets.
   for (const auto& [mon, targ] : {std::pair{"temp_mon", "temp_targ"}, std::pair{"value_mon", "value_targ"}})
     if (json::isTrue(G, mon) && !m_controller->model().pointData(json::stringOr(G, targ))->empty())
@@ -202,8 +202,9 @@ const GroupTileLook& GroupTileSource::look(int row) {
   if (!m_rows.followed(row)) follow(row);
   return m_rows.look(row, [&] {
     const bj::object G = m_controller->model().groupData(m_ids[row]);
-    const StateMap S = static_cast<GroupStatus*>(m_rows.holders(row).front().get())->state();
-    return GroupTileLooks::of(m_controller, G, *S);
+    const auto* group = m_rows.template first<GroupStatus>(row);
+    const StateMap S = group ? group->state() : StateMap();
+    return S ? GroupTileLooks::of(m_controller, G, *S) : GroupTileLook{};
   });
 }
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "ZelmoWidget/equipment/value_icon.h"
+#include "app_export.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo::tilepaint {
 
 // The raised panel of a tile inside `r` (its shades fall just outside the face).
-void face(QPainter& p, const QRectF& r, bool pressed = false);
+ZELMO_KIT_EXPORT void face(QPainter& p, const QRectF& r, bool pressed = false);
 // A round well of `diameter` centred at `c` holding an icon `iconHeight` high.
 void well(QPainter& p, QPointF c, double diameter, const QString& icon, int iconHeight, const QColor& color);
 // An icon fitted into `box`, keeping its aspect ratio.

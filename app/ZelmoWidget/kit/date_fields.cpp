@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/date_fields.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <algorithm>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/date_pickers.h"
 
@@ -49,6 +51,37 @@ void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstr
     // Open over midnight: tomorrow becomes a day to pick once it has begun.
     bind(day, field, [field, today](const QDate& d) { field->setLastDate(std::max(today(), d)); });
   }
+}
+
+DayStepper makeDayStepper(Observable<QDate>& day, std::function<QDate()> today) {
+  DayStepper s;
+  s.previous = new StdIconButton(QStringLiteral("assets/icons/chevron_left.svg"), {}, 30);
+  s.previous->setObjectName(QStringLiteral("previousDay"));
+  s.previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous_day")));
+  s.next = new StdIconButton(QStringLiteral("assets/icons/chevron_right.svg"), {}, 30);
+  s.next->setObjectName(QStringLiteral("nextDay"));
+  s.next->setAccessibleName(displayLocale().getWord(QStringLiteral("next_day")));
+  s.field = new DateSelector(day, day.value());
+  s.field->setObjectName(QStringLiteral("dayField"));
+  stepDaysUpToToday(day, s.previous, s.next, s.field, std::move(today));
+  return s;
+}
+
+QWidget* DayStepper::row(std::initializer_list<std::variant<QWidget*, int>> middle) const {
+  auto* row = new QWidget;
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->addWidget(previous);
+  box->addStretch(1);
+  for (const auto& item : middle) {
+    if (const auto* gap = std::get_if<int>(&item))
+      box->addSpacing(*gap);
+    else
+      box->addWidget(std::get<QWidget*>(item));
+  }
+  box->addStretch(1);
+  box->addWidget(next);
+  return row;
 }
 
 // ---- DateSelector -----------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <variant>
 
 #include "ZelmoWidget/kit/drum_fields.h"
 
@@ -50,6 +52,19 @@ class ZELMO_KIT_EXPORT DateSelector : public PickerField {
 // offers no later day. A holder already past it (a controller clock ahead) stays where it is.
 ZELMO_KIT_EXPORT void stepDaysUpToToday(Observable<QDate>& day, QAbstractButton* previous, QAbstractButton* next,
                                         DateSelector* field, std::function<QDate()> today = {});
+
+// The day-stepper row of the period pages: a previous-day button ("previousDay"), a day field
+// ("dayField") and a next-day button ("nextDay"), stepping `day` up to `today` as above.
+struct DayStepper {
+  QAbstractButton* previous = nullptr;
+  DateSelector* field = nullptr;
+  QAbstractButton* next = nullptr;
+
+  // The row: the previous button at the left edge, `middle` centred, the next button at the
+  // right edge. A number in `middle` is a gap of that many pixels.
+  ZELMO_KIT_EXPORT QWidget* row(std::initializer_list<std::variant<QWidget*, int>> middle) const;
+};
+ZELMO_KIT_EXPORT DayStepper makeDayStepper(Observable<QDate>& day, std::function<QDate()> today = {});
 
 class ZELMO_KIT_EXPORT MonthYearSelector : public PickerField {
   Q_OBJECT

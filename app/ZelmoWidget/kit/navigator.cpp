@@ -1,6 +1,7 @@
 #include "ZelmoWidget/kit/navigator.h"
 
 #include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 
 #include "ZelmoWidget/kit/kit_accessible.h"
 
@@ -109,6 +110,13 @@ void Route::finish(const std::shared_ptr<State>& state, RouteResult result) {
 
 void Route::close(RouteResult result) {
   if (m_state->done) return;
+  ZelmoPage::whenDiscarded(this, [self = QPointer<Route>(this), result = std::move(result)] {
+    if (self) self->closeUnasked(result);
+  });
+}
+
+void Route::closeUnasked(RouteResult result) {
+  if (m_state->done) return;
   finish(m_state, std::move(result));
   hide();
   // An entry opened from this one (a dialog over a waiting screen) gives the focus back to
@@ -131,6 +139,7 @@ void Route::dismiss() {
   if (m_state->done) return;
   for (const DismissGuard& g : std::vector<DismissGuard>(m_dismissGuards))
     if (g.owner && g.guard()) return;
+  // (what a sheet's pages hold is asked about as it closes)
   close();
 }
 
@@ -380,7 +389,7 @@ void Navigator::pop(const QWidget* inside, RouteResult result) {
   ZelmoPage::whenDiscarded(
       r,
       [r = QPointer<Route>(r), result = std::move(result)] {
-        if (r) r->close(result);
+        if (r) r->closeUnasked(result);
       },
       inside);
 }
@@ -431,9 +440,33 @@ QCoro::Task<RouteResult> Navigator::showModal(QWidget* panel, Route::ModalOption
 }
 
 void Navigator::replaceAll(QWidget* page) {
+  if (!ZelmoPage::holdsChanges(m_host)) {
+    replaceNow(page);
+    return;
+  }
+  launch([](QPointer<Navigator> self, QPointer<QWidget> page) -> QCoro::Task<void> {
+    const bool may = self && co_await ZelmoPage::mayDiscard(self->m_host);
+    if (!self || !may) {
+      // Kept: the page that would have taken their place goes.
+      delete page.data();
+      co_return;
+    }
+    if (page) self->replaceNow(page);
+  }(this, page));
+}
+
+void Navigator::replaceNow(QWidget* page) {
+  {
+    // The side-menu pages of the frames that go, go with them.
+    PageController& stack = ZelmoPageWithSideMenu::pageStack();
+    const QWidget* top = stack.pages().empty() ? nullptr : stack.pages().back().data();
+    const QWidget* holder = ZelmoPageWithSideMenu::holderOf(top);
+    const PageController::Unasked asked(stack);
+    if (!holder || ZelmoPage::placedIn(holder, m_host)) stack.clearPages();
+  }
   const auto routes = m_routes;
   for (auto it = routes.rbegin(); it != routes.rend(); ++it)
-    if (*it) (*it)->close();
+    if (*it) (*it)->closeUnasked();
   pushRoute(page);
 }
 

@@ -69,7 +69,9 @@ class ZELMO_KIT_EXPORT Route : public QWidget {
   QAbstractButton* defaultButton() const;
 
   // Closes this entry with `result`; a second call does nothing. The opener's task
-  // completes on the next event-loop turn, when the entry is gone.
+  // completes on the next event-loop turn, when the entry is gone. When a page inside it
+  // holds unsaved changes, it first asks "discard_changes" and stays open unless told yes
+  // (`ZelmoPage::whenDiscarded`): no caller closes an entry past the question.
   void close(RouteResult result = std::nullopt);
   // Completes with the result once this entry has closed (at once when it already has).
   QCoro::Task<RouteResult> result() const;
@@ -101,6 +103,11 @@ class ZELMO_KIT_EXPORT Route : public QWidget {
 
  private:
   friend class Navigator;
+  // The page frame closes an entry unasked only for the page itself after its own save, and
+  // for its waiting screen.
+  friend class ZelmoPage;
+  // Closes at once, whatever the pages inside hold.
+  void closeUnasked(RouteResult result = std::nullopt);
   struct State {
     bool done = false;
     RouteResult value;
@@ -178,7 +185,9 @@ class ZELMO_KIT_EXPORT Navigator : public QObject {
     return typedResult<T>(showModal(panel, options));
   }
   Route* openModal(QWidget* panel, Route::ModalOptions options);
-  // Closes every entry (each answers none) and shows `page` as the only route.
+  // Closes every entry (each answers none) and shows `page` as the only route, once the
+  // user let the edits of every page in them go (asked when a page holds some; `page` is
+  // deleted when the user keeps them).
   void replaceAll(QWidget* page);
 
   const std::vector<QPointer<Route>>& routes() const { return m_routes; }
@@ -192,6 +201,9 @@ class ZELMO_KIT_EXPORT Navigator : public QObject {
 
  private:
   friend class Route;
+  friend class RootView;
+  // `replaceAll` once asked; unasked, the host's first screen (`RootView::setScreen`).
+  void replaceNow(QWidget* page);
   Route* open(Route* route);
   void removed(Route* route);
   void updateVisibility();

@@ -12,11 +12,11 @@ PageController::~PageController() {
   for (const auto& p : std::exchange(m_pages, {})) release(p);
 }
 
-bool PageController::held() {
+bool PageController::held(const std::vector<PageHandle>& pages) {
   if (m_holding) return true;
-  if (m_unasked > 0 || !m_guard || m_pages.empty() || !m_pages.back()) return false;
+  if (m_unasked > 0 || !m_guard || pages.empty()) return false;
   m_holding = true;
-  m_holding = !m_guard(m_pages.back().data());
+  m_holding = !m_guard(pages);
   return m_holding;
 }
 
@@ -29,22 +29,35 @@ void PageController::resume(bool go) {
   }
   const Unasked asked(*this);
   for (Held& h : std::exchange(m_held, {})) {
-    if (h.push)
-      pushPage(std::move(h.page));
-    else
-      popPage();
+    switch (h.change) {
+      case Change::Push:
+        pushPage(std::move(h.page));
+        break;
+      case Change::Pop:
+        popPage();
+        break;
+      case Change::Clear:
+        clearNow();
+        if (h.then) h.then();
+        break;
+    }
   }
+}
+
+std::vector<PageHandle> PageController::top() const {
+  if (m_pages.empty() || !m_pages.back()) return {};
+  return {m_pages.back()};
 }
 
 void PageController::dropHeld() {
   for (const Held& h : std::exchange(m_held, {}))
-    if (h.push && h.page) h.page->deleteLater();
+    if (h.change == Change::Push && h.page) h.page->deleteLater();
 }
 
 void PageController::pushPage(PageHandle page) {
   if (!page) return;
-  if (held()) {
-    m_held.push_back({true, std::move(page)});
+  if (held(top())) {
+    m_held.push_back({Change::Push, std::move(page), {}});
     return;
   }
   m_pages.push_back(page);
@@ -59,8 +72,8 @@ void PageController::release(const PageHandle& page) {
 
 void PageController::popPage() {
   if (m_pages.empty()) return;
-  if (held()) {
-    m_held.push_back({false, {}});
+  if (held(top())) {
+    m_held.push_back({Change::Pop, {}, {}});
     return;
   }
   const PageHandle gone = m_pages.back();
@@ -69,12 +82,34 @@ void PageController::popPage() {
   release(gone);
 }
 
-void PageController::clearPages() {
+void PageController::clearPages(std::function<void()> then) {
+  if (held(m_pages)) {
+    m_held.push_back({Change::Clear, {}, std::move(then)});
+    return;
+  }
+  clearNow();
+  if (then) then();
+}
+
+void PageController::clearNow() {
   m_holding = false;
   dropHeld();
   const auto gone = std::exchange(m_pages, {});
   m_top.set(PageHandle{});
   for (const auto& p : gone) release(p);
+}
+
+std::vector<PageHandle> PageController::takePages() {
+  m_holding = false;
+  dropHeld();
+  m_top.set(PageHandle{});
+  return std::exchange(m_pages, {});
+}
+
+void PageController::restorePages(std::vector<PageHandle> pages) {
+  std::erase_if(pages, [](const PageHandle& p) { return p.isNull(); });
+  m_pages = std::move(pages);
+  m_top.set(m_pages.empty() ? PageHandle{} : m_pages.back());
 }
 
 }  // namespace zelmo

@@ -28,13 +28,20 @@ class ZELMO_KIT_EXPORT PageController {
   // Drops the top page; it is deleted on the next event-loop turn (so that a page may pop
   // itself from its own back button), unless it is still on the stack further down.
   void popPage();
-  // Drops every page, held changes included; never asked (the way out that leads here asked).
-  void clearPages();
+  // Drops every page once the user let the edits among them go, asked as a pop is (every
+  // page counts, not only the top one); `then` runs once they went, never when the user kept
+  // them. At once while an `Unasked` lives (the way out that leads here asked already).
+  void clearPages(std::function<void()> then = {});
+  // Takes every page off the stack, unasked and undeleted: the hub that showed them keeps
+  // them while another hub shows the stack (`restorePages` gives them back).
+  std::vector<PageHandle> takePages();
+  void restorePages(std::vector<PageHandle> pages);
 
-  // Asked with the top page before a push covers it or a pop drops it: true lets the change
-  // go now; false holds it back, and every change after it, until `resume` (the guard asks
-  // the user whether the top page's edits may go, and answers later, never from inside).
-  void setGuard(std::function<bool(QWidget* top)> guard) { m_guard = std::move(guard); }
+  // Asked with the pages a change concerns before it goes: the top page for a push that
+  // covers it or a pop that drops it, every page for a clear. True lets the change go now;
+  // false holds it back, and every change after it, until `resume` (the guard asks the user
+  // whether the edits may go, and answers later, never from inside).
+  void setGuard(std::function<bool(const std::vector<PageHandle>& pages)> guard) { m_guard = std::move(guard); }
   // Ends a hold: the held changes go in order, or they are dropped (held pages deleted).
   void resume(bool go);
   // While one lives the stack changes without asking: a page that leaves by itself after
@@ -56,16 +63,22 @@ class ZELMO_KIT_EXPORT PageController {
 
  private:
   void release(const PageHandle& page);
-  // Whether a change now waits for the guard's answer (it asks when none waits yet).
-  bool held();
+  // Whether a change now waits for the guard's answer (it asks about `pages` when none
+  // waits yet).
+  bool held(const std::vector<PageHandle>& pages);
   void dropHeld();
+  void clearNow();
+  // The top page alone (none while the stack is empty).
+  std::vector<PageHandle> top() const;
 
+  enum class Change { Push, Pop, Clear };
   struct Held {
-    bool push = false;
+    Change change = Change::Pop;
     PageHandle page;
+    std::function<void()> then;
   };
   std::vector<PageHandle> m_pages;
-  std::function<bool(QWidget*)> m_guard;
+  std::function<bool(const std::vector<PageHandle>&)> m_guard;
   std::vector<Held> m_held;
   bool m_holding = false;
   int m_unasked = 0;

@@ -14,6 +14,7 @@
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoLib/unity_id.h"
 
 namespace zelmo {
 
@@ -21,7 +22,10 @@ namespace {
 
 const QString kSep = QStringLiteral("sep");
 const QString kTitle = QStringLiteral("title");
+// (popup_layer.cpp, which may share its unity batch, has a kIcon of its own)
+namespace ZELMO_UNITY_ID {
 constexpr int kIcon = 22;
+}  // namespace ZELMO_UNITY_ID
 
 // The closed control's row: icon, text (the hint in `hint`), and the down chevron.
 class ClosedRow : public QAbstractButton {
@@ -43,7 +47,7 @@ class ClosedRow : public QAbstractButton {
     update();
   }
   QSize sizeHint() const override {
-    const int icon = m_icon.isEmpty() ? 0 : kIcon + 10;
+    const int icon = m_icon.isEmpty() ? 0 : ZELMO_UNITY_ID::kIcon + 10;
     return {12 + icon + QFontMetrics(font()).horizontalAdvance(text()) + 8 + 20 + 10, 44};
   }
   QSize minimumSizeHint() const override { return {80, 44}; }
@@ -71,9 +75,10 @@ class ClosedRow : public QAbstractButton {
     int x = 12;
     if (!m_icon.isEmpty()) {
       const QPixmap pm =
-          ZelmoIcons::pixmap(m_icon, ZelmoIcons::iconSize(m_icon, kIcon, kIcon), m_iconColor, devicePixelRatioF());
+          ZelmoIcons::pixmap(m_icon, ZelmoIcons::iconSize(m_icon, ZELMO_UNITY_ID::kIcon, ZELMO_UNITY_ID::kIcon),
+                             m_iconColor, devicePixelRatioF());
       p.drawPixmap(QPointF(x, (height() - pm.deviceIndependentSize().height()) / 2), pm);
-      x += kIcon + 10;
+      x += ZELMO_UNITY_ID::kIcon + 10;
     }
     const QString chevron = QStringLiteral("assets/icons/chevron_down.svg");
     const QPixmap cv = ZelmoIcons::pixmap(chevron, QSize(20, 20), ZelmoColors::fontGray, devicePixelRatioF());

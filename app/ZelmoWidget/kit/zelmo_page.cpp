@@ -134,6 +134,12 @@ class DisconnectedMark : public QWidget {
   QPushButton* m_action;
 };
 
+// Every page alive, in the order they were made.
+QList<ZelmoPage*>& registry() {
+  static QList<ZelmoPage*> pages;
+  return pages;
+}
+
 std::function<void(QWidget*)>& logInRoute() {
   static std::function<void(QWidget*)> route;
   return route;
@@ -164,11 +170,12 @@ WaitingScreen::~WaitingScreen() {
 
 // ---- ZelmoPage ----------------------------------------------------------------------------
 
-ZelmoPage::ZelmoPage(QWidget* parent) : BuiltWidget(parent) {}
+ZelmoPage::ZelmoPage(QWidget* parent) : BuiltWidget(parent) { registry().append(this); }
 
 ZelmoPage::~ZelmoPage() {
+  registry().removeOne(this);
   // A waiting screen outlives nothing it was opened for.
-  if (m_waiting) m_waiting->close();
+  if (m_waiting) m_waiting->closeUnasked();
 }
 
 bool ZelmoPage::checkDrawn(Op op) const {
@@ -282,7 +289,7 @@ void ZelmoPage::showWaitingScreen() {
 }
 
 void ZelmoPage::closeWaitingScreen() {
-  if (isWaiting && m_waiting) m_waiting->close();
+  if (isWaiting && m_waiting) m_waiting->closeUnasked();
   m_waiting = nullptr;
   isWaiting = false;
 }
@@ -349,29 +356,84 @@ QList<QPointer<QWidget>>& discardQuestionScopes() {
   return scopes;
 }
 
+// The scopes whose edits the user let go, while their way out runs.
+QList<QPointer<const QWidget>>& letGoScopes() {
+  static QList<QPointer<const QWidget>> scopes;
+  scopes.removeAll(nullptr);
+  return scopes;
+}
+
+class LetGo {
+ public:
+  explicit LetGo(const QWidget* scope) : m_scope(scope) { letGoScopes().append(m_scope); }
+  ~LetGo() { letGoScopes().removeOne(m_scope); }
+  LetGo(const LetGo&) = delete;
+  LetGo& operator=(const LetGo&) = delete;
+
+ private:
+  QPointer<const QWidget> m_scope;
+};
+
+// The widget one level up from `w` in the places of pages: its parent, or the frame that
+// holds it off the screen.
+const QWidget* placeAbove(const QWidget* w) {
+  if (QWidget* parent = w->parentWidget()) return parent;
+  return ZelmoPageWithSideMenu::holderOf(w);
+}
+
+// A widget on a navigator from which to ask about `scope` (a page off the screen asks
+// where the frame that holds it is).
+QWidget* askerFor(QWidget* scope) {
+  for (const QWidget* w = scope; w; w = placeAbove(w))
+    if (Navigator::of(w)) return const_cast<QWidget*>(w);
+  // A scope above the root view (the window) asks on the navigator inside it.
+  if (auto* nav = scope->findChild<Navigator*>()) return nav->host();
+  return scope;
+}
+
+// What the user knows an edit by: the page's title (its name for screen readers).
+QString editName(const ZelmoPage* p) {
+  const QString name = p->accessibleName().simplified();
+  if (!name.isEmpty()) return name;
+  return p->title.isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : displayLocale().getWord(p->title);
+}
+
 }  // namespace
 
-bool ZelmoPage::holdsChanges(QWidget* scope, const QWidget* from) {
+bool ZelmoPage::placedIn(const QWidget* inside, const QWidget* scope) {
   if (!scope) return false;
-  // A page that acts itself (its own button, its own flow) decides for itself.
-  const auto asks = [from](ZelmoPage* p) {
-    return p->hasUnsavedChanges() && !(from && (p == from || p->isAncestorOf(from)));
+  for (const QWidget* w = inside; w; w = placeAbove(w))
+    if (w == scope) return true;
+  return false;
+}
+
+QList<ZelmoPage*> ZelmoPage::pagesWithChanges(const QWidget* scope, const QWidget* from) {
+  QList<ZelmoPage*> out;
+  if (!scope) return out;
+  const auto letGo = [](const ZelmoPage* p) {
+    const auto& scopes = letGoScopes();
+    return std::any_of(scopes.begin(), scopes.end(), [p](const QPointer<const QWidget>& s) { return placedIn(p, s); });
   };
-  if (auto* page = qobject_cast<ZelmoPage*>(scope); page && asks(page)) return true;
-  const QList<ZelmoPage*> pages = scope->findChildren<ZelmoPage*>();
-  return std::any_of(pages.begin(), pages.end(), [&](ZelmoPage* p) { return p->isVisible() && asks(p); });
+  for (ZelmoPage* p : registry()) {
+    // A page that acts itself (its own button, its own flow) decides for itself.
+    if (from && (p == from || p->isAncestorOf(from))) continue;
+    if (placedIn(p, scope) && p->hasUnsavedChanges() && !letGo(p)) out << p;
+  }
+  return out;
+}
+
+bool ZelmoPage::holdsChanges(const QWidget* scope, const QWidget* from) {
+  return !pagesWithChanges(scope, from).isEmpty();
 }
 
 QCoro::Task<bool> ZelmoPage::mayDiscard(QWidget* scope, const QWidget* from) {
   if (!holdsChanges(scope, from)) co_return true;
+  QWidget* asker = askerFor(scope);
+  // Pages on no navigator at all (their window went) are nobody's to ask about.
+  if (!Navigator::of(asker)) co_return true;
   QPointer<QWidget> guard(scope);
   if (discardQuestionScopes().contains(guard)) co_return false;
   discardQuestionScopes().append(guard);
-  // A scope above the root view (the window, which a navigation tab asks for) asks on the
-  // navigator inside it.
-  QWidget* asker = scope;
-  if (!Navigator::of(scope))
-    if (auto* nav = scope->findChild<Navigator*>()) asker = nav->host();
   const std::optional<bool> answer = co_await ZelmoDialog::confirm(asker, QStringLiteral("discard_changes"));
   discardQuestionScopes().removeAll(guard);
   co_return guard&& answer == true;
@@ -384,8 +446,29 @@ void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then, const 
   }
   launch([](QPointer<QWidget> scope, QPointer<const QWidget> from, std::function<void()> then) -> QCoro::Task<void> {
     const bool may = co_await mayDiscard(scope, from);
-    if (may && scope) then();
+    if (!may || !scope) co_return;
+    const LetGo letGo(scope);
+    then();
   }(scope, from, std::move(then)));
+}
+
+void ZelmoPage::dropEditsOfEndedSession(QWidget* scope, const QString& why, std::function<void()> then) {
+  QStringList dropped;
+  for (const ZelmoPage* p : pagesWithChanges(scope)) dropped << editName(p);
+  QWidget* asker = scope ? askerFor(scope) : nullptr;
+  Navigator* nav = asker ? Navigator::of(asker) : nullptr;
+  QPointer<QWidget> host = nav ? nav->host() : nullptr;
+  {
+    const LetGo letGo(scope);
+    then();
+  }
+  if (dropped.isEmpty() || !host) return;
+  dropped.removeDuplicates();
+  const QString said = displayLocale().getWord(why).arg(dropped.join(QLatin1Char('\n')));
+  // Above what took the place of the edits.
+  launch([](QCoro::Task<std::optional<bool>> told) -> QCoro::Task<void> {
+    co_await std::move(told);
+  }(ZelmoDialog::errorText(host, why, said)));
 }
 
 void ZelmoPage::leave() {
@@ -420,7 +503,7 @@ void ZelmoPage::leaveUnasked() {
   const PageController::Unasked unasked(ZelmoPageWithSideMenu::pageStack());
   // In a sheet or dialog of its own: that closes.
   if (m_guardedModal && m_guardedModal == Route::of(this)) {
-    m_guardedModal->close();
+    m_guardedModal->closeUnasked();
     return;
   }
   // On the side-menu page stack: off the stack, the hub's menu comes back.

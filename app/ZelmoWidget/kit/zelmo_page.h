@@ -177,27 +177,45 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // page on a full-screen route above another closes that route, a page in a sheet or dialog
   // closes that. When it or an editor it shows holds unsaved changes it first asks
   // "discard_changes" and stays unless told yes; so does a sheet or dialog closed by the user.
-  void leave();
+  // A page that leaves in a way of its own (reads something first) overrides it; the back
+  // arrow and Escape call this one.
+  virtual void leave();
   // Leaves at once, whatever the page holds (after its own save), unasked.
   void leaveUnasked();
-  // Whether a page shown inside `scope` (`scope` itself included) holds unsaved changes,
-  // the page that holds `from` excepted: a page that acts itself decides for itself.
-  static bool holdsChanges(QWidget* scope, const QWidget* from = nullptr);
-  // Whether what `scope` shows may go: true at once when no page inside it holds changes
+
+  // ---- leaving edits ----
+  // The frame keeps every page in one registry, and a page says itself whether it holds
+  // edits (`hasUnsavedChanges`): whether it is on screen does not matter. A page's place is
+  // its parent, or, off the screen on the side-menu page stack, the frame that holds it
+  // there. Every way out asks the registry for the pages inside what it is about to cover,
+  // replace, clear or close, in one place each: `leave` (back arrows, Escape), `Route::close`
+  // and `Navigator::pop` (a control outside the page, a dialog's answer), a sheet dismissed
+  // (close button, Escape, a tap outside, a drag), a push, pop or clear of the side-menu page
+  // stack, `Navigator::replaceAll` (log-in, log-out, leaving a site), a navigation tab and
+  // the window closing (the root view). None of them lets a page answer for the others.
+  //
+  // The pages inside `scope` (`scope` itself included) that hold unsaved changes, shown or
+  // not; the page that holds `from` excepted (a page that acts itself decides for itself),
+  // and those inside a scope whose edits the user let go a moment ago (its way out now runs).
+  static QList<ZelmoPage*> pagesWithChanges(const QWidget* scope, const QWidget* from = nullptr);
+  // Whether `inside` is placed in `scope`: a child of it, or held off the screen by a frame
+  // inside it.
+  static bool placedIn(const QWidget* inside, const QWidget* scope);
+  // Whether a page inside `scope` holds unsaved changes (`pagesWithChanges`).
+  static bool holdsChanges(const QWidget* scope, const QWidget* from = nullptr);
+  // Whether what `scope` holds may go: true at once when no page inside it holds changes
   // (`holdsChanges`), else once "discard_changes" was answered yes (its default keeps the
   // edits). One question at a time per scope: a second way out meanwhile gives false.
   static QCoro::Task<bool> mayDiscard(QWidget* scope, const QWidget* from = nullptr);
-  // Runs `then` once `mayDiscard(scope, from)` said yes, while `scope` lives.
-  //
-  // The frame asks this, in one place each, before anything covers, replaces or closes a
-  // page: `leave` (back arrows, Escape), `Navigator::pop` of an entry by a control outside
-  // the page with changes (a list's back arrow), a push or pop of the side-menu page stack
-  // (a list's rows, "+", other entries of the side menu: `ZelmoPageWithSideMenu::pageStack`
-  // holds the change until answered), a sheet dismissed, a navigation tab and the window
-  // closing (the root view). Buttons do not ask on their own.
+  // Runs `then` once `mayDiscard(scope, from)` said yes, while `scope` lives; while it runs,
+  // the ways out it takes inside `scope` ask nothing more.
   static void whenDiscarded(QWidget* scope, std::function<void()> then, const QWidget* from = nullptr);
-  // Whether the page holds edits that leaving would drop. Editors that keep entries until a
-  // save give their own answer; the default has none.
+  // For a session that ended (the controller refused the log-in the connection made by
+  // itself): the edits inside `scope` cannot be kept. Runs `then` (which replaces what
+  // `scope` shows) unasked, then tells the user, with the word `why`, which edits went.
+  static void dropEditsOfEndedSession(QWidget* scope, const QString& why, std::function<void()> then);
+  // Whether the page holds edits that leaving would drop: the page's own flag. Editors that
+  // keep entries until a save give their own answer; the default has none.
   virtual bool hasUnsavedChanges() const { return false; }
   // Opens `page` as a full-screen route; completes with the route's result.
   QCoro::Task<RouteResult> navigatorPush(QWidget* page);

@@ -7,6 +7,7 @@
 
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "ZelmoLib/words/display_locale.h"
@@ -120,12 +121,16 @@ PageController& ZelmoPageWithSideMenu::pageStack() {
   // A push that covers the top page or a pop that drops it (a list's row, "+", another entry
   // of the side menu) waits while the page's edits are asked about.
   static const bool guarded = [] {
-    stack.setGuard([](QWidget* top) {
-      if (!holdsChanges(top)) return true;
-      launch([](QPointer<QWidget> page) -> QCoro::Task<void> {
-        const bool may = co_await mayDiscard(page);
+    stack.setGuard([](const std::vector<PageHandle>& pages) {
+      // The one question is asked for the frame that holds them (a clear), or the page.
+      QWidget* scope = nullptr;
+      for (const PageHandle& p : pages)
+        if (p && holdsChanges(p)) scope = pages.size() > 1 && holderOf(p) ? holderOf(p) : p.data();
+      if (!scope) return true;
+      launch([](QPointer<QWidget> scope) -> QCoro::Task<void> {
+        const bool may = co_await mayDiscard(scope);
         pageStack().resume(may);
-      }(top));
+      }(scope));
       return false;
     });
     return true;
@@ -134,37 +139,74 @@ PageController& ZelmoPageWithSideMenu::pageStack() {
   return stack;
 }
 
+ZelmoPageWithSideMenu* ZelmoPageWithSideMenu::holderOf(const QWidget* page) {
+  if (!page) return nullptr;
+  const auto among = [page](const std::vector<PageHandle>& pages) {
+    return std::find(pages.begin(), pages.end(), PageHandle(const_cast<QWidget*>(page))) != pages.end();
+  };
+  if (among(pageStack().pages())) return activeHub();
+  for (const auto& hub : hubs())
+    if (hub && among(hub->m_aside)) return hub;
+  return nullptr;
+}
+
 ZelmoPageWithSideMenu::~ZelmoPageWithSideMenu() {
   // The page belongs to the stack: it must not go down with this frame.
   if (m_shown && isAncestorOf(m_shown.data())) {
     m_shown->hide();
     m_shown->setParent(nullptr);
   }
-  // Leaving the hub on screen leaves its pages too: the next hub starts with an empty stack,
-  // and the hub below (if any) shows the stack again.
+  // The pages kept aside go with this frame.
+  for (const PageHandle& p : std::exchange(m_aside, {}))
+    if (p) p->deleteLater();
+  // Leaving the hub on screen leaves its pages too (the way out that removed it asked), and
+  // the hub below (if any) shows its own pages again.
   auto& list = hubs();
   const bool active = !list.empty() && list.back() == this;
   std::erase_if(list, [this](const QPointer<ZelmoPageWithSideMenu>& h) { return h.isNull() || h == this; });
-  if (active && m_built) pageStack().clearPages();
-  if (ZelmoPageWithSideMenu* below = activeHub()) below->showTop(pageStack().pageProvider().value());
+  if (!active || !m_built) return;
+  {
+    const PageController::Unasked gone(pageStack());
+    pageStack().clearPages();
+  }
+  if (ZelmoPageWithSideMenu* below = activeHub()) {
+    pageStack().restorePages(std::exchange(below->m_aside, {}));
+    below->showTop(pageStack().pageProvider().value());
+  }
+}
+
+void ZelmoPageWithSideMenu::takeStack() {
+  ZelmoPageWithSideMenu* had = activeHub();
+  if (had == this) return;
+  // A frame shown inside the one that has the stack leaves it there.
+  if (had && had->isAncestorOf(this)) return;
+  std::vector<PageHandle> pages = pageStack().takePages();
+  if (had) {
+    had->m_aside = std::move(pages);
+    had->showTop(nullptr);
+  } else {
+    // Pages of no frame: nobody can show them again.
+    for (const PageHandle& p : pages)
+      if (p) p->deleteLater();
+  }
+  makeActive(this);
+  pageStack().restorePages(std::exchange(m_aside, {}));
 }
 
 void ZelmoPageWithSideMenu::showEvent(QShowEvent* e) {
   ZelmoPage::showEvent(e);
   // Back on screen after another hub had the stack (a hub's route above it closed, its tab
-  // came back): what is on the stack is that hub's, so this one starts empty again.
+  // came back): that hub keeps its pages aside, and this one shows its own again.
   if (!m_built || activeHub() == this) return;
-  pageStack().clearPages();
-  makeActive(this);
-  showTop(nullptr);
+  takeStack();
+  showTop(pageStack().pageProvider().value());
 }
 
 QWidget* ZelmoPageWithSideMenu::build() {
   ZelmoPage::build();
   isWide = ZelmoMetrics::isWide(pageSize().width());
-  // A hub opens with its own empty stack: the pages another hub left there are not its own.
-  pageStack().clearPages();
-  makeActive(this);
+  // A hub opens with its own empty stack: the pages another hub has there stay that hub's.
+  takeStack();
   m_built = true;
 
   QWidget* bar = nullptr;

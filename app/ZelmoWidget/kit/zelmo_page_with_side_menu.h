@@ -43,8 +43,13 @@ class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   ~ZelmoPageWithSideMenu() override;
 
   // The side-menu page stack. The frames own it together: the frame on screen (the newest
-  // one built) shows its top page, and a frame that comes or goes empties it.
+  // one built or shown again) shows its top page. A frame that comes on screen over another
+  // takes the stack from it, and that one keeps its pages aside until it shows again; a
+  // frame that goes drops its pages (the way out that removed it asked).
   static PageController& pageStack();
+  // The frame whose pages `page` is among (on the stack, or kept aside), or none: where a
+  // page off the screen is held, for the questions of the ways out.
+  static ZelmoPageWithSideMenu* holderOf(const QWidget* page);
 
   // Follows the window: `ZelmoMetrics::isWide` of its width.
   bool isWide = false;
@@ -72,12 +77,16 @@ class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
  private:
   void showTop(QWidget* top);
   void arrange();
+  // Takes the stack: the frame that had it keeps its pages aside, this one's come back.
+  void takeStack();
 
   QPointer<QWidget> m_shown;
   QPointer<ZelmoSideMenu> m_menu;
   QPointer<QWidget> m_divider;
   QPointer<QWidget> m_pane;
   QPointer<QLabel> m_hint;
+  // This frame's pages while another frame shows the stack.
+  std::vector<PageHandle> m_aside;
   bool m_menuWide = false;
   bool m_built = false;
   int m_menuBuilds = 0;

@@ -169,19 +169,31 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     if (const std::shared_ptr<ZelmoController> ctrl = m_controller.lock()) ctrl->endSiteCommandMode();
     m_provs->loading.set(false);
   }
-  // A tab, or the way back from the site, leaves every editor open in the window: one with
-  // changes asks first.
-  if (index == m_siteIndex || index != m_tabIndex.value() || !ZelmoPageWithSideMenu::pageStack().pages().empty()) {
-    QPointer<ZelmoNavigationBar> self(this);
-    const bool may = co_await ZelmoPage::mayDiscard(window());
-    if (!self || !may || serial != m_taps) co_return;
-  }
+  // The way back from the site replaces every page of the window, and asks for them itself.
   if (index == m_siteIndex) {
     if (m_leaveSite) m_leaveSite();
     co_return;
   }
+  // A tab replaces the page of the tab shown and its side-menu pages, shown or not (what is
+  // open on the entry of this bar). One with changes asks first.
+  QWidget* scope = Route::of(this);
+  if (!scope) scope = window();
+  PageController& stack = ZelmoPageWithSideMenu::pageStack();
+  const QWidget* holder = stack.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(stack.pages().back());
+  const bool stackInScope = !stack.pages().empty() && (!holder || ZelmoPage::placedIn(holder, scope));
+  if (index != m_tabIndex.value() || stackInScope) {
+    QPointer<ZelmoNavigationBar> self(this);
+    QPointer<QWidget> guard(scope);
+    const bool may = co_await ZelmoPage::mayDiscard(scope);
+    if (!self || !guard || !may || serial != m_taps) co_return;
+  }
   m_homeView.set(QStringLiteral("favorite"));
-  ZelmoPageWithSideMenu::pageStack().clearPages();
+  {
+    // Asked above for what this tab holds; the side-menu pages of a frame elsewhere stay.
+    const QWidget* nowHolder = stack.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(stack.pages().back());
+    const PageController::Unasked asked(stack);
+    if (!nowHolder || ZelmoPage::placedIn(nowHolder, scope)) stack.clearPages();
+  }
   if (index == m_tabIndex.value()) co_return;
   if (std::shared_ptr<ZelmoController> keep = index == 0 ? m_controller.lock() : nullptr) {
     // The home page shows the favourites it finds when it is made: read them first.
