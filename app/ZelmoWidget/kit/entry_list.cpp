@@ -21,9 +21,9 @@
 namespace zelmo {
 
 namespace {
-constexpr int kIconGap = 5;
-constexpr int kChevron = 20;
-const int kIconRole = Qt::UserRole + 1;
+constexpr int kEntryIconGap = 5;
+constexpr int kEntryChevron = 20;
+const int kEntryIconRole = Qt::UserRole + 1;
 }  // namespace
 
 // The keys of the list; a row's label and icon are read from its key when asked for.
@@ -39,7 +39,7 @@ class EntryListModel : public QAbstractListModel {
       case Qt::DisplayRole:
       case Qt::AccessibleTextRole:
         return row(index.row()).label;
-      case kIconRole:
+      case kEntryIconRole:
         return row(index.row()).icon;
       default:
         return {};
@@ -96,7 +96,7 @@ class EntryDelegate : public QStyledItemDelegate {
     const double dpr = p->device()->devicePixelRatioF();
     const QMargins& pad = m_options.padding;
     int x = int(face.left()) + pad.left();
-    const QString icon = index.data(kIconRole).toString();
+    const QString icon = index.data(kEntryIconRole).toString();
     if (!icon.isEmpty()) {
       const QPixmap pm =
           ZelmoIcons::pixmap(icon, ZelmoIcons::iconSize(icon, m_options.iconWidth, m_options.iconHeight), {}, dpr);
@@ -104,17 +104,17 @@ class EntryDelegate : public QStyledItemDelegate {
         const QSizeF s = pm.deviceIndependentSize();
         p->drawPixmap(QPointF(x, face.center().y() - s.height() / 2), pm);
       }
-      x += m_options.iconWidth + kIconGap;
+      x += m_options.iconWidth + kEntryIconGap;
     }
     int right = int(face.right()) - pad.right();
     if (pressable) {
-      const QPixmap chevron =
-          ZelmoIcons::pixmap(QStringLiteral("assets/icons/chevron_right.svg"),
-                             ZelmoIcons::iconSize(QStringLiteral("assets/icons/chevron_right.svg"), kChevron, kChevron),
-                             ZelmoColors::fontGray, dpr);
+      const QPixmap chevron = ZelmoIcons::pixmap(
+          QStringLiteral("assets/icons/chevron_right.svg"),
+          ZelmoIcons::iconSize(QStringLiteral("assets/icons/chevron_right.svg"), kEntryChevron, kEntryChevron),
+          ZelmoColors::fontGray, dpr);
       const QSizeF s = chevron.deviceIndependentSize();
-      p->drawPixmap(QPointF(right - kChevron / 2.0 - s.width() / 2, face.center().y() - s.height() / 2), chevron);
-      right -= kChevron + kIconGap;
+      p->drawPixmap(QPointF(right - kEntryChevron / 2.0 - s.width() / 2, face.center().y() - s.height() / 2), chevron);
+      right -= kEntryChevron + kEntryIconGap;
     }
     const QFont font = ZelmoStyle::std.font();
     p->setFont(font);
@@ -242,7 +242,7 @@ QAccessibleInterface* entryListFactory(const QString&, QObject* object) {
 int rowHeightOf(const EntryListOptions& o) {
   int content = QFontMetrics(ZelmoStyle::std.font()).height();
   content = qMax(content, o.iconHeight > 0 ? o.iconHeight : o.iconWidth);
-  if (o.onTap) content = qMax(content, kChevron);
+  if (o.onTap) content = qMax(content, kEntryChevron);
   return content + o.padding.top() + o.padding.bottom() + (o.cards ? o.cardGap : 0);
 }
 
