@@ -8,12 +8,22 @@
 //     painted screen of tiles (goal: 500 ms); the longest pause of the event loop while the
 //     groups it reads again as it opens come in and its tiles follow them; and the longest
 //     pause while it scrolls from top to bottom half a screen a step, each step painted as a
-//     scroll of the window paints it (goal: 50 ms).
+//     scroll of the window paints it (goal: 50 ms), and the same scroll while the controller
+//     sends a burst of pushes every 40 steps (a figure);
+//   - the application as the operator runs it, logged in through the login page of a shown
+//     window: the longest pause from the loaded lists to the home page drawn and settled at
+//     100,000 points (goal: 100 ms); the longest pause while a burst of pushes (a step of the
+//     simulation) is taken in with the home page shown (goal: 50 ms); and the resident memory a
+//     point costs the application with the home page shown, 20,000 against 50 points, against
+//     the simulator program (`zelmo-sim --points N`, a process of its own, stepping every three
+//     seconds) so that the process holds only what the application keeps (goal: 2,048 bytes).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
 // one CPU: what the operator waits for, the controller's own share included.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -25,19 +35,22 @@
 #include <unistd.h>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/timing.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/shell/home_page.h"
+#include "ZelmoPage/shell/login_page.h"
+#include "ZelmoPage/shell/main_page.h"
 #include "ZelmoWidget/equipment/group_screen.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "fixtures/controller_entry.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
-#include "site_harness.h"
 #include "support/loopback.h"
 #include "support/page_driver.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
-using zelmo::bench::PauseProbe;
-using zelmo::bench::ThreadedSite;
 namespace bj = boost::json;
 
 namespace {
@@ -58,6 +71,130 @@ double residentBytes() {
   const QList<QByteArray> fields = statm.readAll().split(' ');
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
+
+// A simulated site whose simulator lives and answers on its own thread.
+class ThreadedSite {
+ public:
+  ThreadedSite(int n, int points) {
+    m_thread.start();
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+          // The controller is another machine: here it shares the one CPU, and yields to the
+          // application's threads as a process of its own would not need to.
+          ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+          m_site = std::make_unique<fixtures::SimulatedSite>(benchAddress(n), sim::SiteModel::generated(points));
+          m_started = m_site->start();
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  ~ThreadedSite() {
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+          m_site.reset();
+          delete m_context;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+  }
+  bool started() const { return m_started; }
+  std::shared_ptr<ZelmoController> connection() const { return m_site->connection(); }
+  // The entry the preferences keep for this controller, as choosing it in the list records it.
+  boost::json::object entry() const { return fixtures::controllerEntry(*m_site); }
+  // Runs one step of the simulation on the simulator's thread, which pushes what it changed
+  // to every logged-in session; returns at once.
+  void tick() {
+    QMetaObject::invokeMethod(m_context, [this] { m_site->sim().tick(); });
+  }
+
+ private:
+  QThread m_thread;
+  QObject* m_context = nullptr;
+  std::unique_ptr<fixtures::SimulatedSite> m_site;
+  bool m_started = false;
+};
+
+// A generated site served by the simulator program, `zelmo-sim --points N`, as a process of
+// its own: the application's process then holds only what the application keeps. It runs on
+// any CPU at a niceness of 10 (the controller is another machine and would not take the
+// application's processor) and steps its simulation every three seconds, as it does when run
+// by hand, so that the application takes a burst of pushes every three seconds.
+class SimProgram {
+ public:
+  SimProgram(int n, int points) : m_address(benchAddress(n)) {
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // On any CPU, as another machine: its steps of 100,000 points take seconds.
+    m_process.start(
+        QStringLiteral("taskset"),
+        {QStringLiteral("-c"), QStringLiteral("0-%1").arg(QThread::idealThreadCount() - 1), QStringLiteral("nice"),
+         QStringLiteral("-n"), QStringLiteral("10"), QStringLiteral(ZELMO_SIM_PROGRAM), QStringLiteral("--points"),
+         QString::number(points), QStringLiteral("--address"), m_address.toString(), QStringLiteral("--no-discovery")});
+    if (!m_process.waitForStarted()) return;
+    // It names the site and its address once it serves.
+    QByteArray said;
+    while (!said.contains(" on ") && m_process.state() == QProcess::Running) {
+      m_process.waitForReadyRead(1000);
+      said += m_process.readAllStandardError();
+    }
+    m_started = said.contains(" on ");
+    const boost::json::object site = sim::SiteModel::generated(points);
+    const boost::json::object& id = site.at("identity").as_object();
+    m_entry = {{"macaddr", id.at("mac")},
+               {"ipaddr", json::fromQ(m_address.toString())},
+               {"name", id.at("name")},
+               {"model", id.at("model")},
+               {"version", id.at("version")}};
+  }
+  ~SimProgram() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) m_process.kill();
+    m_process.waitForFinished(5000);
+  }
+  bool started() const { return m_started; }
+  // The entry the preferences keep for this controller, as choosing it in the list records it.
+  const boost::json::object& entry() const { return m_entry; }
+
+ private:
+  QHostAddress m_address;
+  QProcess m_process;
+  boost::json::object m_entry;
+  bool m_started = false;
+};
+
+// The longest time the event loop goes without turning while it is armed.
+class PauseProbe {
+ public:
+  PauseProbe() {
+    m_tick.setInterval(1);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { mark(); });
+  }
+  void start() {
+    m_clock.start();
+    m_last = 0;
+    m_worst = 0;
+    m_tick.start();
+  }
+  double stop() {
+    mark();
+    m_tick.stop();
+    return double(m_worst);
+  }
+
+ private:
+  void mark() {
+    const qint64 now = m_clock.elapsed();
+    m_worst = std::max(m_worst, now - m_last);
+    m_last = now;
+  }
+  QTimer m_tick;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0, m_worst = 0;
+};
 
 struct Loaded {
   std::shared_ptr<ZelmoController> conn;
@@ -87,15 +224,128 @@ std::optional<Loaded> load(ThreadedSite& site) {
   return out;
 }
 
+// Runs the event loop for `ms` milliseconds.
+void runFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until `done()` holds; false after `ms` milliseconds.
+template <class F>
+bool runUntil(F done, int ms = 120000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// The application shown with its home page after a login through the login page.
+struct Shown {
+  std::unique_ptr<RootView> root;
+  double loginPauseMs = 0;  // from "Log in" to the loaded lists
+  double mainPauseMs = 0;   // from the loaded lists to the home page drawn and settled
+  double homeDrawnMs = 0;   // from "Log in" to the home page drawn
+  double heapHeld = 0;      // beyond the login page shown before
+  double residentHeld = 0;
+  int points = 0;
+};
+
+// Closes what `shown` shows and logs its connection out.
+void close(std::optional<Shown>& shown) {
+  if (shown) shown->root.reset();
+  shown.reset();
+  rsys().clearPages();
+  if (ZelmoController* c = rsys().current()) c->logout();
+  rsys().setCurrent(nullptr);
+  test::settle();
+}
+
+// Chooses `site` on the login page of a new window, logs in as the administrator and waits for
+// the home page, as the operator does; empty when it does not show.
+template <class Site>
+std::optional<Shown> showHome(Site& site) {
+  for (const auto& [mac, name] : rsys().controllerList()) test::await(rsys().deleteController(mac));
+  if (!test::await(rsys().updateControllerInfo(site.entry()))) return std::nullopt;
+  Shown out;
+  out.root = test::shownRoot({1280, 720});
+  out.root->setScreen(new LoginPage);
+  LoginPage* login = nullptr;
+  if (!runUntil([&] { return (login = test::topPage<LoginPage>(out.root.get())) != nullptr; }, 10000))
+    return std::nullopt;
+  test::settle();
+  auto* user = login->findChild<ZelmoTextInput*>(QStringLiteral("user"));
+  auto* passwd = login->findChild<ZelmoTextInput*>(QStringLiteral("passwd"));
+  if (!user || !passwd) return std::nullopt;
+  user->editor()->setText(fixtures::SimulatedSite::kAdmin);
+  passwd->editor()->setText(fixtures::SimulatedSite::kAdminPassword);
+  login->terms.set(true);
+  test::settle();
+  const double heapBefore = heapInUse();
+  const double residentBefore = residentBytes();
+  QElapsedTimer clock;
+  PauseProbe probe;
+  clock.start();
+  probe.start();
+  QTest::keyClick(passwd->editor(), Qt::Key_Return);
+  // The simulator of 100,000 points, stepping every three seconds at a lower priority on a busy
+  // machine, may take minutes to send its lists.
+  const bool loaded = runUntil(
+      [] {
+        ZelmoController* c = rsys().current();
+        return c && c->loginStatus().value() == QLatin1String("login") && !c->model().isBuilding();
+      },
+      600000);
+  out.loginPauseMs = probe.stop();
+  if (!loaded) return std::nullopt;
+  probe.start();
+  HomePage* home = nullptr;
+  const bool drawn = runUntil([&] {
+    auto* main = test::topPage<MainPage>(out.root.get());
+    home = main ? main->findChild<HomePage*>() : nullptr;
+    return home && home->isVisible();
+  });
+  if (!drawn) return std::nullopt;
+  out.root->repaint();
+  out.homeDrawnMs = double(clock.elapsed());
+  // What the pages start after their first drawing (reads, deferred builds) runs meanwhile.
+  runFor(1500);
+  out.mainPauseMs = probe.stop();
+  out.heapHeld = heapInUse() - heapBefore;
+  out.residentHeld = residentBytes() - residentBefore;
+  out.points = int(rsys().current()->model().pointIdList().size());
+  return out;
+}
+
+// Counts the pushes the current connection hands to its model.
+class PushCounter {
+ public:
+  explicit PushCounter(ZelmoController* c) {
+    m_connection = QObject::connect(c, &ZelmoController::handedToModel, [this](const QString& call) {
+      if (call == QLatin1String("cos")) ++m_count;
+    });
+  }
+  ~PushCounter() { QObject::disconnect(m_connection); }
+  int count() const { return m_count; }
+
+ private:
+  QMetaObject::Connection m_connection;
+  int m_count = 0;
+};
+
 // The JSON text of the 20,000-point site's point list, as the controller sends it.
 double g_wireText20k = 0;
 std::optional<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
-    g_residentPoint;
+    g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap;
 std::unique_ptr<ThreadedSite> g_site100k;
 std::optional<Loaded> g_loaded100k;
+std::optional<Shown> g_shown;
 
 void BM_LoadPause20000(benchmark::State& state) {
-  ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
+  ThreadedSite small(71, 50), large(72, 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
   double worst = 0, cost = 0, wire = 0, resident = 0;
   for (auto _ : state) {
@@ -124,7 +374,7 @@ void BM_LoadPause20000(benchmark::State& state) {
 }
 
 void BM_LoadPause100000(benchmark::State& state) {
-  g_site100k = std::make_unique<ThreadedSite>(benchAddress(73), 100000);
+  g_site100k = std::make_unique<ThreadedSite>(73, 100000);
   if (!g_site100k->started()) return state.SkipWithError("the simulated site did not start");
   double worst = 0;
   for (auto _ : state) {
@@ -141,8 +391,8 @@ void BM_LoadPause100000(benchmark::State& state) {
 void BM_GroupsPage10000(benchmark::State& state) {
   if (!g_loaded100k) return state.SkipWithError("the 100,000-point site is not loaded");
   auto root = test::shownRoot({1280, 720});
-  double open = 0, reread = 0, scroll = 0;
-  int tiles = 0;
+  double open = 0, reread = 0, scroll = 0, pushScroll = 0;
+  int tiles = 0, pushesTaken = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
@@ -171,6 +421,28 @@ void BM_GroupsPage10000(benchmark::State& state) {
       QCoreApplication::processEvents();
       scroll = std::max(scroll, probe.stop());
     }
+    // The same scroll while the controller pushes: a step of the simulation every 40 steps,
+    // as a scroll through the page meets the bursts it sends every three seconds.
+    bar->setValue(bar->minimum());
+    QCoreApplication::processEvents();
+    PushCounter pushes(g_loaded100k->conn.get());
+    int steps = 0, ticks = 0;
+    PauseProbe whole;
+    whole.start();
+    for (int v = bar->minimum(); v <= bar->maximum(); v += std::max(1, bar->pageStep() / 2), ++steps) {
+      if (steps % 40 == 0) {
+        g_site100k->tick();
+        ++ticks;
+      }
+      bar->setValue(v);
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+    }
+    // The last bursts are taken in and followed by the tiles in sight.
+    runUntil([&] { return pushes.count() >= ticks; }, 60000);
+    runFor(500);
+    pushScroll = std::max(pushScroll, whole.stop());
+    pushesTaken = pushes.count();
     root->setScreen(nullptr);
     test::settle();
   }
@@ -178,10 +450,94 @@ void BM_GroupsPage10000(benchmark::State& state) {
   state.counters["open_ms"] = open;
   state.counters["longest_reread_pause_ms"] = reread;
   state.counters["longest_scroll_step_ms"] = scroll;
+  state.counters["longest_pause_scrolled_with_pushes_ms"] = pushScroll;
+  state.counters["pushes"] = pushesTaken;
   if (tiles < 10000) return state.SkipWithError("fewer than 10,000 tiles");
   g_groupsOpen = open;
   g_groupsReread = reread;
   g_groupsScroll = scroll;
+  if (pushesTaken > 0) g_groupsPushScroll = pushScroll;
+}
+
+// The home page shown at 20,000 and at 50 points: the memory a point costs in the running
+// application, the pages and every holder they keep with the model.
+void BM_AppMemory20000(benchmark::State& state) {
+  SimProgram small(74, 50), large(75, 20000);
+  if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
+  double resident = 0, heap = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    close(g_shown);
+    // Once for what the first window of the process makes for good (fonts, icons, words).
+    auto warm = showHome(small);
+    close(warm);
+    auto base = showHome(small);
+    if (!base) return state.SkipWithError("the home page did not show");
+    const double baseResident = base->residentHeld, baseHeap = base->heapHeld, basePoints = base->points;
+    close(base);
+    state.ResumeTiming();
+    auto shown = showHome(large);
+    state.PauseTiming();
+    if (!shown || shown->points != 20000) return state.SkipWithError("the home page did not show");
+    resident = (shown->residentHeld - baseResident) / (shown->points - basePoints);
+    heap = (shown->heapHeld - baseHeap) / (shown->points - basePoints);
+    close(shown);
+    state.ResumeTiming();
+  }
+  state.counters["resident_bytes_a_point"] = resident;
+  state.counters["heap_bytes_a_point"] = heap;
+  g_appResident = resident;
+  g_appHeap = heap;
+}
+
+// The login of the 100,000-point site through the login page, to the home page drawn and
+// settled; the application stays shown for the pushes that follow. The site is the one of the
+// runs before, served from this process (the simulator program, stepping every three seconds,
+// takes minutes to send 100,000 points on a busy machine).
+void BM_MainPage100000(benchmark::State& state) {
+  if (!g_site100k) g_site100k = std::make_unique<ThreadedSite>(73, 100000);
+  if (!g_site100k->started()) return state.SkipWithError("the 100,000-point site did not start");
+  double worst = 0, drawn = 0, login = 0;
+  for (auto _ : state) {
+    // One connection at a time: every logged-in session takes the site's pushes.
+    rsys().setCurrent(nullptr);
+    g_loaded100k.reset();
+    close(g_shown);
+    g_shown = showHome(*g_site100k);
+    if (!g_shown || g_shown->points != 100000) return state.SkipWithError("the home page did not show");
+    worst = std::max(worst, g_shown->mainPauseMs);
+    drawn = std::max(drawn, g_shown->homeDrawnMs);
+    login = std::max(login, g_shown->loginPauseMs);
+  }
+  state.counters["longest_pause_ms"] = worst;
+  state.counters["home_drawn_ms"] = drawn;
+  state.counters["longest_login_pause_ms"] = login;
+  g_mainPause = worst;
+  g_homeDrawn = drawn;
+}
+
+// Five steps of the simulation at 100,000 points with the home page shown: the longest pause
+// while each burst of pushes (some 20,000 changes) is taken in and applied.
+void BM_PushBursts100000(benchmark::State& state) {
+  if (!g_shown) return state.SkipWithError("the home page of the 100,000-point site is not shown");
+  double worst = 0;
+  int taken = 0;
+  for (auto _ : state) {
+    PushCounter pushes(rsys().current());
+    for (int burst = 0; burst < 5; ++burst) {
+      PauseProbe probe;
+      probe.start();
+      g_site100k->tick();
+      if (!runUntil([&] { return pushes.count() > burst; }, 300000)) return state.SkipWithError("no push came");
+      // Applied over the turns that follow, and drawn.
+      runFor(700);
+      worst = std::max(worst, probe.stop());
+    }
+    taken = pushes.count();
+  }
+  state.counters["longest_pause_ms"] = worst;
+  state.counters["bursts"] = taken;
+  g_pushPause = worst;
 }
 }  // namespace
 
@@ -190,11 +546,20 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
   QApplication app(argc, argv);
   auto env = fixtures::SimulatedSite::prepareProcess("bench-site-load", benchAddress(70));
+  // The simulator shares the one CPU at a lower priority: on a busy machine it may take long
+  // to send a list of 100,000 points, which the link must not take for a lost network.
+  Timing::current().quietLink = std::chrono::minutes(2);
+  Timing::current().pongWait = std::chrono::minutes(2);
+  Timing::current().keyExchangeTimeout = std::chrono::minutes(1);
+  Timing::current().loginReplyTimeout = std::chrono::minutes(1);
   if (!test::await(rsys().load())) return 1;
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
   benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("LoadPause/100000", BM_LoadPause100000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("GroupsPage/10000", BM_GroupsPage10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("AppMemory/20000", BM_AppMemory20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("MainPage/100000", BM_MainPage100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("PushBursts/100000", BM_PushBursts100000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -207,7 +572,14 @@ int main(int argc, char** argv) {
   RatioReporter::atMost("Groups page of 10,000 tiles, open, ms", g_groupsOpen, 500);
   RatioReporter::atMost("Groups page of 10,000 tiles, longest scroll step, ms", g_groupsScroll, 50);
   RatioReporter::figure("Groups page of 10,000 tiles, longest pause while read again, ms", g_groupsReread);
+  RatioReporter::figure("Groups page of 10,000 tiles scrolled with pushes, longest pause, ms", g_groupsPushScroll);
+  RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100);
+  RatioReporter::figure("home page drawn after Log in at 100,000 points, ms", g_homeDrawn);
+  RatioReporter::atMost("push bursts at 100,000 points, home page shown, longest pause, ms", g_pushPause, 50);
+  RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 2048);
+  RatioReporter::figure("heap a point, home page shown, bytes", g_appHeap);
   benchmark::Shutdown();
+  close(g_shown);
   rsys().setCurrent(nullptr);
   g_loaded100k.reset();
   g_site100k.reset();

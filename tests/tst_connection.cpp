@@ -155,6 +155,7 @@ class TstConnection : public QObject {
   void cleanup();
   void loginLoadsTheListsFirst();
   void multiSiteManagerLoadsTheSiteList();
+  void secondPointListAsksForTheGroupsOnce();
   void failedLogins_data();
   void failedLogins();
   void firstOkLoginWins_data();
@@ -250,6 +251,31 @@ void TstConnection::loginLoadsTheListsFirst() {
   QTRY_VERIFY(events.list.contains("cos"));
   QCOMPARE(events.payloads["cos"], QString(R"({"p1":{"stat":"on"}})"));
   test::await(rsys().setTempUnit("C"));
+}
+
+// A point list that the controller sends twice, the second before the first is built (it
+// waits behind the first, which is opened on a worker): the second takes the place of the
+// first, and the groups and the scenes are asked for once.
+void TstConnection::secondPointListAsksForTheGroupsOnce() {
+  Rig rig;
+  auto points = [](int n) {
+    bj::object out;
+    for (int i = 0; i < n; ++i)
+      out[json::toStd(QStringLiteral("p%1").arg(i))] = bj::object{{"name", "Room"}, {"type", "Ac"}, {"stat", "off"}};
+    return out;
+  };
+  rig.ctrl.script().on("mplist", Steps{Step::reply(bj::array{"mplist", points(40'000)}),
+                                       Step::reply(bj::array{"mplist", points(1000)})});
+  QVERIFY(rig.listen());
+  auto conn = connectionFor(rig.ctrl);
+  QVERIFY(conn);
+  Events events(*conn);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  QCOMPARE(events.list, QStringList({"status:waiting", "createPointList", "createPointList", "handleGroupData",
+                                     "handleSceneData", "status:login"}));
+  QCOMPARE(rig.ctrl.count("group"), 1);
+  QCOMPARE(rig.ctrl.count("scene"), 1);
+  QCOMPARE(conn->model().pointIdList().size(), 1000);
 }
 
 void TstConnection::multiSiteManagerLoadsTheSiteList() {

@@ -37,6 +37,7 @@
 #include "equip_rig.h"
 #include "a11y_audit.h"
 #include "frame_support.h"
+#include "tst_status_fixture.h"
 
 namespace tst_equip_controls {
 
@@ -294,6 +295,7 @@ class TstEquipControls : public QObject {
   void sliderUnits();
   void rangeSliderNeverWritesEqualEnds();
   void deviceListRepaintsOnlyPushedTiles();
+  void deviceListFollowsTheTilesInSight();
   void lostCommunicationGreysTheTile();
   void gaugeFollowsTheActualMode();
   void fanModeShowsTheRoomTemperature();
@@ -484,6 +486,44 @@ void TstEquipControls::deviceListRepaintsOnlyPushedTiles() {
   QCOMPARE(QApplication::allWidgets().size(), widgets);                             // no tile widgets made
   auto* source = static_cast<PointTileSource*>(screen->list()->source());
   QCOMPARE(source->look(0).monitoring.back().value, QString("26.0"));
+}
+
+// A tile follows its point while it is in sight or near it: a list scrolled through keeps
+// no connection to the tiles it left far behind, and a tile that comes back into sight
+// shows what its point holds then.
+void TstEquipControls::deviceListFollowsTheTilesInSight() {
+  test::Connection c;
+  bj::object points;
+  for (int i = 0; i < 3000; ++i)
+    points[json::toStd(QStringLiteral("p%1").arg(i))] =
+        bj::object{{"name", "Room"}, {"type", "Ac"}, {"stat", "off"}, {"temp", 20.0}};
+  c.ctrl.createPointList(points);
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
+  auto root = test::shownRoot({1000, 700});
+  auto* screen = new DeviceScreen(&c.ctrl, c.ctrl.model().pointIdList());
+  root->setScreen(screen);
+  settle();
+  TileListView* list = screen->list();
+  QVERIFY(list);
+  QSignalSpy changed(list->source(), &TileSource::rowChanged);
+  c.push(R"({"p0":{"temp":21.0}})");
+  QCOMPARE(changed.count(), 1);
+
+  QScrollBar* bar = list->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  list->viewport()->repaint();
+  changed.clear();
+  c.push(R"({"p0":{"temp":22.0}})");
+  QCOMPARE(changed.count(), 0);
+  c.push(R"({"p2999":{"temp":22.0}})");
+  QCOMPARE(changed.count(), 1);
+
+  bar->setValue(bar->minimum());
+  list->viewport()->repaint();
+  auto* source = static_cast<PointTileSource*>(list->source());
+  QCOMPARE(source->look(0).monitoring.back().value, QString("22.0"));
+  c.push(R"({"p0":{"temp":23.0}})");
+  QCOMPARE(changed.count(), 2);
 }
 
 void TstEquipControls::lostCommunicationGreysTheTile() {

@@ -1,9 +1,18 @@
 // The local link against the fake controller over real websockets on loopback
 // (addresses 127.B.1.30 to 127.B.1.59).
 #include "support/test_main.h"
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -66,6 +75,7 @@ class TstLinkLocal : public QObject {
   void messageWithoutPayloadGoesUnencrypted();
   void controllerFramesAreDecryptedOrDropped();
   void longFramesKeepTheirPlace();
+  void longFramesLeaveTheSharedPoolAlone();
   void unsupportedModelLogsOut();
   void otherMacIsNotTarget();
   void unusableCommonKeyGivesUpTheLink();
@@ -230,6 +240,56 @@ void TstLinkLocal::longFramesKeepTheirPlace() {
   QCOMPARE(json::write(rig.recorder.entries()[0].frame),
            json::write(bj::array{"enc", nullptr, bj::array{"mplist", points}}));
   QCOMPARE(json::write(rig.recorder.entries()[1].frame), std::string(R"(["enc",null,["cos",{"p1":{"stat":"on"}}]])"));
+}
+
+#ifdef Q_OS_LINUX
+namespace {
+// The niceness of each thread of this process named `name`.
+QList<int> nicenessOfThreads(const QByteArray& name) {
+  QList<int> out;
+  for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+    out << ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid.toInt()));
+  }
+  return out;
+}
+}  // namespace
+#endif
+
+// A long frame is opened on threads of the link's own, which yield to the event loop: the
+// process's shared pool, where bills and reports are made, neither holds it up while it is
+// busy nor is left at the lower priority afterwards.
+void TstLinkLocal::longFramesLeaveTheSharedPoolAlone() {
+  Rig rig;
+  QVERIFY(rig.listen());
+  QVERIFY(open(rig));
+  rig.recorder.clear();
+  bj::object points;
+  for (int i = 0; i < 5000; ++i)
+    points[json::toStd(QStringLiteral("p%1").arg(i))] = bj::object{{"name", "Room"}, {"type", "Ac"}, {"stat", "off"}};
+  QThreadPool& shared = *QThreadPool::globalInstance();
+  const int threads = shared.maxThreadCount();
+  shared.setMaxThreadCount(1);
+  // The shared pool's one thread is taken by work that waits for the frame.
+  QSemaphore release;
+  shared.start([&release] { release.acquire(); });
+  rig.ctrl.push(bj::array{"mplist", points});
+  const bool came = rig.recorder.waitFor("mplist");
+  release.release();
+  shared.waitForDone();
+  shared.setMaxThreadCount(threads);
+  QVERIFY(came);
+#ifdef Q_OS_LINUX
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  int sharedNiceness = -100;
+  shared.start([&sharedNiceness] { sharedNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())); });
+  shared.waitForDone();
+  QCOMPARE(sharedNiceness, own);
+  const QList<int> openers = nicenessOfThreads("zelmo-opener");
+  QVERIFY(!openers.isEmpty());
+  for (int niceness : openers) QVERIFY(niceness >= 10);
+#endif
 }
 
 void TstLinkLocal::unsupportedModelLogsOut() {

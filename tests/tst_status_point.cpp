@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
+#include <set>
 
 #include "support/test_json.h"
 #include "tst_status_fixture.h"
@@ -20,6 +21,7 @@ class TstStatusPoint : public QObject {
   void buildKeepsReplyOrderAndSkipsBadEntries();
   void longListIsBuiltOverTurnsAndKeepsItsPushes();
   void aReplacedBuildStopsItsSlices();
+  void longPushIsAppliedOverTurnsInOrder();
   void push_data();
   void push();
   void eachPublicationIsANewImmutableMap();
@@ -158,6 +160,51 @@ void TstStatusPoint::aReplacedBuildStopsItsSlices() {
   QCOMPARE(counter.calls, 3);
   QTRY_VERIFY(!c.ctrl.model().isBuilding());
   QCOMPARE(c.ctrl.model().pointIdList().size(), 50'000);
+}
+
+// A long push is applied a slice per event-loop turn; a push behind it waits its turn, so
+// the later value of a point stays, and every point ends with what was pushed last. Each slice
+// names the points it changed. A new list drops the pushes not applied yet.
+void TstStatusPoint::longPushIsAppliedOverTurnsInOrder() {
+  constexpr int kPoints = 50'000;
+  bj::object points, warmer, hotter;
+  for (int i = 0; i < kPoints; ++i) {
+    const std::string id = json::toStd(QStringLiteral("p%1").arg(i));
+    points[id] = bj::object{{"type", "Ac"}, {"stat", "off"}, {"temp", 20}};
+    warmer[id] = bj::object{{"temp", 21}};
+    hotter[id] = bj::object{{"temp", 30}};
+  }
+  Connection c;
+  c.ctrl.createPointList(points);
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
+  int slices = 0;
+  std::set<PointStatus*> named;
+  connect(&c.ctrl, &ZelmoController::pointsPushed, &c.ctrl, [&](const std::vector<PointStatus*>& changed) {
+    ++slices;
+    named.insert(changed.begin(), changed.end());
+  });
+
+  c.ctrl.cos(warmer);
+  QVERIFY(c.ctrl.api().pushesPending());
+  QCOMPARE(c.state("p0"), QString(R"({"stat":"off","temp":21,"comm_stat":true,"error":{},"alert":{}})"));
+  QCOMPARE(c.state("p49999"), QString(R"({"stat":"off","temp":20,"comm_stat":true,"error":{},"alert":{}})"));
+  c.push(R"({"p49999":{"temp":22},"p0":{"temp":23}})");
+  QCOMPARE(c.state("p49999"), QString(R"({"stat":"off","temp":20,"comm_stat":true,"error":{},"alert":{}})"));
+  QTRY_VERIFY(!c.ctrl.api().pushesPending());
+  QVERIFY(slices >= 2);
+  QCOMPARE(int(named.size()), kPoints);
+  QCOMPARE(c.state("p0"), QString(R"({"stat":"off","temp":23,"comm_stat":true,"error":{},"alert":{}})"));
+  QCOMPARE(c.state("p1"), QString(R"({"stat":"off","temp":21,"comm_stat":true,"error":{},"alert":{}})"));
+  QCOMPARE(c.state("p49999"), QString(R"({"stat":"off","temp":22,"comm_stat":true,"error":{},"alert":{}})"));
+
+  // The list that comes while a push is applied holds the points as they are now.
+  c.ctrl.cos(hotter);
+  QVERIFY(c.ctrl.api().pushesPending());
+  c.points(R"({"p1":{"type":"Ac","stat":"off","temp":25}})");
+  QVERIFY(!c.ctrl.api().pushesPending());
+  // The turn the dropped push had asked for changes nothing.
+  QCoreApplication::processEvents();
+  QCOMPARE(c.state("p1"), QString(R"({"stat":"off","temp":25,"comm_stat":true,"error":{},"alert":{}})"));
 }
 
 void TstStatusPoint::push_data() {

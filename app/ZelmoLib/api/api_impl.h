@@ -5,6 +5,7 @@
 // Every request gives its `Outcome` (connection/outcome.h): answered with what the controller
 // gave, refused with its word, not sent and why, or unknown when it went out and no answer
 // came.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -135,8 +136,12 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   void handleGroupData(boost::json::value reply);  // ["get_groups", group map]
   void handleSceneData(boost::json::value reply);  // ["get_scenes", scene map]
   void createSiteList(boost::json::value sites);   // site id -> site list entry
-  // Pushes: "cos" (points, or units under "unit_manage"), "rt_en" cos, "site_stat".
+  // Pushes: "cos" (points, or units under "unit_manage"), "rt_en" cos, "site_stat". A point
+  // push is applied a slice per event-loop turn where it is long, behind the pushes that came
+  // before it; a new point list drops those not applied yet (they are older than the list).
   void cos(const boost::json::value& push);
+  // Whether point pushes wait to be applied.
+  bool pushesPending() const;
   void rte_cos(const boost::json::value& push);
   void updateSiteState(const boost::json::value& push);
 
@@ -192,6 +197,14 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   void continuePointBuild();
   void continueGroupBuild();
   void runWhenBuilt();
+  // Applies the pending pushes until the turn's share of time is used up; the rest on the
+  // next turn.
+  void applyPushes();
+  void askPushTurn();
+  // Applies the changes of `push` from its entry `from` on, until the turn's share of time
+  // measured by `clock` is used up; gives where it stopped (the push's size when done).
+  std::size_t applyPointChanges(const boost::json::object& push, std::size_t from, const QElapsedTimer& clock,
+                                std::vector<PointStatus*>& changed);
   // Builds the rest of a list being built now, for what needs every point.
   void finishPointBuild();
   void buildGroups(boost::json::object groups);
@@ -201,6 +214,8 @@ class ZELMO_MODEL_EXPORT ApiImpl : public QObject, public ModelReads {
   std::unique_ptr<PointBuild> m_pointBuild;
   std::unique_ptr<GroupBuild> m_groupBuild;
   std::uint64_t m_buildGeneration = 0;  // the last build's
+  struct PendingPushes;
+  std::unique_ptr<PendingPushes> m_pushes;
   std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenBuilt;
   // ==== end of data model ===============================================================
 

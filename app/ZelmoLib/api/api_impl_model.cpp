@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <array>
+#include <deque>
 #include <string_view>
 
 #include "ZelmoLib/api/api_impl.h"
@@ -93,7 +94,14 @@ struct ApiImpl::PointBuild {
   // Where the points of this list keep their entries and states.
   bj::storage_ptr storage = PointStorage::make();
   std::size_t next = 0;
-  std::vector<bj::value> heldPushes;
+};
+
+// Point pushes waiting to be applied, oldest first: those that came while a list was built,
+// and those behind a long one still being applied.
+struct ApiImpl::PendingPushes {
+  std::deque<bj::object> pushes;
+  std::size_t next = 0;  // the entries of the first push applied so far
+  bool turnAsked = false;
 };
 
 // A group list being built, the same way.
@@ -119,9 +127,13 @@ void ApiImpl::createPointList(bj::value points) {
     qCWarning(lcModel) << "point list is not a map; kept the current one";
     return;
   }
-  // A new list replaces one still being built, and the pushes held for it: they are older
+  // A new list replaces one still being built, and the pushes not applied yet: they are older
   // than the new list.
   m_pointBuild.reset();
+  if (m_pushes) {
+    m_pushes->pushes.clear();
+    m_pushes->next = 0;
+  }
   auto build = std::make_unique<PointBuild>();
   build->generation = ++m_buildGeneration;
   build->source = std::move(*map);
@@ -182,9 +194,9 @@ void ApiImpl::continuePointBuild() {
         Qt::QueuedConnection);
     return;
   }
-  // Built: the pushes that came meanwhile, then whoever waited.
-  std::unique_ptr<PointBuild> done = std::move(m_pointBuild);
-  for (const bj::value& push : done->heldPushes) cos(push);
+  // Built: the pushes that came meanwhile (their first slice), then whoever waited.
+  m_pointBuild.reset();
+  applyPushes();
   runWhenBuilt();
 }
 
@@ -378,16 +390,73 @@ void ApiImpl::cos(const bj::value& push) {
     }
     return;
   }
-  // Points of a list still being built take their pushes once it is built.
-  if (m_pointBuild) {
-    m_pointBuild->heldPushes.push_back(push);
+  if (!m_pushes) m_pushes = std::make_unique<PendingPushes>();
+  // Points of a list still being built take their pushes once it is built, and a push waits
+  // behind those that came before it.
+  if (m_pointBuild || !m_pushes->pushes.empty()) {
+    m_pushes->pushes.push_back(*map);
     return;
   }
-  for (const auto& kv : *map) {
-    const auto* changes = kv.value().if_object();
-    if (!changes) continue;
-    if (auto* point = m.points.find(view(kv.key()))) point->cos(*changes);
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<PointStatus*> changed;
+  const std::size_t stop = applyPointChanges(*map, 0, clock, changed);
+  if (stop < map->size()) {
+    // A long push: what the turn had no time for waits for the next turns.
+    bj::object rest;
+    rest.reserve(map->size() - stop);
+    for (auto it = map->begin() + static_cast<std::ptrdiff_t>(stop); it != map->end(); ++it)
+      rest.emplace(it->key(), it->value());
+    m_pushes->pushes.push_back(std::move(rest));
+    askPushTurn();
   }
+  if (!changed.empty()) Q_EMIT m_controller.pointsPushed(changed);
+}
+
+bool ApiImpl::pushesPending() const { return m_pushes && !m_pushes->pushes.empty(); }
+
+std::size_t ApiImpl::applyPointChanges(const bj::object& push, std::size_t from, const QElapsedTimer& clock,
+                                       std::vector<PointStatus*>& changed) {
+  Model& m = *m_model;
+  std::size_t at = from;
+  for (auto it = push.begin() + static_cast<std::ptrdiff_t>(from); it != push.end(); ++it, ++at) {
+    if (at != from && (at & 63) == 0 && clock.nsecsElapsed() > kSliceNs) return at;
+    const auto* changes = it->value().if_object();
+    if (!changes) continue;
+    if (auto* point = m.points.find(view(it->key())); point && point->cos(*changes)) changed.push_back(point);
+  }
+  return push.size();
+}
+
+void ApiImpl::applyPushes() {
+  if (!m_pushes || m_pointBuild) return;
+  PendingPushes& pending = *m_pushes;
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<PointStatus*> changed;
+  while (!pending.pushes.empty()) {
+    const bj::object& push = pending.pushes.front();
+    const std::size_t stop = applyPointChanges(push, pending.next, clock, changed);
+    if (stop < push.size()) {
+      pending.next = stop;
+      askPushTurn();
+      break;
+    }
+    pending.pushes.pop_front();
+    pending.next = 0;
+  }
+  if (!changed.empty()) Q_EMIT m_controller.pointsPushed(changed);
+}
+
+void ApiImpl::askPushTurn() {
+  if (std::exchange(m_pushes->turnAsked, true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_pushes->turnAsked = false;
+        applyPushes();
+      },
+      Qt::QueuedConnection);
 }
 
 void ApiImpl::rte_cos(const bj::value& push) {

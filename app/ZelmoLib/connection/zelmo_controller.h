@@ -25,6 +25,7 @@ namespace zelmo {
 
 class ApiImpl;
 class ModelReads;
+class PointStatus;
 class LocalSettings;
 class ConnectionState;
 class InboundStream;
@@ -41,6 +42,9 @@ class BillingCommands;
 class SiteCommands;
 template <class T>
 class Completion;
+
+// The meta-object of `pointsPushed` names the point notifier; only it needs its definition.
+Q_MOC_INCLUDE("ZelmoLib/status/point_status.h")
 
 using LogoutReason = Observable<QString>;
 // The name of the connection state: "logout", "waiting" or "login".
@@ -235,8 +239,9 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // While the lists load: the next list was requested and gets the reply time-out.
   void listRequested();
   // While the lists load: runs `next` once the model has built the lists it took, unless the
-  // connection has left the state it is in now by then. A list's build is no reply the
-  // time-out waits for.
+  // connection has left the state it is in now by then, or a later call has taken its place
+  // (a second point list before the first was built asks for the groups once). A list's
+  // build is no reply the time-out waits for.
   void afterModelBuilt(std::function<void()> next);
   ZelmoWs* activeLink() const;
   QString activeLinkKind() const;
@@ -249,6 +254,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // The lists of a login are loaded and the status holders made anew; whoever follows a
   // status holder asks for it again.
   void listsReloaded();
+  // The points whose live status the pushes just applied changed (one may be named more than
+  // once): a signal a slice of pushes, for whoever follows every point without a connection
+  // to each point's holder.
+  void pointsPushed(const std::vector<zelmo::PointStatus*>& points);
   // A login proved the password of an unanswered change (`tryNewPassword`): `password` is
   // the one that worked, `changed` whether that is the new one.
   void passwordSettled(const QString& password, bool changed);
@@ -285,6 +294,8 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   QTimer* m_reconnectTimer = nullptr;
   QTimer* m_listTimer = nullptr;
   std::vector<std::shared_ptr<Completion<bool>>> m_loginWaiters;
+  // Counts `afterModelBuilt` calls: only the last one waiting runs.
+  quint64 m_afterBuiltCalls = 0;
   bool m_wasCurrent = false;
   bool m_isCurrent = false;
   // Frames that are no answer (a word without its data) are dropped with one line a second.

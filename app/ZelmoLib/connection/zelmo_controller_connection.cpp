@@ -252,14 +252,15 @@ void ZelmoController::onReconnectTimer() {
 void ZelmoController::listRequested() { m_listTimer->start(Timing::current().replyTimeout); }
 
 void ZelmoController::afterModelBuilt(std::function<void()> next) {
+  const quint64 call = ++m_afterBuiltCalls;
   if (!m_api->isBuilding()) {
     next();
     return;
   }
   m_listTimer->stop();
   const std::weak_ptr<ConnectionState> state = m_state;
-  m_api->whenBuilt(this, [this, state, next = std::move(next)] {
-    if (state.lock() == m_state) next();
+  m_api->whenBuilt(this, [this, state, call, next = std::move(next)] {
+    if (state.lock() == m_state && call == m_afterBuiltCalls) next();
   });
 }
 

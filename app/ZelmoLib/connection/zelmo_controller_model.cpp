@@ -12,12 +12,16 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
+// A new point or group list takes the place of the one before: what waited for that one's
+// build (`afterModelBuilt`) does not run, even when the new list's build runs it at once.
 void ZelmoController::createPointList(bj::value points) {
   Q_EMIT handedToModel(QStringLiteral("createPointList"), points);
+  ++m_afterBuiltCalls;
   m_api->createPointList(std::move(points));
 }
 void ZelmoController::handleGroupData(bj::value reply) {
   Q_EMIT handedToModel(QStringLiteral("handleGroupData"), reply);
+  ++m_afterBuiltCalls;
   m_api->handleGroupData(std::move(reply));
 }
 void ZelmoController::handleSceneData(bj::value reply) {

@@ -6,6 +6,7 @@
 
 #ifdef Q_OS_LINUX
 #include <cerrno>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -135,34 +136,30 @@ void WsLocal::sendLogin() {
 
 namespace {
 
-// While it lives, the worker thread yields to the event loop's thread when both want the
-// processor (a niceness of 10 gives it a tenth of the time): opening a long text must not
-// take the window's turns on a busy machine. Pool threads are reused: the niceness goes back.
-class BackgroundWork {
- public:
-  BackgroundWork() {
-#ifdef Q_OS_LINUX
-    m_tid = static_cast<id_t>(::syscall(SYS_gettid));
-    errno = 0;
-    m_before = ::getpriority(PRIO_PROCESS, m_tid);
-    if (errno == 0) m_changed = ::setpriority(PRIO_PROCESS, m_tid, std::max(m_before, 10)) == 0;
-#endif
-  }
-  ~BackgroundWork() {
-#ifdef Q_OS_LINUX
-    if (m_changed) ::setpriority(PRIO_PROCESS, m_tid, m_before);
-#endif
-  }
-  BackgroundWork(const BackgroundWork&) = delete;
-  BackgroundWork& operator=(const BackgroundWork&) = delete;
+// The threads that open long texts, apart from the process's shared pool: each yields to the
+// event loop's thread when both want the processor (a niceness of 10 gives it a tenth of the
+// time), so that opening a long text does not take the window's turns on a busy machine. The
+// niceness is set once a thread and never given back (a process without the privilege cannot
+// lower it again), so it must stay with threads that do nothing else: a bill or report made
+// on the shared pool later runs at the priority it asked for.
+QThreadPool& openingPool() {
+  static QThreadPool pool;
+  return pool;
+}
 
- private:
+void yieldToEventLoop() {
 #ifdef Q_OS_LINUX
-  id_t m_tid = 0;
-  int m_before = 0;
-  bool m_changed = false;
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  // Named, so that a thread list shows what it does.
+  ::pthread_setname_np(::pthread_self(), "zelmo-opener");
+  const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, tid);
+  if (errno == 0 && now < 10) ::setpriority(PRIO_PROCESS, tid, 10);
 #endif
-};
+}
 
 // Texts at least this long (a point list of some hundred points and more) are taken apart on
 // a worker thread: decoding, decrypting and parsing megabytes would stop the event loop.
@@ -198,8 +195,8 @@ void WsLocal::_packetHandler(const QString& text) {
                                                           [](QObject* watcher) { watcher->deleteLater(); });
       QObject::connect(next.work.get(), &QFutureWatcherBase::finished, this, &WsLocal::takeOpened);
       next.work->setFuture(promise->future());
-      QThreadPool::globalInstance()->start([promise, text, opener = m_secure->payloadOpener()] {
-        const BackgroundWork yielding;
+      openingPool().start([promise, text, opener = m_secure->payloadOpener()] {
+        yieldToEventLoop();
         promise->start();
         promise->addResult(openText(text, opener));
         promise->finish();

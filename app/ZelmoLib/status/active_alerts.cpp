@@ -1,5 +1,8 @@
 #include "ZelmoLib/status/active_alerts.h"
 
+#include <algorithm>
+
+#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
@@ -32,6 +35,27 @@ class FirstSeenTimes : public QObject {
   QHash<QString, std::pair<QDateTime, bool>> times;
 };
 
+// Whether a flag of the flag map `key` is true.
+bool anyFlag(const bj::object& state, std::string_view key) {
+  if (const bj::object* flags = json::getObject(state, key))
+    for (const auto& kv : *flags)
+      if (kv.value().is_bool() && kv.value().get_bool()) return true;
+  return false;
+}
+
+// A point shows a flag as its tile shows it: one that does not communicate shows none.
+bool pointFlagged(const StateMap& state) {
+  if (!state) return false;
+  const bj::value* comm = json::member(*state, "comm_stat");
+  const bool communicates = !comm || !comm->is_bool() || comm->get_bool();
+  return communicates && (anyFlag(*state, "error") || anyFlag(*state, "alert"));
+}
+
+bool siteFlagged(const StateMap& state) {
+  const bj::object* stat = state ? json::getObject(*state, "stat") : nullptr;
+  return stat && (json::isTrue(*stat, "error") || json::isTrue(*stat, "alert"));
+}
+
 }  // namespace
 
 QHash<QString, std::pair<QDateTime, bool>>& ActiveAlerts::firstSeen() {
@@ -49,6 +73,8 @@ ActiveAlerts::ActiveAlerts(ZelmoController* controller, QObject* parent) : QObje
   if (controller) {
     // New lists come with new holders: follow those.
     connect(controller, &ZelmoController::listsReloaded, this, [this] { rescan(); });
+    connect(controller, &ZelmoController::pointsPushed, this,
+            [this](const std::vector<PointStatus*>& points) { pointsPushed(points); });
   }
   rescan();
 }
@@ -56,56 +82,80 @@ ActiveAlerts::ActiveAlerts(ZelmoController* controller, QObject* parent) : QObje
 ActiveAlerts::~ActiveAlerts() = default;
 
 void ActiveAlerts::rescan() {
-  m_guards.clear();  // ends the connections to the holders followed so far
-  m_watched.clear();
+  m_guards.clear();  // ends the connections to the sites followed so far
+  m_points.clear();
+  m_sites.clear();
   m_site.clear();
   if (ZelmoController* c = m_controller) {
     m_site = c->siteId().value_or(QString());
     // A manager's own lists are its sites; the points it still holds are those of the site
     // last entered, whose faults its site's row carries.
     const bool overview = c->isMultiSiteManager() && !c->siteId();
-    if (!overview)
-      for (const QString& id : c->model().pointIdList()) {
-        std::shared_ptr<PointStatus> holder = c->model().getPointStatusProvider(id);
-        if (holder) m_watched.push_back({ActiveAlert::Kind::Point, id, std::move(holder), {}, false});
+    if (!overview) {
+      const PointRegistry& points = c->api().pointRegistry();
+      for (const auto& [id, point] : points.entries()) {
+        if (!pointFlagged(point->state())) continue;
+        Watched w{ActiveAlert::Kind::Point, point->id(), point, {}, false};
+        update(w, true, true);
+        m_points.insert(w.id, std::move(w));
       }
+      // A point listed again without a flag forgets when it was seen with one.
+      auto& seen = firstSeen();
+      const QString prefix = keyOf({ActiveAlert::Kind::Point, QString(), nullptr, {}, false});
+      for (auto it = seen.begin(); it != seen.end();) {
+        const QString id = it.key().startsWith(prefix) ? it.key().mid(prefix.size()) : QString();
+        if (!id.isEmpty() && !m_points.contains(id) && points.contains(status::key(id)))
+          it = seen.erase(it);
+        else
+          ++it;
+      }
+    }
     // An entered site's lists are its points; its manager's sites are the manager's page's.
     if (!c->siteId()) {
       for (const QString& id : c->model().siteIdList()) {
         std::shared_ptr<SiteStatus> holder = c->model().getSiteStatusProvider(id);
-        if (holder) m_watched.push_back({ActiveAlert::Kind::Site, id, std::move(holder), {}, false});
+        if (holder) m_sites.push_back({ActiveAlert::Kind::Site, id, std::move(holder), {}, false});
       }
     }
   }
-  for (std::size_t i = 0; i < m_watched.size(); ++i) {
+  for (std::size_t i = 0; i < m_sites.size(); ++i) {
     auto guard = std::make_unique<QObject>();
-    connect(m_watched[i].holder.get(), &ObservableBase::changed, guard.get(), [this, i] {
-      const bool was = m_watched[i].since.isValid();
-      update(i, false);
-      // A push to a point with no flag before or after changes no entry.
-      if (was || m_watched[i].since.isValid()) publish();
+    connect(m_sites[i].holder.get(), &ObservableBase::changed, guard.get(), [this, i] {
+      Watched& w = m_sites[i];
+      const bool was = w.since.isValid();
+      // A push to a site with no flag before or after changes no entry.
+      if (update(w, siteFlagged(w.holder->state()), false) || was) publish();
     });
     m_guards.push_back(std::move(guard));
-    update(i, true);
+    update(m_sites[i], siteFlagged(m_sites[i].holder->state()), true);
   }
   publish();
 }
 
-void ActiveAlerts::update(std::size_t index, bool atStart) {
-  Watched& w = m_watched[index];
-  const StateMap state = w.holder->state();
-  bool flagged = false;
-  if (state) {
-    if (w.kind == ActiveAlert::Kind::Point) {
-      // As the tile shows them: a point that does not communicate shows no flag.
-      const bj::value* comm = json::member(*state, "comm_stat");
-      const bool communicates = !comm || !comm->is_bool() || comm->get_bool();
-      flagged = communicates && (!setFlags(*state, "error").isEmpty() || !setFlags(*state, "alert").isEmpty());
-    } else {
-      const bj::object* stat = json::getObject(*state, "stat");
-      flagged = stat && (json::isTrue(*stat, "error") || json::isTrue(*stat, "alert"));
+void ActiveAlerts::pointsPushed(const std::vector<PointStatus*>& points) {
+  ZelmoController* c = m_controller;
+  if (!c || (c->isMultiSiteManager() && !c->siteId())) return;
+  bool changed = false;
+  for (PointStatus* point : points) {
+    const bool flagged = pointFlagged(point->state());
+    auto it = m_points.find(point->id());
+    if (it == m_points.end()) {
+      // A push to a point with no flag before or after changes no entry.
+      if (!flagged) continue;
+      std::shared_ptr<PointStatus> holder = c->api().pointRegistry().shared(status::key(point->id()));
+      if (holder.get() != point) continue;  // a point of lists no longer held
+      Watched w{ActiveAlert::Kind::Point, point->id(), std::move(holder), {}, false};
+      update(w, true, false);
+      m_points.insert(w.id, std::move(w));
+    } else if (!update(*it, flagged, false)) {
+      m_points.erase(it);
     }
+    changed = true;
   }
+  if (changed) publish();
+}
+
+bool ActiveAlerts::update(Watched& w, bool flagged, bool atStart) {
   const QString key = keyOf(w);
   auto& seen = firstSeen();
   if (!flagged) {
@@ -122,6 +172,7 @@ void ActiveAlerts::update(std::size_t index, bool atStart) {
       seen.insert(key, {w.since, w.seenAtStart});
     }
   }
+  return flagged;
 }
 
 QString ActiveAlerts::keyOf(const Watched& w) const {
@@ -138,9 +189,16 @@ QStringList ActiveAlerts::shownFlags(const bj::object& state, const bj::object& 
 }
 
 void ActiveAlerts::publish() {
+  // The flagged points in the order of the point list, then the sites.
+  std::vector<std::pair<std::size_t, const Watched*>> points;
+  points.reserve(std::size_t(m_points.size()));
+  if (ZelmoController* c = m_controller) {
+    const PointRegistry& registry = c->api().pointRegistry();
+    for (const Watched& w : m_points) points.emplace_back(registry.placeOf(status::key(w.id)).value_or(SIZE_MAX), &w);
+  }
+  std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   QList<ActiveAlert> next;
-  for (const Watched& w : m_watched) {
-    if (!w.since.isValid()) continue;
+  auto add = [&next](const Watched& w) {
     const StateMap state = w.holder->state();
     ActiveAlert a;
     a.kind = w.kind;
@@ -148,8 +206,8 @@ void ActiveAlerts::publish() {
     a.since = w.since;
     a.seenAtStart = w.seenAtStart;
     if (w.kind == ActiveAlert::Kind::Point) {
-      a.name = json::stringOr(static_cast<const PointStatus&>(*w.holder).info(), "name");
       const bj::object& info = static_cast<const PointStatus&>(*w.holder).info();
+      a.name = json::stringOr(info, "name");
       a.errors = setFlags(*state, "error");
       a.alerts = setFlags(*state, "alert");
       a.shown = shownFlags(*state, info);
@@ -162,7 +220,10 @@ void ActiveAlerts::publish() {
     }
     if (a.name.isEmpty()) a.name = a.id;
     next << std::move(a);
-  }
+  };
+  for (const auto& [place, w] : points) add(*w);
+  for (const Watched& w : m_sites)
+    if (w.since.isValid()) add(w);
   if (next == m_list.value()) return;
   const int count = int(next.size());
   m_list.set(std::move(next));

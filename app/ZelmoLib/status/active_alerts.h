@@ -20,6 +20,7 @@
 namespace zelmo {
 
 class ZelmoController;
+class PointStatus;
 class StatusNotifier;
 
 struct ActiveAlert {
@@ -46,7 +47,9 @@ class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
  public:
   // Follows the controller's points, or a manager's sites while no site is entered (the
   // points of a site left behind are the site's, not the manager's); the lists are taken
-  // again whenever the controller has loaded new ones.
+  // again whenever the controller has loaded new ones. The points are heard through the
+  // connection's `pointsPushed`: only the flagged ones are kept here, so a site of a hundred
+  // thousand points costs no connection and no entry a point.
   explicit ActiveAlerts(ZelmoController* controller, QObject* parent = nullptr);
   ~ActiveAlerts() override;
 
@@ -75,15 +78,19 @@ class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
     QDateTime since;
     bool seenAtStart = false;
   };
-  void follow(Watched& w);
-  void update(std::size_t index, bool atStart);
+  // Sets `w.since` as the flag of `w` is now (`flagged`); false when it is not flagged.
+  bool update(Watched& w, bool flagged, bool atStart);
+  // Takes the points a slice of pushes changed.
+  void pointsPushed(const std::vector<PointStatus*>& points);
   void publish();
 
   QString keyOf(const Watched& w) const;
   QHash<QString, std::pair<QDateTime, bool>>& firstSeen();
 
   QPointer<ZelmoController> m_controller;
-  std::vector<Watched> m_watched;
+  // The flagged points by identifier, and every site of a manager (they are few).
+  QHash<QString, Watched> m_points;
+  std::vector<Watched> m_sites;
   // The site entered when the lists were taken (its points' keys carry it).
   QString m_site;
   // Without a controller: the first-seen times of this object alone.

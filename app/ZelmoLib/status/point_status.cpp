@@ -37,7 +37,7 @@ bool PointStatus::isSummaryKey(bj::string_view key) {
   return key == "comm_stat" || key == "error" || key == "alert" || key == "stat" || key == "filter";
 }
 
-void PointStatus::cos(const bj::object& changes) {
+bool PointStatus::cos(const bj::object& changes) {
   std::optional<bj::object> next;
   bool summaryKeyChanged = false;
   for (const auto& kv : changes) {
@@ -52,13 +52,16 @@ void PointStatus::cos(const bj::object& changes) {
     if (const auto* held = current.if_contains(key); held && status::sameValue(*held, value)) continue;
     // A null for anything but a value point means "unknown", not "cleared".
     if (value.is_null() && !status::isWord(m_info.if_contains("type"), "Value")) continue;
-    if (!next) next = *state();
+    // In the storage of the state it replaces: a point's states take the place of each other
+    // there instead of each push's state taking new memory.
+    if (!next) next.emplace(*state(), state()->storage());
     (*next)[key] = value;
   }
   if (summaryKeyChanged) updateSummary();
-  if (!next) return;
+  if (!next) return false;
   publish(std::move(*next));
   notifyGroups();
+  return true;
 }
 
 void PointStatus::updateAttr(const bj::object& attributes) {

@@ -25,8 +25,8 @@ class ZELMO_MODEL_EXPORT PointStatus : public StatusNotifier {
   const boost::json::object& info() const { return m_info; }
 
   // Applies one push's changes; publishes at most once, and not at all when the live
-  // status did not change.
-  void cos(const boost::json::object& changes);
+  // status did not change. True when it published.
+  bool cos(const boost::json::object& changes);
   // Shows the non-status attributes of an operation at once: changes only the entry, never
   // the live status, and publishes nothing.
   void updateAttr(const boost::json::object& attributes);

@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +56,12 @@ class StatusRegistry {
     return m_items[it->second].second.get();
   }
   bool contains(std::string_view id) const { return m_index.find(id) != m_index.end(); }
+  // The place of `id` in the registry's order; none when it is not held.
+  std::optional<std::size_t> placeOf(std::string_view id) const {
+    auto it = m_index.find(id);
+    if (it == m_index.end()) return std::nullopt;
+    return it->second;
+  }
   std::size_t size() const { return m_items.size(); }
   bool empty() const { return m_items.empty(); }
   const std::vector<Entry>& entries() const { return m_items; }

@@ -191,7 +191,11 @@ QWidget* HomePage::GetScreen(const QString& subTab) {
   QString name;
   if (subTab == QLatin1String("dev")) {
     name = QStringLiteral("DeviceScreen");
-    if (ctrl) args.ids = ctrl->model().pointIdList();
+    // The favourites among the points held: what the screen shows of them, without a copy of
+    // every identifier of the site.
+    if (ctrl)
+      for (const QString& id : ctrl->model().favoriteDevice())
+        if (ctrl->model().hasPoint(json::toStd(id))) args.ids << id;
   } else if (subTab == QLatin1String("group")) {
     name = QStringLiteral("GroupScreen");
     if (ctrl) args.ids = ctrl->model().groupIdList();

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/equipment/device_screen.h"
 
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
@@ -52,8 +53,13 @@ QStringList DeviceScreen::tilesFor(ZelmoController* c, const QStringList& pointI
   QStringList out;
   if (!c) return out;
   if (favorite) {
+    const QSet<QString> given(pointIds.begin(), pointIds.end());
+    QSet<QString> taken;
     for (const QString& id : c->model().favoriteDevice())
-      if (pointIds.contains(id) && !out.contains(id)) out << id;
+      if (given.contains(id) && !taken.contains(id)) {
+        taken.insert(id);
+        out << id;
+      }
     return out;
   }
   for (const QString& id : pointIds)

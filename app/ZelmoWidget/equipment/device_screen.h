@@ -28,6 +28,7 @@ class ZELMO_KIT_EXPORT PointTileSource : public TileSource {
   bool tappable(int row) override;
   void tap(int row, QPointF pos, QWidget* view) override;
   QString accessibleText(int row) override;
+  void keepInSight(const std::function<bool(int)>& inSight) override { m_rows.keepOnly(inSight); }
   const QStringList& ids() const { return m_ids; }
   // The look of a row, worked out when it is first needed after a change.
   const DeviceTileLook& look(int row);

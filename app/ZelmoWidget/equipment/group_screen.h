@@ -62,6 +62,7 @@ class ZELMO_KIT_EXPORT GroupTileSource : public TileSource {
   bool tappable(int row) override;
   void tap(int row, QPointF pos, QWidget* view) override;
   QString accessibleText(int row) override;
+  void keepInSight(const std::function<bool(int)>& inSight) override { m_rows.keepOnly(inSight); }
   QList<TileButton> buttons(int row, QSizeF face) override;
   const GroupTileLook& look(int row);
   const QStringList& ids() const { return m_ids; }

@@ -338,6 +338,18 @@ void TileListView::mouseReleaseEvent(QMouseEvent* e) {
   tapRow(i.row(), e->position() - QPointF(faceRect(i.row()).topLeft()));
 }
 
+void TileListView::paintEvent(QPaintEvent* e) {
+  QListView::paintEvent(e);
+  // After a scroll, the rows far from the screen (more than a screen above or below it) stop
+  // following their holders: a list scrolled through from top to bottom follows about what is
+  // in sight, not every row it has shown.
+  const QPoint at(horizontalOffset(), verticalOffset());
+  if (at == m_toldAt) return;
+  m_toldAt = at;
+  const QRect near = viewport()->rect().adjusted(0, -viewport()->height(), 0, viewport()->height());
+  m_source->keepInSight([this, near](int row) { return visualRect(m_model->index(row)).intersects(near); });
+}
+
 bool TileListView::viewportEvent(QEvent* e) {
   // No hover or selection highlight: a tile looks the same under the pointer.
   return QListView::viewportEvent(e);

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <functional>
 
 #include "app_export.h"
 
@@ -49,6 +50,9 @@ class ZELMO_KIT_EXPORT TileSource : public QObject {
     Q_UNUSED(face);
     return {};
   }
+  // The view has scrolled: a source that follows what its tiles show stops following the rows
+  // for which `inSight(row)` is false (far from the screen).
+  virtual void keepInSight(const std::function<bool(int)>& inSight) { Q_UNUSED(inSight); }
 
  Q_SIGNALS:
   // The tile of `row` shows something new.
@@ -106,6 +110,7 @@ class ZELMO_KIT_EXPORT TileListView : public QListView {
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   void relayout();
@@ -114,6 +119,8 @@ class ZELMO_KIT_EXPORT TileListView : public QListView {
   TileListModel* m_model;
   bool m_wide = false;
   QPersistentModelIndex m_pressed;
+  // Where the rows in sight were last told to the source.
+  QPoint m_toldAt{-1, -1};
 };
 
 }  // namespace zelmo
