@@ -39,7 +39,9 @@ inline bool loadEnded(const Observable<settings::LoadState>& load) {
 struct SettingsRig : fixtures::SimulatedSession {
   static inline int nextAddress = 2;
 
-  SettingsRig() : SimulatedSession(settingsAddress(nextAddress++)) {}
+  // The demo site, or `content` (a generated site of many points).
+  explicit SettingsRig(std::optional<boost::json::object> content = std::nullopt)
+      : SimulatedSession(settingsAddress(nextAddress++), std::move(content)) {}
 
   // Logs in as `name` and shows a root view of `size`.
   bool start(const QString& name, const QString& password, QSize size = {1280, 720}) {

@@ -22,6 +22,8 @@
 #include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "fixtures/controller_lists.h"
@@ -441,7 +443,7 @@ struct Opened {
   ZelmoPage* list = nullptr;  // the list beside the editor; none for a page that is its own
   QPointer<ZelmoPage> editor;
   std::function<void()> change;
-  QString otherRow;   // another row of the list beside it
+  QString otherRow;   // another row of the list beside it: its name, or "<list>/<key>" in an entry list
   QString addButton;  // the list's "+"
 };
 
@@ -460,14 +462,14 @@ void openEditor(Rig& rig, Editor which, Opened& o, bool above = false) {
       QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
       list->openEditor(QStringLiteral("g1"));
       auto* p = qobject_cast<ModifyGroupSettingsPage*>(rsys().pageController.pages().back().data());
-      o = {list, p, [p] { p->name.set(QStringLiteral("Floor 2")); }, "group:g2", "addGroup"};
+      o = {list, p, [p] { p->name.set(QStringLiteral("Floor 2")); }, "groupRows/g2", "addGroup"};
       break;
     }
     case Editor::Device: {
       auto* list = rig.show(new DeviceSettingsPage, above);
       list->openEditor(QStringLiteral("ac1"));
       auto* p = qobject_cast<ModifyDeviceSettingsPage*>(rsys().pageController.pages().back().data());
-      o = {list, p, [p] { p->tempUpper.set(QStringLiteral("29.0")); }, "point:sw1", {}};
+      o = {list, p, [p] { p->tempUpper.set(QStringLiteral("29.0")); }, "pointList/sw1", {}};
       break;
     }
     case Editor::Account: {
@@ -643,7 +645,10 @@ void TstEditGuards::everyWayOutAsks() {
       QVERIFY(!rig.root->window()->close());
       break;
     case WayOut::OtherRow:
-      click(o.list->findChild<QWidget*>(o.otherRow));
+      if (const qsizetype slash = o.otherRow.indexOf('/'); slash > 0)
+        QVERIFY(tapEntry(o.list, o.otherRow.left(slash), o.otherRow.mid(slash + 1)));
+      else
+        click(o.list->findChild<QWidget*>(o.otherRow));
       break;
     case WayOut::AddButton:
       click(o.list->findChild<QWidget*>(o.addButton));
@@ -699,7 +704,7 @@ void TstEditGuards::editorFlows_data() {
                                << "modify"
                                << "group"
                                << "get_groups"
-                               << "group:g1";
+                               << "groupRows/g1";
   QTest::newRow("group deleted") << Editor::Group << Flow::Delete << "deleteButton"
                                  << "group"
                                  << "delete"
@@ -780,6 +785,16 @@ void TstEditGuards::editorFlows() {
     QVERIFY(!o.editor->hasUnsavedChanges());
   QWidget* where = o.list ? o.list : o.editor.data();
   QWidget* target = nullptr;
+  // A row of an entry list: the list has the keyboard at that row.
+  if (const qsizetype slash = focus.indexOf('/'); slash > 0) {
+    const QString key = focus.mid(slash + 1);
+    QTRY_VERIFY(([&] {
+      auto* rows = where->findChild<EntryList*>(focus.left(slash));
+      return rows && rows->isVisible() && rows->view()->hasFocus() &&
+             rows->view()->currentIndex().row() == rows->rowOf(key);
+    }()));
+    focus = focus.left(slash);
+  }
   QTRY_VERIFY(([&] {
     for (QWidget* w : where->findChildren<QWidget*>())
       if (w->isVisible() && (w->objectName() == focus || (focus.endsWith(':') && w->objectName().startsWith(focus)))) {

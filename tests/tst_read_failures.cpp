@@ -172,7 +172,7 @@ void TstReadFailures::failedReadOffersRetry_data() {
   };
   const Row rows[] = {
       {"groups", "get_groups", "groupList"},
-      {"group settings", "get_groups", "group:grp1"},
+      {"group settings", "get_groups", "groupRows"},
       {"accounts", "get_account_list", "account:User"},
       {"schedules", "get_program", "program_prog1"},
       {"calendars", "get_program", "calendarMenu"},

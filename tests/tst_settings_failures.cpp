@@ -12,6 +12,7 @@
 #include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
@@ -32,7 +33,7 @@ GroupSettingsPage* groupList(SettingsRig& rig) {
   rig.root->setScreen(list);
   const bool shown = waitUntil([list] {
     return list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
-           visibleChild<QWidget>(list, "group:grp1");
+           entryRow(list, "groupRows", "grp1") >= 0;
   });
   return shown ? list : nullptr;
 }
@@ -47,9 +48,8 @@ UserAdminPage* userList(SettingsRig& rig) {
 }
 
 QStringList shownGroups(QWidget* list) {
-  QStringList out;
-  for (QWidget* w : list->findChildren<QWidget*>())
-    if (w->isVisible() && w->objectName().startsWith("group:")) out << w->objectName().mid(6);
+  auto* rows = visibleChild<EntryList>(list, "groupRows");
+  QStringList out = rows ? rows->keys() : QStringList();
   out.sort();
   return out;
 }
@@ -92,7 +92,7 @@ void TstSettingsFailures::groupChangeTimesOut() {
   GroupSettingsPage* list = groupList(rig);
   QVERIFY(list);
   const bj::object groups = rig.section("groups");
-  QVERIFY(clickNamed(list, "group:grp2"));
+  QVERIFY(tapEntry(list, "groupRows", "grp2"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyGroupSettingsPage> alive(editor);
@@ -188,7 +188,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   test::TimingScope shorter;
   if (silent) shorter->replyTimeout = 3000ms;
   if (afterSave) {
-    QVERIFY(clickNamed(list, "group:grp3"));
+    QVERIFY(tapEntry(list, "groupRows", "grp3"));
     auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
     QVERIFY(editor);
     QVERIFY(clickNamed(editor, "saveAction"));
@@ -206,7 +206,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
     QLabel* notice = nullptr;
     QTRY_VERIFY((notice = visibleChild<QLabel>(list, "reReadFailed")) != nullptr);
     QCOMPARE(notice->text(), rsys().getWord("reread_failed"));
-    QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "group:grp1")->mapTo(list, QPoint()).y());
+    QVERIFY(notice->mapTo(list, QPoint()).y() < visibleChild<QWidget>(list, "groupRows")->mapTo(list, QPoint()).y());
   }
   // ... and neither the connection's groups nor the page's list went empty.
   QCOMPARE(rig.conn->model().groupIdList(), ids);

@@ -3,7 +3,9 @@
 // and a re-read shows it; each refusal leaves the site, the held lists and the user's edit
 // as they were and shows the page's word (addresses 127.B.17.N).
 #include "support/test_main.h"
+#include <QAccessible>
 #include <QLabel>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -79,6 +82,11 @@ class TstSettingsPages : public QObject {
   void groupNames();
   void groupListFollowsSite();
   void namesCountedInCharacters();
+
+  // lists of every point and group
+  void siteListsDrawOnlyTheirRows_data();
+  void siteListsDrawOnlyTheirRows();
+  void editorListsShowTheChosen();
 
   // accounts
   void userAccountAddedWithoutUserReg();
@@ -203,7 +211,7 @@ void TstSettingsPages::pointRenamedShowsInList() {
   auto* list = new DeviceSettingsPage;
   rig.root->setScreen(list);
   settle();
-  QVERIFY(clickNamed(list, "point:sw2"));
+  QVERIFY(tapEntry(list, "pointList", "sw2"));
   auto* editor = waitForChild<ModifyDeviceSettingsPage>(rig.root.get());
   QVERIFY(editor);
   QCOMPARE(editor->pointId, QString("sw2"));
@@ -218,10 +226,9 @@ void TstSettingsPages::pointRenamedShowsInList() {
   QCOMPARE(json::getBool(stored, "notify"), std::optional<bool>(true));
   QVERIFY(answerDialog(rig.root.get()));
   // The list shows the new name without being opened again.
-  QTRY_VERIFY(visibleChild<ZelmoTextButton>(list, "point:sw2") &&
-              visibleChild<ZelmoTextButton>(list, "point:sw2")->labelKey() == QString("Lobby screen"));
+  QTRY_COMPARE(entryLabel(list, "pointList", "sw2"), QString("Lobby screen"));
   // Two taps: the second editor takes the place of the first.
-  QVERIFY(clickNamed(list, "point:sw1"));
+  QVERIFY(tapEntry(list, "pointList", "sw1"));
   settle();
   QCOMPARE(int(rsys().pageController.pages().size()), 1);
 }
@@ -499,7 +506,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
-  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
+  QTRY_VERIFY(entryRow(list, "groupRows", "grp1") >= 0);
   QVERIFY(clickNamed(list, "addGroup"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
@@ -534,17 +541,17 @@ void TstSettingsPages::groupAddedAndDeleted() {
   // The list reads the groups again and shows the new one.
   QTRY_VERIFY(rig.conn->model().groupIdList().size() == 7);
   const QString newId = rig.conn->model().groupIdList().last();
-  QTRY_VERIFY(visibleChild<QWidget>(list, "group:" + newId));
+  QTRY_VERIFY(entryRow(list, "groupRows", newId) >= 0);
 
   // Delete it: asked first, then gone from the site and the list.
-  QVERIFY(clickNamed(list, "group:" + newId));
+  QVERIFY(tapEntry(list, "groupRows", newId));
   editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QTRY_VERIFY(editor && editor->isEdit());
   QVERIFY(clickNamed(editor, "deleteButton"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(!rig.section("groups").contains(json::toStd(newId)));
-  QTRY_VERIFY(!visibleChild<QWidget>(list, "group:" + newId));
+  QTRY_VERIFY(entryRow(list, "groupRows", newId) < 0);
   QCOMPARE(int(rsys().pageController.pages().size()), 0);
 }
 
@@ -560,8 +567,8 @@ void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
-  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp1"));
-  QVERIFY(clickNamed(list, "group:grp1"));
+  QTRY_VERIFY(entryRow(list, "groupRows", "grp1") >= 0);
+  QVERIFY(tapEntry(list, "groupRows", "grp1"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   // Keeping its own name passes the duplicate check; another group's name does not.
@@ -605,8 +612,8 @@ void TstSettingsPages::groupSaveRefused() {
   auto* list = new GroupSettingsPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
-  QTRY_VERIFY(visibleChild<QWidget>(list, "group:grp2"));
-  QVERIFY(clickNamed(list, "group:grp2"));
+  QTRY_VERIFY(entryRow(list, "groupRows", "grp2") >= 0);
+  QVERIFY(tapEntry(list, "groupRows", "grp2"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   const bj::object before = rig.section("groups");
@@ -684,6 +691,173 @@ void TstSettingsPages::namesCountedInCharacters() {
   QVERIFY(!ApiImpl::isValidName(QString()));
 }
 
+// ---- lists of every point and group -------------------------------------------------------
+
+// The device and group settings of a site of 2,000 points (200 groups): one row a point or
+// group in the controller's order, each with its name, drawn by one list (no widget a row);
+// screen readers hear each row as a button named by its name that opens the editor; the
+// keyboard walks the rows with the arrows, the side menu following the current row, and
+// Enter opens its editor.
+void TstSettingsPages::siteListsDrawOnlyTheirRows_data() {
+  QTest::addColumn<bool>("groups");
+  QTest::addColumn<QSize>("window");
+  QTest::newRow("device settings, wide") << false << QSize(1280, 720);
+  QTest::newRow("device settings, narrow") << false << QSize(600, 720);
+  QTest::newRow("group settings, wide") << true << QSize(1280, 720);
+  QTest::newRow("group settings, narrow") << true << QSize(600, 720);
+}
+
+void TstSettingsPages::siteListsDrawOnlyTheirRows() {
+  QFETCH(bool, groups);
+  QFETCH(QSize, window);
+  SettingsRig rig(sim::SiteModel::generated(2000));
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, window));
+  const QStringList ids = groups ? rig.conn->model().groupIdList() : rig.conn->model().pointIdList();
+  QCOMPARE(ids.size(), groups ? 200 : 2000);
+  const auto nameOf = [&](const QString& id) {
+    return groups ? json::stringOr(rig.conn->model().groupData(id), "name")
+                  : json::stringOr(*rig.conn->model().pointData(id), "name");
+  };
+  ZelmoPageWithSideMenu* page = nullptr;
+  if (groups) {
+    auto* list = new GroupSettingsPage;
+    rig.root->setScreen(list);
+    QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+    page = list;
+  } else {
+    page = new DeviceSettingsPage;
+    rig.root->setScreen(page);
+  }
+  const QString listName = groups ? "groupRows" : "pointList";
+  EntryList* rows = nullptr;
+  QTRY_VERIFY((rows = visibleChild<EntryList>(page, listName)) != nullptr);
+  settle();
+  QCOMPARE(rows->keys(), ids);
+  QVERIFY2(page->findChildren<QWidget*>().size() < 200,
+           qPrintable(QString::number(page->findChildren<QWidget*>().size())));
+  for (const QString& id : {ids.first(), ids.at(ids.size() / 2), ids.last()})
+    QCOMPARE(entryLabel(page, listName, id), rsys().getWord(nameOf(id)));
+
+  // Screen readers: a list of buttons, each named by its point or group.
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(rows->view());
+  QVERIFY(a);
+  QCOMPARE(a->role(), QAccessible::List);
+  QCOMPARE(a->childCount(), int(ids.size()));
+  QAccessibleInterface* last = a->child(int(ids.size()) - 1);
+  QVERIFY(last);
+  QCOMPARE(last->role(), QAccessible::PushButton);
+  QCOMPARE(last->text(QAccessible::Name), rsys().getWord(nameOf(ids.last())));
+  QVERIFY(last->state().offscreen);
+  QVERIFY(!a->child(0)->state().offscreen);
+  QVERIFY(last->actionInterface() &&
+          last->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+  // The keyboard: Tab reaches the list, the arrows walk it, the menu scrolls along.
+  QVERIFY(tabTo(rig.root.get(), [rows](QWidget* w) { return w == rows->view(); }));
+  auto* scroll = page->findChild<QScrollArea*>("sideMenuScroll");
+  QVERIFY(scroll);
+  for (int i = 0; i < 40; ++i) QTest::keyClick(rows->view(), Qt::Key_Down);
+  settle();
+  const int current = rows->view()->currentIndex().row();
+  QVERIFY2(current >= 39, qPrintable(QString::number(current)));
+  const QRect shown(rows->view()->viewport()->mapTo(scroll->viewport(), rows->view()->rowRect(current).topLeft()),
+                    rows->view()->rowRect(current).size());
+  QVERIFY2(scroll->viewport()->rect().contains(shown),
+           qPrintable(QString("row at %1 of %2").arg(shown.y()).arg(scroll->viewport()->height())));
+  QVERIFY(!a->child(current)->state().offscreen);
+  // Page Down moves a screenful of the menu, not to the list's end.
+  QTest::keyClick(rows->view(), Qt::Key_PageDown);
+  settle();
+  const int paged = rows->view()->currentIndex().row();
+  const int screenful = scroll->viewport()->height() / rows->view()->rowHeight();
+  QVERIFY2(paged > current && paged <= current + screenful, qPrintable(QString("%1 to %2").arg(current).arg(paged)));
+  QTest::keyClick(rows->view(), Qt::Key_PageUp);
+  settle();
+  QCOMPARE(rows->view()->currentIndex().row(), current);
+  QTest::keyClick(rows->view(), Qt::Key_Return);
+  settle();
+  if (groups) {
+    auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
+    QVERIFY(editor && editor->isEdit());
+    QCOMPARE(editor->name.value(), nameOf(ids.at(current)));
+  } else {
+    auto* editor = waitForChild<ModifyDeviceSettingsPage>(rig.root.get());
+    QVERIFY(editor);
+    QCOMPARE(editor->pointId, ids.at(current));
+  }
+  // A screen reader's press opens another row's editor in its place.
+  rows = visibleChild<EntryList>(page, listName);
+  if (!rows) return;  // narrow: the editor stands in place of the list
+  a = QAccessible::queryAccessibleInterface(rows->view());
+  a->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  settle();
+  const auto top = [] { return rsys().pageController.pages().back().data(); };
+  if (groups) {
+    QTRY_VERIFY(qobject_cast<ModifyGroupSettingsPage*>(top()) &&
+                qobject_cast<ModifyGroupSettingsPage*>(top())->name.value() == nameOf(ids.at(3)));
+  } else {
+    QTRY_VERIFY(qobject_cast<ModifyDeviceSettingsPage*>(top()) &&
+                qobject_cast<ModifyDeviceSettingsPage*>(top())->pointId == ids.at(3));
+  }
+  QCOMPARE(int(rsys().pageController.pages().size()), 1);
+}
+
+// The group editor's members and the account editor's permitted points: one list each, a row
+// a chosen point named by its name, following the choice; rows that only show take no Tab.
+void TstSettingsPages::editorListsShowTheChosen() {
+  SettingsRig rig;
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  const auto nameOf = [&](const QString& id) {
+    return rsys().getWord(json::stringOr(*rig.conn->model().pointData(id), "name"));
+  };
+  auto* list = new GroupSettingsPage;
+  rig.root->setScreen(list);
+  QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
+  list->openEditor("grp1");
+  auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
+  QVERIFY(editor);
+  EntryList* members = nullptr;
+  QTRY_VERIFY((members = visibleChild<EntryList>(editor, "memberRows")) != nullptr);
+  QCOMPARE(members->keys(), QStringList({"ac1", "ac4", "ac5", "ac8"}));
+  QCOMPARE(entryLabel(editor, "memberRows", "ac4"), nameOf("ac4"));
+  QCOMPARE(members->view()->focusPolicy(), Qt::NoFocus);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(members->view());
+  QVERIFY(a && a->childCount() == 4);
+  QCOMPARE(a->child(1)->role(), QAccessible::ListItem);
+  QCOMPARE(a->child(1)->text(QAccessible::Name), nameOf("ac4"));
+  // A member more, and none at all.
+  SelectionMap chosen = editor->selection.value();
+  chosen.insert("sw1", true);
+  editor->selection.set(chosen);
+  settle();
+  QTRY_VERIFY(members->keys().contains("sw1"));
+  QCOMPARE(members->keys().size(), 5);
+  for (auto it = chosen.begin(); it != chosen.end(); ++it) it.value() = false;
+  editor->selection.set(chosen);
+  settle();
+  QTRY_VERIFY(visibleChild<QWidget>(editor, "noDevice"));
+  QVERIFY(!visibleChild<EntryList>(editor, "memberRows"));
+
+  rsys().clearPages();
+  auto* users = new UserAdminPage;
+  rig.root->setScreen(users);
+  QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
+  users->openEditor(nullptr);
+  auto* account = waitForChild<ModifyUserPage>(rig.root.get());
+  QVERIFY(account);
+  account->accountClass.set("user");
+  account->permittedShown.set(bj::object{{"sw1", true}, {"ac1", true}, {"ac2", false}, {"ghost", true}});
+  settle();
+  EntryList* permitted = nullptr;
+  QTRY_VERIFY((permitted = visibleChild<EntryList>(account, "permittedRows")) != nullptr);
+  // A point the controller does not list gets no row, as one not permitted.
+  QCOMPARE(permitted->keys(), QStringList({"sw1", "ac1"}));
+  QCOMPARE(entryLabel(account, "permittedRows", "ac1"), nameOf("ac1"));
+  a = QAccessible::queryAccessibleInterface(permitted->view());
+  QVERIFY(a && a->childCount() == 2);
+  QCOMPARE(a->child(0)->text(QAccessible::Name), nameOf("sw1"));
+}
+
 // ---- accounts ---------------------------------------------------------------------------
 
 // An account's name is the controller's text and its class the application's word: the row
@@ -733,7 +907,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);
   tapRow(sheet, int(rig.conn->model().pointIdList().indexOf("sw1")));
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
-  QTRY_VERIFY(visibleChild<QWidget>(editor, "permitted:sw1"));
+  QTRY_VERIFY(entryRow(editor, "permittedRows", "sw1") >= 0);
   QVERIFY(clickNamed(editor, "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));

@@ -484,8 +484,7 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
   QCOMPARE(rig.top<ModifyDeviceSettingsPage>(), first.data());
   QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
   if (applied) {
-    QTRY_VERIFY(visibleChild<QWidget>(list, "point:ac1"));
-    QTRY_COMPARE(visibleChild<ZelmoTextButton>(list, "point:ac1")->labelKey(), QString("Lobby"));
+    QTRY_COMPARE(entryLabel(list, "pointList", "ac1"), QString("Lobby"));
   }
   QCOMPARE(visibleChild<ZelmoTextInput>(editor, "nameInput")->editor()->text(), QString("Lobby"));
   QCOMPARE(json::stringOr(*rig.conn->model().pointData("ac1"), "name"), applied ? QString("Lobby") : QString("Hall"));

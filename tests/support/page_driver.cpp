@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ZelmoPage/global_access.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 
@@ -52,6 +53,33 @@ void tapRow(KitListView* view, int row) {
   QCoreApplication::processEvents();
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(row).center());
   settle();
+}
+
+namespace {
+EntryList* shownEntryList(QWidget* in, const QString& name) {
+  for (EntryList* l : in->findChildren<EntryList*>(name))
+    if (l->isVisible()) return l;
+  return nullptr;
+}
+}  // namespace
+
+int entryRow(QWidget* in, const QString& list, const QString& key) {
+  EntryList* l = shownEntryList(in, list);
+  return l ? l->rowOf(key) : -1;
+}
+
+bool tapEntry(QWidget* in, const QString& list, const QString& key) {
+  EntryList* l = shownEntryList(in, list);
+  const int row = l ? l->rowOf(key) : -1;
+  if (row < 0) return false;
+  tapRow(l, row);
+  return true;
+}
+
+QString entryLabel(QWidget* in, const QString& list, const QString& key) {
+  EntryList* l = shownEntryList(in, list);
+  const int row = l ? l->rowOf(key) : -1;
+  return row < 0 ? QString() : l->row(row).label;
 }
 
 QAbstractButton* namedButton(QWidget* in, const QString& name) {

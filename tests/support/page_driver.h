@@ -42,6 +42,16 @@ void tapRow(List* list, int row) {
   tapRow(list->view(), row);
 }
 
+// The row of `key` in the shown entry list (`EntryList`) named `list` under `in`; -1 when no
+// such list shows or it lists no such key.
+int entryRow(QWidget* in, const QString& list, const QString& key);
+
+// Taps the row of `key` in that list as a finger does (`tapRow`); false when it is not listed.
+bool tapEntry(QWidget* in, const QString& list, const QString& key);
+
+// What the row of `key` in that list shows as its label; empty when it is not listed.
+QString entryLabel(QWidget* in, const QString& list, const QString& key);
+
 // The visible, enabled button named `name` under `in` (the last one made, if several); null
 // when there is none. `click(namedButton(in, name))` clicks it and settles.
 QAbstractButton* namedButton(QWidget* in, const QString& name);

@@ -64,13 +64,17 @@ QString refusalOf(const bj::object& o, bool errorKey) {
 bool isAdmin(const QString& accountClass) { return accountClass == QLatin1String("Admin"); }
 
 // A reply's payload or data read as an object: refused "bad_reply" when it is none, refused
-// with the controller's word when it refuses, else answered with it.
-Outcome<bj::object> objectOf(const bj::value* v, bool errorKey) {
-  const auto* o = v ? v->if_object() : nullptr;
+// with the controller's word when it refuses, else answered with it, moved out of the reply
+// (a point list of a large site is megabytes: a copy was a long pause of the window).
+Outcome<bj::object> objectOf(bj::value* v, bool errorKey) {
+  auto* o = v ? v->if_object() : nullptr;
   if (!o) return Outcome<bj::object>::refused(QString::fromLatin1(refused_why::kBadReply));
   if (auto refusal = refusalOf(*o, errorKey); !refusal.isEmpty()) return Outcome<bj::object>::refused(refusal);
-  return Outcome<bj::object>::answered(*o);
+  return Outcome<bj::object>::answered(std::move(*o));
 }
+
+// Element `i` of a reply the caller owns, none when it is short.
+bj::value* elementOf(bj::array& reply, std::size_t i) { return i < reply.size() ? &reply[i] : nullptr; }
 
 // An answered command brings nothing to read.
 Done done(bj::object) { return {}; }
@@ -83,7 +87,7 @@ QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return R(reply);
   if (wordOf(*reply) != word) co_return R::refused(QString::fromLatin1(refused_why::kBadReply));
-  co_return objectOf(json::at(*reply, 1), false);
+  co_return objectOf(elementOf(*reply, 1), false);
 }
 
 QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
@@ -91,7 +95,7 @@ QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return Sent(reply);
   if (wordOf(*reply) != word) co_return Sent::refused(QString::fromLatin1(refused_why::kBadReply));
-  co_return objectOf(json::at(*reply, 1), true).then(done);
+  co_return objectOf(elementOf(*reply, 1), true).then(done);
 }
 
 QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool classCheck) {

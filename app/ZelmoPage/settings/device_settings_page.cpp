@@ -5,7 +5,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/settings/modify_device_settings_page.h"
-#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/settings/settings_parts.h"
@@ -25,33 +25,29 @@ void DeviceSettingsPage::openEditor(const QString& pointId) {
 }
 
 QList<QWidget*> DeviceSettingsPage::contentPages() {
-  // Names and icons are read again whenever an editor has saved (the refresh holder).
+  // One row a point, read from the point's information when it is drawn: a name or icon
+  // an editor saved shows at the next repaint, which each write of the refresh holder asks.
   auto* entries = new KeyedRegion([this](KeyedRegion& r) {
     r.watch(refreshProvider);
-    ZelmoController* c = rsys().current();
-    if (!c || pointIds.isEmpty()) return;
-    QStringList keys;
-    for (const QString& id : pointIds) {
-      const auto info = c->model().pointData(id);
-      keys << id + QChar(0x1f) + json::stringOr(*info, "name") + QChar(0x1f) + json::stringOr(*info, "icon");
-    }
-    r.child(keys.join(QChar(0x1e)), [this, c] {
-      QList<QWidget*> buttons;
-      for (const QString& id : pointIds) {
-        const auto info = c->model().pointData(id);
-        auto* icon = ZelmoIcons::icon(settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")),
-                                      {.width = 20, .height = 20});
-        auto* b = new ZelmoTextButton(
-            json::stringOr(*info, "name"),
-            {.leading = icon, .padding = {10, 10, 10, 10}, .chevron = true, .onTap = [this, id] { openEditor(id); }});
-        b->setObjectName(QStringLiteral("point:") + id);
-        buttons << b;
-      }
+    if (!rsys().current() || pointIds.isEmpty()) return;
+    auto* frame = r.child(QStringLiteral("points"), [this] {
+      auto* list =
+          new EntryList(pointIds,
+                        [](const QString& id) -> EntryRow {
+                          ZelmoController* c = rsys().current();
+                          if (!c) return {};
+                          const auto info = c->model().pointData(id);
+                          return {rsys().getWord(json::stringOr(*info, "name")),
+                                  settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon"))};
+                        },
+                        {.onTap = [this](const QString& id) { openEditor(id); }, .iconWidth = 20, .iconHeight = 20});
+      list->setObjectName(QStringLiteral("pointList"));
       auto* frame = new Frame(
-          buttons, {.margin = {10, 5, 10, 5}, .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+          {list}, {.margin = {10, 5, 10, 5}, .width = isWide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
       frame->setObjectName(QStringLiteral("pointEntries"));
       return frame;
     });
+    if (auto* list = frame->findChild<EntryList*>()) list->refresh();
   });
   entries->setItemAlignment(Qt::AlignHCenter);
   return {entries};

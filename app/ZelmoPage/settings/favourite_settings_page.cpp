@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/account_commands.h"
@@ -48,7 +49,8 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : UnnamedEditorPag
     idLists = {c->model().pointIdList(), c->model().groupIdList(), c->model().sceneIdList()};
   }
   for (int k = 0; k < 3; ++k) {
-    const QStringList fav = favouritesOf(c, k);
+    const QStringList favourites = favouritesOf(c, k);
+    const QSet<QString> fav(favourites.cbegin(), favourites.cend());
     for (const QString& id : idLists[k])
       if (fav.contains(id)) selection[k].insert(id, true);
     // Each list writes the whole map of its items at every tick.
@@ -72,7 +74,9 @@ bj::object FavouriteSettingsPage::items(Kind kind) const {
   ZelmoController* c = rsys().current();
   bj::object out;
   if (!c) return out;
-  const QStringList points = idLists[Devices];
+  // (a set: a site's groups times their members against every point was seconds)
+  const QSet<QString> points =
+      kind == Groups ? QSet<QString>(idLists[Devices].cbegin(), idLists[Devices].cend()) : QSet<QString>();
   for (const QString& id : idLists[kind]) {
     QString name;
     QString icon;

@@ -10,6 +10,8 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -73,8 +75,9 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   if (ok) {
     m_readOnce = true;
     groupIds = c->model().groupIdList();
+    // (the map is made when an editor opens: ten thousand copies were a long pause here)
     groups = bj::object{};
-    for (const QString& id : groupIds) groups[json::toStd(id)] = c->model().groupData(id);
+    m_groupsTaken = false;
   }
   groupLoad.set(LoadState::Done);
   refresh(refreshProvider);
@@ -94,15 +97,28 @@ void GroupSettingsPage::rereadAndFocus(std::optional<QString> id) {
 }
 
 QWidget* GroupSettingsPage::listFocus(const std::optional<QString>& id) const {
-  if (id)
-    if (auto* row = findChild<QWidget*>(QStringLiteral("group:") + *id)) return row;
-  if (auto* rows = findChild<QWidget*>(QStringLiteral("groupEntries"))) return rows;
+  if (auto* rows = findChild<EntryList*>(QStringLiteral("groupRows"))) {
+    const int row = id ? rows->rowOf(*id) : -1;
+    // The list takes the keyboard at the group's row, or where it was.
+    rows->view()->setCurrentIndex(
+        rows->view()->model()->index(row >= 0 ? row : qMax(0, rows->view()->currentIndex().row()), 0));
+    return rows->view();
+  }
   return findChild<QWidget*>(QStringLiteral("groupList"));
+}
+
+const bj::object& GroupSettingsPage::heldGroups() {
+  ZelmoController* c = rsys().current();
+  if (!m_groupsTaken && c) {
+    for (const QString& id : groupIds) groups[json::toStd(id)] = c->model().groupData(id);
+    m_groupsTaken = true;
+  }
+  return groups;
 }
 
 void GroupSettingsPage::openEditor(const QString& groupId) {
   rsys().popPage();
-  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), groups, listRefresh,
+  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), heldGroups(), listRefresh,
                                               groupId.isEmpty() ? std::nullopt : std::optional<QString>(groupId)));
 }
 
@@ -114,31 +130,26 @@ QList<QWidget*> GroupSettingsPage::contentPages() {
         r.watch(refreshProvider);
         if (r.watch(reReadFailed)) r.child(QStringLiteral("reReadFailed"), reReadFailedNotice);
         if (groupIds.isEmpty()) return;
-        QStringList keys;
-        for (const QString& id : groupIds) {
-          const bj::object* g = json::getObject(groups, json::toStd(id));
-          keys << id + QChar(0x1f) + (g ? json::writeQ(*g) : QString());
-        }
-        r.child(keys.join(QChar(0x1e)), [this, wide] {
-          QList<QWidget*> buttons;
-          for (const QString& id : groupIds) {
-            const bj::object* g = json::getObject(groups, json::toStd(id));
-            const bj::object none;
-            const bj::object& rec = g ? *g : none;
-            auto* icon = ZelmoIcons::icon(settings::assetOf(ZelmoIcons::groupIconMap(), json::stringOr(rec, "icon")),
-                                          {.width = 20});
-            auto* b = new ZelmoTextButton(json::stringOr(rec, "name"), {.leading = icon,
-                                                                        .padding = {10, 10, 10, 10},
-                                                                        .chevron = true,
-                                                                        .onTap = [this, id] { openEditor(id); }});
-            b->setObjectName(QStringLiteral("group:") + id);
-            buttons << b;
-          }
+        // One row a group, read from the connection when it is drawn.
+        auto* frame = r.child(QStringLiteral("groups"), [this, wide] {
+          auto* rows =
+              new EntryList(groupIds,
+                            [](const QString& id) -> EntryRow {
+                              ZelmoController* c = rsys().current();
+                              if (!c) return {QString(), settings::kQuestionIcon};
+                              const bj::object g = c->model().groupData(id);
+                              return {rsys().getWord(json::stringOr(g, "name")),
+                                      settings::assetOf(ZelmoIcons::groupIconMap(), json::stringOr(g, "icon"))};
+                            },
+                            {.onTap = [this](const QString& id) { openEditor(id); }, .iconWidth = 20});
+          rows->setObjectName(QStringLiteral("groupRows"));
           auto* frame = new Frame(
-              buttons, {.margin = {10, 5, 10, 5}, .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
+              {rows}, {.margin = {10, 5, 10, 5}, .width = wide ? std::optional<int>(kMenuWidth - 20) : std::nullopt});
           frame->setObjectName(QStringLiteral("groupEntries"));
           return frame;
         });
+        // A read again: other groups come and go, the same ones are drawn again.
+        if (auto* rows = frame->findChild<EntryList*>()) rows->setKeys(groupIds);
       },
       true, [this] { launch(loadGroups()); });
   list->setObjectName(QStringLiteral("groupList"));

@@ -24,6 +24,7 @@ class ZELMO_EXPORT GroupSettingsPage : public ZelmoPageWithSideMenu {
   // earlier read, and the list says that they could not be read again.
   Observable<bool> reReadFailed{false};
   QStringList groupIds;
+  // Group id -> record of the groups listed, taken from the connection when an editor opens.
   boost::json::object groups;
 
   // Opens the editor of a group, or of a new group with an empty id.
@@ -40,6 +41,8 @@ class ZELMO_EXPORT GroupSettingsPage : public ZelmoPageWithSideMenu {
   QCoro::Task<void> loadPointList();
   QCoro::Task<void> loadGroups();
   QWidget* listFocus(const std::optional<QString>& id) const;
+  const boost::json::object& heldGroups();
+  bool m_groupsTaken = false;
   int m_loads = 0;
   bool m_readOnce = false;
   // Set by `rereadAndFocus`: the next read moves the keyboard.

@@ -12,6 +12,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -93,12 +94,15 @@ QString ModifyGroupSettingsPage::usageOf(const QString& id) const {
   return rec ? json::stringOr(*rec, "usage") : QString();
 }
 
-QStringList ModifyGroupSettingsPage::members() const {
+QStringList ModifyGroupSettingsPage::listedMembers() const {
   QStringList out;
+  const SelectionMap& sel = selection.value();
   for (const auto& [pid, rec] : m_pointList)
-    if (selection.value().value(json::toQ(pid), false)) out << json::toQ(pid);
-  return out + m_unknownMembers;
+    if (sel.value(json::toQ(pid), false)) out << json::toQ(pid);
+  return out;
 }
+
+QStringList ModifyGroupSettingsPage::members() const { return listedMembers() + m_unknownMembers; }
 
 bj::object ModifyGroupSettingsPage::tempTargetOptions() const {
   bj::object out{{"none", bj::object{{"label", "none"}}}};
@@ -178,30 +182,31 @@ QWidget* ModifyGroupSettingsPage::build() {
         head->setFixedWidth(400);
 
         auto* memberList = region([this](KeyedRegion& r) {
-          const SelectionMap& sel = r.watch(selection);
-          bool any = false;
-          for (const auto& [pid, rec] : m_pointList) {
-            const QString id = json::toQ(pid);
-            if (!sel.value(id, false)) continue;
-            any = true;
-            const bj::object* p = rec.if_object();
-            r.child(QStringLiteral("m:") + id, [p, id] {
-              const QString asset =
-                  settings::assetOf(ZelmoIcons::groupIconMap(), p ? json::stringOr(*p, "icon") : QString());
-              auto* item = new ListItem(p ? json::stringOr(*p, "name") : id,
-                                        {.icon = ZelmoIcons::icon(asset, {.width = 24}), .isKeyword = true});
-              item->setObjectName(QStringLiteral("member:") + id);
-              item->setFixedWidth(400);
-              return item;
-            });
-          }
-          if (!any)
+          r.watch(selection);
+          const QStringList shown = listedMembers();
+          if (shown.isEmpty()) {
             r.child(QStringLiteral("none"), [] {
               auto* item = new ListItem(QStringLiteral("no_device"));
               item->setObjectName(QStringLiteral("noDevice"));
               item->setFixedWidth(400);
               return item;
             });
+            return;
+          }
+          // One row a member, read from the point list when it is drawn.
+          r.child(QStringLiteral("members"), [this, shown] {
+             auto* rows = new EntryList(
+                 shown,
+                 [this](const QString& id) -> EntryRow {
+                   const bj::object* p = json::getObject(m_pointList, json::toStd(id));
+                   return {p ? rsys().getWord(json::stringOr(*p, "name")) : id,
+                           settings::assetOf(ZelmoIcons::groupIconMap(), p ? json::stringOr(*p, "icon") : QString())};
+                 },
+                 {.iconWidth = 24, .padding = {5, 5, 5, 5}});
+             rows->setObjectName(QStringLiteral("memberRows"));
+             rows->setFixedWidth(400);
+             return rows;
+           })->setKeys(shown);
         });
         memberList->setItemAlignment(Qt::AlignHCenter);
 

@@ -33,6 +33,8 @@ class ZELMO_EXPORT ModifyGroupSettingsPage : public EditorPage {
   // The selected points in point-list order, then the stored members the point list does
   // not hold (kept as they were).
   QStringList members() const;
+  // The selected points in point-list order: the rows of the member list.
+  QStringList listedMembers() const;
   // "none" -> {"label": "none"}, then the points that may be the target.
   boost::json::object tempTargetOptions() const;
   boost::json::object valueTargetOptions() const;

@@ -15,6 +15,7 @@
 #include "ZelmoLib/settings/reg_exp_check.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -54,6 +55,14 @@ QWidget* headingRow(const char* key, const QString& buttonName, std::function<vo
   row->addWidget(add);
   w->setFixedWidth(kColumn);
   return w;
+}
+
+// The name of a site of the manager's site list, none for a site it does not list.
+std::optional<QString> permittedSiteName(const bj::object& sites, std::string_view key) {
+  const bj::object* site = json::getObject(sites, key);
+  const bj::object* attr = site ? json::getObject(*site, "attr") : nullptr;
+  if (!attr) return std::nullopt;
+  return json::stringOr(*attr, "name");
 }
 
 QString capitalised(const QString& s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
@@ -318,31 +327,34 @@ QWidget* ModifyUserPage::build() {
                                 [this] { openPermittedSheet(); });
             });
             ZelmoController* c = rsys().current();
-            const bj::object sites = m_msm && c ? c->model().getSiteList() : bj::object{};
+            if (!c) return;
+            auto sites = std::make_shared<const bj::object>(m_msm ? c->model().getSiteList() : bj::object{});
+            QStringList keys;
             for (const auto& [k, v] : shown) {
-              if (!v.is_bool() || !v.get_bool() || !c) continue;
+              if (!v.is_bool() || !v.get_bool()) continue;
               const QString key = json::toQ(k);
-              QString label;
-              QString asset;
-              if (m_msm) {
-                const bj::object* site = json::getObject(sites, k);
-                const bj::object* attr = site ? json::getObject(*site, "attr") : nullptr;
-                if (!attr) continue;
-                label = json::stringOr(*attr, "name");
-              } else {
-                const auto info = c->model().pointData(key);
-                const auto n = json::getString(*info, "name");
-                if (!n) continue;
-                label = *n;
-                asset = settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon"));
-              }
-              r.child(QStringLiteral("p:") + key, [label, asset, key] {
-                auto* item =
-                    new ListItem(label, {.icon = asset.isEmpty() ? nullptr : ZelmoIcons::icon(asset, {.width = 30})});
-                item->setObjectName(QStringLiteral("permitted:") + key);
-                return new Frame({item}, {.margin = {0, 4, 0, 0}, .padding = {6, 2, 6, 2}, .width = kColumn});
-              });
+              if (m_msm ? permittedSiteName(*sites, k).has_value()
+                        : json::getString(*c->model().pointData(key), "name").has_value())
+                keys << key;
             }
+            if (keys.isEmpty()) return;
+            // One card a permitted point (or site), read when it is drawn.
+            r.child(QStringLiteral("permitted"), [this, keys, sites] {
+               auto* rows = new EntryList(
+                   keys,
+                   [this, sites](const QString& key) -> EntryRow {
+                     if (m_msm) return {rsys().getWord(permittedSiteName(*sites, json::toStd(key)).value_or(key)), {}};
+                     ZelmoController* c = rsys().current();
+                     if (!c) return {key, {}};
+                     const auto info = c->model().pointData(key);
+                     return {rsys().getWord(json::stringOr(*info, "name")),
+                             settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon"))};
+                   },
+                   {.iconWidth = 30, .padding = {11, 7, 11, 7}, .cards = true});
+               rows->setObjectName(QStringLiteral("permittedRows"));
+               rows->setFixedWidth(kColumn);
+               return rows;
+             })->setKeys(keys);
           }
         });
         sections->setItemAlignment(Qt::AlignHCenter);

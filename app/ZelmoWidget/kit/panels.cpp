@@ -55,6 +55,15 @@ QColor Frame::darkShadeOf(const QColor& c) {
 namespace {
 
 // Paints the shades of the frames in a widget after the widget's own drawing.
+// Where `area` is painted, a face casts the shade that its part reaching past the area by
+// twice the shade's reach and its corner casts: only that part's shade is worked out, not
+// the shade of a face of hundreds of thousands of pixels (a panel holding a list of every
+// point of a site).
+QRectF shadedPart(const QRectF& face, const QRect& area, double reach) {
+  const double past = 2 * reach + 8;
+  return face.intersected(QRectF(area).adjusted(-past, -past, past, past));
+}
+
 class ShadeHost : public QObject {
  public:
   static ShadeHost* of(QWidget* parent) {
@@ -85,7 +94,7 @@ class ShadeHost : public QObject {
     m_painting = false;
     QPainter p(widget);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [f, face] : faces) f->paintShades(p, face);
+    for (const auto& [f, face] : faces) f->paintShades(p, shadedPart(face, area, ShadowCache::reach(f->shades())));
     return true;
   }
 

@@ -1,0 +1,217 @@
+// The settings lists of every point and every group of a large site, as the administrator
+// meets them in the application, against the simulator's generated sites (one group per ten
+// points) served from a thread of their own over real websockets on loopback:
+//   - the device settings list at 20,000 points: the longest pause of the event loop from the
+//     page's making to its first painted rows (goal: 100 ms), and the longest mouse-wheel
+//     notch over the list, at ten places from its top to its end, each painted as the
+//     window paints a scroll (goal: 16 ms);
+//   - the group settings list at 10,000 groups (the 100,000-point site): the same, its
+//     opening taking the reads of the groups and of the point list that the page makes.
+// Times are wall-clock times of the UI thread, measured while the simulator thread shares the
+// one CPU.
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <optional>
+
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoPage/global_access.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+#include "frame_support.h"
+#include "ratio_reporter.h"
+#include "site_harness.h"
+#include "support/loopback.h"
+#include "support/page_driver.h"
+#include "support/test_support.h"
+
+using namespace zelmo;
+using zelmo::bench::PauseProbe;
+using zelmo::bench::ThreadedSite;
+
+namespace {
+// 127.B.41.n: this benchmark's block.
+QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(41, n); }
+
+std::optional<double> g_devicesOpen, g_devicesScroll, g_groupsOpen, g_groupsScroll;
+std::optional<double> g_devicesOpenTime, g_groupsOpenTime;
+
+struct Measured {
+  double longestPause = 0;  // while the page opened
+  double openTime = 0;      // to its first painted rows
+  double longestNotch = 0;  // of the wheel notches
+};
+
+// One notch of the mouse wheel down at `at` of `w`, taken by the first widget from `w` up that
+// takes it, as the application passes on a wheel from the window system (a wheel sent by the
+// program stays with its receiver).
+void wheelNotch(QWidget* w, QPoint at) {
+  const QPointF global = w->mapToGlobal(QPointF(at));
+  for (; w; w = w->parentWidget()) {
+    QWheelEvent wheel(w->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    const bool taken = QApplication::sendEvent(w, &wheel);
+    if ((taken && wheel.isAccepted()) || w->isWindow()) return;
+  }
+}
+
+// What a running application has done before the administrator opens a list: its fonts
+// loaded and a page with text painted.
+void warmUp(RootView& root) {
+  root.setScreen(ZelmoStyle::text(QStringLiteral("dev_settings"), ZelmoStyle::title));
+  test::settle();
+  root.repaint();
+  root.setScreen(nullptr);
+  test::settle();
+}
+
+// Logs in to `site`; false when it fails.
+bool logIn(ThreadedSite& site, std::shared_ptr<ZelmoController>& conn) {
+  conn = site.connection();
+  rsys().setCurrent(conn);
+  const bool ok = test::await(conn->login(fixtures::SimulatedSite::kAdmin, fixtures::SimulatedSite::kAdminPassword));
+  test::settle();
+  return ok;
+}
+
+// Shows `page` as the system menu opens it and waits for its list of `rows` rows to be
+// painted (`ready` says when the page has what it lists); then scrolls its side menu one
+// wheel notch at ten places. Empty when the list did not show.
+template <class Ready>
+std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QString& listName, int rows, Ready ready) {
+  Measured m;
+  PauseProbe probe;
+  QElapsedTimer clock;
+  probe.start();
+  clock.start();
+  root.setScreen(page);
+  EntryList* list = nullptr;
+  QScrollArea* scroll = nullptr;
+  // Shown: the rows in the side menu, laid out (the menu scrolls them).
+  // (what the page has read first: looking for the list costs a walk of the page's children)
+  while (!ready() || !(list = page->findChild<EntryList*>(listName)) || !list->isVisible() ||
+         !(scroll = page->findChild<QScrollArea*>(QStringLiteral("sideMenuScroll"))) ||
+         scroll->verticalScrollBar()->maximum() <= 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (clock.elapsed() > 600000) {
+      qWarning() << "the list did not show";
+      return std::nullopt;
+    }
+  }
+  root.repaint();
+  m.openTime = double(clock.elapsed());
+  m.longestPause = probe.stop();
+  if (list->keys().size() != rows) {
+    qWarning() << "rows listed:" << list->keys().size();
+    return std::nullopt;
+  }
+  QScrollBar* bar = scroll->verticalScrollBar();
+  QWidget* over = list->view()->viewport();
+  for (int place = 0; place < 10; ++place) {
+    bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * place / 10);
+    QCoreApplication::processEvents();
+    const int before = bar->value();
+    // One notch down, over the list, as the mouse wheel sends it.
+    const QPoint at = over->mapFromGlobal(scroll->viewport()->mapToGlobal(scroll->viewport()->rect().center()));
+    probe.start();
+    wheelNotch(over, at);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    m.longestNotch = std::max(m.longestNotch, probe.stop());
+    if (bar->value() == before) {
+      qWarning() << "the notch did not scroll at" << before << "of" << bar->maximum();
+      return std::nullopt;
+    }
+  }
+  return m;
+}
+
+void BM_DeviceSettings20000(benchmark::State& state) {
+  ThreadedSite site(benchAddress(2), 20000);
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  Measured worst;
+  for (auto _ : state) {
+    const auto m =
+        openAndScroll(*root, new DeviceSettingsPage, QStringLiteral("pointList"), 20000, [] { return true; });
+    if (!m) return state.SkipWithError("the device settings list did not show or scroll");
+    worst.longestPause = std::max(worst.longestPause, m->longestPause);
+    worst.openTime = std::max(worst.openTime, m->openTime);
+    worst.longestNotch = std::max(worst.longestNotch, m->longestNotch);
+    root->setScreen(nullptr);
+    test::settle();
+  }
+  state.counters["open_pause_ms"] = worst.longestPause;
+  state.counters["open_ms"] = worst.openTime;
+  state.counters["longest_notch_ms"] = worst.longestNotch;
+  g_devicesOpen = worst.longestPause;
+  g_devicesOpenTime = worst.openTime;
+  g_devicesScroll = worst.longestNotch;
+  rsys().setCurrent(nullptr);
+}
+
+void BM_GroupSettings10000(benchmark::State& state) {
+  ThreadedSite site(benchAddress(3), 100000);
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  const int groups = int(conn->model().groupIdList().size());
+  if (groups < 10000) return state.SkipWithError("fewer than 10,000 groups");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  Measured worst;
+  for (auto _ : state) {
+    auto* page = new GroupSettingsPage;
+    const auto m = openAndScroll(*root, page, QStringLiteral("groupRows"), groups, [page] {
+      return page->pointListLoaded.value() && page->groupLoad.value() == settings::LoadState::Done;
+    });
+    if (!m) return state.SkipWithError("the group settings list did not show or scroll");
+    worst.longestPause = std::max(worst.longestPause, m->longestPause);
+    worst.openTime = std::max(worst.openTime, m->openTime);
+    worst.longestNotch = std::max(worst.longestNotch, m->longestNotch);
+    root->setScreen(nullptr);
+    test::settle();
+  }
+  state.counters["open_pause_ms"] = worst.longestPause;
+  state.counters["open_ms"] = worst.openTime;
+  state.counters["longest_notch_ms"] = worst.longestNotch;
+  g_groupsOpen = worst.longestPause;
+  g_groupsOpenTime = worst.openTime;
+  g_groupsScroll = worst.longestNotch;
+  rsys().setCurrent(nullptr);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
+  QApplication app(argc, argv);
+  auto env = fixtures::SimulatedSite::prepareProcess("bench-settings-lists", benchAddress(1));
+  if (!test::await(rsys().load())) return 1;
+  benchmark::RegisterBenchmark("DeviceSettings/20000", BM_DeviceSettings20000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("GroupSettings/10000", BM_GroupSettings10000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  RatioReporter::atMost("device settings list opened at 20,000 points, longest event-loop pause, ms", g_devicesOpen,
+                        100);
+  RatioReporter::atMost("device settings list at 20,000 points, one scroll step, ms", g_devicesScroll, 16);
+  RatioReporter::figure("device settings list opened at 20,000 points, to its painted rows, ms", g_devicesOpenTime);
+  RatioReporter::atMost("group settings list opened at 10,000 groups, longest event-loop pause, ms", g_groupsOpen, 100);
+  RatioReporter::atMost("group settings list at 10,000 groups, one scroll step, ms", g_groupsScroll, 16);
+  RatioReporter::figure("group settings list opened at 10,000 groups, to its painted rows, ms", g_groupsOpenTime);
+  benchmark::Shutdown();
+  rsys().setCurrent(nullptr);
+  return 0;
+}
