@@ -31,6 +31,7 @@
 #include "support/test_support.h"
 
 using namespace zelmo;
+using zelmo::bench::BenchProcess;
 using zelmo::bench::PauseProbe;
 using zelmo::bench::ThreadedSite;
 
@@ -131,29 +132,43 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
   return m;
 }
 
+// Opens and scrolls a list with `open` (an openAndScroll) `state`'s iterations over, the page
+// closed after each; sets the counters and gives the worst of each measure. Empty, and `state`
+// skipped with `failure`, when the list did not show or scroll.
+template <class Open>
+std::optional<Measured> worstOf(benchmark::State& state, RootView& root, const char* failure, Open open) {
+  Measured worst;
+  for (auto _ : state) {
+    const auto m = open();
+    if (!m) {
+      state.SkipWithError(failure);
+      return std::nullopt;
+    }
+    worst.longestPause = std::max(worst.longestPause, m->longestPause);
+    worst.openTime = std::max(worst.openTime, m->openTime);
+    worst.longestNotch = std::max(worst.longestNotch, m->longestNotch);
+    root.setScreen(nullptr);
+    test::settle();
+  }
+  state.counters["open_pause_ms"] = worst.longestPause;
+  state.counters["open_ms"] = worst.openTime;
+  state.counters["longest_notch_ms"] = worst.longestNotch;
+  return worst;
+}
+
 void BM_DeviceSettings20000(benchmark::State& state) {
   ThreadedSite site(benchAddress(2), 20000);
   std::shared_ptr<ZelmoController> conn;
   if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
   auto root = test::shownRoot({1280, 720});
   warmUp(*root);
-  Measured worst;
-  for (auto _ : state) {
-    const auto m =
-        openAndScroll(*root, new DeviceSettingsPage, QStringLiteral("pointList"), 20000, [] { return true; });
-    if (!m) return state.SkipWithError("the device settings list did not show or scroll");
-    worst.longestPause = std::max(worst.longestPause, m->longestPause);
-    worst.openTime = std::max(worst.openTime, m->openTime);
-    worst.longestNotch = std::max(worst.longestNotch, m->longestNotch);
-    root->setScreen(nullptr);
-    test::settle();
-  }
-  state.counters["open_pause_ms"] = worst.longestPause;
-  state.counters["open_ms"] = worst.openTime;
-  state.counters["longest_notch_ms"] = worst.longestNotch;
-  g_devicesOpen = worst.longestPause;
-  g_devicesOpenTime = worst.openTime;
-  g_devicesScroll = worst.longestNotch;
+  const auto worst = worstOf(state, *root, "the device settings list did not show or scroll", [&] {
+    return openAndScroll(*root, new DeviceSettingsPage, QStringLiteral("pointList"), 20000, [] { return true; });
+  });
+  if (!worst) return;
+  g_devicesOpen = worst->longestPause;
+  g_devicesOpenTime = worst->openTime;
+  g_devicesScroll = worst->longestNotch;
   rsys().setCurrent(nullptr);
 }
 
@@ -165,45 +180,30 @@ void BM_GroupSettings10000(benchmark::State& state) {
   if (groups < 10000) return state.SkipWithError("fewer than 10,000 groups");
   auto root = test::shownRoot({1280, 720});
   warmUp(*root);
-  Measured worst;
-  for (auto _ : state) {
+  const auto worst = worstOf(state, *root, "the group settings list did not show or scroll", [&] {
     auto* page = new GroupSettingsPage;
-    const auto m = openAndScroll(*root, page, QStringLiteral("groupRows"), groups, [page] {
+    return openAndScroll(*root, page, QStringLiteral("groupRows"), groups, [page] {
       return page->pointListLoaded.value() && page->groupLoad.value() == settings::LoadState::Done;
     });
-    if (!m) return state.SkipWithError("the group settings list did not show or scroll");
-    worst.longestPause = std::max(worst.longestPause, m->longestPause);
-    worst.openTime = std::max(worst.openTime, m->openTime);
-    worst.longestNotch = std::max(worst.longestNotch, m->longestNotch);
-    root->setScreen(nullptr);
-    test::settle();
-  }
-  state.counters["open_pause_ms"] = worst.longestPause;
-  state.counters["open_ms"] = worst.openTime;
-  state.counters["longest_notch_ms"] = worst.longestNotch;
-  g_groupsOpen = worst.longestPause;
-  g_groupsOpenTime = worst.openTime;
-  g_groupsScroll = worst.longestNotch;
+  });
+  if (!worst) return;
+  g_groupsOpen = worst->longestPause;
+  g_groupsOpenTime = worst->openTime;
+  g_groupsScroll = worst->longestNotch;
   rsys().setCurrent(nullptr);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
-  QApplication app(argc, argv);
-  auto env = fixtures::SimulatedSite::prepareProcess("bench-settings-lists", benchAddress(1));
-  if (!test::await(rsys().load())) return 1;
+  BenchProcess process(argc, argv, "bench-settings-lists", benchAddress(1));
+  if (!process.loaded()) return 1;
   benchmark::RegisterBenchmark("DeviceSettings/20000", BM_DeviceSettings20000)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
   benchmark::RegisterBenchmark("GroupSettings/10000", BM_GroupSettings10000)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
+  process.run(argc, argv);
   RatioReporter::atMost("device settings list opened at 20,000 points, longest event-loop pause, ms", g_devicesOpen,
                         100);
   RatioReporter::atMost("device settings list at 20,000 points, one scroll step, ms", g_devicesScroll, 16);

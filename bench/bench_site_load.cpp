@@ -26,12 +26,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <malloc.h>
 #include <optional>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ZelmoLib/api/model_reads.h"
@@ -42,16 +39,19 @@
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/kit/text_input.h"
-#include "fixtures/controller_entry.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
+#include "site_harness.h"
 #include "support/loopback.h"
 #include "support/page_driver.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
+using zelmo::bench::BenchProcess;
+using zelmo::bench::PauseProbe;
+using zelmo::bench::ThreadedSite;
 
 namespace {
 // 127.B.14.n: this benchmark uses 70-79.
@@ -71,52 +71,6 @@ double residentBytes() {
   const QList<QByteArray> fields = statm.readAll().split(' ');
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
 }
-
-// A simulated site whose simulator lives and answers on its own thread.
-class ThreadedSite {
- public:
-  ThreadedSite(int n, int points) {
-    m_thread.start();
-    m_context = new QObject;
-    m_context->moveToThread(&m_thread);
-    QMetaObject::invokeMethod(
-        m_context,
-        [&] {
-          // The controller is another machine: here it shares the one CPU, and yields to the
-          // application's threads as a process of its own would not need to.
-          ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
-          m_site = std::make_unique<fixtures::SimulatedSite>(benchAddress(n), sim::SiteModel::generated(points));
-          m_started = m_site->start();
-        },
-        Qt::BlockingQueuedConnection);
-  }
-  ~ThreadedSite() {
-    QMetaObject::invokeMethod(
-        m_context,
-        [&] {
-          m_site.reset();
-          delete m_context;
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-  }
-  bool started() const { return m_started; }
-  std::shared_ptr<ZelmoController> connection() const { return m_site->connection(); }
-  // The entry the preferences keep for this controller, as choosing it in the list records it.
-  boost::json::object entry() const { return fixtures::controllerEntry(*m_site); }
-  // Runs one step of the simulation on the simulator's thread, which pushes what it changed
-  // to every logged-in session; returns at once.
-  void tick() {
-    QMetaObject::invokeMethod(m_context, [this] { m_site->sim().tick(); });
-  }
-
- private:
-  QThread m_thread;
-  QObject* m_context = nullptr;
-  std::unique_ptr<fixtures::SimulatedSite> m_site;
-  bool m_started = false;
-};
 
 // A generated site served by the simulator program, `zelmo-sim --points N`, as a process of
 // its own: the application's process then holds only what the application keeps. It runs on
@@ -163,37 +117,6 @@ class SimProgram {
   QProcess m_process;
   boost::json::object m_entry;
   bool m_started = false;
-};
-
-// The longest time the event loop goes without turning while it is armed.
-class PauseProbe {
- public:
-  PauseProbe() {
-    m_tick.setInterval(1);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_tick, &QTimer::timeout, [this] { mark(); });
-  }
-  void start() {
-    m_clock.start();
-    m_last = 0;
-    m_worst = 0;
-    m_tick.start();
-  }
-  double stop() {
-    mark();
-    m_tick.stop();
-    return double(m_worst);
-  }
-
- private:
-  void mark() {
-    const qint64 now = m_clock.elapsed();
-    m_worst = std::max(m_worst, now - m_last);
-    m_last = now;
-  }
-  QTimer m_tick;
-  QElapsedTimer m_clock;
-  qint64 m_last = 0, m_worst = 0;
 };
 
 struct Loaded {
@@ -345,7 +268,7 @@ std::optional<Loaded> g_loaded100k;
 std::optional<Shown> g_shown;
 
 void BM_LoadPause20000(benchmark::State& state) {
-  ThreadedSite small(71, 50), large(72, 20000);
+  ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
   double worst = 0, cost = 0, wire = 0, resident = 0;
   for (auto _ : state) {
@@ -374,7 +297,7 @@ void BM_LoadPause20000(benchmark::State& state) {
 }
 
 void BM_LoadPause100000(benchmark::State& state) {
-  g_site100k = std::make_unique<ThreadedSite>(73, 100000);
+  g_site100k = std::make_unique<ThreadedSite>(benchAddress(73), 100000);
   if (!g_site100k->started()) return state.SkipWithError("the simulated site did not start");
   double worst = 0;
   for (auto _ : state) {
@@ -495,7 +418,7 @@ void BM_AppMemory20000(benchmark::State& state) {
 // runs before, served from this process (the simulator program, stepping every three seconds,
 // takes minutes to send 100,000 points on a busy machine).
 void BM_MainPage100000(benchmark::State& state) {
-  if (!g_site100k) g_site100k = std::make_unique<ThreadedSite>(73, 100000);
+  if (!g_site100k) g_site100k = std::make_unique<ThreadedSite>(benchAddress(73), 100000);
   if (!g_site100k->started()) return state.SkipWithError("the 100,000-point site did not start");
   double worst = 0, drawn = 0, login = 0;
   for (auto _ : state) {
@@ -542,17 +465,14 @@ void BM_PushBursts100000(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
-  QApplication app(argc, argv);
-  auto env = fixtures::SimulatedSite::prepareProcess("bench-site-load", benchAddress(70));
+  BenchProcess process(argc, argv, "bench-site-load", benchAddress(70));
+  if (!process.loaded()) return 1;
   // The simulator shares the one CPU at a lower priority: on a busy machine it may take long
   // to send a list of 100,000 points, which the link must not take for a lost network.
   Timing::current().quietLink = std::chrono::minutes(2);
   Timing::current().pongWait = std::chrono::minutes(2);
   Timing::current().keyExchangeTimeout = std::chrono::minutes(1);
   Timing::current().loginReplyTimeout = std::chrono::minutes(1);
-  if (!test::await(rsys().load())) return 1;
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
   benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("LoadPause/100000", BM_LoadPause100000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -560,10 +480,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("AppMemory/20000", BM_AppMemory20000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("MainPage/100000", BM_MainPage100000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("PushBursts/100000", BM_PushBursts100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
+  process.run(argc, argv);
   RatioReporter::atMost("longest event-loop pause while 20,000 points load, ms", g_pause20k, 100);
   RatioReporter::atMost("longest event-loop pause while 100,000 points load, ms", g_pause100k, 250);
   RatioReporter::atMost("memory a point costs, bytes", g_pointCost, 1536);

@@ -14,10 +14,8 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
-#include <ctime>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -36,62 +34,20 @@
 #include "frame_support.h"
 #include "ratio_reporter.h"
 #include "root_view.h"
+#include "site_harness.h"
 #include "support/loopback.h"
 #include "support/test_support.h"
 
 using namespace zelmo;
 namespace bj = boost::json;
+using zelmo::bench::BenchProcess;
+using zelmo::bench::PauseProbe;
 
 namespace {
 // 127.B.141.n: this benchmark uses 100-109.
 QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(141, n); }
 
 constexpr int kPoints = 20000;
-
-double threadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The longest time the event loop goes without turning while it is armed: the UI thread's own
-// time, and the wall-clock time (`wall`).
-class PauseProbe {
- public:
-  PauseProbe() {
-    m_tick.setInterval(1);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_tick, &QTimer::timeout, [this] { mark(); });
-  }
-  void start() {
-    m_clock.start();
-    m_last = 0;
-    m_worst = 0;
-    m_cpuLast = threadCpuMs();
-    m_cpuWorst = 0;
-    m_tick.start();
-  }
-  double stop() {
-    mark();
-    m_tick.stop();
-    return m_cpuWorst;
-  }
-  double wall() const { return double(m_worst); }
-
- private:
-  void mark() {
-    const qint64 now = m_clock.elapsed();
-    m_worst = std::max(m_worst, now - m_last);
-    m_last = now;
-    const double cpu = threadCpuMs();
-    m_cpuWorst = std::max(m_cpuWorst, cpu - m_cpuLast);
-    m_cpuLast = cpu;
-  }
-  QTimer m_tick;
-  QElapsedTimer m_clock;
-  qint64 m_last = 0, m_worst = 0;
-  double m_cpuLast = 0, m_cpuWorst = 0;
-};
 
 void turn() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -143,8 +99,8 @@ void measure(benchmark::State& state, const Picker& picker) {
     if (!menu) return state.SkipWithError("the picker did not show");
     menu->button()->click();
     turn();
-    open = std::max(open, probe.stop());
-    openWall = std::max(openWall, probe.wall());
+    openWall = std::max(openWall, probe.stop());
+    open = std::max(open, probe.cpu());
     Route* top = root->navigator()->top();
     // A painted list, or (as menus were) a scroll view of a button a row.
     auto* list = top ? top->findChild<QAbstractItemView*>() : nullptr;
@@ -158,13 +114,14 @@ void measure(benchmark::State& state, const Picker& picker) {
                         Qt::NoScrollPhase, false);
       QApplication::sendEvent(view->viewport(), &notch);
       turn();
-      scroll = std::max(scroll, probe.stop());
-      scrollWall = std::max(scrollWall, probe.wall());
+      scrollWall = std::max(scrollWall, probe.stop());
+      scroll = std::max(scroll, probe.cpu());
     }
     probe.start();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     turn();
-    choose = std::max(choose, probe.stop());
+    probe.stop();
+    choose = std::max(choose, probe.cpu());
     if (root->navigator()->top() == top) top->close();  // Enter did not close it
     test::settle();
   }
@@ -198,11 +155,8 @@ const std::vector<Picker>& pickers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
-  QApplication app(argc, argv);
-  auto env = fixtures::SimulatedSite::prepareProcess("bench-site-pickers", benchAddress(100));
-  if (!test::await(rsys().load())) return 1;
+  BenchProcess process(argc, argv, "bench-site-pickers", benchAddress(100));
+  if (!process.loaded()) return 1;
   g_site = std::make_unique<fixtures::SimulatedSite>(benchAddress(101), sim::SiteModel::generated(kPoints));
   if (!g_site->start()) return 1;
   g_conn = std::shared_ptr<ZelmoController>(g_site->connection().release());
@@ -217,10 +171,7 @@ int main(int argc, char** argv) {
                                  [&p](benchmark::State& s) { measure(s, p); })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
+  process.run(argc, argv);
   for (const Picker& p : pickers()) {
     const Measured m = g_measured[p.name];
     RatioReporter::atMost(std::string(p.name) + " picker opened at 20,000 points, longest event-loop pause, ms", m.open,

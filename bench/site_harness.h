@@ -1,19 +1,61 @@
 #pragma once
 // What the benchmarks that run the application against a large simulated site share: the
-// simulator answering from a thread of its own, and a probe of the event loop's pauses.
+// benchmark process and its run, the simulator answering from a thread of its own, and a probe
+// of the event loop's pauses.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <benchmark/benchmark.h>
+#include <boost/json.hpp>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "ZelmoPage/global_access.h"
+#include "fixtures/controller_entry.h"
 #include "fixtures/simulated_site.h"
+#include "ratio_reporter.h"
+#include "support/test_support.h"
 
 namespace zelmo::bench {
+
+// The application of a benchmark program: drawn offscreen, debug output off unless
+// QT_LOGGING_RULES asks for it, a private environment named `tag` with discovery on
+// `discovery`, and the preferences and words loaded (`loaded()`).
+class BenchProcess {
+ public:
+  BenchProcess(int& argc, char** argv, const QString& tag, const QHostAddress& discovery)
+      : m_app(offscreen(argc), argv),
+        m_env(fixtures::SimulatedSite::prepareProcess(tag, discovery)),
+        m_loaded(test::await(rsys().load())) {}
+  bool loaded() const { return m_loaded; }
+  // Runs the benchmarks the command line chooses, each reported as it ends; a blank line
+  // follows, before the goals.
+  void run(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+  }
+
+ private:
+  // Set before the application is made, which reads them; gives `argc` back for it.
+  static int& offscreen(int& argc) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) qputenv("QT_LOGGING_RULES", "*.debug=false");
+    return argc;
+  }
+  QApplication m_app;
+  std::unique_ptr<QTemporaryDir> m_env;
+  bool m_loaded = false;
+};
 
 // A simulated site whose simulator lives and answers on its own thread.
 class ThreadedSite {
@@ -46,6 +88,13 @@ class ThreadedSite {
   }
   bool started() const { return m_started; }
   std::shared_ptr<ZelmoController> connection() const { return m_site->connection(); }
+  // The entry the preferences keep for this controller, as choosing it in the list records it.
+  boost::json::object entry() const { return fixtures::controllerEntry(*m_site); }
+  // Runs one step of the simulation on the simulator's thread, which pushes what it changed
+  // to every logged-in session; returns at once.
+  void tick() {
+    QMetaObject::invokeMethod(m_context, [this] { m_site->sim().tick(); });
+  }
 
  private:
   QThread m_thread;
@@ -54,7 +103,16 @@ class ThreadedSite {
   bool m_started = false;
 };
 
-// The longest time the event loop goes without turning while it is armed.
+// The CPU time the calling thread has used, ms.
+inline double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest time the event loop goes without turning while it is armed: on the wall clock
+// (`stop()`), and in the UI thread's own time (`cpu()`), which other programs on a shared CPU
+// do not lengthen.
 class PauseProbe {
  public:
   PauseProbe() {
@@ -66,23 +124,32 @@ class PauseProbe {
     m_clock.start();
     m_last = 0;
     m_worst = 0;
+    m_cpuLast = threadCpuMs();
+    m_cpuWorst = 0;
     m_tick.start();
   }
+  // Disarms it; the longest wall-clock pause since start(), ms.
   double stop() {
     mark();
     m_tick.stop();
     return double(m_worst);
   }
+  // The longest pause in the thread's own time, ms, up to the last stop().
+  double cpu() const { return m_cpuWorst; }
 
  private:
   void mark() {
     const qint64 now = m_clock.elapsed();
     m_worst = std::max(m_worst, now - m_last);
     m_last = now;
+    const double cpu = threadCpuMs();
+    m_cpuWorst = std::max(m_cpuWorst, cpu - m_cpuLast);
+    m_cpuLast = cpu;
   }
   QTimer m_tick;
   QElapsedTimer m_clock;
   qint64 m_last = 0, m_worst = 0;
+  double m_cpuLast = 0, m_cpuWorst = 0;
 };
 
 }  // namespace zelmo::bench
