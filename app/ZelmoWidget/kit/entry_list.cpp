@@ -178,21 +178,13 @@ class EntryListView : public KitListView {
 };
 
 // One row as screen readers see it: a button (or an item) named by its label.
-class EntryRowAccessible : public PaintedItemAccessible<EntryList> {
+class EntryRowAccessible : public ListRowAccessible<EntryList> {
  public:
-  EntryRowAccessible(EntryList* list, int row) : PaintedItemAccessible(list, row) {}
+  EntryRowAccessible(EntryList* list, int row) : ListRowAccessible(list, row) {}
 
   bool isValid() const override { return m_owner && m_row < m_owner->keys().size(); }
-  QAccessibleInterface* parent() const override {
-    return m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
-  }
   QString text(QAccessible::Text t) const override {
     return t == QAccessible::Name && isValid() ? m_owner->row(m_row).label : QString();
-  }
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect r = m_owner->view()->rowRect(m_row);
-    return QRect(m_owner->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override {
     return m_owner && m_owner->pressable() ? QAccessible::PushButton : QAccessible::ListItem;

@@ -100,6 +100,24 @@ class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleAct
   int m_row;
 };
 
+// A painted row of a kit list (`Owner::view()` is its `KitListView`): its parent is the list
+// view's interface and its rectangle the row's, on the screen.
+template <class Owner>
+class ListRowAccessible : public PaintedItemAccessible<Owner> {
+ public:
+  QAccessibleInterface* parent() const override {
+    return this->m_owner ? QAccessible::queryAccessibleInterface(this->m_owner->view()) : nullptr;
+  }
+  QRect rect() const override {
+    if (!this->isValid()) return {};
+    const QRect r = this->m_owner->view()->rowRect(this->m_row);
+    return QRect(this->m_owner->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
+  }
+
+ protected:
+  using PaintedItemAccessible<Owner>::PaintedItemAccessible;
+};
+
 // A painted row whose parts drawn inside it are its children: `makePart` makes the interface
 // of part `index` once, and it stays registered, kept by index, as long as the row.
 template <class Owner>

@@ -466,22 +466,14 @@ namespace {
 
 // One row of a check-box list as screen readers see it: a check box named by its label,
 // checked when ticked, toggled by its action as by a click or Space.
-class CheckRowAccessible : public PaintedItemAccessible<MultiSelection> {
+class CheckRowAccessible : public ListRowAccessible<MultiSelection> {
  public:
-  CheckRowAccessible(MultiSelection* list, int row) : PaintedItemAccessible(list, row) {}
+  CheckRowAccessible(MultiSelection* list, int row) : ListRowAccessible(list, row) {}
 
   bool isValid() const override { return m_owner && m_row < m_owner->view()->model()->rowCount(); }
-  QAccessibleInterface* parent() const override {
-    return m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
-  }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     return index().data(Qt::DisplayRole).toString();
-  }
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect r = m_owner->view()->rowRect(m_row);
-    return QRect(m_owner->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override { return QAccessible::CheckBox; }
   QAccessible::State state() const override {

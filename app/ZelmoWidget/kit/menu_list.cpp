@@ -154,23 +154,15 @@ class MenuListView : public KitListView {
 // A row of a painted menu as screen readers see it: an entry is a menu item named by its
 // text (checked when it is the chosen one) that its press action chooses; a heading is
 // text, a divider a separator.
-class MenuItemAccessible : public PaintedItemAccessible<PaintedMenu> {
+class MenuItemAccessible : public ListRowAccessible<PaintedMenu> {
  public:
   MenuItemAccessible(PaintedMenu* menu, const MenuRowModel* model, int row)
-      : PaintedItemAccessible(menu, row), m_model(model) {}
+      : ListRowAccessible(menu, row), m_model(model) {}
 
   bool isValid() const override { return m_owner && m_model && m_row < m_model->rowCount(); }
-  QAccessibleInterface* parent() const override {
-    return m_owner ? QAccessible::queryAccessibleInterface(m_owner->view()) : nullptr;
-  }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
     return m_model->at(m_row).text;
-  }
-  QRect rect() const override {
-    if (!isValid()) return {};
-    const QRect r = m_owner->view()->rowRect(m_row);
-    return QRect(m_owner->view()->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override {
     if (!isValid()) return QAccessible::NoRole;
