@@ -494,6 +494,10 @@ void TstMsmReportPages::onePageObjectAsksTheSettingsOnce() {
 void TstMsmReportPages::notOfferedInAnEnteredSite() {
   ReportRig rig(kNet);
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // The report's load steps through the sites in site command mode; a site entered beside it,
+  // as the test does here (the application's own entry ends the load first), would be left by
+  // the load's next step.
+  QTRY_VERIFY_WITH_TIMEOUT(!rig.provs().loading.value() && rig.provs().loaded, 20000);
   // The entered site offers the error report.
   QVERIFY(test::await(rig.conn->startSiteCommandMode("s1")));
   auto* site = new MainPage(bj::object{});
