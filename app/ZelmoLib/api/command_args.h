@@ -8,7 +8,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "app_export.h"
+
 namespace zelmo {
+
+// Names of groups, scenes, programs, patterns, calendars and accounts must have 1 to 50
+// characters; other names are refused without sending.
+ZELMO_MODEL_EXPORT bool isValidName(const QString& name);
 
 // One account of "add_account" / "modify_account". An empty optional is sent as null on
 // add; on modify it is left out (except "class", which is always sent, and the password,
