@@ -1,7 +1,7 @@
 #pragma once
-// Argument structs of the commands that carry several values of one type. Callers fill
-// them with designated initialisers, so that a name and an icon, or a name and a
-// password, cannot trade places unnoticed.
+// Argument structs of the commands that carry several values of one type, and the rule for
+// the names they carry. Callers fill them with designated initialisers, so that a name and an
+// icon, or a name and a password, cannot trade places unnoticed.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
