@@ -30,7 +30,8 @@ class ZELMO_MODEL_EXPORT ApiImpl {
   Requests& requests() { return *m_requests; }
 
  private:
-  // The request side goes first: it is what the services' coroutines watch for the others.
+  // Destroyed in reverse: the request side goes first, as the services' coroutines watch it
+  // for all three.
   std::unique_ptr<AccountInfo> m_account;
   std::unique_ptr<DataModel> m_model;
   std::unique_ptr<Requests> m_requests;
