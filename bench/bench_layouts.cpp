@@ -19,6 +19,7 @@
 #include <string>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -73,7 +74,7 @@ struct Scene {
   Scene() {
     qputenv("ZELMO_CACHE_DIR", dir.path().toUtf8());
     ctrl = std::make_shared<ZelmoController>(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-    ctrl->api().setAccountInfo(bj::object{{"class", "Admin"}});
+    ApiImpl::of(*ctrl).account().setAccountInfo(bj::object{{"class", "Admin"}});
     bj::object points, elements;
     for (int i = 0; i < kPoints; ++i) {
       points[pid(i)] = bj::object{{"name", "Unit " + std::to_string(i)},

@@ -13,6 +13,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "ratio_reporter.h"
@@ -99,7 +101,7 @@ struct Connection {
   LocalSettings preferences;
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
   Connection() {
-    ctrl.api().setAccountInfo(bj::object{
+    ApiImpl::of(ctrl).account().setAccountInfo(bj::object{
         {"class", "Admin"}, {"functions", bj::object{{"rc_proh", true}, {"sp_range", true}, {"setback", true}}}});
   }
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -74,10 +75,10 @@ bool CommandBench::login(const fixtures::ControllerLists& lists, bj::object logi
 
 ZelmoController& CommandBench::controllerFor(const QString& name) {
   if (name == QLatin1String("offline")) {
-    m_offline->api().setAccountInfo(profile(QStringLiteral("admin")));
+    ApiImpl::of(*m_offline).account().setAccountInfo(profile(QStringLiteral("admin")));
     return *m_offline;
   }
-  m_conn->api().setAccountInfo(profile(name));
+  ApiImpl::of(*m_conn).account().setAccountInfo(profile(name));
   return *m_conn;
 }
 

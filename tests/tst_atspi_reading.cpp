@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/link/link_config.h"
@@ -212,7 +213,7 @@ void TstAtspiReading::groupSlider() {
   auto root = test::shownRoot({1280, 720});
   root->setScreen(new QWidget);
   settle();
-  QVERIFY(test::await(m_rig->conn->model().updateGroup()));
+  QVERIFY(test::await(m_rig->conn->equipment().updateGroup()));
   QVERIFY(openGroupOperationSheet(root.get(), QStringLiteral("g1")));
   QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("slider:sp")));
   QString error;

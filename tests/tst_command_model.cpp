@@ -11,6 +11,8 @@
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "command_bench.h"
 #include "support/test_support.h"
@@ -190,14 +192,14 @@ void TstCommandModel::favoriteGroupRule() {
   QFETCH(QString, after);
 
   ZelmoController& c = m_bench->controllerFor("admin");
-  c.api().setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
+  ApiImpl::of(c).account().setAccountInfo(withFavorites(json::parse(favorites)->get_array()));
   m_bench->takeReceived();
   if (!favoriteRead.isEmpty()) {
     m_bench->replyNext(favoriteRead);
     test::await(c.accounts().updateFavorite());
   }
   m_bench->replyNext(R"(["set_favorite",{"result":"OK"}])");
-  QVERIFY(test::await(c.model().updateGroup()));
+  QVERIFY(test::await(c.equipment().updateGroup()));
   QCOMPARE(json::writeQ(json::fromStringList(c.model().favoriteGroup())), after);
   // A request after the rebuild: anything the rule sent arrives before it.
   m_bench->replyNext(R"(["get_temp_unit",{"temp_unit":"C"}])");

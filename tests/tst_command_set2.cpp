@@ -17,6 +17,9 @@
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/data_model.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/legacy.h"
 #include "fixtures/fake_controller.h"
@@ -307,7 +310,7 @@ void TstCommandSet2::runRow() {
   // Every row starts from the same status model: the point list, no sites, no units.
   c->createPointList(obj(kPoints));
   c->createSiteList(bj::object{});
-  c->api().unitRegistry().clear();
+  ApiImpl::of(*c).model().unitRegistry().clear();
   m_bench->takeReceived(profile);
   m_bench->replyWith(arr(qPrintable(replies)));
   const bj::value got = test::await(call(*c));
@@ -857,7 +860,7 @@ void TstCommandSet2::notLoggedInGivesFailureValues() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.api().setAccountInfo(loginReply("admin"));
+  ApiImpl::of(c).account().setAccountInfo(loginReply("admin"));
   DataCommands& data = c.data();
   const QString offline = QStringLiteral("not sent offline");
   QCOMPARE(test::outcomeText(
@@ -887,7 +890,7 @@ void TstCommandSet2::refusedBeforeSending() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.api().setAccountInfo(loginReply("user"));
+  ApiImpl::of(c).account().setAccountInfo(loginReply("user"));
   QCOMPARE(test::await(c.sites().rentOperation("", "on")).word(), QString("invalid"));
   QCOMPARE(test::await(c.sites().rentOperation("u1", "ON")).word(), QString("invalid"));
   for (const auto& [from, to] :
@@ -928,7 +931,7 @@ void TstCommandSet2::deleteUnitKnowsOnlyHeldUnits() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.api().setAccountInfo(loginReply("admin"));
+  ApiImpl::of(c).account().setAccountInfo(loginReply("admin"));
   c.cos(obj(R"({"unit_manage":{"u1":{"rent_stat":"on"}}})"));
   QCOMPARE(test::await(c.sites().deleteUnit("u9")).word(), QString("invalid"));
   // Not logged in: the request is not sent and the unit stays.
@@ -940,7 +943,7 @@ void TstCommandSet2::airQualityWritesNeedARead() {
   LogoutReason reason;
   DateTimeInfo clock;
   ZelmoController c(ZelmoController::Identity{}, reason, clock, rsys().localSettings);
-  c.api().setAccountInfo(loginReply("admin"));
+  ApiImpl::of(c).account().setAccountInfo(loginReply("admin"));
   c.createPointList(obj(kPoints));
   const QString unreadable = QString::fromLatin1(not_sent::kUnreadable);
   // Nothing read yet.
@@ -958,7 +961,7 @@ void TstCommandSet2::airQualityWritesNeedARead() {
 void TstCommandSet2::layoutConversionReadsTheCurrentConnection() {
   auto c = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
                                              rsys().localSettings);
-  c->api().setAccountInfo(loginReply("admin"));
+  ApiImpl::of(*c).account().setAccountInfo(loginReply("admin"));
   c->createPointList(obj(kPoints));
   c->handleSceneData(arr(R"(["get_scenes",{"s1":{"name":"Morning","icon":"sun","owner":"Admin","action":{}}}])"));
   rsys().setCurrent(c);

@@ -8,6 +8,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "support/test_support.h"
 
@@ -165,7 +167,7 @@ void TstControllerObject::isAvailable() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
   bj::object reply{{"result", "OK"}, {"class", "Admin"}};
   reply["functions"] = *json::parse(functions);
-  c.api().setAccountInfo(reply);
+  ApiImpl::of(c).account().setAccountInfo(reply);
   QTEST(c.model().isAvailable("schedule"), "available");
   QTEST(c.model().isAvailable("schedule"), "available");
 }
@@ -195,7 +197,8 @@ void TstControllerObject::operationRights() {
   QFETCH(bool, sp);
   QFETCH(bool, mode);
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.api().setAccountInfo(bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
+  ApiImpl::of(c).account().setAccountInfo(
+      bj::object{{"class", json::fromQ(accountClass)}, {"auth", *json::parse(auth)}});
   QCOMPARE(c.model().allowSpOp(), sp);
   QCOMPARE(c.model().allowModeOp(), mode);
   QCOMPARE(c.model().allowSpOp(), sp);
@@ -204,7 +207,7 @@ void TstControllerObject::operationRights() {
 
 void TstControllerObject::accountInfoFromLoginReply() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.api().setAccountInfo(*json::parseObject(
+  ApiImpl::of(c).account().setAccountInfo(*json::parseObject(
       R"({"result":"OK","class":"User","id":"acc7","auth":{"user_reg":true},"functions":{"group":true},)"
       R"("favorite":{"device":["p1","p2",3],"group":["g1"]},"temp_unit":"F"})"));
   QCOMPARE(c.model().accountClass(), QString("User"));
@@ -214,10 +217,10 @@ void TstControllerObject::accountInfoFromLoginReply() {
   QCOMPARE(c.model().favoriteGroup(), QStringList({"g1"}));
   QCOMPARE(c.model().favoriteScene(), QStringList());
   // A scene owner does not replace a known id.
-  c.api().learnAccountId("other");
+  ApiImpl::of(c).account().learnAccountId("other");
   QCOMPARE(c.accountId(), QString("acc7"));
   // The next login reply replaces everything.
-  c.api().setAccountInfo(*json::parseObject(R"({"class":"Admin"})"));
+  ApiImpl::of(c).account().setAccountInfo(*json::parseObject(R"({"class":"Admin"})"));
   QCOMPARE(c.model().accountClass(), QString("Admin"));
   QCOMPARE(c.accountId(), QString());
   QVERIFY(c.model().favoriteDevice().isEmpty());
@@ -226,13 +229,13 @@ void TstControllerObject::accountInfoFromLoginReply() {
 
 void TstControllerObject::replyWithoutFavoritesOrId() {
   ZelmoController c({}, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-  c.api().setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
+  ApiImpl::of(c).account().setAccountInfo(*json::parseObject(R"({"result":"OK","class":"User","favorite":"broken"})"));
   QVERIFY(c.model().favorites().empty());
   QVERIFY(c.model().favoriteDevice().isEmpty());
   QVERIFY(c.model().favoriteGroup().isEmpty());
   QVERIFY(c.model().favoriteScene().isEmpty());
   QCOMPARE(c.accountId(), QString());
-  c.api().learnAccountId("owner1");
+  ApiImpl::of(c).account().learnAccountId("owner1");
   QCOMPARE(c.accountId(), QString("owner1"));
 }
 

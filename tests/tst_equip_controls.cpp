@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "support/test_key.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/link/link_config.h"
@@ -338,7 +339,7 @@ test::EquipRig& TstEquipControls::chipRig() {
         changes[std::string("p") + std::to_string(i)] = json::parseObject(tiles[i].push).value();
         m_chipRig->ctrl.push(bj::array{"cos", changes});
       }
-    (void)test::await(m_chipRig->conn->model().updateGroup());
+    (void)test::await(m_chipRig->conn->equipment().updateGroup());
   }
   rsys().setCurrent(m_chipRig->conn);
   return *m_chipRig;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ZelmoPage/global_access.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -127,7 +128,7 @@ void TstEquipE2e::setpointFromTheGauge() {
 void TstEquipE2e::operateGroup() {
   Site s(44);
   QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->model().updateGroup()));
+  QVERIFY(test::await(s.conn->equipment().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   root->setScreen(new QWidget);
   QVERIFY(openGroupOperationSheet(root.get(), "grp3"));

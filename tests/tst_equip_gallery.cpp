@@ -10,6 +10,7 @@
 
 #include "a11y_audit.h"
 #include "text_fit_audit.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
@@ -292,7 +293,7 @@ void TstEquipGallery::operationSheets() {
     auto root = test::shownRoot(size);
     root->setScreen(new QWidget);
     settle();
-    QVERIFY(test::await(rig.conn->model().updateGroup()));
+    QVERIFY(test::await(rig.conn->equipment().updateGroup()));
     QVERIFY(openGroupOperationSheet(root.get(), "g1"));
     settle();
     QTest::qWait(30);
@@ -342,7 +343,7 @@ void TstEquipGallery::focusedControls() {
   ZELMO_VERIFY_ACCESSIBLE(root);
   root->navigator()->top()->close();
   settle();
-  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   QVERIFY(openGroupOperationSheet(root.get(), "g1"));
   QTRY_VERIFY(test::visibleChild<QWidget>(root.get(), QStringLiteral("mode:C")));
   settle();

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "support/test_key.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/link/link_config.h"
@@ -163,7 +164,7 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   l.groups = bj::object{{"g2", o(R"({"name":"Both","mp":["a1","a2"]})")}};
   test::EquipRig rig(test::equipLoopback(17), QStringLiteral("02:00:00:0e:00:11"), "Admin", {}, l);
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g2","ac":["sp"],
       "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})")
@@ -443,7 +444,7 @@ void TstEquipPages::heldGroupsShowWhileReadAgain() {
 void TstEquipPages::groupOperationLayoutSwitch() {
   test::EquipRig rig(15);
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   bj::object g = rig.conn->model().groupData("g1");
   bj::object sections{{"id", "g1"}};
   for (const char* s : {"general", "ac", "hrv", "advanced"}) sections[s] = *json::getArray(g, s);
@@ -859,7 +860,7 @@ void TstEquipPages::groupOperationControlsByKinds() {
   if (!rights.isEmpty()) auth[json::toStd(rights)] = true;
   test::EquipRig rig(test::tableLoopback(n), tableMac(n), rights.isEmpty() ? "Admin" : "User", auth, groupKindLists());
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   QVERIFY(openGroupOperationSheet(root.get(), group));
   settle();
@@ -925,7 +926,7 @@ void TstEquipPages::groupOperationSends() {
   const int n = next++;
   test::EquipRig rig(test::tableLoopback(n), tableMac(n), "Admin", {}, groupKindLists());
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   auto root = test::shownRoot({1280, 720});
   auto* page = new GroupOperationPage(json::parseObject(R"({"id":"gmix","general":["stat","off_timer"],
       "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
@@ -981,7 +982,7 @@ void TstEquipPages::groupOperationSheetFilled() {
   QFETCH(int, n);
   test::EquipRig rig(test::tableLoopback(n), tableMac(n));
   QVERIFY(rig.loggedIn);
-  QVERIFY(test::await(rig.conn->model().updateGroup()));
+  QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   auto root = test::shownRoot(window);
   QVERIFY(openGroupOperationSheet(root.get(), "g1"));
   settle();

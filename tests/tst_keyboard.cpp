@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoPage/global_access.h"
@@ -954,7 +955,7 @@ void TstKeyboard::groupSheetTabOrder() {
   QFETCH(QSize, size);
   Site s;
   QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->model().updateGroup()));
+  QVERIFY(test::await(s.conn->equipment().updateGroup()));
   auto root = test::shownRoot(size);
   root->setScreen(new QWidget);
   settle();

@@ -290,7 +290,7 @@ void TstReadFailures::siteListsUnreadWhileItsLinkIsDown() {
 
   // The site's lists are read again while the manager cannot reach it: the scenes go.
   connected = false;
-  test::await(rig.conn->model().initSiteData());
+  test::await(rig.conn->sites().initSiteData());
   QVERIFY(rig.conn->model().sceneIdList().isEmpty());
   QVERIFY(rig.conn->model().scenesUnread());
   RefreshHolder refresh;

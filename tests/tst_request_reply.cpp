@@ -7,6 +7,8 @@
 #include "support/test_key.h"
 #include "support/outcome_text.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -59,7 +61,7 @@ QString resultText(const Outcome<T>& o) {
 }
 
 // Runs one send routine and gives its result as text.
-QCoro::Task<QString> runRoutine(ApiImpl& api, QString routine, bj::array request) {
+QCoro::Task<QString> runRoutine(Requests& api, QString routine, bj::array request) {
   if (routine == "sendCommand") co_return resultText(co_await api._sendCommand(std::move(request)));
   if (routine == "sendFuncCommand") co_return resultText(co_await api._sendFuncCommand(std::move(request)));
   if (routine == "sendFuncCommand, class check")
@@ -248,7 +250,7 @@ void TstRequestReply::sendRoutines() {
   rig.ctrl.script().remove(word);
   rig.ctrl.script().on(word, Steps{Step::reply(parseArray(reply))});
   const int before = rig.ctrl.count(word);
-  QCOMPARE(test::await(runRoutine(conn->api(), routine, message)), result);
+  QCOMPARE(test::await(runRoutine(ApiImpl::of(*conn).requests(), routine, message)), result);
   QCOMPARE(rig.ctrl.count(word) - before, sent ? 1 : 0);
 }
 
@@ -260,15 +262,16 @@ void TstRequestReply::notLoggedInFailsAtOnce() {
   const bj::array op = parseArray(R"(["op",{"p1":{"stat":"on"}}])");
   // Logged out.
   QCOMPARE(test::replyText(test::await(conn->sendSync(op))), QString("not sent offline"));
-  QCOMPARE(test::outcomeText(test::await(conn->api()._sendCommand(op))), QString("not sent offline"));
+  QCOMPARE(test::outcomeText(test::await(ApiImpl::of(*conn).requests()._sendCommand(op))), QString("not sent offline"));
   // Logging in.
   auto login = conn->login("user1", "Routine-Passw0rd");
   QVERIFY(rig.ctrl.waitForReceived("sys_info"));
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
-  QCOMPARE(test::outcomeText(test::await(conn->api()._requestData(parseArray(R"(["get_favorite"])")))),
-           QString("not sent offline"));
-  QCOMPARE(test::outcomeText(
-               test::await(conn->api()._requestFuncDataList(parseArray(R"(["schedule",["get_calendar_list"]])")))),
+  QCOMPARE(
+      test::outcomeText(test::await(ApiImpl::of(*conn).requests()._requestData(parseArray(R"(["get_favorite"])")))),
+      QString("not sent offline"));
+  QCOMPARE(test::outcomeText(test::await(ApiImpl::of(*conn).requests()._requestFuncDataList(
+               parseArray(R"(["schedule",["get_calendar_list"]])")))),
            QString("not sent offline"));
   rig.ctrl.releaseKeyExchange();
   QVERIFY(test::await(std::move(login)));
@@ -287,7 +290,7 @@ void TstRequestReply::repliesOfOneKeyFollowRequestOrder() {
   rig.ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
   rig.ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
 
-  auto& api = conn->api();
+  auto& api = ApiImpl::of(*conn).requests();
   auto first = api._requestFuncData(parseArray(R"(["group",["get_groups"]])"));
   auto other = api._sendCommand(parseArray(R"(["op",{"p1":{"stat":"off"}}])"));
   auto second = api._requestFuncData(parseArray(R"(["group",["get_groups"]])"));
@@ -343,7 +346,8 @@ void TstRequestReply::wordAloneNeverAnswers() {
 
   auto firstTask = conn->sendSync(message);
   // The second is refused, and reads as the controller's refusal.
-  auto secondTask = word == "scene" ? conn->api()._sendFuncCommand(message) : conn->api()._sendCommand(message);
+  auto secondTask = word == "scene" ? ApiImpl::of(*conn).requests()._sendFuncCommand(message)
+                                    : ApiImpl::of(*conn).requests()._sendCommand(message);
   QCOMPARE(test::replyText(test::await(std::move(firstTask))), first);
   QCOMPARE(test::outcomeText(test::await(std::move(secondTask))), QString("refused NG"));
   QCOMPARE(rig.ctrl.count(word) - before, 2);
@@ -359,7 +363,7 @@ void TstRequestReply::timeOutFailsTheRequestAndClosesItsLink() {
   // The controller never answers "get_x" or "get_y": short for those two requests only.
   std::optional<test::TimingScope> shorter(std::in_place);
   (*shorter)->replyTimeout = 400ms;
-  auto timedOut = conn->api()._requestData(parseArray(R"(["get_x"])"));
+  auto timedOut = ApiImpl::of(*conn).requests()._requestData(parseArray(R"(["get_x"])"));
   QVERIFY(rig.ctrl.waitForReceived("get_x"));
   QTest::qWait(150);
   auto failed = conn->sendSync(parseArray(R"(["get_y"])"));

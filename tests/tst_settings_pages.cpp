@@ -10,7 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/command_args.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -686,9 +687,9 @@ void TstSettingsPages::groupListFollowsSite() {
 
 void TstSettingsPages::namesCountedInCharacters() {
   // Characters outside the basic plane count once, not per UTF-16 unit.
-  QVERIFY(ApiImpl::isValidName(wideName(50)));
-  QVERIFY(!ApiImpl::isValidName(wideName(51)));
-  QVERIFY(!ApiImpl::isValidName(QString()));
+  QVERIFY(isValidName(wideName(50)));
+  QVERIFY(!isValidName(wideName(51)));
+  QVERIFY(!isValidName(QString()));
 }
 
 // ---- lists of every point and group -------------------------------------------------------

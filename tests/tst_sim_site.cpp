@@ -189,7 +189,7 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   QVERIFY(
       test::await(s.conn->equipment().addScene({QStringLiteral("Evening"), QStringLiteral("Night.png"),
                                                 test::jsonObject(R"({"sw2":{"stat":"on"},"lk2":{"lock":"close"}})")})));
-  QVERIFY(test::await(s.conn->model().updateScene()));
+  QVERIFY(test::await(s.conn->equipment().updateScene()));
   const QStringList ids = s.conn->model().sceneIdList();
   QCOMPARE(ids.size(), before + 1);
   const bj::object scene = s.conn->model().sceneData(ids.last());
@@ -201,7 +201,7 @@ void TstSimSite::sceneAddedIsReadBackAndRuns() {
   QTRY_COMPARE(stateOf(*s.conn, "lk2", "lock"), QString("\"close\""));
 
   QVERIFY(test::await(s.conn->equipment().deleteScene(ids.last())));
-  QVERIFY(test::await(s.conn->model().updateScene()));
+  QVERIFY(test::await(s.conn->equipment().updateScene()));
   QCOMPARE(s.conn->model().sceneIdList().size(), before);
 }
 
@@ -248,12 +248,12 @@ void TstSimSite::groupsAndProgramsChangeTheSite() {
   const int groups = s.conn->model().groupIdList().size();
   QVERIFY(test::await(s.conn->equipment().addGroup({QStringLiteral("Doors"), QStringLiteral("Building.png"),
                                                     QStringList{"lk1", "lk2"}, std::nullopt, std::nullopt})));
-  QVERIFY(test::await(s.conn->model().updateGroup()));
+  QVERIFY(test::await(s.conn->equipment().updateGroup()));
   QCOMPARE(s.conn->model().groupIdList().size(), groups + 1);
   const QString added = s.conn->model().groupIdList().last();
   QCOMPARE(json::stringOr(s.conn->model().groupData(added), "name"), QString("Doors"));
   QVERIFY(test::await(s.conn->equipment().deleteGroup(added)));
-  QVERIFY(test::await(s.conn->model().updateGroup()));
+  QVERIFY(test::await(s.conn->equipment().updateGroup()));
   QCOMPARE(s.conn->model().groupIdList().size(), groups);
 
   // A schedule program switched off is read back off.
@@ -291,7 +291,7 @@ void TstSimSite::userSeesOnlyItsPoints() {
 void TstSimSite::slowSimulationPushes() {
   Site s;
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->model().initRtData()));
+  QVERIFY(test::await(s.conn->data().initRtData()));
   const auto energy = s.conn->model().getRtEnergyStatusProvider();
   const QString hourBefore = json::writeQ(energy->state()->at("m1").at("hour"));
   // ac1 cools towards 24.0 from 26.5; the meters count.
@@ -327,7 +327,7 @@ void TstSimSite::realTimeTotalsAreTheSumsOfTheirMeters() {
   const QDateTime start(QDate(2026, 3, 2), QTime(10, 0));
   setClock(s.site, start);
   QVERIFY(s.login(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  QVERIFY(test::await(s.conn->model().initRtData()));
+  QVERIFY(test::await(s.conn->data().initRtData()));
   const auto energy = s.conn->model().getRtEnergyStatusProvider();
   for (int i = 0; i < steps; ++i) {
     const QString before = json::writeQ(*energy->state());
@@ -665,9 +665,9 @@ void TstSimSite::programAnswersEveryCommand() {
   const auto nonEmpty = [](const bj::object& o) { return !o.empty(); };
 
   // Lists, documents, images.
-  QVERIFY(test::await(c.model().updateGroup()));
-  QVERIFY(test::await(c.model().updateScene()));
-  QVERIFY(nonEmpty(test::await(c.model().getPointList()).valueOr(bj::object{})));
+  QVERIFY(test::await(c.equipment().updateGroup()));
+  QVERIFY(test::await(c.equipment().updateScene()));
+  QVERIFY(nonEmpty(test::await(c.equipment().getPointList()).valueOr(bj::object{})));
   QVERIFY(nonEmpty(test::await(c.accounts().getAccountList()).valueOr({})));
   QCOMPARE(test::await(c.documents().getTempUnit()).valueOr({}), QString("C"));
   QVERIFY(test::await(c.documents().readJsonFile("layout_list.json")).isAnswered());
@@ -699,7 +699,7 @@ void TstSimSite::programAnswersEveryCommand() {
   QVERIFY(test::await(data.getErrReportMonthlyData(QDate(py, pm, pd), QDate(y, m, d))).isAnswered());
   QVERIFY(!test::await(data.readHistory(QDate(y, m, d))).valueOr({}).empty());
   QVERIFY(nonEmpty(test::await(c.billing().loadReportSettings()).valueOr({})));
-  QVERIFY(test::await(c.model().initRtData()));
+  QVERIFY(test::await(c.data().initRtData()));
   QVERIFY(!c.model().getRtEnergyData()->empty());
   // QOR and bills.
   QVERIFY(!test::await(c.billing().getPointListQor()).valueOr({}).isEmpty());

@@ -12,6 +12,8 @@
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "support/test_json.h"
@@ -30,7 +32,7 @@ struct Connection {
   ZelmoController ctrl{ZelmoController::Identity{}, reason, clock, preferences};
 
   explicit Connection(const QString& loginReply = QStringLiteral(R"({"class":"Admin","id":"admin"})")) {
-    ctrl.api().setAccountInfo(test::jsonObject(loginReply));
+    ApiImpl::of(ctrl).account().setAccountInfo(test::jsonObject(loginReply));
   }
   void points(const QString& map) { ctrl.createPointList(test::jsonValue(map)); }
   void groups(const QString& map) { ctrl.handleGroupData(boost::json::array{"get_groups", test::jsonValue(map)}); }

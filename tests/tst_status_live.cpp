@@ -24,6 +24,11 @@
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/account_info.h"
+#include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
@@ -655,7 +660,7 @@ void TstStatusLive::refreshesReplaceTheirList() {
 
   const bj::array message{json::fromQ(list), bj::array{json::fromQ(sub), test::jsonObject(reply)}};
   live.ctrl.script().once(list, sub, Steps{Step::reply(message)});
-  QVERIFY(test::await(groups ? c.model().updateGroup() : c.model().updateScene()));
+  QVERIFY(test::await(groups ? c.equipment().updateGroup() : c.equipment().updateScene()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived(list)->message), QStringLiteral(R"(["%1",["%2"]])").arg(list, sub));
 
   if (!groups) {
@@ -725,7 +730,7 @@ void TstStatusLive::siteDataOfTheEnteredSite() {
   QCOMPARE(gA->id(), QString("gA"));
 
   test::await(c.setSiteForCommand("B"));
-  QCOMPARE(test::await(c.model().initSiteData()).isAnswered(), result);
+  QCOMPARE(test::await(c.sites().initSiteData()).isAnswered(), result);
   QCOMPARE(c.model().pointIdList(), points);
   QCOMPARE(c.model().groupIdList(), groups);
   QCOMPARE(c.model().sceneIdList(), scenes);
@@ -767,7 +772,7 @@ void TstStatusLive::unitsReplacedByTheirRead() {
   live.ctrl.script().once(
       "unit_manage", "get_unit_stat",
       Steps{Step::reply(bj::array{"unit_manage", bj::array{"get_unit_stat", test::jsonObject(reply)}})});
-  QVERIFY(test::await(c.model().initUnitStatus()));
+  QVERIFY(test::await(c.sites().initUnitStatus()));
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("unit_manage")->message),
            QString(R"(["unit_manage",["get_unit_stat"]])"));
   QCOMPARE(c.model().unitNameList(), units);
@@ -819,7 +824,7 @@ void TstStatusLive::energyValuesRead() {
   const StateMap before = energy->state();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(reply))});
-  QCOMPARE(test::outcomeText(test::await(c.model().initRtData())), outcome);
+  QCOMPARE(test::outcomeText(test::await(c.data().initRtData())), outcome);
   QCOMPARE(json::writeQ(live.ctrl.lastReceived("rt_en")->message), QString(R"(["rt_en",["get_data"]])"));
   QCOMPARE(spy.count(), outcome == "answered" ? 1 : 0);
   if (state.isEmpty()) {
@@ -885,10 +890,10 @@ void TstStatusLive::queriesAnswerWithTheReply() {
   // The answer's text, or the word of a refusal.
   const auto shown = [](const Outcome<bj::object>& o) { return o ? text(*o) : o.word(); };
   QString answer;
-  if (query == "getPointList") answer = shown(test::await(c.model().getPointList()));
-  if (query == "getSite") answer = shown(test::await(c.model().getSite("A")));
-  if (query == "tempTargetList") answer = shown(test::await(c.model().tempTargetList("A")));
-  if (query == "valueTargetList") answer = shown(test::await(c.model().valueTargetList("A")));
+  if (query == "getPointList") answer = shown(test::await(c.equipment().getPointList()));
+  if (query == "getSite") answer = shown(test::await(c.sites().getSite("A")));
+  if (query == "tempTargetList") answer = shown(test::await(c.sites().tempTargetList("A")));
+  if (query == "valueTargetList") answer = shown(test::await(c.sites().valueTargetList("A")));
   QCOMPARE(answer, result);
   QCOMPARE(live.ctrl.received().size(), std::size_t(1));
   QCOMPARE(json::writeQ(live.ctrl.received().front().message), sent);
@@ -901,12 +906,12 @@ void TstStatusLive::queriesOfAUserAccountSendNothing() {
   Live live;
   QVERIFY(live.login());
   ZelmoController& c = *live.conn;
-  c.api().setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
+  ApiImpl::of(c).account().setAccountInfo(loginReply(live.ctrl, QStringLiteral("User")));
   live.ctrl.clearReceived();
-  QCOMPARE(test::await(c.model().getPointList()).word(), QString("no_right"));
-  QCOMPARE(test::await(c.model().getSite("A")).word(), QString("no_right"));
-  QCOMPARE(test::await(c.model().tempTargetList("A")).word(), QString("no_right"));
-  QCOMPARE(test::await(c.model().valueTargetList("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.equipment().getPointList()).word(), QString("no_right"));
+  QCOMPARE(test::await(c.sites().getSite("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.sites().tempTargetList("A")).word(), QString("no_right"));
+  QCOMPARE(test::await(c.sites().valueTargetList("A")).word(), QString("no_right"));
   // A request after them is the first thing the controller sees.
   live.ctrl.script().once("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
   QCOMPARE(test::replyText(test::await(c.sendSync(bj::array{"ping"}))), QString(R"(["ping",{}])"));
@@ -943,7 +948,7 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   // Every list holds something: units from a push, energy values from a read.
   QVERIFY(live.push(test::jsonObject(R"({"unit_manage":{"101":{"connected":true}}})")));
   live.ctrl.script().once("rt_en", "get_data", Steps{Step::reply(ja(R"(["rt_en",["get_data",{"m1":{"day":4}}]])"))});
-  QVERIFY(test::await(c.model().initRtData()));
+  QVERIFY(test::await(c.data().initRtData()));
   const ModelView before = viewOf(c);
 
   // The controller stays silent; the link it fails to answer on is closed, and the
@@ -953,11 +958,11 @@ void TstStatusLive::timeoutDuringARefreshKeepsEveryList() {
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
   if (refresh == "initUnitStatus") {
-    QCOMPARE(test::await(c.model().initUnitStatus()).word(), QString("timeout"));
+    QCOMPARE(test::await(c.sites().initUnitStatus()).word(), QString("timeout"));
   } else {
-    const Sent read = test::await(refresh == "updateGroup"   ? c.model().updateGroup()
-                                  : refresh == "updateScene" ? c.model().updateScene()
-                                                             : c.model().initRtData());
+    const Sent read = test::await(refresh == "updateGroup"   ? c.equipment().updateGroup()
+                                  : refresh == "updateScene" ? c.equipment().updateScene()
+                                                             : c.data().initRtData());
     QCOMPARE(read.kind(), OutcomeKind::Unknown);
     QCOMPARE(read.word(), QString("timeout"));
   }
@@ -993,7 +998,7 @@ void TstStatusLive::timeoutWhileLoadingASiteKeepsNoOtherSite() {
   Timing::current().replyTimeout = 1s;
   Timing::current().reconnectMedium = 60s;
   // The site's own reads end unknown.
-  const Sent outcome = test::await(c.model().initSiteData());
+  const Sent outcome = test::await(c.sites().initSiteData());
   QVERIFY(outcome.isUnknown());
   QCOMPARE(outcome.word(), QString("timeout"));
   // Site A's lists are not shown for B: an operation on one of them would reach B's

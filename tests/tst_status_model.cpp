@@ -1,4 +1,7 @@
 // Scene build, the refreshes' failure paths and the rebuild of the lists at a new login.
+#include "ZelmoLib/commands/site_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
@@ -106,7 +109,7 @@ void TstStatusModel::failedGroupRefreshKeepsGroupsAndHolders() {
   auto g1 = c.ctrl.model().getGroupStatusProvider("g1");
   const QString data = jtext(c.ctrl.model().groupData("g1"));
 
-  QVERIFY(!await(c.ctrl.model().updateGroup()));
+  QVERIFY(!await(c.ctrl.equipment().updateGroup()));
   QCOMPARE(c.ctrl.model().groupIdList(), QStringList({"g1", "g2"}));
   QCOMPARE(c.ctrl.model().getGroupStatusProvider("g1"), g1);
   QCOMPARE(jtext(c.ctrl.model().groupData("g1")), data);
@@ -119,7 +122,7 @@ void TstStatusModel::failedGroupRefreshKeepsGroupsAndHolders() {
 void TstStatusModel::failedSceneRefreshKeepsScenes() {
   Connection c;
   c.scenes(R"({"s1":{"owner":"Admin","name":"Morning"}})");
-  QVERIFY(!await(c.ctrl.model().updateScene()));
+  QVERIFY(!await(c.ctrl.equipment().updateScene()));
   QCOMPARE(c.ctrl.model().sceneIdList(), QStringList{"s1"});
   QCOMPARE(jtext(c.ctrl.model().sceneData("s1")), QString(R"({"owner":"Admin","name":"Morning"})"));
 }
@@ -129,7 +132,7 @@ void TstStatusModel::failedUnitReadKeepsUnits() {
   c.push(R"({"unit_manage":{"101":{"connected":true,"rent_stat":"on"}}})");
   auto unit = c.ctrl.model().getUnitStatusProvider("101");
   QCOMPARE(unit->id(), QString("101"));
-  QVERIFY(!await(c.ctrl.model().initUnitStatus()));
+  QVERIFY(!await(c.ctrl.sites().initUnitStatus()));
   QCOMPARE(c.ctrl.model().unitNameList(), QStringList{"101"});
   QCOMPARE(c.ctrl.model().getUnitStatusProvider("101"), unit);
   QCOMPARE(json::stringOr(c.ctrl.model().getUnitStatus("101"), "rent_stat"), QString("on"));
@@ -141,7 +144,7 @@ void TstStatusModel::failedEnergyReadKeepsValues() {
   energy->init(test::jsonObject(R"({"m1":{"day":3}})"));
   const StateMap before = c.ctrl.model().getRtEnergyData();
   QSignalSpy spy(energy.get(), &ObservableBase::changed);
-  QVERIFY(!await(c.ctrl.model().initRtData()));
+  QVERIFY(!await(c.ctrl.data().initRtData()));
   QCOMPARE(spy.count(), 0);
   QCOMPARE(c.ctrl.model().getRtEnergyData(), before);
 }
@@ -151,21 +154,21 @@ void TstStatusModel::siteDataNeedsAnEnteredSite() {
   c.points(R"({"p1":{"type":"Ac"}})");
   c.groups(R"({"g1":{"mp":["p1"]}})");
   QVERIFY(!c.ctrl.siteId());
-  QCOMPARE(await(c.ctrl.model().initSiteData()).word(), QString("invalid"));
+  QCOMPARE(await(c.ctrl.sites().initSiteData()).word(), QString("invalid"));
   QCOMPARE(c.ctrl.model().pointIdList(), QStringList{"p1"});
   QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g1"});
 }
 
 void TstStatusModel::queriesRefusedOrFailed() {
   Connection user(R"({"class":"User"})");
-  QCOMPARE(await(user.ctrl.model().getPointList()).word(), QString("no_right"));
-  QCOMPARE(await(user.ctrl.model().getSite("s1")).word(), QString("no_right"));
-  QCOMPARE(await(user.ctrl.model().tempTargetList("s1")).word(), QString("no_right"));
-  QCOMPARE(await(user.ctrl.model().valueTargetList("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.equipment().getPointList()).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.sites().getSite("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.sites().tempTargetList("s1")).word(), QString("no_right"));
+  QCOMPARE(await(user.ctrl.sites().valueTargetList("s1")).word(), QString("no_right"));
   Connection admin;
-  QCOMPARE(await(admin.ctrl.model().getPointList()).word(), QString("offline"));
-  QVERIFY(!await(admin.ctrl.model().getSite("s1")));
-  QVERIFY(!await(admin.ctrl.model().tempTargetList("s1")));
+  QCOMPARE(await(admin.ctrl.equipment().getPointList()).word(), QString("offline"));
+  QVERIFY(!await(admin.ctrl.sites().getSite("s1")));
+  QVERIFY(!await(admin.ctrl.sites().tempTargetList("s1")));
 }
 
 void TstStatusModel::reconnectionRebuildsListsAndHolders() {

@@ -1,4 +1,7 @@
 // Point list build, point pushes, updateAttr and the point state holders.
+#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/data_model.h"
 #include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
@@ -144,19 +147,19 @@ void TstStatusPoint::aReplacedBuildStopsItsSlices() {
     }
   } counter;
   Connection c;
-  ApiImpl& api = c.ctrl.api();
-  QCoreApplication::sendPostedEvents(&api, QEvent::MetaCall);
-  api.installEventFilter(&counter);
+  DataModel& model = ApiImpl::of(c.ctrl).model();
+  QCoreApplication::sendPostedEvents(&model, QEvent::MetaCall);
+  model.installEventFilter(&counter);
   c.ctrl.createPointList(list());
   QVERIFY(c.ctrl.model().isBuilding());
   c.ctrl.createPointList(list());
   QVERIFY(c.ctrl.model().isBuilding());
   // The two slices asked for so far: the replaced build's and the new one's.
-  QCoreApplication::sendPostedEvents(&api, QEvent::MetaCall);
+  QCoreApplication::sendPostedEvents(&model, QEvent::MetaCall);
   QCOMPARE(counter.calls, 2);
   QVERIFY(c.ctrl.model().isBuilding());
   // One build goes on, one slice a turn.
-  QCoreApplication::sendPostedEvents(&api, QEvent::MetaCall);
+  QCoreApplication::sendPostedEvents(&model, QEvent::MetaCall);
   QCOMPARE(counter.calls, 3);
   QTRY_VERIFY(!c.ctrl.model().isBuilding());
   QCOMPARE(c.ctrl.model().pointIdList().size(), 50'000);
@@ -185,12 +188,12 @@ void TstStatusPoint::longPushIsAppliedOverTurnsInOrder() {
   });
 
   c.ctrl.cos(warmer);
-  QVERIFY(c.ctrl.api().pushesPending());
+  QVERIFY(ApiImpl::of(c.ctrl).model().pushesPending());
   QCOMPARE(c.state("p0"), QString(R"({"stat":"off","temp":21,"comm_stat":true,"error":{},"alert":{}})"));
   QCOMPARE(c.state("p49999"), QString(R"({"stat":"off","temp":20,"comm_stat":true,"error":{},"alert":{}})"));
   c.push(R"({"p49999":{"temp":22},"p0":{"temp":23}})");
   QCOMPARE(c.state("p49999"), QString(R"({"stat":"off","temp":20,"comm_stat":true,"error":{},"alert":{}})"));
-  QTRY_VERIFY(!c.ctrl.api().pushesPending());
+  QTRY_VERIFY(!ApiImpl::of(c.ctrl).model().pushesPending());
   QVERIFY(slices >= 2);
   QCOMPARE(int(named.size()), kPoints);
   QCOMPARE(c.state("p0"), QString(R"({"stat":"off","temp":23,"comm_stat":true,"error":{},"alert":{}})"));
@@ -199,9 +202,9 @@ void TstStatusPoint::longPushIsAppliedOverTurnsInOrder() {
 
   // The list that comes while a push is applied holds the points as they are now.
   c.ctrl.cos(hotter);
-  QVERIFY(c.ctrl.api().pushesPending());
+  QVERIFY(ApiImpl::of(c.ctrl).model().pushesPending());
   c.points(R"({"p1":{"type":"Ac","stat":"off","temp":25}})");
-  QVERIFY(!c.ctrl.api().pushesPending());
+  QVERIFY(!ApiImpl::of(c.ctrl).model().pushesPending());
   // The turn the dropped push had asked for changes nothing.
   QCoreApplication::processEvents();
   QCOMPARE(c.state("p1"), QString(R"({"stat":"off","temp":25,"comm_stat":true,"error":{},"alert":{}})"));

@@ -1,14 +1,20 @@
 #pragma once
-// Argument structs of the commands that carry several values of one type. Callers fill
-// them with designated initialisers, so that a name and an icon, or a name and a
-// password, cannot trade places unnoticed.
+// Argument structs of the commands that carry several values of one type, and the rule for
+// the names they carry. Callers fill them with designated initialisers, so that a name and an
+// icon, or a name and a password, cannot trade places unnoticed.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <cstdint>
 #include <optional>
 
+#include "app_export.h"
+
 namespace zelmo {
+
+// Names of groups, scenes, programs, patterns, calendars and accounts must have 1 to 50
+// characters; other names are refused without sending.
+ZELMO_MODEL_EXPORT bool isValidName(const QString& name);
 
 // One account of "add_account" / "modify_account". An empty optional is sent as null on
 // add; on modify it is left out (except "class", which is always sent, and the password,

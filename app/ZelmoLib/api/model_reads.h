@@ -1,8 +1,9 @@
 #pragma once
 // What pages, widgets and reports read of a connection's data model (`ZelmoController::model()`):
-// account information, the point, group, scene, unit and site lists, their state holders and
-// the refreshes a page asks for. `ApiImpl` implements it; its build machinery and send routines
-// stay in "ZelmoLib/api/api_impl.h", so that a change to them does not reach the readers.
+// account information, the point, group, scene, unit and site lists and their state holders.
+// Nothing here sends: the refreshes are the command services' (`equipment()`, `sites()`,
+// `data()`). `DataModel` implements it; its builds stay in "ZelmoLib/api/data_model.h", so that a
+// change to them does not reach the readers.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -13,7 +14,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/observable.h"
 
 class QObject;
@@ -25,6 +25,8 @@ class GroupStatus;
 class UnitStatus;
 class SiteStatus;
 class RtEnergyStatus;
+template <class T>
+class StatusRegistry;
 
 class ModelReads {
  public:
@@ -80,29 +82,8 @@ class ModelReads {
   virtual std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const = 0;
   virtual std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const = 0;
   virtual std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const = 0;
-
-  // ---- Refreshes ------------------------------------------------------------------
-  // Each gives the read's outcome; one that is not answered keeps the list it would have
-  // replaced. Entering a site is the exception: lists of the manager or of another site are
-  // not kept for it either way.
-  virtual QCoro::Task<Sent> updateGroup() = 0;
-  virtual QCoro::Task<Sent> updateScene() = 0;
-  // The entered site's point list, groups and scenes: answered with the point list read;
-  // not sent ("invalid") outside a site.
-  virtual QCoro::Task<Sent> initSiteData() = 0;
-  virtual QCoro::Task<Sent> initUnitStatus() = 0;
-  // The real-time energy values; refused `kNoRtMeters` when the reply is an empty map (the
-  // controller has no values to give), "bad_reply" when it is no map, and the values held
-  // are kept unless the read is answered.
-  static constexpr const char* kNoRtMeters = "no_meters";
-  virtual QCoro::Task<Sent> initRtData() = 0;
-  // The point list of the "Admin" account (not sent "no_right" to others).
-  virtual QCoro::Task<Outcome<boost::json::object>> getPointList() = 0;
-  // Multi-site manager queries, for "Admin" accounts only (else not sent, "no_right");
-  // the target lists keep only text labels.
-  virtual QCoro::Task<Outcome<boost::json::object>> getSite(QString site) = 0;
-  virtual QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site) = 0;
-  virtual QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site) = 0;
+  // The points held and their notifiers, in the order of the point list.
+  virtual const StatusRegistry<PointStatus>& pointRegistry() const = 0;
 };
 
 }  // namespace zelmo

@@ -5,7 +5,8 @@
 
 #include <QPointer>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/account_info.h"
+#include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 
@@ -23,12 +24,12 @@ bj::value accountTextOrNull(const std::optional<QString>& text) {
 
 bj::value accountBoolOrNull(std::optional<bool> flag) { return flag ? bj::value(*flag) : bj::value(nullptr); }
 
-bool isAdminAccount(const ApiImpl& api) { return api.accountClass() == QLatin1String("Admin"); }
+bool isAdminAccount(const AccountInfo& account) { return account.accountClass() == QLatin1String("Admin"); }
 
 // Account commands need the class "Admin"; the right "user_reg" false (and only false)
 // withdraws them.
-bool mayManageAccounts(const ApiImpl& api) {
-  return isAdminAccount(api) && json::getBool(api.rights(), "user_reg") != false;
+bool mayManageAccounts(const AccountInfo& account) {
+  return isAdminAccount(account) && json::getBool(account.rights(), "user_reg") != false;
 }
 
 // An account command's reply: answered on the result word "OK", else refused with the
@@ -48,13 +49,13 @@ bj::array getFavoriteMessage() { return bj::array{"get_favorite"}; }
 
 QCoro::Task<Outcome<bj::object>> AccountCommands::getAccountList() {
   using R = Outcome<bj::object>;
-  if (!isAdminAccount(m_api)) co_return R::notSent(not_sent::kNoRight);
-  co_return co_await m_api._requestData(getAccountListMessage());
+  if (!isAdminAccount(m_account)) co_return R::notSent(not_sent::kNoRight);
+  co_return co_await m_requests._requestData(getAccountListMessage());
 }
 
 QCoro::Task<Sent> AccountCommands::addAccount(AccountFields a) {
-  if (!mayManageAccounts(m_api)) co_return Sent::notSent(not_sent::kNoRight);
-  if (!ApiImpl::isValidName(a.name)) co_return Sent::notSent(not_sent::kWrongName);
+  if (!mayManageAccounts(m_account)) co_return Sent::notSent(not_sent::kNoRight);
+  if (!isValidName(a.name)) co_return Sent::notSent(not_sent::kWrongName);
   bj::object auth{
       {"user_reg", true}, {"sp_proh", accountBoolOrNull(a.spProh)}, {"mode_proh", accountBoolOrNull(a.modeProh)}};
   if (a.points) auth["points"] = std::move(*a.points);
@@ -68,12 +69,12 @@ QCoro::Task<Sent> AccountCommands::addAccount(AccountFields a) {
                      {"lang", accountTextOrNull(a.lang)},
                      {"mail_addr", json::fromStringList(a.mailAddr)}};
   bj::array message{"add_account", std::move(account)};
-  co_return byResultWord(co_await m_api._requestData(std::move(message)));
+  co_return byResultWord(co_await m_requests._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::modifyAccount(QString accountId, AccountFields a) {
-  if (!mayManageAccounts(m_api)) co_return Sent::notSent(not_sent::kNoRight);
-  if (!ApiImpl::isValidName(a.name)) co_return Sent::notSent(not_sent::kWrongName);
+  if (!mayManageAccounts(m_account)) co_return Sent::notSent(not_sent::kNoRight);
+  if (!isValidName(a.name)) co_return Sent::notSent(not_sent::kWrongName);
   // "user_reg" is never changed here; unset values keep the account's current ones.
   bj::object auth;
   if (a.spProh) auth["sp_proh"] = *a.spProh;
@@ -89,26 +90,26 @@ QCoro::Task<Sent> AccountCommands::modifyAccount(QString accountId, AccountField
   account["mail_addr"] = json::fromStringList(a.mailAddr);
   if (a.lang) account["lang"] = json::fromQ(*a.lang);
   bj::array message{"modify_account", std::move(account)};
-  co_return byResultWord(co_await m_api._requestData(std::move(message)));
+  co_return byResultWord(co_await m_requests._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::deleteAccount(QString name) {
-  if (!mayManageAccounts(m_api)) co_return Sent::notSent(not_sent::kNoRight);
+  if (!mayManageAccounts(m_account)) co_return Sent::notSent(not_sent::kNoRight);
   bj::array message{"delete_account", bj::object{{"name", json::fromQ(name)}}};
-  co_return byResultWord(co_await m_api._requestData(std::move(message)));
+  co_return byResultWord(co_await m_requests._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::changePassword(PasswordChange change) {
-  if (change.name != m_api.controller().accountName()) co_return Sent::notSent(not_sent::kNoRight);
+  if (change.name != m_controller.accountName()) co_return Sent::notSent(not_sent::kNoRight);
   bj::array message{"change_passwd",
                     bj::object{{"name", json::fromQ(change.name)}, {"passwd", json::fromQ(change.passwd)}}};
-  co_return byResultWord(co_await m_api._requestData(std::move(message)));
+  co_return byResultWord(co_await m_requests._requestData(std::move(message)));
 }
 
 QCoro::Task<Sent> AccountCommands::updateFavorite() {
-  QPointer<ApiImpl> api(&m_api);
-  Outcome<bj::object> read = co_await m_api._requestData(getFavoriteMessage());
-  if (!api) co_return read.isAnswered() ? Sent::answered({}) : Sent(read);
+  QPointer<Requests> alive(&m_requests);
+  Outcome<bj::object> read = co_await m_requests._requestData(getFavoriteMessage());
+  if (!alive) co_return read.isAnswered() ? Sent::answered({}) : Sent(read);
   // A payload whose "error" is set is the controller's refusal.
   if (read) {
     const bj::value* error = json::member(*read, "error");
@@ -117,15 +118,15 @@ QCoro::Task<Sent> AccountCommands::updateFavorite() {
   if (!read) {
     // Keep what is held: it may be stale, but an empty list here would let the favourite-
     // group rule overwrite the account's favourites on the controller.
-    api->markFavoritesUnread();
+    m_account.markFavoritesUnread();
     co_return Sent(read);
   }
-  api->takeFavorites(std::move(read).value());
+  m_account.takeFavorites(std::move(read).value());
   co_return Sent::answered({});
 }
 
 QCoro::Task<Sent> AccountCommands::setFavorite(QString name, FavoriteLists lists) {
-  ZelmoController& controller = m_api.controller();
+  ZelmoController& controller = m_controller;
   if (name != controller.accountName()) co_return Sent::notSent(not_sent::kNoRight);
   // In a site the favourites belong to the account the manager uses on that site; a site
   // record that could not be read names none, and the manager's own name is not that account.
@@ -138,10 +139,10 @@ QCoro::Task<Sent> AccountCommands::setFavorite(QString name, FavoriteLists lists
   bj::object favorite{{"device", json::fromStringList(lists.device)},
                       {"group", json::fromStringList(lists.group)},
                       {"scene", json::fromStringList(lists.scene)}};
-  QPointer<ApiImpl> api(&m_api);
+  QPointer<Requests> alive(&m_requests);
   bj::array message{"set_favorite", bj::object{{"name", json::fromQ(account)}, {"favorite", favorite}}};
-  const Sent sent = byResultWord(co_await m_api._requestData(std::move(message)));
-  if (sent && api) api->takeFavorites(std::move(favorite));
+  const Sent sent = byResultWord(co_await m_requests._requestData(std::move(message)));
+  if (sent && alive) m_account.takeFavorites(std::move(favorite));
   co_return sent;
 }
 

@@ -15,11 +15,14 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class AccountInfo;
+class ZelmoController;
 
 class ZELMO_MODEL_EXPORT AccountCommands {
  public:
-  explicit AccountCommands(ApiImpl& api) : m_api(api) {}
+  AccountCommands(Requests& requests, AccountInfo& account, ZelmoController& controller)
+      : m_requests(requests), m_account(account), m_controller(controller) {}
   AccountCommands(const AccountCommands&) = delete;
   AccountCommands& operator=(const AccountCommands&) = delete;
 
@@ -41,7 +44,9 @@ class ZELMO_MODEL_EXPORT AccountCommands {
   QCoro::Task<Sent> setFavorite(QString name, FavoriteLists lists);
 
  private:
-  ApiImpl& m_api;
+  Requests& m_requests;
+  AccountInfo& m_account;
+  ZelmoController& m_controller;
 };
 
 }  // namespace zelmo

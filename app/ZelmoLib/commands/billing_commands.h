@@ -17,11 +17,12 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class AccountInfo;
 
 class ZELMO_MODEL_EXPORT BillingCommands {
  public:
-  explicit BillingCommands(ApiImpl& api) : m_api(api) {}
+  BillingCommands(Requests& requests, const AccountInfo& account) : m_requests(requests), m_account(account) {}
   BillingCommands(const BillingCommands&) = delete;
   BillingCommands& operator=(const BillingCommands&) = delete;
 
@@ -58,7 +59,8 @@ class ZELMO_MODEL_EXPORT BillingCommands {
  private:
   bool offersQor() const;
 
-  ApiImpl& m_api;
+  Requests& m_requests;
+  const AccountInfo& m_account;
 };
 
 }  // namespace zelmo

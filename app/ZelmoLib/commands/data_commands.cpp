@@ -1,6 +1,10 @@
 #include "ZelmoLib/commands/data_commands.h"
 
-#include "ZelmoLib/api/api_impl.h"
+#include <QPointer>
+
+#include "ZelmoLib/api/account_info.h"
+#include "ZelmoLib/api/data_model.h"
+#include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/api/data_grids.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/calendar_date.h"
@@ -36,8 +40,8 @@ using DataRead = Outcome<bj::object>;
 QString DataCommands::timeStamp(const QDateTime& t) { return grids::timeStamp(t); }
 
 QCoro::Task<DataRead> DataCommands::readData(const char* feature, std::string_view sub, bj::object argument) {
-  if (!m_api.isAvailable(QString::fromLatin1(feature))) co_return data_query::noFeature();
-  DataRead payload = co_await m_api._requestFuncData(ApiImpl::funcMessage("data", sub, std::move(argument)));
+  if (!m_account.isAvailable(QString::fromLatin1(feature))) co_return data_query::noFeature();
+  DataRead payload = co_await m_requests._requestFuncData(Requests::funcMessage("data", sub, std::move(argument)));
   if (!payload) co_return payload;
   const auto* data = json::getObject(*payload, "data");
   if (!data) co_return DataRead::refused(QStringLiteral("bad_reply"));
@@ -45,7 +49,7 @@ QCoro::Task<DataRead> DataCommands::readData(const char* feature, std::string_vi
 }
 
 QCoro::Task<DataRead> DataCommands::getTrendData(QDateTime from, QDateTime to, bj::array points) {
-  if (!m_api.isAvailable(QStringLiteral("trend_graph"))) co_return data_query::noFeature();
+  if (!m_account.isAvailable(QStringLiteral("trend_graph"))) co_return data_query::noFeature();
   grids::TrendGrid grid = grids::makeTrendGrid(from, to, points);
   const QDate fd = from.date(), td = to.date();
   const QTime ft = from.time(), tt = to.time();
@@ -67,9 +71,9 @@ QCoro::Task<DataRead> DataCommands::getTrendData(QDateTime from, QDateTime to, b
 }
 
 QCoro::Task<Outcome<bj::array>> DataCommands::getPointListTrend() {
-  if (!m_api.isAvailable(QStringLiteral("trend_graph")))
+  if (!m_account.isAvailable(QStringLiteral("trend_graph")))
     co_return Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kNoFeature));
-  co_return co_await m_api._requestFuncDataList(ApiImpl::funcMessage("data", "trend_point_list"));
+  co_return co_await m_requests._requestFuncDataList(Requests::funcMessage("data", "trend_point_list"));
 }
 
 // A failed meter read is never a grid of zeros, which would chart as no consumption at all.
@@ -127,9 +131,21 @@ QCoro::Task<DataRead> DataCommands::getErrReportMonthlyData(QDate from, QDate to
 }
 
 QCoro::Task<Outcome<bj::array>> DataCommands::readHistory(QDate day) {
-  if (!m_api.isAvailable(QStringLiteral("history")))
+  if (!m_account.isAvailable(QStringLiteral("history")))
     co_return Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kNoFeature));
-  co_return co_await m_api._requestFuncDataList(ApiImpl::funcMessage("data", "get_history", data_query::oneDay(day)));
+  co_return co_await m_requests._requestFuncDataList(
+      Requests::funcMessage("data", "get_history", data_query::oneDay(day)));
+}
+
+QCoro::Task<Sent> DataCommands::initRtData() {
+  QPointer<DataModel> model(&m_model);
+  Outcome<bj::object> energy = co_await m_requests._requestFuncData(Requests::funcMessage("rt_en", "get_data"));
+  if (!energy) co_return Sent(energy);
+  // A reply without meters is not one the values can be read from: the values held stay.
+  if (energy->empty()) co_return Sent::refused(QString::fromLatin1(kNoRtMeters));
+  if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+  model->initRtEnergy(std::move(*energy));
+  co_return Sent::answered({});
 }
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #pragma once
-// Data queries: trends, energy, operation times, error reports and the event history.
+// Data queries: trends, energy, operation times, error reports and the event history, and the
+// real-time energy values of the data model.
 //
 // Each query needs its feature word; without it nothing is sent and the outcome is "not
 // sent" ("no_feature"). A reply without its "data" map is refused as "bad_reply", so a read
@@ -17,11 +18,14 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class AccountInfo;
+class DataModel;
 
 class ZELMO_MODEL_EXPORT DataCommands {
  public:
-  explicit DataCommands(ApiImpl& api) : m_api(api) {}
+  DataCommands(Requests& requests, const AccountInfo& account, DataModel& model)
+      : m_requests(requests), m_account(account), m_model(model) {}
   DataCommands(const DataCommands&) = delete;
   DataCommands& operator=(const DataCommands&) = delete;
 
@@ -47,6 +51,11 @@ class ZELMO_MODEL_EXPORT DataCommands {
   QCoro::Task<Outcome<boost::json::object>> getErrReportMonthlyData(QDate from, QDate to);
   // The event records of one day.
   QCoro::Task<Outcome<boost::json::array>> readHistory(QDate day);
+  // Reads the real-time energy values into the model; refused `kNoRtMeters` when the reply
+  // is an empty map (the controller has no values to give), "bad_reply" when it is no map,
+  // and the values held are kept unless the read is answered.
+  static constexpr const char* kNoRtMeters = "no_meters";
+  QCoro::Task<Sent> initRtData();
   // "yyyyMMddHHmm" of a local date and time.
   static QString timeStamp(const QDateTime& t);
 
@@ -55,7 +64,9 @@ class ZELMO_MODEL_EXPORT DataCommands {
   QCoro::Task<Outcome<boost::json::object>> readData(const char* feature, std::string_view sub,
                                                      boost::json::object argument);
 
-  ApiImpl& m_api;
+  Requests& m_requests;
+  const AccountInfo& m_account;
+  DataModel& m_model;
 };
 
 }  // namespace zelmo

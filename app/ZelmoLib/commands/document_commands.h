@@ -10,7 +10,7 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
 
 // Whether the controller refused a read in its own words ("NG"): what a controller answers
 // for a document it does not hold, though the answer does not say that this is why. Such a
@@ -23,7 +23,7 @@ bool isRefusedRead(const Outcome<T>& read) {
 
 class ZELMO_MODEL_EXPORT DocumentCommands {
  public:
-  explicit DocumentCommands(ApiImpl& api) : m_api(api) {}
+  explicit DocumentCommands(Requests& requests) : m_requests(requests) {}
   DocumentCommands(const DocumentCommands&) = delete;
   DocumentCommands& operator=(const DocumentCommands&) = delete;
 
@@ -42,7 +42,7 @@ class ZELMO_MODEL_EXPORT DocumentCommands {
   QCoro::Task<Sent> update();
 
  private:
-  ApiImpl& m_api;
+  Requests& m_requests;
 };
 
 }  // namespace zelmo

@@ -3,7 +3,10 @@
 #include <QPointer>
 #include <vector>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/account_info.h"
+#include "ZelmoLib/api/data_model.h"
+#include "ZelmoLib/api/requests.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -15,7 +18,7 @@ namespace bj = boost::json;
 
 namespace {
 
-bool isAdmin(const ApiImpl& api) { return api.accountClass() == QLatin1String("Admin"); }
+bool isAdmin(const AccountInfo& account) { return account.accountClass() == QLatin1String("Admin"); }
 
 bj::value idOrNull(const std::optional<QString>& id) { return id ? json::fromQ(*id) : bj::value(nullptr); }
 
@@ -28,9 +31,9 @@ bj::object groupBody(const GroupDefinition& g) {
 }
 
 // Why a group change may not go out: the account's class first, then the name.
-std::optional<QString> groupRefusal(const ApiImpl& api, const QString* name) {
-  if (!isAdmin(api)) return QString::fromLatin1(not_sent::kNoRight);
-  if (name && !ApiImpl::isValidName(*name)) return QString::fromLatin1(not_sent::kWrongName);
+std::optional<QString> groupRefusal(const AccountInfo& account, const QString* name) {
+  if (!isAdmin(account)) return QString::fromLatin1(not_sent::kNoRight);
+  if (name && !isValidName(*name)) return QString::fromLatin1(not_sent::kWrongName);
   return std::nullopt;
 }
 
@@ -42,88 +45,123 @@ QCoro::Task<Sent> EquipmentCommands::operate(QString pointId, bj::object attrs) 
   bj::array message{"op", std::move(body)};
   // Show the request's descriptive attributes (an off timer, say) at once; the live state
   // waits for the controller's push.
-  model::showOperatedAttributes(m_api, pointId, attrs);
-  co_return co_await m_api._sendCommand(std::move(message));
+  model::showOperatedAttributes(m_model, pointId, attrs);
+  co_return co_await m_requests._sendCommand(std::move(message));
 }
 
 QCoro::Task<Outcome<GroupOperation>> EquipmentCommands::groupOperate(QString groupId, bj::object attrs) {
   using R = Outcome<GroupOperation>;
-  const std::optional<QStringList> members = model::groupMembers(m_api, groupId);
+  const std::optional<QStringList> members = model::groupMembers(m_model, groupId);
   if (!members) co_return R::notSent(QString::fromLatin1(not_sent::kInvalid));
   // Every member's request goes out at once, as one batch; then each member is judged by what
   // it reports.
-  ZelmoController& controller = m_api.controller();
+  ZelmoController& controller = m_controller;
   controller.beginOpBatch();
   std::vector<MemberSend> sends;
   for (const QString& pointId : *members) {
-    if (model::pointType(m_api, pointId) == QLatin1String("Refrige")) continue;
+    if (model::pointType(m_model, pointId) == QLatin1String("Refrige")) continue;
     qCDebug(lcApi).noquote() << "Operate" << pointId << json::writeQ(attrs);
     sends.push_back({pointId, operate(pointId, attrs)});
   }
   controller.endOpBatchSending();
-  co_return co_await judgeMembers(m_api, std::move(attrs), std::move(sends));
+  co_return co_await judgeMembers(m_requests, m_model, std::move(attrs), std::move(sends));
 }
 
 QCoro::Task<Sent> EquipmentCommands::executeScene(QString sceneId) {
-  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("scene", "exec", json::fromQ(sceneId)));
+  co_return co_await m_requests._sendFuncCommand(Requests::funcMessage("scene", "exec", json::fromQ(sceneId)));
 }
 
 QCoro::Task<Sent> EquipmentCommands::addGroup(GroupDefinition group) {
-  if (auto why = groupRefusal(m_api, &group.name)) co_return Sent::notSent(*why);
-  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("group", "add", groupBody(group)), true);
+  if (auto why = groupRefusal(m_account, &group.name)) co_return Sent::notSent(*why);
+  co_return co_await m_requests._sendFuncCommand(Requests::funcMessage("group", "add", groupBody(group)), true);
 }
 
 QCoro::Task<Sent> EquipmentCommands::modifyGroup(QString groupId, GroupDefinition group) {
-  if (auto why = groupRefusal(m_api, &group.name)) co_return Sent::notSent(*why);
+  if (auto why = groupRefusal(m_account, &group.name)) co_return Sent::notSent(*why);
   // Unlike the other modify commands, the group travels as the pair [id, definition].
   bj::array pair{json::fromQ(groupId), groupBody(group)};
-  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("group", "modify", std::move(pair)), true);
+  co_return co_await m_requests._sendFuncCommand(Requests::funcMessage("group", "modify", std::move(pair)), true);
 }
 
 QCoro::Task<Sent> EquipmentCommands::deleteGroup(QString groupId) {
-  if (auto why = groupRefusal(m_api, nullptr)) co_return Sent::notSent(*why);
-  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("group", "delete", json::fromQ(groupId)), true);
+  if (auto why = groupRefusal(m_account, nullptr)) co_return Sent::notSent(*why);
+  co_return co_await m_requests._sendFuncCommand(Requests::funcMessage("group", "delete", json::fromQ(groupId)), true);
 }
 
 QCoro::Task<Sent> EquipmentCommands::addScene(SceneDefinition scene) {
-  if (!ApiImpl::isValidName(scene.name)) co_return Sent::notSent(QString::fromLatin1(not_sent::kWrongName));
-  QPointer<ApiImpl> api(&m_api);
+  if (!isValidName(scene.name)) co_return Sent::notSent(QString::fromLatin1(not_sent::kWrongName));
+  QPointer<Requests> alive(&m_requests);
   bj::object body{
       {"name", json::fromQ(scene.name)}, {"icon", json::fromQ(scene.icon)}, {"action", std::move(scene.action)}};
-  auto reply = co_await m_api._requestFuncData(ApiImpl::funcMessage("scene", "add_scene", std::move(body)));
+  auto reply = co_await m_requests._requestFuncData(Requests::funcMessage("scene", "add_scene", std::move(body)));
   if (!reply) co_return Sent(reply);
   // The reply holds the new scene; an empty one is not of the request's form.
   if (reply->empty()) co_return Sent::refused(QStringLiteral("bad_reply"));
   // The reply holds the new scene under its id; its owner is our own account id, unless
   // the scene belongs to the built-in "Admin".
-  if (api) {
+  if (alive) {
     const bj::object* created = reply->begin()->value().if_object();
     const QString owner = created ? json::stringOr(*created, "owner") : QString();
-    if (!owner.isEmpty() && owner != QLatin1String("Admin")) api->learnAccountId(owner);
+    if (!owner.isEmpty() && owner != QLatin1String("Admin")) m_account.learnAccountId(owner);
   }
   co_return Sent::answered({});
 }
 
 QCoro::Task<Sent> EquipmentCommands::modifyScene(QString sceneId, SceneChange scene) {
-  if (!ApiImpl::isValidName(scene.name)) co_return Sent::notSent(QString::fromLatin1(not_sent::kWrongName));
+  if (!isValidName(scene.name)) co_return Sent::notSent(QString::fromLatin1(not_sent::kWrongName));
   bj::object body;
   body[json::toStd(sceneId)] = bj::object{{"name", json::fromQ(scene.name)},
                                           {"icon", json::fromQ(scene.icon)},
                                           {"owner", json::fromQ(scene.owner)},
                                           {"action", std::move(scene.action)}};
-  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("scene", "modify_scene", std::move(body)));
+  co_return co_await m_requests._sendFuncCommand(Requests::funcMessage("scene", "modify_scene", std::move(body)));
 }
 
 QCoro::Task<Sent> EquipmentCommands::deleteScene(QString sceneId) {
-  co_return co_await m_api._sendFuncCommand(ApiImpl::funcMessage("scene", "delete_scene", json::fromQ(sceneId)));
+  co_return co_await m_requests._sendFuncCommand(Requests::funcMessage("scene", "delete_scene", json::fromQ(sceneId)));
 }
 
 QCoro::Task<Outcome<bj::object>> EquipmentCommands::storedScene(QString sceneId) {
-  auto scenes = co_await m_api._requestFuncData(ApiImpl::funcMessage("scene", "get_scenes"));
+  auto scenes = co_await m_requests._requestFuncData(Requests::funcMessage("scene", "get_scenes"));
   co_return std::move(scenes).then([&sceneId](bj::object all) {
     const bj::object* scene = json::getObject(all, json::toStd(sceneId));
     return scene ? *scene : bj::object{};
   });
+}
+
+// ---- Refreshes of the model's groups and scenes --------------------------------------
+
+QCoro::Task<Sent> EquipmentCommands::updateGroup() {
+  QPointer<DataModel> model(&m_model);
+  auto groups = co_await m_requests._requestFuncData(Requests::funcMessage("group", "get_groups"));
+  if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+  if (!groups) co_return Sent(groups);
+  // In a site the favourites are the site account's: read them before the group build
+  // decides whether every group becomes a favourite.
+  if (m_controller.siteId()) {
+    const Sent favorites = co_await m_controller.accounts().updateFavorite();
+    if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+    if (favorites.isUnknown()) co_return favorites;
+  }
+  model->clearGroups();
+  model->buildGroups(std::move(*groups));
+  co_await model->built();
+  if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+  co_return Sent::answered({});
+}
+
+QCoro::Task<Sent> EquipmentCommands::updateScene() {
+  QPointer<DataModel> model(&m_model);
+  auto scenes = co_await m_requests._requestFuncData(Requests::funcMessage("scene", "get_scenes"));
+  if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
+  if (!scenes) co_return Sent(scenes);
+  model->buildScenes(std::move(*scenes));
+  co_return Sent::answered({});
+}
+
+QCoro::Task<Outcome<bj::object>> EquipmentCommands::getPointList() {
+  if (!isAdmin(m_account)) co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kNoRight));
+  co_return co_await m_requests._requestData(bj::array{"get_point_list"});
 }
 
 }  // namespace zelmo

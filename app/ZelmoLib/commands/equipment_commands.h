@@ -1,7 +1,9 @@
 #pragma once
-// Operation of points, groups and scenes, and the group and scene lists' changes.
+// Operation of points, groups and scenes, the group and scene lists' changes, and the reads
+// that refresh the model's groups and scenes.
 #include <QString>
 #include <QStringList>
+#include <boost/json.hpp>
 
 #include <qcoro/qcorotask.h>
 
@@ -12,11 +14,15 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class DataModel;
+class AccountInfo;
+class ZelmoController;
 
 class ZELMO_MODEL_EXPORT EquipmentCommands {
  public:
-  explicit EquipmentCommands(ApiImpl& api) : m_api(api) {}
+  EquipmentCommands(Requests& requests, DataModel& model, AccountInfo& account, ZelmoController& controller)
+      : m_requests(requests), m_model(model), m_account(account), m_controller(controller) {}
   EquipmentCommands(const EquipmentCommands&) = delete;
   EquipmentCommands& operator=(const EquipmentCommands&) = delete;
 
@@ -44,8 +50,18 @@ class ZELMO_MODEL_EXPORT EquipmentCommands {
   // this account does not see; answered with an empty map when it holds no such scene.
   QCoro::Task<Outcome<boost::json::object>> storedScene(QString sceneId);
 
+  // Read the groups (scenes) into the model again. A read that is not answered keeps the list
+  // held.
+  QCoro::Task<Sent> updateGroup();
+  QCoro::Task<Sent> updateScene();
+  // The point list of the "Admin" account (not sent "no_right" to others).
+  QCoro::Task<Outcome<boost::json::object>> getPointList();
+
  private:
-  ApiImpl& m_api;
+  Requests& m_requests;
+  DataModel& m_model;
+  AccountInfo& m_account;
+  ZelmoController& m_controller;
 };
 
 }  // namespace zelmo

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -63,9 +64,9 @@ QCoro::Task<void> collect(std::shared_ptr<Run> run, std::size_t i, QCoro::Task<S
 
 // Reads the point list once for the members that went out and whose live state does not show
 // the operation; false when the list could not be read.
-QCoro::Task<bool> readStates(QPointer<ApiImpl> api, std::shared_ptr<Run> run, bj::object attrs) {
-  if (!api) co_return false;
-  Outcome<bj::object> points = co_await api->_requestData(bj::array{"mplist"});
+QCoro::Task<bool> readStates(QPointer<Requests> requests, std::shared_ptr<Run> run, bj::object attrs) {
+  if (!requests) co_return false;
+  Outcome<bj::object> points = co_await requests->_requestData(bj::array{"mplist"});
   if (!points) {
     qCWarning(lcApi) << "group operation: the members' state could not be read:" << points.word();
     co_return false;
@@ -80,12 +81,13 @@ QCoro::Task<bool> readStates(QPointer<ApiImpl> api, std::shared_ptr<Run> run, bj
 
 }  // namespace
 
-QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, bj::object attrs, std::vector<MemberSend> sends) {
+QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const ModelReads& model, bj::object attrs,
+                                                  std::vector<MemberSend> sends) {
   using R = Outcome<GroupOperation>;
-  QPointer<ApiImpl> self(&api);
+  QPointer<Requests> self(&requests);
   auto run = std::make_shared<Run>();
   for (const MemberSend& s : sends) {
-    Member m{s.pointId, api.getPointStatusProvider(s.pointId), {}, std::nullopt, false, std::nullopt};
+    Member m{s.pointId, model.getPointStatusProvider(s.pointId), {}, std::nullopt, false, std::nullopt};
     if (const StateMap& state = m.status->state())
       for (const auto& kv : attrs)
         if (state->contains(kv.key())) m.keys.emplace_back(kv.key());

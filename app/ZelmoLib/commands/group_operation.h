@@ -21,7 +21,8 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class ModelReads;
 
 // Every member that is not listed or counted holds what the operation asked for.
 struct GroupOperation {
@@ -52,7 +53,8 @@ struct MemberSend {
 // Judges the members of one group operation from their replies and their live state;
 // `attrs` is the map every member was sent. Not sent (with the first member's why) when no
 // member's request went out.
-ZELMO_MODEL_EXPORT QCoro::Task<Outcome<GroupOperation>> judgeMembers(ApiImpl& api, boost::json::object attrs,
+ZELMO_MODEL_EXPORT QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const ModelReads& model,
+                                                                     boost::json::object attrs,
                                                                      std::vector<MemberSend> sends);
 
 }  // namespace zelmo

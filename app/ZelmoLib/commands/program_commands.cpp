@@ -1,6 +1,7 @@
 #include "ZelmoLib/commands/program_commands.h"
 
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/account_info.h"
+#include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/json_util.h"
 
 namespace zelmo {
@@ -113,26 +114,26 @@ bj::object changeoverBody(const ChangeoverProgram& p, bool enable) {
 // ---- the checks and the three forms of request ----------------------------------------------
 
 QString ProgramCommands::refusedBeforeSending(const QString& feature) const {
-  if (!m_api.isAvailable(feature)) return QString::fromLatin1(not_sent::kNoFeature);
-  if (m_api.accountClass() != QLatin1String("Admin")) return QString::fromLatin1(not_sent::kNoRight);
+  if (!m_account.isAvailable(feature)) return QString::fromLatin1(not_sent::kNoFeature);
+  if (m_account.accountClass() != QLatin1String("Admin")) return QString::fromLatin1(not_sent::kNoRight);
   return {};
 }
 
 QString ProgramCommands::refusedBeforeSending(const QString& feature, const QString& name) const {
   QString why = refusedBeforeSending(feature);
-  if (why.isEmpty() && !ApiImpl::isValidName(name)) why = QString::fromLatin1(not_sent::kWrongName);
+  if (why.isEmpty() && !isValidName(name)) why = QString::fromLatin1(not_sent::kWrongName);
   return why;
 }
 
 QCoro::Task<Outcome<bj::object>> ProgramCommands::read(QString why, bj::array message) {
   if (!why.isEmpty()) co_return Outcome<bj::object>::notSent(why);
-  co_return co_await m_api._requestFuncData(std::move(message), true);
+  co_return co_await m_requests._requestFuncData(std::move(message), true);
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::add(QString why, bj::array message, IdOf idOf) {
   using R = Outcome<QString>;
   if (!why.isEmpty()) co_return R::notSent(why);
-  auto reply = co_await m_api._requestFuncData(std::move(message), true);
+  auto reply = co_await m_requests._requestFuncData(std::move(message), true);
   if (!reply) co_return R(reply);
   const std::optional<QString> id = idOf ? idOf(*reply) : newId(*reply);
   if (!id) co_return R::refused(QStringLiteral("bad_reply"));
@@ -141,71 +142,71 @@ QCoro::Task<Outcome<QString>> ProgramCommands::add(QString why, bj::array messag
 
 QCoro::Task<Sent> ProgramCommands::change(QString why, bj::array message) {
   if (!why.isEmpty()) co_return Sent::notSent(why);
-  co_return co_await m_api._sendFuncCommand(std::move(message), true);
+  co_return co_await m_requests._sendFuncCommand(std::move(message), true);
 }
 
 // ---- Schedules -------------------------------------------------------------------------------
 
 QCoro::Task<Outcome<bj::object>> ProgramCommands::getScheduleSettings() {
-  return read(refusedBeforeSending(kSchedule), ApiImpl::funcMessage("schedule", "get_program"));
+  return read(refusedBeforeSending(kSchedule), Requests::funcMessage("schedule", "get_program"));
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::addScheduleProgram(ScheduleProgram program) {
   return add(refusedBeforeSending(kSchedule, program.name),
-             ApiImpl::funcMessage("schedule", "add_program", scheduleProgramBody(program, false)));
+             Requests::funcMessage("schedule", "add_program", scheduleProgramBody(program, false)));
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyScheduleProgram(QString programId, bool exec, ScheduleProgram program) {
   return change(
       refusedBeforeSending(kSchedule, program.name),
-      ApiImpl::funcMessage("schedule", "modify_program", keyed(programId, scheduleProgramBody(program, exec))));
+      Requests::funcMessage("schedule", "modify_program", keyed(programId, scheduleProgramBody(program, exec))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteScheduleProgram(QString programId) {
   return change(refusedBeforeSending(kSchedule),
-                ApiImpl::funcMessage("schedule", "delete_program", json::fromQ(programId)));
+                Requests::funcMessage("schedule", "delete_program", json::fromQ(programId)));
 }
 
 QCoro::Task<Sent> ProgramCommands::enableScheduleProgram(QString programId, bool enable) {
   return change(refusedBeforeSending(kSchedule),
-                ApiImpl::funcMessage("schedule", "enable", enableArgument(programId, enable)));
+                Requests::funcMessage("schedule", "enable", enableArgument(programId, enable)));
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::addActions(SchedulePattern pattern) {
   return add(refusedBeforeSending(kSchedule, pattern.name),
-             ApiImpl::funcMessage("schedule", "add_pattern", patternBody(pattern)),
+             Requests::funcMessage("schedule", "add_pattern", patternBody(pattern)),
              [name = pattern.name](const bj::object& reply) { return newPatternId(reply, name); });
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyActions(QString patternId, SchedulePattern pattern) {
   return change(refusedBeforeSending(kSchedule, pattern.name),
-                ApiImpl::funcMessage("schedule", "modify_pattern", keyed(patternId, patternBody(pattern))));
+                Requests::funcMessage("schedule", "modify_pattern", keyed(patternId, patternBody(pattern))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteActions(QString patternId) {
   return change(refusedBeforeSending(kSchedule),
-                ApiImpl::funcMessage("schedule", "delete_pattern", json::fromQ(patternId)));
+                Requests::funcMessage("schedule", "delete_pattern", json::fromQ(patternId)));
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::addCalendar(ScheduleCalendar calendar) {
   return add(refusedBeforeSending(kSchedule, calendar.name),
-             ApiImpl::funcMessage("schedule", "add_calendar", calendarBody(calendar)));
+             Requests::funcMessage("schedule", "add_calendar", calendarBody(calendar)));
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyCalendar(QString calendarId, ScheduleCalendar calendar) {
   return change(refusedBeforeSending(kSchedule, calendar.name),
-                ApiImpl::funcMessage("schedule", "modify_calendar", keyed(calendarId, calendarBody(calendar))));
+                Requests::funcMessage("schedule", "modify_calendar", keyed(calendarId, calendarBody(calendar))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteCalendar(QString calendarId) {
   return change(refusedBeforeSending(kSchedule),
-                ApiImpl::funcMessage("schedule", "delete_calendar", json::fromQ(calendarId)));
+                Requests::funcMessage("schedule", "delete_calendar", json::fromQ(calendarId)));
 }
 
 // ---- Interlocks ------------------------------------------------------------------------------
 
 QCoro::Task<Outcome<bj::object>> ProgramCommands::getInterlockSettings() {
-  auto settings = co_await read(refusedBeforeSending(kInterlock), ApiImpl::funcMessage("interlock", "get_program"));
+  auto settings = co_await read(refusedBeforeSending(kInterlock), Requests::funcMessage("interlock", "get_program"));
   if (!settings) co_return settings;
   if (bj::object* programs = json::getObjectMut(*settings, "program"))
     for (auto& kv : *programs)
@@ -216,74 +217,74 @@ QCoro::Task<Outcome<bj::object>> ProgramCommands::getInterlockSettings() {
 
 QCoro::Task<Outcome<QString>> ProgramCommands::addInterlockProgram(InterlockProgram program) {
   return add(refusedBeforeSending(kInterlock, program.name),
-             ApiImpl::funcMessage("interlock", "add_program", interlockBody(program)));
+             Requests::funcMessage("interlock", "add_program", interlockBody(program)));
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyInterlockProgram(QString programId, InterlockProgram program) {
   return change(refusedBeforeSending(kInterlock, program.name),
-                ApiImpl::funcMessage("interlock", "modify_program", keyed(programId, interlockBody(program))));
+                Requests::funcMessage("interlock", "modify_program", keyed(programId, interlockBody(program))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteInterlockProgram(QString programId) {
   return change(refusedBeforeSending(kInterlock),
-                ApiImpl::funcMessage("interlock", "delete_program", json::fromQ(programId)));
+                Requests::funcMessage("interlock", "delete_program", json::fromQ(programId)));
 }
 
 QCoro::Task<Sent> ProgramCommands::enableInterlockProgram(QString programId, bool enable) {
   return change(refusedBeforeSending(kInterlock),
-                ApiImpl::funcMessage("interlock", "enable", enableArgument(programId, enable)));
+                Requests::funcMessage("interlock", "enable", enableArgument(programId, enable)));
 }
 
 // ---- Emergency stop --------------------------------------------------------------------------
 
 QCoro::Task<Outcome<bj::object>> ProgramCommands::getEmergencyStopSettings() {
-  return read(refusedBeforeSending(kEmStop), ApiImpl::funcMessage("em_stop", "get_program"));
+  return read(refusedBeforeSending(kEmStop), Requests::funcMessage("em_stop", "get_program"));
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::addEmergencyStopProgram(EmergencyStopProgram program) {
   return add(refusedBeforeSending(kEmStop, program.name),
-             ApiImpl::funcMessage("em_stop", "add_program", emergencyStopBody(program, false)));
+             Requests::funcMessage("em_stop", "add_program", emergencyStopBody(program, false)));
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyEmergencyStopProgram(QString programId, bool exec,
                                                               EmergencyStopProgram program) {
   return change(refusedBeforeSending(kEmStop, program.name),
-                ApiImpl::funcMessage("em_stop", "modify_program", keyed(programId, emergencyStopBody(program, exec))));
+                Requests::funcMessage("em_stop", "modify_program", keyed(programId, emergencyStopBody(program, exec))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteEmergencyStopProgram(QString programId) {
   return change(refusedBeforeSending(kEmStop),
-                ApiImpl::funcMessage("em_stop", "delete_program", json::fromQ(programId)));
+                Requests::funcMessage("em_stop", "delete_program", json::fromQ(programId)));
 }
 
 QCoro::Task<Sent> ProgramCommands::enableEmergencyStopProgram(QString programId, bool enable) {
   return change(refusedBeforeSending(kEmStop),
-                ApiImpl::funcMessage("em_stop", "enable", enableArgument(programId, enable)));
+                Requests::funcMessage("em_stop", "enable", enableArgument(programId, enable)));
 }
 
 // ---- Changeover ------------------------------------------------------------------------------
 
 QCoro::Task<Outcome<bj::object>> ProgramCommands::getChangeOverSettings() {
-  return read(refusedBeforeSending(kChangeOver), ApiImpl::funcMessage("changeover", "get_groups"));
+  return read(refusedBeforeSending(kChangeOver), Requests::funcMessage("changeover", "get_groups"));
 }
 
 QCoro::Task<Outcome<QString>> ProgramCommands::addChangeOverProgram(ChangeoverProgram program) {
   return add(refusedBeforeSending(kChangeOver, program.name),
-             ApiImpl::funcMessage("changeover", "add", changeoverBody(program, false)));
+             Requests::funcMessage("changeover", "add", changeoverBody(program, false)));
 }
 
 QCoro::Task<Sent> ProgramCommands::modifyChangeOverProgram(QString groupId, bool enable, ChangeoverProgram program) {
   return change(refusedBeforeSending(kChangeOver, program.name),
-                ApiImpl::funcMessage("changeover", "modify", keyed(groupId, changeoverBody(program, enable))));
+                Requests::funcMessage("changeover", "modify", keyed(groupId, changeoverBody(program, enable))));
 }
 
 QCoro::Task<Sent> ProgramCommands::deleteChangeOverProgram(QString groupId) {
-  return change(refusedBeforeSending(kChangeOver), ApiImpl::funcMessage("changeover", "delete", json::fromQ(groupId)));
+  return change(refusedBeforeSending(kChangeOver), Requests::funcMessage("changeover", "delete", json::fromQ(groupId)));
 }
 
 QCoro::Task<Sent> ProgramCommands::enableChangeOverProgram(QString groupId, bool enable) {
   return change(refusedBeforeSending(kChangeOver),
-                ApiImpl::funcMessage("changeover", "enable", enableArgument(groupId, enable)));
+                Requests::funcMessage("changeover", "enable", enableArgument(groupId, enable)));
 }
 
 }  // namespace zelmo

@@ -18,11 +18,12 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class AccountInfo;
 
 class ZELMO_MODEL_EXPORT ProgramCommands {
  public:
-  explicit ProgramCommands(ApiImpl& api) : m_api(api) {}
+  ProgramCommands(Requests& requests, const AccountInfo& account) : m_requests(requests), m_account(account) {}
   ProgramCommands(const ProgramCommands&) = delete;
   ProgramCommands& operator=(const ProgramCommands&) = delete;
 
@@ -74,7 +75,8 @@ class ZELMO_MODEL_EXPORT ProgramCommands {
   QCoro::Task<Outcome<QString>> add(QString why, boost::json::array message, IdOf idOf = {});
   QCoro::Task<Sent> change(QString why, boost::json::array message);
 
-  ApiImpl& m_api;
+  Requests& m_requests;
+  const AccountInfo& m_account;
 };
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #pragma once
-// The multi-site manager's sites and reports, guest rooms and air-quality rooms.
+// The multi-site manager's sites and reports, the entered site's lists, guest rooms and
+// air-quality rooms.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -13,11 +14,14 @@
 
 namespace zelmo {
 
-class ApiImpl;
+class Requests;
+class DataModel;
+class ZelmoController;
 
 class ZELMO_MODEL_EXPORT SiteCommands {
  public:
-  explicit SiteCommands(ApiImpl& api) : m_api(api) {}
+  SiteCommands(Requests& requests, DataModel& model, ZelmoController& controller)
+      : m_requests(requests), m_model(model), m_controller(controller) {}
   SiteCommands(const SiteCommands&) = delete;
   SiteCommands& operator=(const SiteCommands&) = delete;
 
@@ -38,8 +42,21 @@ class ZELMO_MODEL_EXPORT SiteCommands {
   QCoro::Task<Sent> sendTestReport();
   // The information of a site's controller, asked of the manager itself.
   QCoro::Task<Outcome<boost::json::object>> siteControllerInfo(QString siteId);
+  // Queries of the manager for "Admin" accounts only (else not sent, "no_right"); the target
+  // lists keep only text labels.
+  QCoro::Task<Outcome<boost::json::object>> getSite(QString site);
+  QCoro::Task<Outcome<boost::json::object>> tempTargetList(QString site);
+  QCoro::Task<Outcome<boost::json::object>> valueTargetList(QString site);
+
+  // ---- The entered site's lists ----
+  // Reads the entered site's point list, groups and scenes into the model: answered with
+  // the point list read; not sent ("invalid") outside a site. Lists of the manager or of
+  // another site are not kept, whatever the outcome.
+  QCoro::Task<Sent> initSiteData();
 
   // ---- Guest rooms ("unit_manage" family) ----
+  // Reads the units into the model again; a read that is not answered keeps those held.
+  QCoro::Task<Sent> initUnitStatus();
   // `operation` is "on" or "off"; anything else, or no unit, is not sent ("invalid").
   QCoro::Task<Sent> rentOperation(QString unitId, QString operation);
   // Only a held unit (else not sent, "invalid"); once deleted it leaves the unit registry.
@@ -72,7 +89,9 @@ class ZELMO_MODEL_EXPORT SiteCommands {
   // Writes the document after a change; when it is not taken, the change is undone.
   QCoro::Task<Sent> storeRoomChange(IaqRoomMap::Undo before);
 
-  ApiImpl& m_api;
+  Requests& m_requests;
+  DataModel& m_model;
+  ZelmoController& m_controller;
   IaqRoomMap m_iaqRooms;
 };
 

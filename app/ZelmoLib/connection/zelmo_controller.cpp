@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/data_model.h"
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
@@ -25,14 +27,14 @@ ZelmoController::ZelmoController(Identity identity, LogoutReason& logoutReason, 
       m_clock(clock),
       m_preferences(preferences),
       m_api(std::make_unique<ApiImpl>(*this)),
-      m_reads(m_api.get()),
-      m_equipment(std::make_unique<EquipmentCommands>(*m_api)),
-      m_accounts(std::make_unique<AccountCommands>(*m_api)),
-      m_documents(std::make_unique<DocumentCommands>(*m_api)),
-      m_programs(std::make_unique<ProgramCommands>(*m_api)),
-      m_data(std::make_unique<DataCommands>(*m_api)),
-      m_billing(std::make_unique<BillingCommands>(*m_api)),
-      m_sites(std::make_unique<SiteCommands>(*m_api)) {
+      m_reads(&m_api->model()),
+      m_equipment(std::make_unique<EquipmentCommands>(m_api->requests(), m_api->model(), m_api->account(), *this)),
+      m_accounts(std::make_unique<AccountCommands>(m_api->requests(), m_api->account(), *this)),
+      m_documents(std::make_unique<DocumentCommands>(m_api->requests())),
+      m_programs(std::make_unique<ProgramCommands>(m_api->requests(), m_api->account())),
+      m_data(std::make_unique<DataCommands>(m_api->requests(), m_api->account(), m_api->model())),
+      m_billing(std::make_unique<BillingCommands>(m_api->requests(), m_api->account())),
+      m_sites(std::make_unique<SiteCommands>(m_api->requests(), m_api->model(), *this)) {
   initConnection();
 }
 
@@ -52,7 +54,7 @@ ZelmoController::Identity ZelmoController::identityFromEntry(const bj::object& e
 
 bj::object ZelmoController::controllerInfo() const {
   // The entered site's controller, as the manager's site list describes it.
-  if (m_siteId) return m_api->getSiteInfo(*m_siteId);
+  if (m_siteId) return m_api->model().getSiteInfo(*m_siteId);
   return bj::object{{"macaddr", json::fromQ(m_identity.macaddr)},
                     {"ipaddr", json::fromQ(m_identity.ipaddr)},
                     {"name", json::fromQ(m_identity.name)},
@@ -67,7 +69,7 @@ QString ZelmoController::hwKey() const { return WsCloud::relayKeyFor(m_identity.
 
 QString ZelmoController::accountId() const {
   if (m_siteId) return json::stringOr(m_siteControllerInfo, "account_id");
-  return m_api->accountId();
+  return m_api->account().accountId();
 }
 
 bool ZelmoController::isFunctionFamily(std::string_view word) {

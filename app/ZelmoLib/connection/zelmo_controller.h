@@ -86,15 +86,11 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
 
   const Identity& identity() const { return m_identity; }
   // The data model of this connection as pages read it: account rights, favourites, the point,
-  // group, scene, unit and site lists and their state holders. Declared only here, as this
-  // header reaches nearly every source: a source that reads the model includes
-  // "ZelmoLib/api/model_reads.h" itself.
+  // group, scene, unit and site lists and their state holders; the refreshes that read them
+  // again are the command services'. Declared only here, as this header reaches nearly every
+  // source: a source that reads the model includes "ZelmoLib/api/model_reads.h" itself.
   ModelReads& model() { return *m_reads; }
   const ModelReads& model() const { return *m_reads; }
-  // The same model with its send routines and builds, for the commands and the connection
-  // ("ZelmoLib/api/api_impl.h").
-  ApiImpl& api() { return *m_api; }
-  const ApiImpl& api() const { return *m_api; }
   LogoutReason& logoutReason() { return m_logoutReason; }
   // Whether this is the application's current connection; its owner says so. A connection
   // that was current at its login and no longer is has been replaced by a new login.
@@ -125,7 +121,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // ("offline") when no ready link took it; unknown when it went out and no answer came
   // ("timeout", after which the carrying link is closed, or "link_lost" when the link was
   // lost, closed or reset or the state left ready while it waited). Refusals are read from
-  // the reply by the send routines of `ApiImpl`.
+  // the reply by the send routines of `Requests` (ZelmoLib/api/requests.h).
   QCoro::Task<Outcome<boost::json::array>> sendSync(boost::json::array message);
 
   // The "op" requests of one group operation: those sent between `beginOpBatch` and
@@ -328,8 +324,11 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   std::optional<QString> m_uuid;
   LoginStatus m_loginStatus{QStringLiteral("logout")};
   QDateTime m_linkLostAt;
+  // The account, the data model and the request side behind the services and `model()`
+  // ("ZelmoLib/api/api_impl.h", which reaches them as `ApiImpl::of`).
+  friend class ApiImpl;
   std::unique_ptr<ApiImpl> m_api;
-  // `m_api` as its read surface, set with it.
+  // The data model as its read surface, set with it.
   ModelReads* m_reads;
   std::unique_ptr<EquipmentCommands> m_equipment;
   std::unique_ptr<AccountCommands> m_accounts;

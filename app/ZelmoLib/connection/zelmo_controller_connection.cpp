@@ -14,7 +14,9 @@
 #include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/link/ws_local.h"
 #include "ZelmoLib/link/zelmo_app_info.h"
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/data_model.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
@@ -202,7 +204,7 @@ bool ZelmoController::loggedin(const bj::array& frame, ZelmoWs* from, InfoUpdate
   if (auto version = json::getString(*reply, "ver")) update.version = std::move(version);
   if (auto name = json::getString(*reply, "name")) update.name = std::move(name);
   updateControllerInfo(std::move(update));
-  m_api->setAccountInfo(*reply);
+  m_api->account().setAccountInfo(*reply);
   if (const auto* time = json::getObject(*reply, "time")) m_clock.setFrom(*time);
   if (auto unit = json::getString(*reply, "temp_unit")) {
     displayLocale().setTempUnit(*unit);
@@ -253,13 +255,13 @@ void ZelmoController::listRequested() { m_listTimer->start(Timing::current().rep
 
 void ZelmoController::afterModelBuilt(std::function<void()> next) {
   const quint64 call = ++m_afterBuiltCalls;
-  if (!m_api->isBuilding()) {
+  if (!m_api->model().isBuilding()) {
     next();
     return;
   }
   m_listTimer->stop();
   const std::weak_ptr<ConnectionState> state = m_state;
-  m_api->whenBuilt(this, [this, state, call, next = std::move(next)] {
+  m_api->model().whenBuilt(this, [this, state, call, next = std::move(next)] {
     if (state.lock() == m_state && call == m_afterBuiltCalls) next();
   });
 }
@@ -332,7 +334,7 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   else
     m_listTimer->stop();
   // What the lists' loading left to send goes out first, before anyone hears of the login.
-  if (m_state->kind() == ConnectionState::Kind::Ready) m_api->saveRuleFavorites();
+  if (m_state->kind() == ConnectionState::Kind::Ready) m_api->account().saveRuleFavorites();
   if (m_state->kind() == ConnectionState::Kind::Ready &&
       (!previous || previous->kind() != ConnectionState::Kind::Ready))
     Q_EMIT listsReloaded();

@@ -6,6 +6,7 @@
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/status/unit_status.h"
 #include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/data_model.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
@@ -17,32 +18,32 @@ namespace bj = boost::json;
 void ZelmoController::createPointList(bj::value points) {
   Q_EMIT handedToModel(QStringLiteral("createPointList"), points);
   ++m_afterBuiltCalls;
-  m_api->createPointList(std::move(points));
+  m_api->model().createPointList(std::move(points));
 }
 void ZelmoController::handleGroupData(bj::value reply) {
   Q_EMIT handedToModel(QStringLiteral("handleGroupData"), reply);
   ++m_afterBuiltCalls;
-  m_api->handleGroupData(std::move(reply));
+  m_api->model().handleGroupData(std::move(reply));
 }
 void ZelmoController::handleSceneData(bj::value reply) {
   Q_EMIT handedToModel(QStringLiteral("handleSceneData"), reply);
-  m_api->handleSceneData(std::move(reply));
+  m_api->model().handleSceneData(std::move(reply));
 }
 void ZelmoController::createSiteList(bj::value sites) {
   Q_EMIT handedToModel(QStringLiteral("createSiteList"), sites);
-  m_api->createSiteList(std::move(sites));
+  m_api->model().createSiteList(std::move(sites));
 }
 void ZelmoController::cos(const bj::value& push) {
   Q_EMIT handedToModel(QStringLiteral("cos"), push);
-  m_api->cos(push);
+  m_api->model().cos(push);
 }
 void ZelmoController::rte_cos(const bj::value& push) {
   Q_EMIT handedToModel(QStringLiteral("rte_cos"), push);
-  m_api->rte_cos(push);
+  m_api->model().rte_cos(push);
 }
 void ZelmoController::updateSiteState(const bj::value& push) {
   Q_EMIT handedToModel(QStringLiteral("updateSiteState"), push);
-  m_api->updateSiteState(push);
+  m_api->model().updateSiteState(push);
 }
 
 }  // namespace zelmo

@@ -3,7 +3,6 @@
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/json_util.h"
-#include "ZelmoLib/status/status_model_access.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
@@ -16,16 +15,18 @@ QCoro::Task<Sent> ZelmoController::startSiteCommandMode(QString siteId) {
   // Both reads go to the manager itself: the caller has no site entered. A refused read
   // leaves its map empty, which proves nothing: no feature of the site is offered, no
   // account id is given and no favourite is saved for it.
-  auto record = co_await model::siteRecord(*m_api, siteId);
+  auto sites = co_await m_sites->getSite(siteId);
   if (!self) co_return gone;
-  if (record.isUnknown()) co_return Sent(record);
+  if (sites.isUnknown()) co_return Sent(sites);
+  // The manager's record of the site ({} when the answer holds none).
+  const bj::object* record = sites ? json::getObject(*sites, json::toStd(siteId)) : nullptr;
   auto info = co_await m_sites->siteControllerInfo(siteId);
   if (!self) co_return gone;
   if (info.isUnknown()) co_return Sent(info);
-  m_siteRecord = std::move(record).valueOr({});
+  m_siteRecord = record ? *record : bj::object{};
   m_siteControllerInfo = std::move(info).valueOr({});
   m_siteId = siteId;
-  co_return co_await model::loadSiteData(*m_api);
+  co_return co_await m_sites->initSiteData();
 }
 
 QCoro::Task<void> ZelmoController::setSiteForCommand(QString siteId) {

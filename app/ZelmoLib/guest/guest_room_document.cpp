@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ZelmoLib/commands/document_commands.h"
-#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -52,7 +52,7 @@ QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFir
   QPointer<ZelmoController> conn(&c);
   const auto gone = Outcome<bj::object>::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   if (unitsFirst) {
-    const auto units = co_await c.model().initUnitStatus();
+    const auto units = co_await c.sites().initUnitStatus();
     if (!conn) co_return gone;
     if (!units) co_return Outcome<bj::object>(units);
   }
@@ -60,7 +60,7 @@ QCoro::Task<Outcome<bj::object>> loadWithUnits(ZelmoController& c, bool unitsFir
   if (!conn) co_return gone;
   if (!doc) co_return doc;
   if (!unitsFirst) {
-    const auto units = co_await c.model().initUnitStatus();
+    const auto units = co_await c.sites().initUnitStatus();
     if (!conn) co_return gone;
     if (!units) co_return Outcome<bj::object>(units);
   }

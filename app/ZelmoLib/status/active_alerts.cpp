@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
@@ -92,7 +91,7 @@ void ActiveAlerts::rescan() {
     // last entered, whose faults its site's row carries.
     const bool overview = c->isMultiSiteManager() && !c->siteId();
     if (!overview) {
-      const PointRegistry& points = c->api().pointRegistry();
+      const PointRegistry& points = c->model().pointRegistry();
       for (const auto& [id, point] : points.entries()) {
         if (!pointFlagged(point->state())) continue;
         Watched w{ActiveAlert::Kind::Point, point->id(), point, {}, false};
@@ -142,7 +141,7 @@ void ActiveAlerts::pointsPushed(const std::vector<PointStatus*>& points) {
     if (it == m_points.end()) {
       // A push to a point with no flag before or after changes no entry.
       if (!flagged) continue;
-      std::shared_ptr<PointStatus> holder = c->api().pointRegistry().shared(status::key(point->id()));
+      std::shared_ptr<PointStatus> holder = c->model().pointRegistry().shared(status::key(point->id()));
       if (holder.get() != point) continue;  // a point of lists no longer held
       Watched w{ActiveAlert::Kind::Point, point->id(), std::move(holder), {}, false};
       update(w, true, false);
@@ -193,7 +192,7 @@ void ActiveAlerts::publish() {
   std::vector<std::pair<std::size_t, const Watched*>> points;
   points.reserve(std::size_t(m_points.size()));
   if (ZelmoController* c = m_controller) {
-    const PointRegistry& registry = c->api().pointRegistry();
+    const PointRegistry& registry = c->model().pointRegistry();
     for (const Watched& w : m_points) points.emplace_back(registry.placeOf(status::key(w.id)).value_or(SIZE_MAX), &w);
   }
   std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

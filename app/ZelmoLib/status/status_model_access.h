@@ -6,29 +6,18 @@
 #include <boost/json.hpp>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
-
-#include "ZelmoLib/connection/outcome.h"
-
 namespace zelmo {
-class ApiImpl;
+class DataModel;
 }
 
 namespace zelmo::model {
 
 // Writes into the point's information every attribute that the information already holds
 // and the live state does not; nothing for a point that is not held.
-void showOperatedAttributes(ApiImpl& api, const QString& pointId, const boost::json::object& attrs);
+void showOperatedAttributes(DataModel& model, const QString& pointId, const boost::json::object& attrs);
 // The member point ids ("mp") of a held group; empty when the group is not held.
-std::optional<QStringList> groupMembers(ApiImpl& api, const QString& groupId);
+std::optional<QStringList> groupMembers(DataModel& model, const QString& groupId);
 // The "type" of a point's information; "" for a point without information.
-QString pointType(const ApiImpl& api, const QString& pointId);
-// The ids of the held groups, in the order of the group registry.
-QStringList groupIds(const ApiImpl& api);
-
-// The manager's record of one site ({} when the answer holds none).
-QCoro::Task<Outcome<boost::json::object>> siteRecord(ApiImpl& api, QString siteId);
-// Loads the entered site's point list, groups and scenes.
-QCoro::Task<Sent> loadSiteData(ApiImpl& api);
+QString pointType(const DataModel& model, const QString& pointId);
 
 }  // namespace zelmo::model

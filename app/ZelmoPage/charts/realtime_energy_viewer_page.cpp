@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/billing_commands.h"
+#include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
@@ -271,7 +272,7 @@ RealtimeEnergyViewerPage::Source RealtimeEnergyViewerPage::Source::current() {
   };
   s.initRtData = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Sent> {
     if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-    co_return co_await c->model().initRtData();
+    co_return co_await c->data().initRtData();
   };
   s.loadReportSettings = [c = QPointer<ZelmoController>(c)]() -> QCoro::Task<Outcome<bj::object>> {
     if (!c) co_return Outcome<bj::object>::notSent(not_sent::kOffline);
@@ -386,7 +387,7 @@ QCoro::Task<void> RealtimeEnergyViewerPage::load() {
     qCWarning(lcUi) << "real-time energy load failed:" << read.word();
     // Only a reply without meters says that there is nothing to show; unanswered, refused or
     // not sent is no controller without values.
-    const bool none = read.isRefused() && read.word() == QLatin1String(ModelReads::kNoRtMeters);
+    const bool none = read.isRefused() && read.word() == QLatin1String(DataCommands::kNoRtMeters);
     m_stage.set(int(read.isUnknown() ? Stage::Timeout : none ? Stage::NoData : Stage::ReadFailed));
     co_return;
   }

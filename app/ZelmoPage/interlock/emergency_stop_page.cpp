@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -50,7 +51,7 @@ QCoro::Task<Outcome<bj::object>> EmergencyStopPage::readPrograms() {
   if (!m_pointListAsked) {
     m_pointListAsked = true;
     if (std::shared_ptr<ZelmoController> c = rsys().currentShared()) {
-      Outcome<bj::object> got = co_await c->model().getPointList();
+      Outcome<bj::object> got = co_await c->equipment().getPointList();
       if (!self) co_return read;
       // Not read (refused, unanswered, not sent): asked again with the next read, and the
       // points read before stay.

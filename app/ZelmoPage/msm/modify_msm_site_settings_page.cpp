@@ -305,7 +305,7 @@ QCoro::Task<StoredRead> ModifyMSMSiteSettingsPage::readStored() {
     refreshPage();
     if (!isEditMode()) co_return QList<HeldDifference>{};
   }
-  Outcome<bj::object> site = co_await alive(ctrl->model().getSite(m_id));
+  Outcome<bj::object> site = co_await alive(ctrl->sites().getSite(m_id));
   if (!site) co_return std::nullopt;
   const bj::object* rec = json::getObject(*site, json::toStd(m_id));
   if (!rec) co_return QList<HeldDifference>{{QStringLiteral("site_name"), QString(), siteName.value()}};

@@ -319,9 +319,9 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
       auto waiting = waitingScreen();
       // The editor opens only on what the manager holds: one opened on an unread record
       // would save empty fields over the site.
-      auto site = co_await alive(ctrl->model().getSite(key));
-      auto temps = site ? co_await alive(ctrl->model().tempTargetList(key)) : Outcome<bj::object>(site);
-      auto values = temps ? co_await alive(ctrl->model().valueTargetList(key)) : Outcome<bj::object>(temps);
+      auto site = co_await alive(ctrl->sites().getSite(key));
+      auto temps = site ? co_await alive(ctrl->sites().tempTargetList(key)) : Outcome<bj::object>(site);
+      auto values = temps ? co_await alive(ctrl->sites().valueTargetList(key)) : Outcome<bj::object>(temps);
       if (values) {
         read = true;
         args.siteData = std::move(site).value();

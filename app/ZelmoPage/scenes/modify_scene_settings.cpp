@@ -47,7 +47,7 @@ QFrame* divider() {
 void rereadScenes() {
   launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     if (!c) co_return;
-    const Sent read = co_await c->model().updateScene();
+    const Sent read = co_await c->equipment().updateScene();
     if (!read) qCWarning(lcUi) << "scene re-read failed:" << read.word();
   }(rsys().currentShared()));
 }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -67,7 +68,7 @@ QCoro::Task<void> SceneSettingsPage::reload() {
   // may hide a change: it shows none.
   Sent read = Sent::answered({});
   if (c) {
-    read = co_await alive(c->model().updateScene());
+    read = co_await alive(c->equipment().updateScene());
   }
   const bool failed = read.isUnknown() || (!read && (wasFailed || c->model().scenesUnread()));
   load.set(int(failed ? Load::Failed : Load::Done));

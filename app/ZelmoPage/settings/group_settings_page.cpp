@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -44,7 +45,7 @@ QWidget* GroupSettingsPage::build() {
 QCoro::Task<void> GroupSettingsPage::loadPointList() {
   ZelmoController* c = rsys().current();
   if (!c) co_return;
-  auto points = co_await alive(c->model().getPointList());
+  auto points = co_await alive(c->equipment().getPointList());
   if (!points) {
     qCWarning(lcUi) << "group settings: point list not read:" << points.word();
     co_return;
@@ -58,7 +59,7 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   if (!c) co_return;
   const int load = ++m_loads;
   groupLoad.set(LoadState::Loading);
-  const Sent read = co_await alive(c->model().updateGroup());
+  const Sent read = co_await alive(c->equipment().updateGroup());
   if (!read) qCWarning(lcUi) << "group settings: groups not read:" << read.word();
   const bool ok = read.isAnswered();
   if (load != m_loads) co_return;  // a later load takes over

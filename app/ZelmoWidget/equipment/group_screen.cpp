@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/words/display_locale.h"
@@ -283,7 +284,7 @@ QCoro::Task<void> GroupScreen::load() {
   QPointer<GroupScreen> self = this;
   ZelmoController* c = m_controller;
   bool ok = false;
-  if (c) ok = (co_await c->model().updateGroup()).isAnswered();
+  if (c) ok = (co_await c->equipment().updateGroup()).isAnswered();
   if (!self) co_return;
   // A failed read proves nothing about the groups: never "No groups." for it.
   if (!ok) {

@@ -160,7 +160,7 @@ void SceneScreen::retry() {
   m_retrying = true;
   launch([](QPointer<SceneScreen> self, std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
     // Still unread after a failed read: the screen says so again.
-    if (c) co_await c->model().updateScene();
+    if (c) co_await c->equipment().updateScene();
     if (!self) co_return;
     self->m_retrying = false;
     self->rebuild();

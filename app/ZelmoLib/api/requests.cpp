@@ -1,5 +1,7 @@
 // The five send routines through which every controller operation goes.
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/requests.h"
+
+#include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
@@ -7,27 +9,30 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
+Requests::Requests(ZelmoController& controller, const AccountInfo& account)
+    : m_controller(controller), m_account(account) {}
+
 namespace {
 
-bool isMultiSite(const bj::array& message) { return ApiImpl::wordOf(message) == "msm"; }
+bool isMultiSite(const bj::array& message) { return Requests::wordOf(message) == "msm"; }
 
 }  // namespace
 
-std::string ApiImpl::wordOf(const bj::array& message) {
+std::string Requests::wordOf(const bj::array& message) {
   const auto* first = json::at(message, 0);
   auto word = first ? json::asStringView(*first) : std::nullopt;
   return word ? std::string(*word) : std::string();
 }
 
-bj::array ApiImpl::funcMessage(std::string_view family, std::string_view sub) {
+bj::array Requests::funcMessage(std::string_view family, std::string_view sub) {
   return bj::array{bj::string(family), bj::array{bj::string(sub)}};
 }
 
-bj::array ApiImpl::funcMessage(std::string_view family, std::string_view sub, bj::value argument) {
+bj::array Requests::funcMessage(std::string_view family, std::string_view sub, bj::value argument) {
   return bj::array{bj::string(family), bj::array{bj::string(sub), std::move(argument)}};
 }
 
-std::string ApiImpl::subCommandOf(const bj::array& request) {
+std::string Requests::subCommandOf(const bj::array& request) {
   const auto* payload = json::at(request, 1);
   const auto* inner = payload ? payload->if_array() : nullptr;
   if (!inner) return {};
@@ -40,7 +45,7 @@ std::string ApiImpl::subCommandOf(const bj::array& request) {
   return wordOf(*inner);
 }
 
-const bj::array* ApiImpl::bodyOf(const bj::array& reply) {
+const bj::array* Requests::bodyOf(const bj::array& reply) {
   const auto* payload = json::at(reply, 1);
   const auto* body = payload ? payload->if_array() : nullptr;
   if (body && isMultiSite(reply)) {
@@ -81,7 +86,7 @@ Done done(bj::object) { return {}; }
 
 }  // namespace
 
-QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
+QCoro::Task<Outcome<bj::object>> Requests::_requestData(bj::array message) {
   using R = Outcome<bj::object>;
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
@@ -90,7 +95,7 @@ QCoro::Task<Outcome<bj::object>> ApiImpl::_requestData(bj::array message) {
   co_return objectOf(elementOf(*reply, 1), false);
 }
 
-QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
+QCoro::Task<Sent> Requests::_sendCommand(bj::array message) {
   const std::string word = wordOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return Sent(reply);
@@ -98,9 +103,9 @@ QCoro::Task<Sent> ApiImpl::_sendCommand(bj::array message) {
   co_return objectOf(elementOf(*reply, 1), true).then(done);
 }
 
-QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool classCheck) {
+QCoro::Task<Outcome<bj::value>> Requests::funcReply(bj::array message, bool classCheck) {
   using R = Outcome<bj::value>;
-  if (classCheck && !isAdmin(m_accountClass)) co_return R::notSent(not_sent::kNoRight);
+  if (classCheck && !isAdmin(m_account.accountClass())) co_return R::notSent(not_sent::kNoRight);
   const std::string sub = subCommandOf(message);
   auto reply = co_await m_controller.sendSync(std::move(message));
   if (!reply) co_return R(reply);
@@ -111,19 +116,19 @@ QCoro::Task<Outcome<bj::value>> ApiImpl::funcReply(bj::array message, bool class
   co_return R::answered(*data);
 }
 
-QCoro::Task<Sent> ApiImpl::_sendFuncCommand(bj::array message, bool classCheck) {
+QCoro::Task<Sent> Requests::_sendFuncCommand(bj::array message, bool classCheck) {
   auto data = co_await funcReply(std::move(message), classCheck);
   if (!data) co_return Sent(data);
   co_return objectOf(&*data, false).then(done);
 }
 
-QCoro::Task<Outcome<bj::object>> ApiImpl::_requestFuncData(bj::array message, bool classCheck) {
+QCoro::Task<Outcome<bj::object>> Requests::_requestFuncData(bj::array message, bool classCheck) {
   auto data = co_await funcReply(std::move(message), classCheck);
   if (!data) co_return Outcome<bj::object>(data);
   co_return objectOf(&*data, false);
 }
 
-QCoro::Task<Outcome<bj::array>> ApiImpl::_requestFuncDataList(bj::array message) {
+QCoro::Task<Outcome<bj::array>> Requests::_requestFuncDataList(bj::array message) {
   using R = Outcome<bj::array>;
   auto data = co_await funcReply(std::move(message), false);
   if (!data) co_return R(data);

@@ -1,14 +1,14 @@
 // The data model behind the connection: point, group, scene, unit, site and energy lists,
-// their notifiers and state-holder registries, the pushes that keep them current and the
-// refreshes that read them again.
+// their notifiers and state-holder registries, and the pushes that keep them current.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <array>
 #include <deque>
 #include <string_view>
 
-#include "ZelmoLib/api/api_impl.h"
-#include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/api/data_model.h"
+#include "ZelmoLib/api/account_info.h"
+#include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
@@ -25,7 +25,7 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-struct ApiImpl::Model {
+struct DataModel::Model {
   PointRegistry points;
   PointStatusProvider pointProvider;
   GroupRegistry groups;
@@ -38,7 +38,7 @@ struct ApiImpl::Model {
   SiteStatusProvider siteProvider;
 };
 
-std::shared_ptr<ApiImpl::Model> ApiImpl::makeModel() { return std::make_shared<Model>(); }
+std::shared_ptr<DataModel::Model> DataModel::makeModel() { return std::make_shared<Model>(); }
 
 namespace {
 
@@ -75,19 +75,13 @@ std::string_view view(bj::string_view s) { return {s.data(), s.size()}; }
 
 QString qid(bj::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-bj::array plainCommand(const char* command) { return bj::array{command}; }
-
-bj::array msmCommand(const char* command, const QString& site) {
-  return bj::array{"msm", bj::array{nullptr, bj::array{command, json::fromQ(site)}}};
-}
-
 }  // namespace
 
 // ---- Builds ---------------------------------------------------------------------------
 
 // A point list being built: the list as it came, the next entry to build, and what waits
 // for the list.
-struct ApiImpl::PointBuild {
+struct DataModel::PointBuild {
   // Tells this build from a later one, which may take the memory of this one when it goes.
   std::uint64_t generation = 0;
   bj::object source;
@@ -98,14 +92,14 @@ struct ApiImpl::PointBuild {
 
 // Point pushes waiting to be applied, oldest first: those that came while a list was built,
 // and those behind a long one still being applied.
-struct ApiImpl::PendingPushes {
+struct DataModel::PendingPushes {
   std::deque<bj::object> pushes;
   std::size_t next = 0;  // the entries of the first push applied so far
   bool turnAsked = false;
 };
 
 // A group list being built, the same way.
-struct ApiImpl::GroupBuild {
+struct DataModel::GroupBuild {
   std::uint64_t generation = 0;
   bj::object source;
   std::size_t next = 0;
@@ -121,7 +115,7 @@ constexpr std::size_t kGroupsAtOnce = 1000;
 constexpr qint64 kSliceNs = 8'000'000;
 }  // namespace
 
-void ApiImpl::createPointList(bj::value points) {
+void DataModel::createPointList(bj::value points) {
   auto* map = points.if_object();
   if (!map) {
     qCWarning(lcModel) << "point list is not a map; kept the current one";
@@ -150,12 +144,13 @@ void ApiImpl::createPointList(bj::value points) {
 }
 
 // Made and destroyed where the slice builds are complete types.
-ApiImpl::ApiImpl(ZelmoController& controller) : m_controller(controller) {}
-ApiImpl::~ApiImpl() = default;
+DataModel::DataModel(ZelmoController& controller, AccountInfo& account)
+    : m_controller(controller), m_account(account) {}
+DataModel::~DataModel() = default;
 
-bool ApiImpl::isBuilding() const { return m_pointBuild || m_groupBuild; }
+bool DataModel::isBuilding() const { return m_pointBuild || m_groupBuild; }
 
-void ApiImpl::whenBuilt(QObject* context, std::function<void()> then) {
+void DataModel::whenBuilt(QObject* context, std::function<void()> then) {
   if (!isBuilding()) {
     then();
     return;
@@ -163,26 +158,26 @@ void ApiImpl::whenBuilt(QObject* context, std::function<void()> then) {
   m_whenBuilt.emplace_back(context, std::move(then));
 }
 
-QCoro::Task<void> ApiImpl::built() {
+QCoro::Task<void> DataModel::built() {
   if (!isBuilding()) co_return;
   auto done = std::make_shared<Completion<bool>>();
   whenBuilt(this, [done] { done->complete(true); });
   co_await *done;
 }
 
-void ApiImpl::runWhenBuilt() {
+void DataModel::runWhenBuilt() {
   if (isBuilding()) return;
   for (auto& [context, then] : std::exchange(m_whenBuilt, {}))
     if (context) then();
 }
 
-void ApiImpl::finishPointBuild() {
+void DataModel::finishPointBuild() {
   if (!m_pointBuild) return;
   buildPoints(*m_pointBuild, true);
   continuePointBuild();
 }
 
-void ApiImpl::continuePointBuild() {
+void DataModel::continuePointBuild() {
   if (!m_pointBuild) return;
   if (!buildPoints(*m_pointBuild, false)) {
     // The next slice is this build's: a build that replaced it has its own.
@@ -200,7 +195,7 @@ void ApiImpl::continuePointBuild() {
   runWhenBuilt();
 }
 
-bool ApiImpl::buildPoints(PointBuild& build, bool wholeList) {
+bool DataModel::buildPoints(PointBuild& build, bool wholeList) {
   Model& m = *m_model;
   QElapsedTimer clock;
   clock.start();
@@ -231,9 +226,9 @@ bool ApiImpl::buildPoints(PointBuild& build, bool wholeList) {
   return true;
 }
 
-void ApiImpl::handleGroupData(bj::value reply) {
+void DataModel::handleGroupData(bj::value reply) {
   auto* list = reply.if_array();
-  if (!list || ApiImpl::wordOf(*list) != "get_groups") return;
+  if (!list || Requests::wordOf(*list) != "get_groups") return;
   auto* groups = list->size() > 1 ? (*list)[1].if_object() : nullptr;
   if (!groups) {
     qCWarning(lcModel) << "group list is not a map; kept the current one";
@@ -242,9 +237,9 @@ void ApiImpl::handleGroupData(bj::value reply) {
   buildGroups(std::move(*groups));
 }
 
-void ApiImpl::handleSceneData(bj::value reply) {
+void DataModel::handleSceneData(bj::value reply) {
   auto* list = reply.if_array();
-  if (!list || ApiImpl::wordOf(*list) != "get_scenes") return;
+  if (!list || Requests::wordOf(*list) != "get_scenes") return;
   auto* scenes = list->size() > 1 ? (*list)[1].if_object() : nullptr;
   if (!scenes) {
     qCWarning(lcModel) << "scene list is not a map; kept the current one";
@@ -253,7 +248,7 @@ void ApiImpl::handleSceneData(bj::value reply) {
   buildScenes(std::move(*scenes));
 }
 
-void ApiImpl::dropGroups() {
+void DataModel::dropGroups() {
   // A list still being built goes with the groups built of it; whoever waited for it hears
   // of the next build, or at once when none follows.
   if (m_groupBuild) {
@@ -266,24 +261,29 @@ void ApiImpl::dropGroups() {
   m_model->groups.clear();
 }
 
-void ApiImpl::buildGroups(bj::object groups) {
+void DataModel::clearGroups() {
+  dropGroups();
+  m_model->groupProvider.discard();
+}
+
+void DataModel::buildGroups(bj::object groups) {
   // Groups refer to points: a list still being built is finished first.
   finishPointBuild();
   Model& m = *m_model;
   dropGroups();
   auto build = std::make_unique<GroupBuild>();
   build->generation = ++m_buildGeneration;
-  build->access.admin = accountClass() == QLatin1String("Admin");
-  build->access.allowSpOp = allowSpOp();
-  build->access.allowModeOp = allowModeOp();
-  build->access.rcProh = isAvailable(QStringLiteral("rc_proh"));
-  build->access.spRange = isAvailable(QStringLiteral("sp_range"));
-  build->access.setback = isAvailable(QStringLiteral("setback"));
+  build->access.admin = m_account.accountClass() == QLatin1String("Admin");
+  build->access.allowSpOp = m_account.allowSpOp();
+  build->access.allowModeOp = m_account.allowModeOp();
+  build->access.rcProh = m_account.isAvailable(QStringLiteral("rc_proh"));
+  build->access.spRange = m_account.isAvailable(QStringLiteral("sp_range"));
+  build->access.setback = m_account.isAvailable(QStringLiteral("setback"));
   build->source = std::move(groups);
   m.groups.reserve(build->source.size());
   if (build->source.size() <= kGroupsAtOnce) {
     buildGroupSlice(*build, true);
-    applyFavoriteGroupRule();
+    m_account.applyFavoriteGroupRule(groupIdList());
     runWhenBuilt();
     return;
   }
@@ -291,7 +291,7 @@ void ApiImpl::buildGroups(bj::object groups) {
   continueGroupBuild();
 }
 
-void ApiImpl::continueGroupBuild() {
+void DataModel::continueGroupBuild() {
   if (!m_groupBuild) return;
   if (!buildGroupSlice(*m_groupBuild, false)) {
     QMetaObject::invokeMethod(
@@ -303,11 +303,11 @@ void ApiImpl::continueGroupBuild() {
     return;
   }
   m_groupBuild.reset();
-  applyFavoriteGroupRule();
+  m_account.applyFavoriteGroupRule(groupIdList());
   runWhenBuilt();
 }
 
-bool ApiImpl::buildGroupSlice(GroupBuild& build, bool wholeList) {
+bool DataModel::buildGroupSlice(GroupBuild& build, bool wholeList) {
   Model& m = *m_model;
   QElapsedTimer clock;
   clock.start();
@@ -324,12 +324,12 @@ bool ApiImpl::buildGroupSlice(GroupBuild& build, bool wholeList) {
   return true;
 }
 
-void ApiImpl::buildScenes(bj::object scenes) {
+void DataModel::buildScenes(bj::object scenes) {
   finishPointBuild();
   Model& m = *m_model;
   m.scenes = bj::object{};
   m_scenesUnread = false;
-  const bool admin = m_accountClass == QLatin1String("Admin");
+  const bool admin = m_account.accountClass() == QLatin1String("Admin");
   for (auto& kv : scenes) {
     auto* scene = kv.value().if_object();
     if (!scene) continue;
@@ -337,7 +337,7 @@ void ApiImpl::buildScenes(bj::object scenes) {
       const auto* ownerValue = scene->if_contains("owner");
       const bool adminOwned = status::isWord(ownerValue, "Admin");
       if (!adminOwned && ownerValue)
-        if (auto owner = json::asString(*ownerValue)) learnAccountId(*owner);
+        if (auto owner = json::asString(*ownerValue)) m_account.learnAccountId(*owner);
       // Only the actions on points this account sees.
       bj::object visible;
       if (const auto* actions = json::getObject(*scene, "action"))
@@ -350,7 +350,27 @@ void ApiImpl::buildScenes(bj::object scenes) {
   }
 }
 
-void ApiImpl::createSiteList(bj::value sites) {
+void DataModel::clearScenes() {
+  m_model->scenes = bj::object{};
+  m_scenesUnread = true;
+}
+
+void DataModel::replaceUnits(bj::object units) {
+  Model& m = *m_model;
+  m.units.clear();
+  m.unitProvider.discard();
+  for (auto& kv : units) {
+    auto* status = kv.value().if_object();
+    if (!status) continue;
+    auto unit = std::make_shared<UnitStatus>(qid(kv.key()), std::move(*status));
+    m.units.insert(std::string(view(kv.key())), unit);
+    m.unitProvider.add(std::move(unit));
+  }
+}
+
+void DataModel::initRtEnergy(bj::object values) { m_model->energy.get()->init(std::move(values)); }
+
+void DataModel::createSiteList(bj::value sites) {
   auto* map = sites.if_object();
   if (!map) {
     qCWarning(lcModel) << "site list is not a map; kept the current one";
@@ -369,7 +389,7 @@ void ApiImpl::createSiteList(bj::value sites) {
 
 // ---- Pushes ---------------------------------------------------------------------------
 
-void ApiImpl::cos(const bj::value& push) {
+void DataModel::cos(const bj::value& push) {
   const auto* map = push.if_object();
   if (!map) return;
   Model& m = *m_model;
@@ -413,10 +433,10 @@ void ApiImpl::cos(const bj::value& push) {
   if (!changed.empty()) Q_EMIT m_controller.pointsPushed(changed);
 }
 
-bool ApiImpl::pushesPending() const { return m_pushes && !m_pushes->pushes.empty(); }
+bool DataModel::pushesPending() const { return m_pushes && !m_pushes->pushes.empty(); }
 
-std::size_t ApiImpl::applyPointChanges(const bj::object& push, std::size_t from, const QElapsedTimer& clock,
-                                       std::vector<PointStatus*>& changed) {
+std::size_t DataModel::applyPointChanges(const bj::object& push, std::size_t from, const QElapsedTimer& clock,
+                                         std::vector<PointStatus*>& changed) {
   Model& m = *m_model;
   std::size_t at = from;
   for (auto it = push.begin() + static_cast<std::ptrdiff_t>(from); it != push.end(); ++it, ++at) {
@@ -428,7 +448,7 @@ std::size_t ApiImpl::applyPointChanges(const bj::object& push, std::size_t from,
   return push.size();
 }
 
-void ApiImpl::applyPushes() {
+void DataModel::applyPushes() {
   if (!m_pushes || m_pointBuild) return;
   PendingPushes& pending = *m_pushes;
   QElapsedTimer clock;
@@ -448,7 +468,7 @@ void ApiImpl::applyPushes() {
   if (!changed.empty()) Q_EMIT m_controller.pointsPushed(changed);
 }
 
-void ApiImpl::askPushTurn() {
+void DataModel::askPushTurn() {
   if (std::exchange(m_pushes->turnAsked, true)) return;
   QMetaObject::invokeMethod(
       this,
@@ -459,11 +479,11 @@ void ApiImpl::askPushTurn() {
       Qt::QueuedConnection);
 }
 
-void ApiImpl::rte_cos(const bj::value& push) {
+void DataModel::rte_cos(const bj::value& push) {
   if (const auto* map = push.if_object()) m_model->energy.get()->cos(*map);
 }
 
-void ApiImpl::updateSiteState(const bj::value& push) {
+void DataModel::updateSiteState(const bj::value& push) {
   const auto* map = push.if_object();
   if (!map) return;
   for (const auto& kv : *map) {
@@ -473,57 +493,71 @@ void ApiImpl::updateSiteState(const bj::value& push) {
   }
 }
 
+// ---- Account information ----------------------------------------------------------------
+
+bool DataModel::isAvailable(const QString& feature) const { return m_account.isAvailable(feature); }
+const QString& DataModel::accountClass() const { return m_account.accountClass(); }
+const QString& DataModel::accountId() const { return m_account.accountId(); }
+bool DataModel::allowSpOp() const { return m_account.allowSpOp(); }
+bool DataModel::allowModeOp() const { return m_account.allowModeOp(); }
+const bj::object& DataModel::rights() const { return m_account.rights(); }
+const bj::object& DataModel::functions() const { return m_account.functions(); }
+const bj::object& DataModel::favorites() const { return m_account.favorites(); }
+QStringList DataModel::favoriteDevice() const { return m_account.favoriteDevice(); }
+QStringList DataModel::favoriteGroup() const { return m_account.favoriteGroup(); }
+QStringList DataModel::favoriteScene() const { return m_account.favoriteScene(); }
+
 // ---- Readers --------------------------------------------------------------------------
 
-std::shared_ptr<const bj::object> ApiImpl::pointData(const QString& id) const {
+std::shared_ptr<const bj::object> DataModel::pointData(const QString& id) const {
   auto point = m_model->points.shared(status::key(id));
   if (!point) return std::make_shared<const bj::object>();
   const bj::object* info = &point->info();
   return std::shared_ptr<const bj::object>(std::move(point), info);
 }
 
-bool ApiImpl::hasPoint(std::string_view id) const {
+bool DataModel::hasPoint(std::string_view id) const {
   const auto* point = m_model->points.find(id);
   return point && !point->info().empty();
 }
 
-bool ApiImpl::hasPoint(std::string_view id, std::size_t& hint) const {
+bool DataModel::hasPoint(std::string_view id, std::size_t& hint) const {
   const auto* point = m_model->points.find(id, hint);
   return point && !point->info().empty();
 }
 
-QStringList ApiImpl::pointIdList() const { return m_model->points.ids(); }
+QStringList DataModel::pointIdList() const { return m_model->points.ids(); }
 
-bj::object ApiImpl::groupData(const QString& id) const {
+bj::object DataModel::groupData(const QString& id) const {
   const auto* group = m_model->groups.find(status::key(id));
   return group ? group->attr() : bj::object{};
 }
 
-QStringList ApiImpl::groupIdList() const { return m_model->groups.ids(); }
+QStringList DataModel::groupIdList() const { return m_model->groups.ids(); }
 
-bj::object ApiImpl::sceneData(const QString& id) const {
+bj::object DataModel::sceneData(const QString& id) const {
   const auto* scene = json::getObject(m_model->scenes, status::key(id));
   return scene ? *scene : bj::object{};
 }
 
-QStringList ApiImpl::sceneIdList() const {
+QStringList DataModel::sceneIdList() const {
   QStringList out;
   for (const auto& kv : m_model->scenes) out.append(qid(kv.key()));
   return out;
 }
 
-bj::object ApiImpl::getSiteList() const {
+bj::object DataModel::getSiteList() const {
   bj::object out;
   for (const auto& [id, site] : m_model->sites.entries())
     out[id] = bj::object{{"attr", site->attr()}, {"stat", site->stat()}};
   return out;
 }
 
-QStringList ApiImpl::siteIdList() const { return m_model->sites.ids(); }
+QStringList DataModel::siteIdList() const { return m_model->sites.ids(); }
 
-QStringList ApiImpl::unitNameList() const { return m_model->units.ids(); }
+QStringList DataModel::unitNameList() const { return m_model->units.ids(); }
 
-bj::object ApiImpl::getUnitStatus(const QString& id) const {
+bj::object DataModel::getUnitStatus(const QString& id) const {
   const auto* unit = m_model->units.find(status::key(id));
   if (!unit) return {};
   return bj::object{{"connected", unit->connectionStat()},
@@ -532,171 +566,26 @@ bj::object ApiImpl::getUnitStatus(const QString& id) const {
                     {"rem_rent_op", unit->remoteRentOperation()}};
 }
 
-StateMap ApiImpl::getRtEnergyData() const { return m_model->energy.get()->state(); }
+StateMap DataModel::getRtEnergyData() const { return m_model->energy.get()->state(); }
 
-PointRegistry& ApiImpl::pointRegistry() { return m_model->points; }
-GroupRegistry& ApiImpl::groupRegistry() { return m_model->groups; }
-UnitRegistry& ApiImpl::unitRegistry() { return m_model->units; }
-SiteRegistry& ApiImpl::siteRegistry() { return m_model->sites; }
-const SiteRegistry& ApiImpl::siteRegistry() const { return m_model->sites; }
-std::shared_ptr<PointStatus> ApiImpl::getPointStatusProvider(const QString& id) const {
+PointRegistry& DataModel::pointRegistry() { return m_model->points; }
+const PointRegistry& DataModel::pointRegistry() const { return m_model->points; }
+GroupRegistry& DataModel::groupRegistry() { return m_model->groups; }
+UnitRegistry& DataModel::unitRegistry() { return m_model->units; }
+SiteRegistry& DataModel::siteRegistry() { return m_model->sites; }
+const SiteRegistry& DataModel::siteRegistry() const { return m_model->sites; }
+std::shared_ptr<PointStatus> DataModel::getPointStatusProvider(const QString& id) const {
   return m_model->pointProvider.get(id);
 }
-std::shared_ptr<GroupStatus> ApiImpl::getGroupStatusProvider(const QString& id) const {
+std::shared_ptr<GroupStatus> DataModel::getGroupStatusProvider(const QString& id) const {
   return m_model->groupProvider.get(id);
 }
-std::shared_ptr<UnitStatus> ApiImpl::getUnitStatusProvider(const QString& id) const {
+std::shared_ptr<UnitStatus> DataModel::getUnitStatusProvider(const QString& id) const {
   return m_model->unitProvider.get(id);
 }
-std::shared_ptr<SiteStatus> ApiImpl::getSiteStatusProvider(const QString& id) const {
+std::shared_ptr<SiteStatus> DataModel::getSiteStatusProvider(const QString& id) const {
   return m_model->siteProvider.get(id);
 }
-std::shared_ptr<RtEnergyStatus> ApiImpl::getRtEnergyStatusProvider() const { return m_model->energy.get(); }
-
-// ---- Refreshes ------------------------------------------------------------------------
-
-// A read that fails (refused, not sent or unanswered) keeps the list on screen unless
-// `keepOnFailure` is false; an answered read of an empty map empties it.
-QCoro::Task<Sent> ApiImpl::reloadGroups(bool keepOnFailure) {
-  QPointer<ApiImpl> self(this);
-  auto groups = co_await _requestFuncData(funcMessage("group", "get_groups"));
-  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
-  if (!groups) {
-    if (!keepOnFailure) {
-      dropGroups();
-      m_model->groupProvider.discard();
-    }
-    co_return Sent(groups);
-  }
-  // In a site the favourites are the site account's: read them before the group build
-  // decides whether every group becomes a favourite.
-  if (m_controller.siteId()) {
-    const Sent favorites = co_await m_controller.accounts().updateFavorite();
-    if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
-    if (favorites.isUnknown()) co_return favorites;
-  }
-  dropGroups();
-  m_model->groupProvider.discard();
-  buildGroups(std::move(*groups));
-  co_await built();
-  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
-  co_return Sent::answered({});
-}
-
-QCoro::Task<Sent> ApiImpl::reloadScenes(bool keepOnFailure) {
-  QPointer<ApiImpl> self(this);
-  auto scenes = co_await _requestFuncData(funcMessage("scene", "get_scenes"));
-  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
-  if (!scenes) {
-    if (!keepOnFailure) {
-      m_model->scenes = bj::object{};
-      m_scenesUnread = true;
-    }
-    co_return Sent(scenes);
-  }
-  buildScenes(std::move(*scenes));
-  co_return Sent::answered({});
-}
-
-QCoro::Task<Sent> ApiImpl::updateGroup() { return reloadGroups(true); }
-
-QCoro::Task<Sent> ApiImpl::updateScene() { return reloadScenes(true); }
-
-QCoro::Task<Sent> ApiImpl::initSiteData() {
-  if (!m_controller.siteId()) co_return Sent::notSent(not_sent::kInvalid);
-  QPointer<ApiImpl> self(this);
-  const Sent gone = Sent::unknown(unknown_why::kLinkLost);
-  // The lists held so far belong to the manager or to another site, whose point
-  // identifiers would address this site's points: they go first, and a read of this site
-  // that fails or gets no answer leaves its list empty. A read without answer ends the load.
-  dropGroups();
-  m_model->groupProvider.discard();
-  m_model->scenes = bj::object{};
-  m_scenesUnread = true;
-  auto points = co_await _requestData(plainCommand("mplist"));
-  if (!self) co_return gone;
-  const Sent pointsRead = points ? Sent::answered({}) : Sent(points);
-  createPointList(points ? std::move(*points) : bj::object{});
-  co_await built();
-  if (!self) co_return gone;
-  if (points.isUnknown()) co_return pointsRead;
-  auto groups = co_await _requestFuncData(funcMessage("group", "get_groups"));
-  if (!self) co_return gone;
-  if (groups.isUnknown()) co_return Sent(groups);
-  if (groups) {
-    // The favourites are the site account's: read them before the group build decides
-    // whether every group becomes a favourite.
-    const Sent favorites = co_await m_controller.accounts().updateFavorite();
-    if (!self) co_return gone;
-    if (favorites.isUnknown()) co_return favorites;
-    buildGroups(std::move(*groups));
-    co_await built();
-    if (!self) co_return gone;
-  }
-  auto scenes = co_await _requestFuncData(funcMessage("scene", "get_scenes"));
-  if (!self) co_return gone;
-  if (scenes.isUnknown()) co_return Sent(scenes);
-  if (scenes) buildScenes(std::move(*scenes));
-  co_return pointsRead;
-}
-
-QCoro::Task<Sent> ApiImpl::initUnitStatus() {
-  QPointer<ApiImpl> self(this);
-  auto units = co_await _requestFuncData(funcMessage("unit_manage", "get_unit_stat"));
-  if (!units) co_return Sent(units);
-  if (!self) co_return Sent::unknown(unknown_why::kLinkLost);
-  Model& m = *m_model;
-  m.units.clear();
-  m.unitProvider.discard();
-  for (auto& kv : *units) {
-    auto* status = kv.value().if_object();
-    if (!status) continue;
-    auto unit = std::make_shared<UnitStatus>(qid(kv.key()), std::move(*status));
-    m.units.insert(std::string(view(kv.key())), unit);
-    m.unitProvider.add(std::move(unit));
-  }
-  co_return Sent::answered({});
-}
-
-QCoro::Task<Sent> ApiImpl::initRtData() {
-  QPointer<ApiImpl> self(this);
-  Outcome<bj::object> energy = co_await _requestFuncData(funcMessage("rt_en", "get_data"));
-  if (!energy) co_return Sent(energy);
-  // A reply without meters is not one the values can be read from: the values held stay.
-  if (energy->empty()) co_return Sent::refused(QString::fromLatin1(kNoRtMeters));
-  if (!self) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
-  m_model->energy.get()->init(std::move(*energy));
-  co_return Sent::answered({});
-}
-
-QCoro::Task<Outcome<bj::object>> ApiImpl::getPointList() {
-  if (m_accountClass != QLatin1String("Admin"))
-    co_return Outcome<bj::object>::notSent(QString::fromLatin1(not_sent::kNoRight));
-  co_return co_await _requestData(plainCommand("get_point_list"));
-}
-
-QCoro::Task<Outcome<bj::object>> ApiImpl::getSite(QString site) {
-  co_return co_await _requestFuncData(msmCommand("get_site", site), true);
-}
-
-namespace {
-
-// Point identifier -> label; anything that is not a text is left out.
-bj::object textsOnly(const bj::object& data) {
-  bj::object out;
-  for (const auto& kv : data)
-    if (kv.value().is_string()) out.emplace(kv.key(), kv.value());
-  return out;
-}
-
-}  // namespace
-
-QCoro::Task<Outcome<bj::object>> ApiImpl::tempTargetList(QString site) {
-  co_return (co_await _requestFuncData(msmCommand("temp_targ_list", site), true)).then(textsOnly);
-}
-
-QCoro::Task<Outcome<bj::object>> ApiImpl::valueTargetList(QString site) {
-  co_return (co_await _requestFuncData(msmCommand("val_targ_list", site), true)).then(textsOnly);
-}
+std::shared_ptr<RtEnergyStatus> DataModel::getRtEnergyStatusProvider() const { return m_model->energy.get(); }
 
 }  // namespace zelmo

@@ -1,9 +1,9 @@
 // Names of groups, scenes, programs, patterns, calendars and accounts.
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/command_args.h"
 
 namespace zelmo {
 
-bool ApiImpl::isValidName(const QString& name) {
+bool isValidName(const QString& name) {
   if (name.isEmpty()) return false;
   // Characters, not UTF-16 units: a character outside the basic plane counts once.
   qsizetype characters = name.size();

@@ -1,5 +1,5 @@
 // The information record of a site of the multi-site manager's list.
-#include "ZelmoLib/api/api_impl.h"
+#include "ZelmoLib/api/data_model.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -8,7 +8,7 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-bj::object ApiImpl::getSiteInfo(const QString& siteId) const {
+bj::object DataModel::getSiteInfo(const QString& siteId) const {
   // The site list says which sites exist: a state holder outlives the site's removal.
   const SiteStatus* site = siteRegistry().find(status::key(siteId));
   if (!site) return {};

@@ -1,5 +1,7 @@
-// Account information of the login reply and the checks built on it.
-#include "ZelmoLib/api/api_impl.h"
+// Account information of the login reply, the checks built on it and the favourite-group rule.
+#include "ZelmoLib/api/account_info.h"
+
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
@@ -7,7 +9,7 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-void ApiImpl::setAccountInfo(const bj::object& reply) {
+void AccountInfo::setAccountInfo(const bj::object& reply) {
   m_accountClass = json::stringOr(reply, "class");
   m_accountId = json::stringOr(reply, "id");
   const auto* auth = json::getObject(reply, "auth");
@@ -20,7 +22,7 @@ void ApiImpl::setAccountInfo(const bj::object& reply) {
   m_favoriteSavePending = false;
 }
 
-bool ApiImpl::isAvailable(const QString& feature) const {
+bool AccountInfo::isAvailable(const QString& feature) const {
   // In a site the site controller's features count, not the manager's.
   if (m_controller.siteId()) {
     const auto* functions = json::getObject(m_controller.siteControllerData(), "functions");
@@ -29,36 +31,56 @@ bool ApiImpl::isAvailable(const QString& feature) const {
   return json::isTrue(m_functions, json::toStd(feature));
 }
 
-void ApiImpl::learnAccountId(const QString& id) {
+void AccountInfo::learnAccountId(const QString& id) {
   if (m_accountId.isEmpty()) m_accountId = id;
 }
 
-bool ApiImpl::allowSpOp() const {
+bool AccountInfo::allowSpOp() const {
   return !(m_accountClass == QLatin1String("User") && json::isTrue(m_rights, "sp_proh"));
 }
 
-bool ApiImpl::allowModeOp() const {
+bool AccountInfo::allowModeOp() const {
   return !(m_accountClass == QLatin1String("User") && json::isTrue(m_rights, "mode_proh"));
 }
 
-void ApiImpl::takeFavorites(bj::object favorites) {
+void AccountInfo::takeFavorites(bj::object favorites) {
   m_favorites = std::move(favorites);
   m_favoritesUnread = false;
 }
 
-QStringList ApiImpl::favoriteDevice() const {
+QStringList AccountInfo::favoriteDevice() const {
   const auto* list = json::getArray(m_favorites, "device");
   return list ? json::toStringList(*list) : QStringList{};
 }
 
-QStringList ApiImpl::favoriteGroup() const {
+QStringList AccountInfo::favoriteGroup() const {
   const auto* list = json::getArray(m_favorites, "group");
   return list ? json::toStringList(*list) : QStringList{};
 }
 
-QStringList ApiImpl::favoriteScene() const {
+QStringList AccountInfo::favoriteScene() const {
   const auto* list = json::getArray(m_favorites, "scene");
   return list ? json::toStringList(*list) : QStringList{};
+}
+
+void AccountInfo::applyFavoriteGroupRule(const QStringList& ids) {
+  if (m_favoritesUnread) return;
+  const bj::array* groups = json::getArray(m_favorites, "group");
+  if (groups && !groups->empty()) return;
+  m_favorites["group"] = json::fromStringList(ids);
+  if (ids.isEmpty()) return;  // nothing changed
+  // At a login the groups are built before the connection is ready, when nothing can be
+  // sent yet: the save then waits for the ready state.
+  m_favoriteSavePending = true;
+  if (m_controller.loginStatus().value() == QLatin1String("login")) saveRuleFavorites();
+}
+
+void AccountInfo::saveRuleFavorites() {
+  if (!m_favoriteSavePending) return;
+  m_favoriteSavePending = false;
+  // Saved without waiting; its outcome changes nothing here.
+  (void)m_controller.accounts().setFavorite(m_controller.accountName(),
+                                            FavoriteLists{favoriteDevice(), favoriteGroup(), favoriteScene()});
 }
 
 }  // namespace zelmo
