@@ -286,6 +286,8 @@ void TstSchedulePages::namesShownAsTheyAre() {
   QVERIFY(editor);
   QCOMPARE(visibleChild<ZelmoPopupMenu>(editor, "day_1")->shownText(), "save");
   QCOMPARE(labelOf(editor, "calendar_cal1"), "name");
+  // The demo's program names each of its targets by its name, the chiller plant too.
+  QCOMPARE(labelOf(editor, "target_ch1"), "Chiller plant");
   QCOMPARE(visibleChild<ZelmoPopupMenu>(editor, "day_0")->shownText(), rsys().getWord("no_act"));
   QVERIFY(clickNamed(list, "act_set"));
   auto* patterns = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
