@@ -324,7 +324,7 @@ void TstSchedulePages::saveSendsExecStoredNow() {
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog1"),
-           QString(R"({"name":"Office hours","exec":false,"target":["ac2","sw1","grp1","ch1"],)"
+           QString(R"({"name":"Office hours","exec":false,"target":["ac2","ch1","sw1","grp1"],)"
                    R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
 }
 
@@ -407,7 +407,7 @@ void TstSchedulePages::programSaveRefusedKeepsEdits() {
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog1"),
-           QString(R"({"name":"Renamed","exec":true,"target":["ac2","sw1","grp1","ch1"],"action":{"pat2":)"
+           QString(R"({"name":"Renamed","exec":true,"target":["ac2","ch1","sw1","grp1"],"action":{"pat2":)"
                    R"({"exec_cal":["cal1"],"exec_dow":[0]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
 }
 
