@@ -5,6 +5,7 @@
 // (addresses 127.B.94.N).
 #include "support/test_main.h"
 #include <QDate>
+#include <algorithm>
 #include <QDateTime>
 #include <QSet>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/msm/msm_model.h"
 #include "fixtures/clocked_site.h"
@@ -106,6 +108,8 @@ class TstDemoClock : public QObject {
   void managerSitesUseTheirOwnMetersAndArea_data();
   void managerSitesUseTheirOwnMetersAndArea();
   void unreachableSiteShowsNoUnitCount();
+  void managerSitesMoveAtABuildingsPace_data();
+  void managerSitesMoveAtABuildingsPace();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -391,6 +395,71 @@ void TstDemoClock::unreachableSiteShowsNoUnitCount() {
   QCOMPARE(tiles.value("Old depot").ac, QStringLiteral("--/--"));
   QCOMPARE(tiles.value("Harbour tower").ac, QStringLiteral("2/3"));
   QCOMPARE(tiles.value("Riverside plaza").ac, QStringLiteral("1/3"));
+}
+
+void TstDemoClock::managerSitesMoveAtABuildingsPace_data() {
+  QTest::addColumn<QDateTime>("start");
+  QTest::newRow("a December evening") << QDateTime(QDate(2026, 12, 17), QTime(18, 40));
+  QTest::newRow("a December morning as the program starts") << QDateTime(QDate(2026, 12, 16), QTime(7, 58));
+  QTest::newRow("a summer afternoon") << QDateTime(QDate(2027, 7, 14), QTime(15, 0));
+}
+
+// The manager demo followed for four minutes in its three-second steps: the site list of the
+// login, the pushes after it and a site list read again tell one story (the same figures), no
+// site's temperature ranges over two degrees, and each card's set-point range is that of the
+// set points its site's units show.
+void TstDemoClock::managerSitesMoveAtABuildingsPace() {
+  QFETCH(QDateTime, start);
+  ClockedSite s(start, sim::area_msm::managerSite());
+  QVERIFY(s.login());
+  QHash<QString, QList<double>> temps;
+  const auto watch = [&] {
+    for (const auto& [id, v] : s.conn->model().getSiteList())
+      if (const auto t = json::getNumber(v.at("stat").as_object(), "temp")) temps[json::toQ(id)] << *t;
+  };
+  const auto figures = [](const bj::object& stat) {
+    bj::object out;
+    for (const char* k : {"temp", "value", "ac", "sp", "energy", "error", "alert", "connection"})
+      if (const auto* v = stat.if_contains(k)) out[k] = *v;
+    return json::writeQ(out);
+  };
+  watch();
+  for (int step = 1; step <= 80; ++step) {
+    s.to(start.addSecs(3 * step));
+    const bj::array reply = s.send(bj::array{"msm", bj::array{nullptr, bj::array{"site_list"}}});
+    const bj::value* inner = reply.size() == 2 ? json::at(reply[1].as_array(), 1) : nullptr;
+    const bj::value* list = inner && inner->is_array() ? json::at(inner->get_array(), 1) : nullptr;
+    QVERIFY(list && list->is_object());
+    for (const auto& [id, v] : list->get_object()) {
+      QTRY_COMPARE(figures(s.conn->model().getSiteList().at(id).at("stat").as_object()),
+                   figures(v.at("stat").as_object()));
+    }
+    watch();
+  }
+  QCOMPARE(temps.size(), 2);
+  for (const auto& [site, seen] : temps.asKeyValueRange()) {
+    const auto [low, high] = std::minmax_element(seen.begin(), seen.end());
+    QVERIFY2(*high - *low <= 2.0, qPrintable(QStringLiteral("%1: %2 to %3").arg(site).arg(*low).arg(*high)));
+  }
+  // The set points the units of each reachable site show on their tiles, low and high.
+  const bj::object& records = s.model().at("msm").at("sites").as_object();
+  for (const auto& [id, v] : s.conn->model().getSiteList()) {
+    const bj::object& stat = v.at("stat").as_object();
+    if (!json::isTrue(stat, "connection")) continue;
+    const QString mac = json::stringOr(records.at(id).as_object(), "mac");
+    const bj::object& units = s.model().at("msm").at("controllers").at(json::toStd(mac)).at("points").as_object();
+    std::optional<double> low, high;
+    for (const auto& [uid, u] : units) {
+      const bj::object& unit = u.as_object();
+      if (json::stringOr(unit, "type") != "Ac") continue;
+      if (const equip::SetpointTarget t = equip::setpointTarget("Ac", unit); t.key) {
+        low = std::min(low.value_or(t.value), t.value);
+        high = std::max(high.value_or(t.value), t.value);
+      }
+    }
+    QVERIFY(low);
+    QCOMPARE(json::writeQ(stat.at("sp")), json::writeQ(bj::array{*low, *high}));
+  }
 }
 
 ZELMO_TEST_MAIN(TstDemoClock)

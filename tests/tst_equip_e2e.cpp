@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/commands/equipment_commands.h"
@@ -21,6 +22,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/equipment/setpoint_panel.h"
+#include "fixtures/clocked_site.h"
 #include "fixtures/simulated_site.h"
 #include "frame_support.h"
 #include "fixtures/simulated_session.h"
@@ -60,6 +62,7 @@ class TstEquipE2e : public QObject {
   void restrictedAccountSeesNoControls_data();
   void restrictedAccountSeesNoControls();
   void lostCommunicationGreysTiles();
+  void chillerTileAndSheetAgree();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -207,6 +210,43 @@ void TstEquipE2e::lostCommunicationGreysTiles() {
   QTRY_COMPARE(source->look(row).iconColor, ZelmoColors::inactive);
   QVERIFY(!source->look(row).tappable);
   QVERIFY(source->look(row).monitoring.empty());
+}
+
+// The demo's chiller plant as the made-up December morning leaves it: its tile and its sheet
+// show one water temperature, and the sheet's dial holds the set point that both show.
+void TstEquipE2e::chillerTileAndSheetAgree() {
+  auto content = sim::Simulator::demoSite();
+  QVERIFY(content);
+  (*content)["made_up_start"] = true;
+  fixtures::ClockedSite::setClock(*content, QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
+  Site s(49, std::move(content));
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto root = test::shownRoot({1000, 700});
+  auto* screen = new DeviceScreen(rsys().current(), s.conn->model().pointIdList());
+  root->setScreen(screen);
+  settle();
+  auto* source = static_cast<PointTileSource*>(screen->list()->source());
+  const int row = int(screen->tileIds().indexOf("ch1"));
+  QVERIFY(row >= 0);
+  QStringList temperatures, setPoints;
+  for (const Chip& c : source->look(row).monitoring)
+    if (c.icon == QLatin1String("assets/icons/thermometer.svg"))
+      temperatures << c.value;
+    else if (c.unit == QLatin1String("DEG"))
+      setPoints << c.value;
+  QCOMPARE(temperatures.size(), 1);
+  QCOMPARE(setPoints.size(), 1);
+  openPointSheet(root.get(), "ch1");
+  settle();
+  auto* panel = root->findChild<SetpointPanel*>();
+  QVERIFY(panel && panel->isVisible());
+  const equip::Gauge& dial = panel->gauge();
+  QVERIFY(dial.room);
+  QCOMPARE(temperatures.first().toDouble(), std::round(*dial.room * 10) / 10);
+  QCOMPARE(setPoints.first().toDouble(), panel->shownSetpoint());
+  const QString where =
+      QStringLiteral("set point %1 on %2 to %3").arg(panel->shownSetpoint()).arg(dial.lower).arg(dial.upper);
+  QVERIFY2(panel->shownSetpoint() >= dial.lower && panel->shownSetpoint() <= dial.upper, qPrintable(where));
 }
 
 ZELMO_TEST_MAIN(TstEquipE2e)

@@ -174,7 +174,16 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   MSMTile* harbour = o.tile("Kansai", "s1");
   MSMTile* depot = o.tile("Kansai", "s3");
   MSMTile* plaza = o.tile("", "s2");
-  QCOMPARE(harbour->texts().temp, QString("25.5°C"));
+  const auto roomOf = [&rig](const char* mac, const char* point, const char* attr) {
+    const bj::object& controllers = rig.site.sim().model().site().at("msm").at("controllers").as_object();
+    return json::asNumber(controllers.at(mac).at("points").at(point).at(attr)).value_or(-99);
+  };
+  const auto shown = [](double v) { return QString::number(v, 'f', 1) + QStringLiteral("°C"); };
+  // From the first list on, each card shows its own site's room as the site's own unit or room
+  // sensor reads it.
+  const double harbourRoom = roomOf("02:00:00:5a:20:01", "ac1", "temp");
+  QCOMPARE(harbour->texts().temp, shown(harbourRoom));
+  QCOMPARE(plaza->texts().temp, shown(roomOf("02:00:00:5a:20:02", "v1", "av")));
   QCOMPARE(plaza->texts().today, QString("0.20 kWh/m²"));
   // The card says what the site's points carry: a unit's fault, and no alert.
   QVERIFY(plaza->texts().error && !plaza->texts().alert);
@@ -193,26 +202,19 @@ void TstMsmPages::pushRepaintsItsTileAndDisconnectionStopsTaps() {
   const QStringList harbourSays = harbour->accessibleDescription().split(QLatin1Char('\n'));
   QCOMPARE(harbourSays.contains(word("error")), harbour->texts().error);
   QCOMPARE(harbourSays.contains(word("alert")), harbour->texts().alert);
-  QVERIFY(harbourSays.contains(word("temp") + QStringLiteral(": 25.5°C")));
+  QVERIFY(harbourSays.contains(word("temp") + QStringLiteral(": ") + shown(harbourRoom)));
   // A site never reached says so and shows no values.
   QVERIFY(!depot->texts().state.isEmpty());
   QVERIFY(depot->accessibleDescription().split(QLatin1Char('\n')).contains(rsys().getWord(depot->texts().state)));
   QVERIFY(!depot->accessibleDescription().contains(word("today")));
   const QString depotBefore = depot->accessibleDescription();
 
-  // Ten minutes on, one step of the manager: each card shows its own site's room, as the
-  // site's own unit or room sensor reads it.
+  // Ten minutes on, one step of the manager: the cards follow their rooms, at a building's pace.
   rig.site.sim().model().site()["time"] = bj::object{{"date", "2026-12-15"}, {"time", "10:40:00"}};
   rig.site.sim().tick();
-  const auto roomOf = [&rig](const char* mac, const char* point, const char* attr) {
-    const bj::object& controllers = rig.site.sim().model().site().at("msm").at("controllers").as_object();
-    const double v = json::asNumber(controllers.at(mac).at("points").at(point).at(attr)).value_or(-99);
-    return QString::number(v, 'f', 1) + QStringLiteral("°C");
-  };
-  QTRY_COMPARE(harbour->texts().temp, roomOf("02:00:00:5a:20:01", "ac1", "temp"));
-  QTRY_COMPARE(plaza->texts().temp, roomOf("02:00:00:5a:20:02", "v1", "av"));
-  // Harbour tower's unit cools its room.
-  QVERIFY2(harbour->texts().temp < QString("25.5°C"), qPrintable(harbour->texts().temp));
+  QTRY_COMPARE(harbour->texts().temp, shown(roomOf("02:00:00:5a:20:01", "ac1", "temp")));
+  QTRY_COMPARE(plaza->texts().temp, shown(roomOf("02:00:00:5a:20:02", "v1", "av")));
+  QVERIFY2(std::abs(roomOf("02:00:00:5a:20:01", "ac1", "temp") - harbourRoom) < 1.0, qPrintable(harbour->texts().temp));
   QCOMPARE(depot->accessibleDescription(), depotBefore);
 
   // A push of one site's location changes that tile's location only.
@@ -608,7 +610,7 @@ void TstMsmPages::addSiteFromInformationFile() {
   QCOMPARE(json::writeQ(rig.sites()["s4"]),
            QString(R"({"mac":"02:00:00:5a:20:04","account":"msm","passwd":"Site-Link1","name":"New annex",)"
                    R"("location":"Kobe","size":150,"temp_targ":null,"val_targ":null,)"
-                   R"("stat":{"ac":[0,3],"sp":[null,null],"error":false,"alert":false,"connection":true}})"));
+                   R"("stat":{"ac":[0,3],"sp":[21.0,21.0],"error":false,"alert":false,"connection":true}})"));
   // The new site outside regions joins the order after the sites it names.
   QTRY_COMPARE(page->findChild<ArrangeableList2*>("msmSiteOrder")->keys(), QStringList({"s2", "s4"}));
 }
@@ -681,14 +683,15 @@ void TstMsmPages::editSiteTargetsAndFloorArea() {
   QVERIFY(answerDialog(rig.root.get()));
   // The energy figures are those of the site's own meter at the manager's clock.
   const auto& manager = rig.site.sim().model();
-  const auto [today, month] = sim::meters::todayAndMonth(
-      manager.site().at("msm").at("controllers").at("02:00:00:5a:20:01").as_object(), manager.now());
+  // The room and the set points are those of its units: heating ones, on a December morning.
+  const bj::object& harbour = manager.site().at("msm").at("controllers").at("02:00:00:5a:20:01").as_object();
+  const auto [today, month] = sim::meters::todayAndMonth(harbour, manager.now());
   QCOMPARE(json::writeQ(rig.sites()["s1"]),
            QString(R"({"mac":"02:00:00:5a:20:01","account":"msm","passwd":"Site-Link1","name":"Harbour tower",)"
                    R"("location":"Osaka, Kita","size":200,"temp_targ":"ac1","val_targ":"",)"
-                   R"("stat":{"ac":[2,3],"sp":[24.0,26.0],"error":false,"alert":false,"temp":25.5,)"
-                   R"("energy":[%1,%2],"connection":true}})")
-               .arg(json::writeQ(today), json::writeQ(month)));
+                   R"("stat":{"ac":[2,3],"sp":[21.5,22.5],"error":false,"alert":false,)"
+                   R"("energy":[%1,%2],"connection":true,"temp":%3}})")
+               .arg(json::writeQ(today), json::writeQ(month), json::writeQ(harbour.at("points").at("ac1").at("temp"))));
 }
 
 void TstMsmPages::deleteSite() {

@@ -286,6 +286,8 @@ void TstSchedulePages::namesShownAsTheyAre() {
   QVERIFY(editor);
   QCOMPARE(visibleChild<ZelmoPopupMenu>(editor, "day_1")->shownText(), "save");
   QCOMPARE(labelOf(editor, "calendar_cal1"), "name");
+  // The demo's program names each of its targets by its name, the chiller plant too.
+  QCOMPARE(labelOf(editor, "target_ch1"), "Chiller plant");
   QCOMPARE(visibleChild<ZelmoPopupMenu>(editor, "day_0")->shownText(), rsys().getWord("no_act"));
   QVERIFY(clickNamed(list, "act_set"));
   auto* patterns = waitForPage<ScheduleActionSettingsPage>(rig.root.get());
@@ -322,7 +324,7 @@ void TstSchedulePages::saveSendsExecStoredNow() {
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog1"),
-           QString(R"({"name":"Office hours","exec":false,"target":["ac2","sw1","grp1","ch1"],)"
+           QString(R"({"name":"Office hours","exec":false,"target":["ac2","ch1","sw1","grp1"],)"
                    R"("action":{"pat2":{"exec_cal":["cal1"]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
 }
 
@@ -405,7 +407,7 @@ void TstSchedulePages::programSaveRefusedKeepsEdits() {
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.stored("program", "prog1"),
-           QString(R"({"name":"Renamed","exec":true,"target":["ac2","sw1","grp1","ch1"],"action":{"pat2":)"
+           QString(R"({"name":"Renamed","exec":true,"target":["ac2","ch1","sw1","grp1"],"action":{"pat2":)"
                    R"({"exec_cal":["cal1"],"exec_dow":[0]},"pat1":{"exec_dow":[1,2,3,4,5],"exec_cal":[]}}})"));
 }
 

@@ -291,15 +291,17 @@ void TstSimDay::roomsStayBelievableOverADay() {
   const bj::object& points = s.model().at("points").as_object();
   std::map<std::string, double> last;
   for (const auto& [id, v] : points)
-    if (const auto t = json::getNumber(v.as_object(), "temp")) last[std::string(id)] = *t;
+    for (const char* key : {"temp", "wtemp"})
+      if (const auto t = json::getNumber(v.as_object(), key)) last[std::string(id)] = *t;
   int cooledAtSetPoint = 0, cooledNear = 0;
   for (int minute = 1; minute <= 24 * 60; ++minute) {
     const QDateTime now = start.addSecs(60 * minute);
     s.to(now);
     for (const auto& [id, v] : points) {
       const bj::object& p = v.as_object();
-      const auto temp = json::getNumber(p, "temp");
       const QString type = json::stringOr(p, "type");
+      // A chiller keeps its water ("wtemp").
+      const auto temp = json::getNumber(p, type == "Chiller" ? "wtemp" : "temp");
       if (!temp || (type != "Ac" && type != "Chiller")) continue;
       const QString where = QStringLiteral("%1 at %2: %3").arg(json::toQ(id), now.toString("HH:mm")).arg(*temp);
       // A building's pace: less than half a degree a minute (the air-quality room's unit
@@ -550,26 +552,38 @@ void TstSimDay::operationTimesFollowStateAndProgram() {
 
 // In December a unit that heats shows heating energy; one set to cool shows cooling energy
 // only where its room needs cooling (a set point below where the room settles), and only
-// moves air where the room stays below its set point, as the rooms show.
+// moves air where the room stays below its set point, as the rooms show. The chiller plant
+// makes chilled water (books cooling) only while such a unit cools, else it runs its pumps.
 void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
   for (const double csp : {24.0, 16.0}) {
     Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)), madeUpDemo(csp));
     QVERIFY(s.login());
     const bj::object rows =
-        test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1"})).valueOr({});
-    std::array<double, 5> sum{};
-    for (const auto& r : rows.at("ac1").as_array())
-      for (std::size_t i = 0; i < 5; ++i) sum[i] += num(json::at(r.as_array(), i + 1));
-    const QString where =
-        QStringLiteral("set point %1: cool %2, heat %3, fan %4").arg(csp).arg(sum[0]).arg(sum[1]).arg(sum[3]);
+        test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac1", "ch1"})).valueOr({});
+    const auto sums = [&rows](const char* id) {
+      std::array<double, 5> sum{};
+      for (const auto& r : rows.at(id).as_array())
+        for (std::size_t i = 0; i < 5; ++i) sum[i] += num(json::at(r.as_array(), i + 1));
+      return sum;
+    };
+    const auto sum = sums("ac1");
+    const auto chiller = sums("ch1");
+    const QString where = QStringLiteral("set point %1: cool %2, heat %3, fan %4; chiller cool %5, pumps %6")
+                              .arg(csp)
+                              .arg(sum[0])
+                              .arg(sum[1])
+                              .arg(sum[3])
+                              .arg(chiller[0])
+                              .arg(chiller[3]);
     QVERIFY2(sum[1] == 0 && sum[3] > 0, qPrintable(where));
     QVERIFY2(csp < 20 ? sum[0] > sum[3] : sum[0] == 0, qPrintable(where));
+    QVERIFY2(csp < 20 ? chiller[0] > 0 : chiller[0] == 0, qPrintable(where));
+    QVERIFY2(chiller[1] == 0 && chiller[3] > 0, qPrintable(where));
   }
   Site s(QDateTime(QDate(2026, 12, 16), QTime(1, 0)));
   QVERIFY(s.login());
   const bj::object rows =
-      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac2", "ch1", "hrv1"}))
-          .valueOr({});
+      test::await(s.conn->billing().getQorData(QDate(2026, 12, 15), QDate(2026, 12, 16), {"ac2", "hrv1"})).valueOr({});
   const auto sums = [&rows](const char* id) {
     std::array<double, 5> out{};
     for (const auto& r : rows.at(id).as_array())
@@ -578,8 +592,6 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
   };
   const auto heating = sums("ac2");
   QVERIFY2(heating[1] > 0 && heating[0] == 0, qPrintable(QString::number(heating[0])));
-  const auto chiller = sums("ch1");
-  QVERIFY(chiller[0] > 0 && chiller[1] == 0);
   const auto ventilation = sums("hrv1");
   QVERIFY(ventilation[3] > 0 && ventilation[0] == 0 && ventilation[1] == 0);
 }

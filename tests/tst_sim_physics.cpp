@@ -17,6 +17,7 @@
 #include "fixtures/clocked_site.h"
 #include "sim/areas/msm.h"
 #include "support/loopback.h"
+#include "support/test_json.h"
 #include "support/test_support.h"
 
 namespace tst_sim_physics {
@@ -112,7 +113,10 @@ class TstSimPhysics : public QObject {
   void oneSensorHasOneHistory();
   void idleRoomsGoWithTheOutdoors();
   void theChillerRestsOutsideOfficeHours();
+  void theChillerFollowsTheUnitsItServes_data();
+  void theChillerFollowsTheUnitsItServes();
   void managerSitesKeepOfficeHours();
+  void aUnitInFanModeBooksFanEnergy_data();
   void aUnitInFanModeBooksFanEnergy();
   void noWaterFlowsThroughAClosedValve();
   void everyClearedAlertWasRaised_data();
@@ -478,6 +482,36 @@ void TstSimPhysics::theChillerRestsOutsideOfficeHours() {
   QVERIFY(day > 0);
 }
 
+void TstSimPhysics::theChillerFollowsTheUnitsItServes_data() {
+  QTest::addColumn<double>("ac1Csp");  // 0: as the program leaves it
+  QTest::addColumn<bool>("load");
+  QTest::newRow("no unit cools") << 0.0 << false;
+  QTest::newRow("a meeting room set to cool") << 16.0 << true;
+}
+
+// The chiller plant as the made-up December morning leaves it: its own water set point (the
+// office program's 24 degrees are no chiller's), and its water, which it reports as water
+// ("wtemp") alone, held at that set point only while a unit cools a room; otherwise the water
+// drifts towards the plant room's own.
+void TstSimPhysics::theChillerFollowsTheUnitsItServes() {
+  QFETCH(double, ac1Csp);
+  QFETCH(bool, load);
+  const QDateTime start(QDate(2026, 12, 16), QTime(10, 0));
+  Site s(start);
+  QVERIFY(s.login());
+  QCOMPARE(json::getNumber(s.point("ch1"), "csp").value_or(0), 7.0);
+  if (ac1Csp > 0) s.send(bj::array{"op", bj::object{{"ac1", bj::object{{"csp", ac1Csp}}}}});
+  for (QDateTime t = start.addSecs(300); t <= start.addSecs(2 * 3600); t = t.addSecs(300)) s.to(t);
+  const bj::object& chiller = s.point("ch1");
+  const QString where = json::writeQ(chiller);
+  QCOMPARE(json::stringOr(chiller, "stat"), QString("on"));
+  QCOMPARE(json::getNumber(chiller, "csp").value_or(0), 7.0);
+  QVERIFY2(!chiller.contains("temp"), qPrintable(where));
+  const double water = json::getNumber(chiller, "wtemp").value_or(-99);
+  QVERIFY2(load ? std::abs(water - 7.0) < 1.0 : water > 9.0, qPrintable(where));
+  QCOMPARE(json::stringOr(s.point("ac1"), "actual_mode"), QString("C"));
+}
+
 // The manager's sites keep office hours: at 03:00 on a December weekday no unit runs, and in
 // the morning the units that work are on and heat (automatic mode), none cools.
 void TstSimPhysics::managerSitesKeepOfficeHours() {
@@ -501,29 +535,44 @@ void TstSimPhysics::managerSitesKeepOfficeHours() {
   for (const QString& u : on) QVERIFY2(!u.endsWith(":C"), qPrintable(on.join(' ')));
 }
 
-// A unit switched on in fan mode: its QOR rows book its use as fan, its meter counts it, and
-// its room goes on being reported.
+void TstSimPhysics::aUnitInFanModeBooksFanEnergy_data() {
+  QTest::addColumn<QDateTime>("start");
+  QTest::addColumn<QString>("unit");
+  QTest::addColumn<QString>("attrs");
+  QTest::newRow("fan mode") << QDateTime(QDate(2026, 12, 16), QTime(10, 0)) << "ac3"
+                            << R"({"stat":"on","mode":"F"})";
+  // In the afternoon its room lies between its set points: it neither heats nor cools.
+  QTest::newRow("automatic changeover between its set points") << QDateTime(QDate(2026, 12, 16), QTime(15, 0)) << "ac6"
+                                                               << R"({"stat":"on","mode":"T","hsp":16.0,"csp":28.0})";
+}
+
+// A unit switched on that only moves air: its QOR rows book its use as fan and a small
+// standby, its meter counts it, and its room goes on being reported.
 void TstSimPhysics::aUnitInFanModeBooksFanEnergy() {
-  const QDateTime start(QDate(2026, 12, 16), QTime(10, 0));
+  QFETCH(QDateTime, start);
+  QFETCH(QString, unit);
+  QFETCH(QString, attrs);
+  const std::string id = unit.toStdString();
   Site s(start);
   QVERIFY(s.login());
-  s.send(bj::array{"op", bj::object{{"ac3", bj::object{{"stat", "on"}, {"mode", "F"}}}}});
-  QCOMPARE(json::stringOr(s.point("ac3"), "actual_mode"), QString("F"));
+  s.send(bj::array{"op", bj::object{{id, test::jsonObject(qPrintable(attrs))}}});
+  QCOMPARE(json::stringOr(s.point(id.c_str()), "actual_mode"), QString("F"));
   for (QDateTime t = start.addSecs(300); t <= start.addSecs(3600); t = t.addSecs(300)) s.to(t);
-  QVERIFY(json::getNumber(s.point("ac3"), "temp").has_value());
+  QVERIFY(json::getNumber(s.point(id.c_str()), "temp").has_value());
   const bj::object qor =
-      test::await(s.conn->billing().getQorData(start.date(), start.date().addDays(1), {"ac3"})).valueOr({});
-  const bj::array* rows = json::getArray(qor, "ac3");
+      test::await(s.conn->billing().getQorData(start.date(), start.date().addDays(1), {unit})).valueOr({});
+  const bj::array* rows = json::getArray(qor, id);
   QVERIFY(rows);
-  double fan = 0, other = 0;
+  double fan = 0, standby = 0, other = 0;
   for (const auto& r : *rows) {
     const bj::array& row = r.as_array();
-    if (!text(row[0]).startsWith("2026121610")) continue;
+    if (!text(row[0]).startsWith(start.toString("yyyyMMddHH"))) continue;
     fan += json::asNumber(row[4]).value_or(0);
+    standby += json::asNumber(row[3]).value_or(0);
     other +=
         json::asNumber(row[1]).value_or(0) + json::asNumber(row[2]).value_or(0) + json::asNumber(row[5]).value_or(0);
   }
-  QVERIFY2(fan > 0, qPrintable(json::writeQ(*rows)));
+  QVERIFY2(fan > 0 && standby < fan, qPrintable(json::writeQ(*rows)));
   QCOMPARE(other, 0.0);
 }
 

@@ -139,7 +139,6 @@ const Energy::Quarters& Energy::quartersOf(std::string_view id, double kw, QDate
   const QString type = point ? json::stringOr(*point, "type") : QString();
   const double standby = hasModes(type) ? kStandby : 0.0;
   const QDateTime midnight = midnightOf(day);
-  const bj::object& unitPoint = m_record.initialPoint(key.first);
   constexpr qint64 kQuarter = 900, kDay = 96 * kQuarter;
   for (const runs::Span& s : m_record.day(key.first, day)) {
     if (s.state == QLatin1String("off") || kw <= 0) continue;
@@ -151,7 +150,7 @@ const Energy::Quarters& Energy::quartersOf(std::string_view id, double kw, QDate
       const qint64 next = std::min(b, qint64(q + 1) * kQuarter);
       const double hours = static_cast<double>(next - a) / 3600.0;
       const double middle = (q + 0.5) / 4.0;
-      const QString duty = rooms::duty(unitPoint, id, s.state, midnight.addSecs(qint64(q) * kQuarter + kQuarter / 2));
+      const QString duty = m_record.dutyOf(key.first, s.state, midnight.addSecs(qint64(q) * kQuarter + kQuarter / 2));
       out[std::size_t(q)].standby += kw * standby * hours;
       out[std::size_t(q)].active +=
           kw * activePart(type, duty, rooms::outdoor(day, middle)) * noise(id, day, q) * hours;

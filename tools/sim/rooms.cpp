@@ -61,6 +61,11 @@ QString runningOf(const bj::object& point) {
   return {};
 }
 
+// The attribute in which a unit reports what it keeps: a chiller its water, others their room.
+const char* roomKey(const bj::object& point) {
+  return json::stringOr(point, "type") == QLatin1String("Chiller") ? "wtemp" : "temp";
+}
+
 // Where a room settles with its unit idle: the building's own temperature, which goes with the
 // outdoor temperature (its walls and neighbours keep it some way from it), a few degrees warmer
 // with people, lights and machines at work, and each room a little warmer or cooler than the
@@ -90,17 +95,17 @@ std::optional<double> setPointOf(const bj::object& point, const char* own) {
   return json::getNumber(point, "sp");
 }
 
-// One step of `minutes` for the unit `id` whose room (or water) is at `temp`. A unit heats only
-// while its room is below its heating set point and cools only while the room is above its
-// cooling set point; it holds its room a little on the near side of the set point (each unit
-// its own way, and the room wanders slowly).
+// One step of `minutes` for the unit `id` whose room (or water) is at `temp`, while it runs in
+// `running` ("C", "H", or empty: neither). A unit heats only while its room is below its
+// heating set point and cools only while the room is above its cooling set point; it holds its
+// room a little on the near side of the set point (each unit its own way, and the room wanders
+// slowly). A chiller holds its water at its set point.
 double advance(const bj::object& point, std::string_view id, double temp, const QDateTime& t, double outside,
-               double minutes) {
+               double minutes, const QString& running) {
   const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
   const double off = offOf(id);
   const double minute = static_cast<double>(t.toSecsSinceEpoch()) / 60.0;
   const double wander = wanderOf(id, t);
-  const QString running = runningOf(point);
   const auto setPoint = [&](const char* own) { return setPointOf(point, own); };
   double target = 0;
   double tau = 0;  // minutes in which the gap closes by about two thirds
@@ -211,7 +216,7 @@ bj::object step(bj::object& site, const QDateTime& now) {
   for (auto& [id, v] : points) {
     auto* p = v.if_object();
     // A device that follows a course of its own ("drift", the air-quality demo) is left to it.
-    if (!p || !json::getNumber(*p, "temp") || (p->contains("drift") || p->contains("air"))) continue;
+    if (!p || !json::getNumber(*p, roomKey(*p)) || (p->contains("drift") || p->contains("air"))) continue;
     const QString type = json::stringOr(*p, "type");
     if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) units.push_back({std::string(id), p});
   }
@@ -222,7 +227,7 @@ bj::object step(bj::object& site, const QDateTime& now) {
   // The first step, or a clock set back: the rooms are as the points say.
   const qint64 passed = last.isValid() ? last.secsTo(now) : -1;
   if (passed < 0) {
-    for (const Unit& u : units) exact[u.id] = *json::getNumber(*u.point, "temp");
+    for (const Unit& u : units) exact[u.id] = *json::getNumber(*u.point, roomKey(*u.point));
     return changes;
   }
   if (passed == 0) return changes;
@@ -230,19 +235,31 @@ bj::object step(bj::object& site, const QDateTime& now) {
   const qint64 span = std::min<qint64>(passed, 86400);
   const int steps = static_cast<int>((span + 59) / 60);
   const double minutes = static_cast<double>(span) / 60.0 / steps;
+  // What the rooms ask of the chillers: chilled water while a unit cools its room, hot water
+  // while one heats it.
+  bool coolLoad = false, heatLoad = false;
+  for (const auto& [id, v] : points)
+    if (const auto* p = v.if_object(); p && json::stringOr(*p, "type") == QLatin1String("Ac")) {
+      const QString d = duty(*p, id, runs::stateOf(*p), now);
+      coolLoad = coolLoad || d == QLatin1String("C");
+      heatLoad = heatLoad || d == QLatin1String("H");
+    }
   for (const Unit& u : units) {
-    const double reported = *json::getNumber(*u.point, "temp");
+    const char* key = roomKey(*u.point);
+    const double reported = *json::getNumber(*u.point, key);
     const auto kept = json::getNumber(exact, u.id);
+    QString running = runningOf(*u.point);
+    if (key != std::string_view("temp") && !(running == QLatin1String("C") ? coolLoad : heatLoad)) running.clear();
     // A room whose unit reports another temperature than the kept one was set from outside.
     double temp = kept && std::abs(round1(*kept) - reported) < 0.051 ? *kept : reported;
     for (int i = 1; i <= steps; ++i) {
       const QDateTime t = now.addSecs(-span + span * i / steps);
-      temp = advance(*u.point, u.id, temp, t, outdoor(t), minutes);
+      temp = advance(*u.point, u.id, temp, t, outdoor(t), minutes, running);
     }
     exact[u.id] = temp;
     if (const double shown = round1(temp); shown != reported) {
-      (*u.point)["temp"] = shown;
-      changes[u.id] = bj::object{{"temp", shown}};
+      (*u.point)[key] = shown;
+      changes[u.id] = bj::object{{key, shown}};
     }
   }
   // Air-quality sensors without a course of their own: CO2 rises with people at work and
@@ -341,7 +358,7 @@ bj::object unitOf(const bj::object& point) {
 }
 
 bool isRoomUnit(const bj::object* p) {
-  if (!p || !json::getNumber(*p, "temp") || p->contains("drift") || p->contains("air")) return false;
+  if (!p || !json::getNumber(*p, roomKey(*p)) || p->contains("drift") || p->contains("air")) return false;
   const QString type = json::stringOr(*p, "type");
   return type == QLatin1String("Ac") || type == QLatin1String("Chiller");
 }
@@ -363,7 +380,7 @@ double runUnit(const bj::object& point, const std::string& id, const QDateTime& 
       unitNow["actual_mode"] =
           running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
     }
-    temp = advance(unitNow, id, temp, t, outdoor(t), 1.0);
+    temp = advance(unitNow, id, temp, t, outdoor(t), 1.0, runningOf(unitNow));
     if (t > from && each) each(t, temp);
   }
   return temp;
@@ -412,12 +429,13 @@ void madeUpPast(bj::object& site, const QDateTime& start, const StateAt& stateAt
     auto* p = v.if_object();
     if (!isRoomUnit(p)) continue;
     const std::string key(id);
-    bj::object& series = sub(sub(log, key), "temp");
+    const char* attr = roomKey(*p);
+    bj::object& series = sub(sub(log, key), attr);
     const double temp = runUnit(*p, key, from, start, stateAt, [&series](const QDateTime& t, double room) {
       series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = round1(room);
     });
     exact[key] = temp;
-    (*p)["temp"] = round1(temp);
+    (*p)[attr] = round1(temp);
   }
   // The air of the rooms over the same time.
   for (auto& [id, v] : pointsV->as_object()) {
@@ -463,6 +481,25 @@ void madeUpPast(bj::object& site, const QDateTime& start, const StateAt& stateAt
       if (n > 0) series[slot] = round1(sum / n);
     }
   }
+  // The sensors read as their rooms are now, as the first step would have them.
+  std::vector<std::pair<std::string, double>> reads;
+  for (const auto& [id, v] : points) {
+    const auto* p = v.if_object();
+    if (!p || !json::getNumber(*p, "av")) continue;
+    if (isOutdoorSensor(site, id)) {
+      reads.emplace_back(id, round1(outdoor(start)));
+      continue;
+    }
+    double sum = 0;
+    int n = 0;
+    for (const auto& u : unitsOfSensor(site, id))
+      if (const auto room = json::getNumber(points.at(u).as_object(), "temp")) {
+        sum += *room;
+        ++n;
+      }
+    if (n > 0) reads.emplace_back(id, round1(sum / n));
+  }
+  for (const auto& [id, value] : reads) pointsV->as_object()[id].as_object()["av"] = value;
   state["clock"] = json::fromQ(stampOf(start));
 }
 
@@ -478,7 +515,7 @@ std::map<qint64, double> pastCourse(const bj::object& site, std::string_view id,
             [&bySlot](const QDateTime& t, double room) { bySlot[t.toSecsSinceEpoch() / kSlot] = room; });
     return bySlot;
   };
-  if (attr == "temp" && isRoomUnit(point)) {
+  if (isRoomUnit(point) && attr == roomKey(*point)) {
     for (const auto& [slot, room] : courseOf(*point, std::string(id))) out[slot] = round1(room);
     return out;
   }

@@ -6,12 +6,13 @@
 // the unit's set point (each unit holds its room a little off the set point, as real ones
 // do), otherwise towards where the building settles by itself (it goes with the
 // outdoor temperature, a few degrees warmer in working hours); at a building's pace, a few tenths of a degree a minute
-// at most, with a little noise. A chiller's "temp" (its water) follows its set point the same
-// way. A temperature sensor that is a group's room sensor ("temp_targ") and no unit reads the
-// mean of the group's units; the site's outdoor sensor ("climate" {"outdoor": point id})
-// reads the outdoor temperature. CO2 and humidity sensors ("usage" "co2", "humi") rise with
-// people at work and settle after hours (CO2 towards outdoor air). Devices with a course of
-// their own ("drift", or "air": the air-quality rooms) are left alone.
+// at most, with a little noise. A chiller's "wtemp" (its water) follows its set point the same
+// way while a unit of the site asks for its water (a unit that cools its room for chilled water,
+// one that heats it for hot water), and otherwise drifts towards the plant room's own. A temperature sensor that is a
+// group's room sensor ("temp_targ") and no unit reads the mean of the group's units; the site's outdoor sensor
+// ("climate" {"outdoor": point id}) reads the outdoor temperature. CO2 and humidity sensors ("usage" "co2", "humi")
+// rise with people at work and settle after hours (CO2 towards outdoor air). Devices with a course of their own
+// ("drift", or "air": the air-quality rooms) are left alone.
 //
 // The site keeps
 //   "climate_state"  {"clock": the site clock of the last step, "rooms": {point id: exact temp}}

@@ -98,7 +98,8 @@ void begin(SiteModel& site, bool applyMadeUp) {
       const auto* p = v.if_object();
       if (!operated(p)) continue;
       bj::object keep;
-      for (const char* k : {"stat", "mode", "actual_mode", "type", "csp", "hsp"})
+      // With the ranges: a made-up program's set point that a unit does not take stays out.
+      for (const char* k : {"stat", "mode", "actual_mode", "type", "csp", "hsp", "csp_range", "hsp_range"})
         if (const auto* x = p->if_contains(k)) keep[k] = *x;
       initial[id] = std::move(keep);
     }
@@ -117,7 +118,8 @@ void begin(SiteModel& site, bool applyMadeUp) {
         for (const char* k : {"stat", "mode", "actual_mode", "csp", "hsp"})
           if (const auto* x = last.if_contains(k)) (*p)[k] = *x;
     // The rooms as the made-up day kept them.
-    rooms::madeUpPast(s, start, [&record](const std::string& id, const QDateTime& t) { return record.stateAt(id, t); });
+    rooms::madeUpPast(s, start,
+                      [&record](const std::string& id, const QDateTime& t) { return record.runningAt(id, t); });
   }
   bj::object live;
   const QString stamp = start.isValid() ? start.toString(kStamp) : site.now().toString(kStamp);
@@ -341,6 +343,23 @@ QString Record::stateAt(const std::string& id, const QDateTime& t) {
   for (const Span& s : day(id, t.date()))
     if (s.from <= t && t < s.to) return s.state;
   return QStringLiteral("off");
+}
+
+QString Record::runningAt(const std::string& id, const QDateTime& t) {
+  const QString state = stateAt(id, t);
+  return json::stringOr(initialPoint(id), "type") == QLatin1String("Chiller") ? dutyOf(id, state, t) : state;
+}
+
+QString Record::dutyOf(const std::string& id, const QString& state, const QDateTime& t) {
+  const bj::object& point = initialPoint(id);
+  const QString type = json::stringOr(point, "type");
+  if (type == QLatin1String("Ac")) return rooms::duty(point, id, state, t);
+  if (type != QLatin1String("Chiller") || (state != QLatin1String("C") && state != QLatin1String("H"))) return state;
+  if (const auto* points = json::getObject(m_site.site(), "points"))
+    for (const auto& [unit, v] : *points)
+      if (const auto* p = v.if_object(); p && json::stringOr(*p, "type") == QLatin1String("Ac"))
+        if (dutyAt(std::string(unit), t) == state) return state;
+  return QStringLiteral("F");
 }
 
 }  // namespace zelmo::sim::runs

@@ -7,8 +7,8 @@
 // air, "R" runs otherwise (a switch, a cold room).
 //
 // The site keeps "run_record":
-//   "initial"  {point id: {"stat", "mode", "actual_mode", "type"}}: the points as the site
-//              file had them, before anything was made up
+//   "initial"  {point id: {"stat", "mode", "actual_mode", "type", set points and their
+//              ranges}}: the points as the site file had them, before anything was made up
 //   "live"     {point id: [[stamp "yyyyMMddHHmmss", state], ...]}: the state when the
 //              simulator began to serve the site, then every change while it runs
 // Before the simulator began, the days are made up (see area_history): each day's schedule
@@ -66,6 +66,15 @@ class Record {
   std::int64_t secondsOn(const std::string& id, const QDateTime& from, const QDateTime& to);
   // The state of point `id` at `t` (a time of the day `t` is in).
   QString stateAt(const std::string& id, const QDateTime& t);
+  // What point `id`, in `state` at `t`, does for its load: an air conditioner set to cool or
+  // heat only moves air ("F") while its room needs neither (rooms::duty); a chiller makes
+  // chilled (hot) water only while an air conditioner of the site cools (heats) its room, and
+  // otherwise only runs its pumps ("F"); other points as their state.
+  QString dutyOf(const std::string& id, const QString& state, const QDateTime& t);
+  QString dutyAt(const std::string& id, const QDateTime& t) { return dutyOf(id, stateAt(id, t), t); }
+  // The state in which the rooms run point `id` at `t` (rooms.h): a chiller's duty, the state
+  // of others (their rooms weigh their need themselves).
+  QString runningAt(const std::string& id, const QDateTime& t);
   // Point `id` as the site file had it (its type, modes and set points), before anything was
   // made up: what it does with its set points is judged by these, so that the past stays.
   const boost::json::object& initialPoint(const std::string& id);

@@ -64,7 +64,8 @@ std::optional<std::string_view> runningMode(const bj::object& point) {
   if (!mode) return std::nullopt;
   if (*mode == QLatin1String("C") || *mode == QLatin1String("D")) return "C";
   if (*mode == QLatin1String("F")) return "F";
-  if (*mode != QLatin1String("H") && *mode != QLatin1String("A")) return std::nullopt;
+  // "T" (automatic changeover) runs as automatic does.
+  if (*mode != QLatin1String("H") && *mode != QLatin1String("A") && *mode != QLatin1String("T")) return std::nullopt;
   const auto temp = json::getNumber(point, "temp");
   const auto csp = json::getNumber(point, "csp");
   const auto hsp = json::getNumber(point, "hsp");
@@ -746,7 +747,7 @@ bj::array SiteModel::dataCommand(const QString& family, const QString& sub, cons
         if (start < keptFrom) {
           if (!record) record.emplace(*this);
           past = rooms::pastCourse(m_site, *pid, own, start, std::min(end, keptFrom),
-                                   [&](const std::string& id, const QDateTime& t) { return record->stateAt(id, t); });
+                                   [&](const std::string& id, const QDateTime& t) { return record->runningAt(id, t); });
         }
         valueAt = [&, id = *pid, own, past = std::move(past)](const QDateTime& t) {
           return rooms::trendAt(m_site, id, own, t, clockNow, &past);

@@ -37,6 +37,7 @@ bool holds(const bj::object& points, const bj::object& condition) {
     const auto limit = fix ? json::asNumber(*fix) : std::nullopt;
     auto now = json::getNumber(*point, "av");
     if (!now) now = json::getNumber(*point, "temp");
+    if (!now) now = json::getNumber(*point, "wtemp");  // a chiller's water
     if (!limit || !now) return false;
     return op == QLatin1String(">") ? *now > *limit : op == QLatin1String("<") ? *now < *limit : false;
   }

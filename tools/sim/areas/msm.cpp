@@ -30,7 +30,7 @@ bj::object& sub(bj::object& o, std::string_view k) {
 
 // ---- the demo -------------------------------------------------------------------------
 
-bj::object acPoint(const char* name, bool on, double csp, double temp) {
+bj::object acPoint(const char* name, bool on, double csp, double hsp, double temp) {
   return bj::object{{"name", name},
                     {"type", "Ac"},
                     {"icon", "AC1.png"},
@@ -38,7 +38,7 @@ bj::object acPoint(const char* name, bool on, double csp, double temp) {
                     {"stat", on ? "on" : "off"},
                     {"mode", "A"},
                     {"csp", csp},
-                    {"hsp", 22.0},
+                    {"hsp", hsp},
                     {"temp", temp},
                     {"fanstep", "M"},
                     {"sp_cap", true},
@@ -69,6 +69,7 @@ bj::object layoutScreen(const char* name, const std::string& image, int version)
 struct Variant {
   bool on[3];  // which units work in office hours
   double csp[3];
+  double hsp[3];
   double temp[3];
   double roomTemp;
   int co2;           // ppm, in whole numbers as the sensors give them
@@ -81,9 +82,9 @@ struct Variant {
 bj::object siteController(const char* mac, const char* name, const char* tag, const Variant& v) {
   const std::string t(tag);
   bj::object points{
-      {"ac1", acPoint("Entrance", v.on[0], v.csp[0], v.temp[0])},
-      {"ac2", acPoint("Office east", v.on[1], v.csp[1], v.temp[1])},
-      {"ac3", acPoint("Office west", v.on[2], v.csp[2], v.temp[2])},
+      {"ac1", acPoint("Entrance", v.on[0], v.csp[0], v.hsp[0], v.temp[0])},
+      {"ac2", acPoint("Office east", v.on[1], v.csp[1], v.hsp[1], v.temp[1])},
+      {"ac3", acPoint("Office west", v.on[2], v.csp[2], v.hsp[2], v.temp[2])},
       {"v1", bj::object{{"name", "Room temperature"},
                         {"type", "Value"},
                         {"icon", ""},
@@ -189,6 +190,36 @@ bj::array acCount(const bj::object& controller) {
   return bj::array{on, all};
 }
 
+// The set point a unit shows on its tile: the cooling one in cooling mode, the heating one in
+// heating mode, none in dry or fan mode; in automatic mode the one of what it runs in (the
+// heating one while it only moves air).
+std::optional<double> shownSetPoint(const bj::object& unit) {
+  if (!json::isTrue(unit, "sp_cap")) return std::nullopt;
+  const QString mode = json::stringOr(unit, "mode");
+  const QString running = mode == QLatin1String("A") ? json::stringOr(unit, "actual_mode") : mode;
+  if (running == QLatin1String("C")) return json::getNumber(unit, "csp");
+  if (running == QLatin1String("H") || (mode == QLatin1String("A") && running == QLatin1String("F")))
+    return json::getNumber(unit, "hsp");
+  return std::nullopt;
+}
+
+// The range of the set points the site's air conditioners show, low and high; nulls when
+// none shows one.
+bj::array spRange(const bj::object& controller) {
+  std::optional<double> low, high;
+  if (const bj::object* points = json::getObject(controller, "points"))
+    for (const auto& [id, v] : *points) {
+      const bj::object* p = v.if_object();
+      if (!p || json::stringOr(*p, "type") != QLatin1String("Ac")) continue;
+      if (const auto sp = shownSetPoint(*p)) {
+        low = std::min(low.value_or(*sp), *sp);
+        high = std::max(high.value_or(*sp), *sp);
+      }
+    }
+  if (!low) return bj::array{nullptr, nullptr};
+  return bj::array{*low, *high};
+}
+
 // Whether a point of the site's controller has a flag of `key` ("error", "alert") set.
 bool anyFlag(const bj::object& controller, std::string_view key) {
   if (const bj::object* points = json::getObject(controller, "points"))
@@ -239,6 +270,20 @@ std::optional<QString> loginOf(const bj::object& controller, const bj::object& r
   return std::nullopt;
 }
 
+// A site's controller as it serves: on the manager's clock, and begun (it starts as its
+// made-up days leave it) before anything reads it, so that the site list, the pushes and the
+// site itself show one state.
+bj::object* servedController(SiteModel& manager, const bj::object& rec) {
+  bj::object* ctrl = controllerOf(manager, rec);
+  if (!ctrl) return nullptr;
+  keepClock(manager, *ctrl);
+  if (!ctrl->contains("run_record")) {
+    SiteModel site(std::move(*ctrl));
+    *ctrl = std::move(site.site());
+  }
+  return ctrl;
+}
+
 bool reachable(SiteModel& manager, const bj::object& rec) {
   const bj::object* ctrl = controllerOf(manager, rec);
   return ctrl && loginOf(*ctrl, rec).has_value();
@@ -270,6 +315,7 @@ void takeTargets(SiteModel& manager, bj::object& rec) {
   }
   if (ctrl) {
     stat["ac"] = acCount(*ctrl);
+    stat["sp"] = spRange(*ctrl);
     // The card's error and alert are those its points carry.
     stat["error"] = anyFlag(*ctrl, "error");
     stat["alert"] = anyFlag(*ctrl, "alert");
@@ -282,8 +328,9 @@ bj::object siteList(SiteModel& manager) {
   for (auto& [id, v] : sub(msm(manager), "sites")) {
     auto* rec = v.if_object();
     if (!rec) continue;
+    // A connected site's figures are those its controller shows now, as its pushes are.
+    if (json::isTrue(sub(*rec, "stat"), "connection") && servedController(manager, *rec)) takeTargets(manager, *rec);
     const bj::object* ctrl = controllerOf(manager, *rec);
-    if (json::isTrue(sub(*rec, "stat"), "connection")) takeEnergy(ctrl, sub(*rec, "stat"), manager.now());
     const bj::object* ident = ctrl ? json::getObject(*ctrl, "identity") : nullptr;
     bj::object attr{{"name", rec->if_contains("name") ? rec->at("name") : bj::value("")},
                     {"location", rec->if_contains("location") ? rec->at("location") : bj::value("")},
@@ -443,30 +490,33 @@ bj::object managerSite() {
   const char* m2 = "02:00:00:5a:20:02";
   const char* m3 = "02:00:00:5a:20:03";
   bj::object controllers{
-      {m1, siteController(m1, "Harbour tower", "s1",
-                          {{true, true, false}, {24.0, 25.0, 26.0}, {25.5, 26.0, 27.5}, 25.5, 612, 120, 0.055})},
-      {m2, siteController(m2, "Riverside plaza", "s2",
-                          {{true, false, false}, {22.0, 25.0, 24.0}, {23.0, 26.5, 25.0}, 24.5, 738, 850, 0.045})},
+      {m1,
+       siteController(
+           m1, "Harbour tower", "s1",
+           {{true, true, false}, {24.0, 25.0, 26.0}, {21.5, 22.0, 22.5}, {25.5, 26.0, 27.5}, 25.5, 612, 120, 0.055})},
+      {m2,
+       siteController(
+           m2, "Riverside plaza", "s2",
+           {{true, false, false}, {22.0, 25.0, 24.0}, {22.0, 21.0, 22.5}, {23.0, 26.5, 25.0}, 24.5, 738, 850, 0.045})},
       {kSpareMac,
-       siteController(kSpareMac, "New annex", "s4",
-                      {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400, 0.07})}};
+       siteController(
+           kSpareMac, "New annex", "s4",
+           {{false, false, false}, {26.0, 26.0, 26.0}, {21.0, 21.0, 21.0}, {21.0, 21.5, 22.0}, 21.5, 455, 400, 0.07})}};
+  // What the manager shows of a reachable site it takes from the site's controller whenever it
+  // lists or pushes it (takeTargets); the records keep only the form of the energy figures.
   bj::object sites{{"s1", record(m1, "Harbour tower", "Osaka, Kita", 120, "ac1", "co2",
-                                 bj::object{{"ac", bj::array{2, 3}},
-                                            {"sp", bj::array{24.0, 26.0}},
+                                 bj::object{{"ac", bj::array{nullptr, nullptr}},
+                                            {"sp", bj::array{nullptr, nullptr}},
                                             {"error", false},
                                             {"alert", false},
-                                            {"temp", 25.5},
-                                            {"value", 612},
-                                            {"val_unit", "ppm"},
-                                            {"energy", bj::array{12.3, 340.5}},
+                                            {"energy", bj::array{0.0, 0.0}},
                                             {"connection", true}})},
                    {"s2", record(m2, "Riverside plaza", "Nagoya, Naka", 850, "v1", nullptr,
-                                 bj::object{{"ac", bj::array{1, 3}},
-                                            {"sp", bj::array{22.0, 25.0}},
-                                            {"error", true},
+                                 bj::object{{"ac", bj::array{nullptr, nullptr}},
+                                            {"sp", bj::array{nullptr, nullptr}},
+                                            {"error", false},
                                             {"alert", false},
-                                            {"temp", 24.5},
-                                            {"energy", bj::array{"45.2", "1203.9"}},
+                                            {"energy", bj::array{"0.0", "0.0"}},
                                             {"connection", true}})},
                    // The manager has never reached this one: it knows none of its units.
                    {"s3", record(m3, "Old depot", "Sakai", nullptr, nullptr, nullptr,
@@ -479,12 +529,6 @@ bj::object managerSite() {
   if (auto* ctrl = json::getObjectMut(controllers, m2))
     if (auto* unit = json::getObjectMut(ctrl->at("points").as_object(), "ac3"))
       (*unit)["error"] = bj::object{{"E7", true}};
-  // Each reachable site's energy comes from its own meters.
-  const QDateTime now = QDateTime::currentDateTime();
-  for (auto& [id, v] : sites) {
-    auto& rec = v.as_object();
-    takeEnergy(json::getObject(controllers, json::toStd(json::stringOr(rec, "mac"))), rec["stat"].as_object(), now);
-  }
   bj::object documents{{"msm_region_settings.json", bj::object{{"Kansai", bj::array{"s1", "s3"}}}},
                        {"msm_site_settings.json", bj::object{{"not_registered_sites", bj::array{"s2"}}}}};
   return bj::object{
@@ -589,7 +633,7 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
     // The card shows what the site's own points show.
     const bj::object before = stat;
     takeTargets(site, *rec);
-    for (const char* k : {"temp", "value", "ac", "energy", "error", "alert"})
+    for (const char* k : {"temp", "value", "ac", "sp", "energy", "error", "alert"})
       if (const auto* now = stat.if_contains(k); now && (!before.contains(k) || before.at(k) != *now)) change[k] = *now;
     if (!change.empty()) changes[id] = std::move(change);
   }

@@ -53,10 +53,11 @@ double value(std::string_view id, const QDateTime& t, int state, double scale) {
 
 // What a unit did in a quarter hour, from the site's run record and its room (rooms.h): cools
 // ('C'), heats ('H'), only moves air ('F': also a unit set to cool or heat whose room needs
-// neither), or stands by ('S': switched off, or running in no mode of these).
-char dutyAt(runs::Record& record, const bj::object& unitPoint, const std::string& id, const QDateTime& quarterStart) {
+// neither, and a chiller whose water no unit asks for, which only runs its pumps), or stands
+// by ('S': switched off, or running in no mode of these).
+char dutyAt(runs::Record& record, const std::string& id, const QDateTime& quarterStart) {
   const QDateTime middle = quarterStart.addSecs(450);
-  const QString state = rooms::duty(unitPoint, id, record.stateAt(id, middle), middle);
+  const QString state = record.dutyAt(id, middle);
   if (state == QLatin1String("C") || state == QLatin1String("H") || state == QLatin1String("F"))
     return state[0].toLatin1();
   return 'S';
@@ -116,24 +117,22 @@ bj::array qorData(SiteModel& site, const Request& request) {
     const auto id = json::asStringView(v);
     if (!id || std::find(known.begin(), known.end(), bj::value(bj::string(*id))) == known.end()) continue;
     const bool meter = energy::loadOf(site.site(), *id).has_value();
-    const bj::object& unitPoint = record.initialPoint(std::string(*id));
     bj::array rows;
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
       const QDateTime midnight(d, QTime(0, 0));
       // The "to" day: its first hour only. A quarter is recorded once it has passed.
       const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
       for (int q = 0; q < quarters; ++q) {
-        const char duty = dutyAt(record, unitPoint, std::string(*id), midnight.addSecs(q * 900));
+        const char duty = dutyAt(record, std::string(*id), midnight.addSecs(q * 900));
         const QDateTime from = midnight.addSecs(q * 900);
         const auto use = energy.pointUse(*id, from, from.addSecs(900));
         rows.push_back(use ? meteredRow(*use, duty, d, q) : row(*id, duty, from));
       }
       // A record off the quarter-hour grid, which a metered point leaves empty.
       if (d != *to && midnight.addSecs(7 * 60) <= now)
-        rows.push_back(meter
-                           ? bj::array{json::fromQ(midnight.addSecs(7 * 60).toString(QStringLiteral("yyyyMMddHHmm"))),
-                                       0.0, 0.0, 0.0, 0.0, 0.0}
-                           : row(*id, dutyAt(record, unitPoint, std::string(*id), midnight), midnight.addSecs(7 * 60)));
+        rows.push_back(meter ? bj::array{json::fromQ(midnight.addSecs(7 * 60).toString(QStringLiteral("yyyyMMddHHmm"))),
+                                         0.0, 0.0, 0.0, 0.0, 0.0}
+                             : row(*id, dutyAt(record, std::string(*id), midnight), midnight.addSecs(7 * 60)));
     }
     data[*id] = std::move(rows);
   }
