@@ -439,6 +439,16 @@ inline QStringList headingTexts(QWidget* root) {
   return out;
 }
 
+// The name of the header a screen reader says for `row` of a table view (the row's number
+// when the model gives the row no name), empty when the table has no such row.
+inline QString rowHeaderOf(QWidget* table, int row) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(table);
+  QAccessibleInterface* cell = a && a->tableInterface() ? a->tableInterface()->cellAt(row, 0) : nullptr;
+  if (!cell || !cell->tableCellInterface()) return {};
+  const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->rowHeaderCells();
+  return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
+}
+
 // The action names an interface offers (none without an action interface).
 inline QStringList actionsOf(QAccessibleInterface* i) {
   QAccessibleActionInterface* a = i ? i->actionInterface() : nullptr;
