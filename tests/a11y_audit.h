@@ -259,8 +259,10 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
   if (auto* b = qobject_cast<QAbstractButton*>(i->object())) {
     QString label = b->text();
     label.remove(QLatin1Char('&'));
-    // A two-way switch shows both of its words; its text is the side chosen.
-    const bool sideOfSwitch = b->isCheckable() && name.split(QStringLiteral(" / ")).contains(label);
+    // A two-way switch says both of its words, after its label when it has one
+    // ("Comparison: above / below"); its text is the side chosen.
+    const bool sideOfSwitch =
+        b->isCheckable() && name.section(QStringLiteral(": "), -1).split(QStringLiteral(" / ")).contains(label);
     if (!label.isEmpty() && label != name && !sideOfSwitch &&
         (role == QAccessible::PushButton || role == QAccessible::CheckBox || role == QAccessible::RadioButton))
       faults << QStringLiteral("name is not the label '%1': ").arg(label) + describe(i);

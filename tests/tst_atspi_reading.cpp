@@ -25,6 +25,7 @@
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoWidget/equipment/device_screen.h"
+#include "ZelmoWidget/kit/switches.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 #include "support/test_key.h"
@@ -134,6 +135,7 @@ class TstAtspiReading : public QObject {
   void airConditioner();
   void groupSlider();
   void figuresRows();
+  void comparisonSwitch();
   void cleanupTestCase();
 
  private:
@@ -262,6 +264,29 @@ void TstAtspiReading::figuresRows() {
   const Node* read = findNode(tree, QStringLiteral("table"), QStringLiteral("Hourly figures"));
   QVERIFY2(read, qPrintable(said(tree)));
   QCOMPARE(read->rowHeaders, (QStringList{QStringLiteral("08"), QStringLiteral("09")}));
+}
+
+// A switch of signs ("> / <") is read by what it compares, its chosen half by its word.
+void TstAtspiReading::comparisonSwitch() {
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* sw = new ZelmoSwitch({}, true, QStringLiteral("<"), QStringLiteral(">"));
+  sw->readAs(w("cond_comparison"), w("cond_above"), w("cond_below"));
+  column->addWidget(sw);
+  column->addStretch(1);
+  root->setScreen(page);
+  QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+  const QString name =
+      w("cond_comparison") + QStringLiteral(": ") + w("cond_above") + QStringLiteral(" / ") + w("cond_below");
+  QString error;
+  const QList<Node> tree =
+      readUntil([&](const QList<Node>& t) { return findNode(t, QStringLiteral("check box"), name); }, error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const Node* read = findNode(tree, QStringLiteral("check box"), name);
+  QVERIFY2(read, qPrintable(said(tree)));
+  QVERIFY(read->checked);
+  QCOMPARE(read->description, w("cond_above"));
 }
 
 ZELMO_TEST_MAIN(TstAtspiReading)

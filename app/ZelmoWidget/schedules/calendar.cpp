@@ -281,11 +281,11 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   m_previous = new StdIconButton(
       QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); }, 28, ZelmoColors::fontBlack);
   m_previous->setObjectName(QStringLiteral("previousMonth"));
-  m_previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous")));
+  m_previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous_month")));
   m_next = new StdIconButton(
       QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28, ZelmoColors::fontBlack);
   m_next->setObjectName(QStringLiteral("nextMonth"));
-  m_next->setAccessibleName(displayLocale().getWord(QStringLiteral("next")));
+  m_next->setAccessibleName(displayLocale().getWord(QStringLiteral("next_month")));
   m_title = ZelmoStyle::text(QString(), ZelmoStyle::title, QColor(), Qt::AlignCenter);
   m_title->setObjectName(QStringLiteral("monthTitle"));
   headerRow->addWidget(m_previous);
