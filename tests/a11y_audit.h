@@ -7,6 +7,8 @@
 // - a dialog or sheet without a name;
 // - two sibling controls of the same role and name, which no one can tell apart;
 // - a name that is a raw word key (or holds one as a part) or a single letter;
+// - a name, text, description or value of any object that holds a snake_case word key
+//   ("sel_device"): the key shown where its word belongs;
 // - an object that takes the focus but has no name, or neither an action nor keys of its own;
 // - an object reported as showing inside a hidden one, or outside the box that shows it;
 // - a drop-down named only by the value it shows, not "Label: value";
@@ -25,6 +27,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -116,6 +119,18 @@ inline bool takesKeys(QAccessible::Role r) {
     default:
       return pressable(r);
   }
+}
+
+// A snake_case word key anywhere in a text ("Device: sel_device"): a run of letters, digits
+// and underscores, with an underscore, that the word table holds.
+inline bool holdsSnakeKey(const QString& text) {
+  static const QRegularExpression word(QStringLiteral("\\w+"));
+  if (!text.contains(QLatin1Char('_'))) return false;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const QString t = it.next().captured();
+    if (t.contains(QLatin1Char('_')) && rsys().getWord(t) != t) return true;
+  }
+  return false;
 }
 
 // A word key standing where its word belongs: the whole name, one of its comma-separated
@@ -214,6 +229,12 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
   if ((role == QAccessible::StaticText || role == QAccessible::Heading) && !name.contains(QLatin1Char(' ')) &&
       rsys().getWord(name) != name)
     faults << QStringLiteral("text is a word key: ") + describe(i);
+  // Whatever an object says, it says in words.
+  for (const auto& [text, what] :
+       {std::pair{QAccessible::Name, "name"}, std::pair{QAccessible::Description, "description"},
+        std::pair{QAccessible::Value, "value"}})
+    if (holdsSnakeKey(i->text(text)))
+      faults << QStringLiteral("%1 holds a word key ('%2'): ").arg(QLatin1String(what), i->text(text)) + describe(i);
   if (qtItemView(i)) {
     for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), faults, depth + 1, true);
     return;
@@ -238,8 +259,10 @@ inline void walk(QAccessibleInterface* i, QStringList& faults, int depth, bool i
   if (auto* b = qobject_cast<QAbstractButton*>(i->object())) {
     QString label = b->text();
     label.remove(QLatin1Char('&'));
-    // A two-way switch shows both of its words; its text is the side chosen.
-    const bool sideOfSwitch = b->isCheckable() && name.split(QStringLiteral(" / ")).contains(label);
+    // A two-way switch says both of its words, after its label when it has one
+    // ("Comparison: above / below"); its text is the side chosen.
+    const bool sideOfSwitch =
+        b->isCheckable() && name.section(QStringLiteral(": "), -1).split(QStringLiteral(" / ")).contains(label);
     if (!label.isEmpty() && label != name && !sideOfSwitch &&
         (role == QAccessible::PushButton || role == QAccessible::CheckBox || role == QAccessible::RadioButton))
       faults << QStringLiteral("name is not the label '%1': ").arg(label) + describe(i);
@@ -437,6 +460,16 @@ inline QStringList headingTexts(QWidget* root) {
        findAccessible(root, [](QAccessibleInterface* i) { return i->role() == QAccessible::Heading; }))
     out << i->text(QAccessible::Name);
   return out;
+}
+
+// The name of the header a screen reader says for `row` of a table view (the row's number
+// when the model gives the row no name), empty when the table has no such row.
+inline QString rowHeaderOf(QWidget* table, int row) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(table);
+  QAccessibleInterface* cell = a && a->tableInterface() ? a->tableInterface()->cellAt(row, 0) : nullptr;
+  if (!cell || !cell->tableCellInterface()) return {};
+  const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->rowHeaderCells();
+  return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
 }
 
 // The action names an interface offers (none without an action interface).

@@ -1,8 +1,9 @@
 // What a screen reader on Linux hears: the point sheet of an air conditioner (on and off),
-// its tile and the group sheet's set-point slider, read over AT-SPI by python3-pyatspi from
-// the accessibility registry of a D-Bus session of the test's own (tests/atspi). Roles are
-// the names the bridge gives them after its mapping; Qt maps some roles (an indicator) to
-// "unknown", and passes no value text on, only the number of a value interface.
+// its tile, the group sheet's set-point slider and the rows of a chart's figures table,
+// read over AT-SPI by python3-pyatspi from the accessibility registry of a D-Bus session of
+// the test's own (tests/atspi). Roles are the names the bridge gives them after its mapping;
+// Qt maps some roles (an indicator) to "unknown", and passes no value text on, only the
+// number of a value interface.
 #include "support/test_main.h"
 #include <QAccessible>
 #include <QJsonArray>
@@ -11,8 +12,10 @@
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -20,8 +23,10 @@
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoWidget/equipment/device_screen.h"
+#include "ZelmoWidget/kit/switches.h"
 #include "equip_rig.h"
 #include "frame_support.h"
 #include "support/test_key.h"
@@ -42,6 +47,8 @@ struct Node {
   QString description;
   std::optional<double> value;
   bool checked = false;
+  // A table's row headers, as a reader says them on moving to each row.
+  QStringList rowHeaders;
 };
 
 QString said(const QList<Node>& tree) {
@@ -80,8 +87,10 @@ QList<Node> readTree(QString& error) {
            o.value("name").toString(),
            o.value("description").toString(),
            std::nullopt,
-           o.value("checked").toBool()};
+           o.value("checked").toBool(),
+           {}};
     if (o.value("value").isDouble()) n.value = o.value("value").toDouble();
+    for (const QJsonValue& h : o.value("row_headers").toArray()) n.rowHeaders << h.toString();
     tree << n;
   }
   if (tree.isEmpty()) error = QStringLiteral("nothing read: ") + QString::fromUtf8(out.left(200));
@@ -126,6 +135,8 @@ class TstAtspiReading : public QObject {
   void airConditioner_data();
   void airConditioner();
   void groupSlider();
+  void figuresRows();
+  void comparisonSwitch();
   void cleanupTestCase();
 
  private:
@@ -231,6 +242,52 @@ void TstAtspiReading::groupSlider() {
   // A picker is read as its label and the choice it shows.
   QVERIFY2(findNode(tree, QStringLiteral("combo box"), w("off_timer_duration") + QStringLiteral(": 00:05")),
            qPrintable(said(tree)));
+}
+
+// A chart's figures table: moving down, a reader hears each row by its hour (or point),
+// not by the row's number.
+void TstAtspiReading::figuresRows() {
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  QTableWidget* table = chartpages::figuresTable(QStringLiteral("figures"), QStringLiteral("Hourly figures"));
+  chartpages::fillFigures(table, {w("hour"), QStringLiteral("Main [kWh]")},
+                          {{QStringLiteral("08"), QStringLiteral("1.5")}, {QStringLiteral("09"), QStringLiteral("2")}});
+  column->addWidget(table);
+  column->addStretch(1);
+  root->setScreen(page);
+  QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+  QString error;
+  const QList<Node> tree = readUntil(
+      [](const QList<Node>& t) { return findNode(t, QStringLiteral("table"), QStringLiteral("Hourly figures")); },
+      error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const Node* read = findNode(tree, QStringLiteral("table"), QStringLiteral("Hourly figures"));
+  QVERIFY2(read, qPrintable(said(tree)));
+  QCOMPARE(read->rowHeaders, (QStringList{QStringLiteral("08"), QStringLiteral("09")}));
+}
+
+// A switch of signs ("> / <") is read by what it compares, its chosen half by its word.
+void TstAtspiReading::comparisonSwitch() {
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* sw = new ZelmoSwitch({}, true, QStringLiteral("<"), QStringLiteral(">"));
+  sw->readAs(w("cond_comparison"), w("cond_above"), w("cond_below"));
+  column->addWidget(sw);
+  column->addStretch(1);
+  root->setScreen(page);
+  QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+  const QString name =
+      w("cond_comparison") + QStringLiteral(": ") + w("cond_above") + QStringLiteral(" / ") + w("cond_below");
+  QString error;
+  const QList<Node> tree =
+      readUntil([&](const QList<Node>& t) { return findNode(t, QStringLiteral("check box"), name); }, error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  const Node* read = findNode(tree, QStringLiteral("check box"), name);
+  QVERIFY2(read, qPrintable(said(tree)));
+  QVERIFY(read->checked);
+  QCOMPARE(read->description, w("cond_above"));
 }
 
 ZELMO_TEST_MAIN(TstAtspiReading)

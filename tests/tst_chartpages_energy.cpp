@@ -189,6 +189,9 @@ void TstChartPagesEnergy::figuresBesideTheChart() {
   QCOMPARE(table->item(3, 1)->text(), QStringLiteral("4.00"));
   QCOMPARE(table->item(3, 2)->text(), QStringLiteral("4.00"));
   QCOMPARE(table->item(3, 3)->text(), QStringLiteral("20.00"));
+  // A reader moving down the table hears the hour of each row, not its number.
+  QCOMPARE(test::rowHeaderOf(table, 3), QStringLiteral("03"));
+  QCOMPARE(test::rowHeaderOf(table, 23), QStringLiteral("23"));
   // Another day: the same table, its figures replaced.
   click(page->findChild<QWidget*>("previousDay"));
   QVERIFY(loaded(page));
@@ -231,6 +234,21 @@ void TstChartPagesEnergy::figuresByKeys() {
   settle();
   const QImage plain = test::a11y_detail::onWhite(table->viewport()->grab(cell));
   QVERIFY(test::a11y_detail::focusChange(plain, focused).clear());
+  // The ring lies outside the figure: every pixel of its digits shows as it did unfocused.
+  QCOMPARE(focused.size(), plain.size());
+  int ink = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      if (qGray(plain.pixel(x, y)) >= 128) continue;
+      ++ink;
+      QVERIFY2(focused.pixel(x, y) == plain.pixel(x, y),
+               qPrintable(QStringLiteral("digit pixel %1,%2 of %3 x %4 covered by the ring")
+                              .arg(x)
+                              .arg(y)
+                              .arg(plain.width())
+                              .arg(plain.height())));
+    }
+  QVERIFY2(ink > 0, "the cell shows its figure");
   table->setFocus(Qt::TabFocusReason);
   settle();
   // Down to the last hour: the page's column scrolls the cell into sight.

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "a11y_audit.h"
 #include "frame_support.h"
 #include "support/test_support.h"
 #include "text_fit_audit.h"
@@ -81,6 +84,8 @@ class TstFrameKit : public QObject {
   void typingLimitLeavesStoredTextAlone();
   void textFitAudit_data();
   void textFitAudit();
+  void wordKeyAudit_data();
+  void wordKeyAudit();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -509,6 +514,56 @@ void TstFrameKit::textFitAudit() {
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   else
     QVERIFY2(faults.size() == 1 && faults.first().startsWith(fault), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TstFrameKit::wordKeyAudit_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("label in words") << "label"
+                                  << "Device: Büro Nord" << false;
+  QTest::newRow("label holding a key after its words") << "label"
+                                                       << "Device: sel_device" << true;
+  QTest::newRow("label that is a key") << "label"
+                                       << "sel_device" << true;
+  QTest::newRow("label with an underscore that is no key") << "label"
+                                                           << "report_2026.csv" << false;
+  QTest::newRow("button described in words") << "description"
+                                             << "Set point: 24.0" << false;
+  QTest::newRow("button described by a key") << "description"
+                                             << "sp_up, 24.0" << true;
+  QTest::newRow("button named with a key inside") << "name"
+                                                  << "Comparison: sel_device" << true;
+}
+
+// The gallery's accessibility check refuses a snake_case word key wherever a reader would
+// hear it: in a name, a text or a description, whole or as a part.
+void TstFrameKit::wordKeyAudit() {
+  QFETCH(QString, kind);
+  QFETCH(QString, text);
+  QFETCH(bool, refused);
+  QVERIFY(rsys().getWord(QStringLiteral("sel_device")) != QLatin1String("sel_device"));
+  QWidget window;
+  window.resize(300, 60);
+  auto* column = new QVBoxLayout(&window);
+  if (kind == QLatin1String("label")) {
+    column->addWidget(ZelmoStyle::text(text, ZelmoStyle::std));
+  } else {
+    auto* button = new QPushButton(QStringLiteral("Save"));
+    if (kind == QLatin1String("name")) {
+      button->setText(text);
+    } else {
+      button->setAccessibleDescription(text);
+    }
+    column->addWidget(button);
+  }
+  window.show();
+  settle();
+  const QStringList faults = test::accessibilityFaults(&window);
+  if (refused)
+    QVERIFY2(!faults.filter(QStringLiteral("word key")).isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  else
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 ZELMO_TEST_MAIN(TstFrameKit)

@@ -21,6 +21,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/action_state.h"
 #include "a11y_audit.h"
@@ -116,6 +117,9 @@ class TstInterlockPages : public QObject {
   void conditionChecks();
   void unchangedConditionIsNoDuplicate();
   void dropDownsSayWhatTheyChoose();
+  void comparisonSwitchesSayWhatTheyCompare_data();
+  void comparisonSwitchesSayWhatTheyCompare();
+  void execChevronSaysWhatItOpens();
   void actionPageRefusals();
   void actionLines_data();
   void actionLines();
@@ -947,6 +951,82 @@ void TstInterlockPages::dropDownsSayWhatTheyChoose() {
   const QStringList after = comboNames();
   QVERIFY2(after.contains(rsys().getWord("dev") + ": " + json::stringOr(*rig.conn->model().pointData("sw1"), "name")),
            qPrintable(after.join('|')));
+}
+
+void TstInterlockPages::comparisonSwitchesSayWhatTheyCompare_data() {
+  QTest::addColumn<QString>("point");
+  QTest::addColumn<QString>("type");
+  QTest::addColumn<QString>("switchName");
+  QTest::addColumn<QString>("left");  // the word keys of what the halves' signs mean
+  QTest::addColumn<QString>("right");
+  QTest::newRow("above or below the fixed value") << "v1"
+                                                  << "value"
+                                                  << "operatorSwitch"
+                                                  << "cond_above"
+                                                  << "cond_below";
+  QTest::newRow("above or below the compared point") << "v1"
+                                                     << "value"
+                                                     << "cmpSwitch"
+                                                     << "cond_above"
+                                                     << "cond_below";
+  QTest::newRow("state equal or not") << "st1"
+                                      << "stat"
+                                      << "operatorSwitch"
+                                      << "cond_equal"
+                                      << "cond_not_equal";
+}
+
+// A switch of comparison signs ("> / <", "= / !=") is read by what it compares, and its
+// chosen half by its word, which follows the switch.
+void TstInterlockPages::comparisonSwitchesSayWhatTheyCompare() {
+  QFETCH(QString, point);
+  QFETCH(QString, type);
+  QFETCH(QString, switchName);
+  QFETCH(QString, left);
+  QFETCH(QString, right);
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  RefreshHolder refresh;
+  bj::array conditions;
+  auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
+  rig.root->navigator()->pushRoute(page);
+  settle();
+  page->point.set(point);
+  settle();
+  page->condType.set(type);
+  page->cmpBox.set(true);
+  settle();
+  auto* sw = visibleChild<ZelmoSwitch>(page, switchName);
+  QVERIFY(sw);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(sw);
+  QCOMPARE(a->role(), QAccessible::CheckBox);
+  const QString leftWord = rsys().getWord(left);
+  const QString rightWord = rsys().getWord(right);
+  QCOMPARE(a->text(QAccessible::Name), rsys().getWord("cond_comparison") + ": " + leftWord + " / " + rightWord);
+  const auto chosen = [&] { return a->state().checked ? leftWord : rightWord; };
+  QCOMPARE(a->text(QAccessible::Description), chosen());
+  const bool before = sw->value();
+  sw->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(sw, Qt::Key_Space);
+  QCOMPARE(sw->value(), !before);
+  QCOMPARE(a->text(QAccessible::Description), chosen());
+  const QStringList faults = accessibilityFaults(page).filter(switchName);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+// The arrow beside the execution condition is named by the choice it opens.
+void TstInterlockPages::execChevronSaysWhatItOpens() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start());
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  click(namedButton(list, "addButton"));
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  auto* chevron = visibleChild<QWidget>(editor, "execChevron");
+  QVERIFY(chevron);
+  QCOMPARE(QAccessible::queryAccessibleInterface(chevron)->text(QAccessible::Name),
+           rsys().getWord("choose_exec_condition"));
 }
 
 void TstInterlockPages::actionPageRefusals() {

@@ -588,6 +588,8 @@ void TstKitButtons::accessibleRolesAndStates() {
     QCOMPARE(bool(a->state().checked), e.checked);
     if (!e.name.isEmpty()) QCOMPARE(a->text(QAccessible::Name), e.name);
   }
+  // The switch's chosen half is its description.
+  QCOMPARE(QAccessible::queryAccessibleInterface(sw)->text(QAccessible::Description), rsys().getWord("off"));
   // A screen reader's toggle action acts as a tap.
   QAccessibleActionInterface* act = QAccessible::queryAccessibleInterface(box)->actionInterface();
   QVERIFY(act);

@@ -168,6 +168,13 @@ void TstKitDates::greyedDaysAreDisabledForReaders() {
       dayGrid(panel)->viewport()->rect().contains(dayGrid(panel)->viewport()->mapFromGlobal(other->rect().center())));
   other->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   QCOMPARE(panel->calendar()->selectedDate(), QDate(2026, 3, 12));
+  // The month arrows say what they do.
+  for (const auto& [arrow, word] :
+       {std::pair{"qt_calendar_prevmonth", "previous_month"}, std::pair{"qt_calendar_nextmonth", "next_month"}}) {
+    auto* button = panel->calendar()->findChild<QWidget*>(QLatin1String(arrow));
+    QVERIFY(button);
+    QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), rsys().getWord(word));
+  }
 }
 
 void TstKitDates::pickAcross_data() {

@@ -21,6 +21,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/msm_report/reusable_table.h"
+#include "a11y_audit.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
 #include "tst_msmreport_support.h"
@@ -243,6 +244,8 @@ void TstMsmReportPages::reportForADay() {
       QCOMPARE(heads.first()->text(QAccessible::Name), rsys().getWord(keys.at(c + 1)));
       QCOMPARE(table->headerText(c), rsys().getWord(keys.at(c + 1)));
     }
+    // Each row is headed by its first cell (the site, the code), not by its number.
+    for (int r = 0; r < table->rowCount(); ++r) QCOMPARE(rowHeaderOf(table->body(), r), table->cellText(r, 0));
   }
   // The site that is not connected is named; the one that keeps no error report is not.
   QCOMPARE(unreadText(page), QString("Sites not read: Old depot"));

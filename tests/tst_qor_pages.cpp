@@ -26,6 +26,7 @@
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "a11y_audit.h"
 #include "kit_support.h"
 #include "tst_qor_rig.h"
 #include "support/test_paths.h"
@@ -273,6 +274,9 @@ void TstQorPages::figuresTable() {
   };
   QCOMPARE(row(0), (QStringList{"Unit 1", "2.500", "0.000", "0.250", "0.000", "0.000", "2.750"}));
   QCOMPARE(row(1), (QStringList{"Unit 2", "0.000", "2.000", "0.000", "0.500", "0.125", "2.625"}));
+  // A reader hears each row headed by its point, not by its number.
+  QCOMPARE(test::rowHeaderOf(table, 0), QStringLiteral("Unit 1"));
+  QCOMPARE(test::rowHeaderOf(table, 1), QStringLiteral("Unit 2"));
   // Read only, and every row in sight without a scroll of its own.
   QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
   QVERIFY(table->height() >= table->rowHeight(0) * 2);

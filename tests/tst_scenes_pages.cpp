@@ -13,6 +13,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
+#include "a11y_audit.h"
 #include "frame_support.h"
 #include "scenes_rig.h"
 #include "support/timing_scope.h"
@@ -78,6 +79,7 @@ class TstScenesPages : public QObject {
   void userSaveKeepsHiddenActions();
   void newSceneRules();
   void addedActionIsSaved();
+  void actionSheetNamesItsDevice();
   void nameLengthInCodePoints_data();
   void nameLengthInCodePoints();
   void retryWhileTheLinkIsDown();
@@ -225,6 +227,29 @@ void TstScenesPages::addedActionIsSaved() {
   QCOMPARE(framesOf(rig, "add_scene"),
            QStringList{R"(["add_scene",{"name":"Evening","icon":"DefaultScene.png","action":{"sw1":{"stat":"on"}}}])"});
   QVERIFY(answerDialog(s.root.get(), "ok"));
+}
+
+// The edit sheet of an action shows its device, not a choice: a reader hears the device's
+// name inside a box named by what it holds.
+void TstScenesPages::actionSheetNamesItsDevice() {
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  Screen s;
+  auto* editor = s.open("scen1");
+  QVERIFY(editor);
+  QWidget* sheet = editor->openEditSheet("sw1");
+  settle();
+  QVERIFY(sheet);
+  QAccessibleInterface* box = findAccessible(sheet, QAccessible::Grouping, rsys().getWord("dev"));
+  QVERIFY2(box, "no box named by the word of a device");
+  const auto inBox = [&](QAccessibleInterface* i) {
+    for (QAccessibleInterface* p = i->parent(); p; p = p->parent())
+      if (p->object() == box->object()) return true;
+    return false;
+  };
+  QVERIFY(!findAccessible(sheet, [&](QAccessibleInterface* i) {
+             return i->text(QAccessible::Name) == QLatin1String("Lights") && inBox(i);
+           }).isEmpty());
 }
 
 void TstScenesPages::nameLengthInCodePoints_data() {

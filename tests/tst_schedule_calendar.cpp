@@ -267,6 +267,11 @@ void TstScheduleCalendar::monthChangesByArrowAndSwipe() {
   calendar->show();
   settle();
   auto* next = calendar->findChild<StdIconButton*>("nextMonth");
+  // The arrows say what they do.
+  QCOMPARE(QAccessible::queryAccessibleInterface(next)->text(QAccessible::Name), rsys().getWord("next_month"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(calendar->findChild<StdIconButton*>("previousMonth"))
+               ->text(QAccessible::Name),
+           rsys().getWord("previous_month"));
   press(next, next->rect().center());
   settle();
   QCOMPARE(calendar->shownMonth(), QDate(2026, 4, 1));

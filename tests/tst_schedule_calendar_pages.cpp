@@ -3,6 +3,8 @@
 // refusals and silence that keep the editor open with its edits, delete, and the rule list
 // in words (addresses 127.B.26.N).
 #include "support/test_main.h"
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +42,7 @@ class TstScheduleCalendarPages : public QObject {
   void sheetClose();
   void ruleLines_data();
   void ruleLines();
+  void monthTitleInSightOfTheGrid();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -368,6 +371,38 @@ void TstScheduleCalendarPages::ruleLines() {
   QVERIFY(r);
   QCOMPARE(editor.ruleLines(*r), lines);
   displayLocale().language.reset();
+}
+
+// At the window's first size the sheet shows part of the month: the grid, reached by Tab,
+// scrolls into sight with the month title above it, never under the sheet's title row.
+void TstScheduleCalendarPages::monthTitleInSightOfTheGrid() {
+  CalendarRig rig;
+  QVERIFY(rig.start());
+  ModifyCalendarPage* editor = rig.choose("calg");
+  QVERIFY(editor);
+  Calendar* calendar = rig.openSheet(editor);
+  QVERIFY(calendar);
+  auto* scroll = calendar->findChild<QScrollArea*>();
+  QVERIFY(scroll);
+  // The sheet is too low for the whole month and its legend.
+  QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+  rig.root->activateWindow();
+  QVERIFY(tabTo(rig.root.get(), [&](QWidget* w) { return w == calendar->grid(); }));
+  settle();
+  const auto inSight = [&](QWidget* w, const QRect& r) {
+    const QRect seen(w->mapTo(scroll->viewport(), r.topLeft()), r.size());
+    return scroll->viewport()->rect().contains(seen);
+  };
+  auto* title = calendar->findChild<QLabel*>("monthTitle");
+  QVERIFY(title);
+  QVERIFY2(inSight(title, title->rect()), qPrintable(QStringLiteral("scrolled to %1 of %2")
+                                                         .arg(scroll->verticalScrollBar()->value())
+                                                         .arg(scroll->verticalScrollBar()->maximum())));
+  QVERIFY(inSight(calendar->grid(), calendar->cellRect(calendar->grid()->keyDay())));
+  // Down the month by the arrows: the day stays in sight.
+  for (int i = 0; i < 4; ++i) press(rig.root.get(), Qt::Key_Down);
+  settle();
+  QVERIFY(inSight(calendar->grid(), calendar->cellRect(calendar->grid()->keyDay())));
 }
 
 ZELMO_TEST_MAIN(TstScheduleCalendarPages)

@@ -2,7 +2,8 @@
 # Prints, as JSON, the accessibility tree that the application with process id argv[1]
 # shows to screen readers over AT-SPI: per object its role name, name, description, the
 # number of its value interface (null without one), whether it is checked and showing,
-# and its depth. Only showing objects are walked.
+# the names of a table's row headers (null for no table), and its depth. Only showing
+# objects are walked.
 import json
 import sys
 
@@ -14,6 +15,19 @@ def value_of(acc):
         return acc.queryValue().currentValue
     except NotImplementedError:
         return None
+
+
+def row_headers(acc):
+    # What a reader says as it moves to each row of a table: its row header's name.
+    try:
+        table = acc.queryTable()
+    except NotImplementedError:
+        return None
+    names = []
+    for row in range(min(table.nRows, 100)):
+        header = table.getRowHeader(row)
+        names.append(header.name if header is not None else None)
+    return names
 
 
 def walk(acc, depth, out):
@@ -30,6 +44,7 @@ def walk(acc, depth, out):
         "value": value_of(acc),
         "checked": states.contains(pyatspi.STATE_CHECKED),
         "focused": states.contains(pyatspi.STATE_FOCUSED),
+        "row_headers": row_headers(acc),
     })
     for i in range(acc.childCount):
         walk(acc.getChildAtIndex(i), depth + 1, out)

@@ -45,19 +45,29 @@ QDateTime chartNow() { return QDateTime::currentDateTime(); }
 namespace {
 
 // The current cell drawn with the kit's focus ring while the table has the keyboard: the
-// arrows move it, and the reader follows it.
+// arrows move it, and the reader follows it. The ring lies along the cell's edge, and the
+// text stands clear of it: a ring over a figure's last digit would change what is read.
 class CurrentCellDelegate : public QStyledItemDelegate {
  public:
+  // The ring's band, 1 to 5 pixels in from the cell's edge, and the text's room beside it.
+  static constexpr QMargins kRing{1, 1, 1, 1};
+  static constexpr QMargins kTextRoom{6, 4, 6, 4};
+
   explicit CurrentCellDelegate(QTableWidget* table) : QStyledItemDelegate(table), m_table(table) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index).grownBy(kTextRoom);
+  }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_HasFocus;  // the style's own faint dotted frame
+    plain.rect = option.rect.marginsRemoved(kTextRoom);
     QStyledItemDelegate::paint(p, plain, index);
     if (!m_table->hasFocus() || index != m_table->currentIndex()) return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    ControlPaint::focusRing(*p, QRectF(option.rect).adjusted(2, 2, -2, -2), 3);
+    ControlPaint::focusRing(*p, QRectF(option.rect.marginsRemoved(kRing)), 3);
     p->restore();
   }
 
@@ -138,6 +148,11 @@ void fillFigures(QTableWidget* table, const QStringList& headers, const QList<QS
   table->setHorizontalHeaderLabels(headers);
   table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   table->setRowCount(int(rows.size()));
+  // Each row is headed by its name (the hour, the day, the point): a reader says it on
+  // moving to another row, where it would say the row's number.
+  QStringList names;
+  for (const QStringList& cells : rows) names << cells.value(0);
+  table->setVerticalHeaderLabels(names);
   for (int r = 0; r < int(rows.size()); ++r) {
     const QStringList& cells = rows.at(r);
     for (int c = 0; c < int(cells.size()) && c < int(headers.size()); ++c) {

@@ -74,7 +74,7 @@ ZELMO_EXPORT QCoro::Task<void> exportCsvFile(QWidget* page, std::optional<CsvFil
 ZELMO_EXPORT QTableWidget* figuresTable(const QString& objectName, const QString& accessibleName);
 // Fills the table: `headers` over the columns, each row's first cell its name and the rest
 // its figures (written with a point, shown in the screen's number form, right-aligned); the
-// table grows to show every row.
+// name heads its row for screen readers too. The table grows to show every row.
 ZELMO_EXPORT void fillFigures(QTableWidget* table, const QStringList& headers, const QList<QStringList>& rows);
 
 // Now as the chart pages count their days (the clock their day fields open on).

@@ -226,6 +226,8 @@ QWidget* ModifyInterlockPage::conditionColumn(bool wide) {
     auto* chevron = new StdIconButton(
         QStringLiteral("assets/icons/chevron_right.svg"), [this] { openChoiceSheet(); }, 20);
     chevron->setObjectName(QStringLiteral("execChevron"));
+    // Named by what it opens: the arrow's stock word ("Next") says nothing of it.
+    chevron->setAccessibleName(word(QStringLiteral("choose_exec_condition")));
     h->addWidget(chevron);
   }
   col->addWidget(new Frame({execRow}, {.margin = QMargins(0, 4, 0, 4)}));

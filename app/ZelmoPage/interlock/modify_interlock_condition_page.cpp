@@ -2,6 +2,7 @@
 
 #include "ZelmoPage/interlock/program_list_page.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -70,6 +71,18 @@ bool sameValue(const bj::value& a, const bj::value& b) {
     return true;
   }
   return a == b;
+}
+
+// A switch of comparison signs is read by what they mean ("Comparison: above / below"); a
+// switch of words is read by its words.
+void readSigns(ZelmoSwitch* sw, const QString& left, const QString& right) {
+  static const QHash<QString, QString> meaning{{QStringLiteral(">"), QStringLiteral("cond_above")},
+                                               {QStringLiteral("<"), QStringLiteral("cond_below")},
+                                               {QStringLiteral("="), QStringLiteral("cond_equal")},
+                                               {QStringLiteral("!="), QStringLiteral("cond_not_equal")}};
+  if (!meaning.contains(left) || !meaning.contains(right)) return;
+  sw->readAs(rsys().getWord(QStringLiteral("cond_comparison")), rsys().getWord(meaning.value(left)),
+             rsys().getWord(meaning.value(right)));
 }
 
 QString converted(double v) {
@@ -271,11 +284,13 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   auto opSwitch = [this](const QString& left, const QString& right) {
     auto* sw = new ZelmoSwitch([this](bool v) { operatorFlag.set(v); }, operatorFlag.value(), right, left);
     sw->setObjectName(QStringLiteral("operatorSwitch"));
+    readSigns(sw, left, right);
     return sw;
   };
   auto valueSwitch = [this](const QString& left, const QString& right) {
     auto* sw = new ZelmoSwitch([this](bool v) { valueFlag.set(v); }, valueFlag.value(), right, left);
     sw->setObjectName(QStringLiteral("valueSwitch"));
+    readSigns(sw, left, right);
     return sw;
   };
   auto framed = [](QWidget* content) {

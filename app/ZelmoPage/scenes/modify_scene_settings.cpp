@@ -111,8 +111,14 @@ QWidget* ModifySceneActionPage::build() {
     const bj::object* item = json::getObject(m_offered, json::toStd(m_id));
     const QString label = item ? json::stringOr(*item, "label") : m_id;
     const QString icon = item ? json::stringOr(*item, "icon") : kQuestion;
-    col->addWidget(new Frame({new LabeledWidget(label, {.icon = new IconView(icon, QSize(24, 24))})},
-                             {.padding = QMargins(10, 8, 10, 8)}));
+    auto* device = new Frame({new LabeledWidget(label, {.icon = new IconView(icon, QSize(24, 24))})},
+                             {.padding = QMargins(10, 8, 10, 8)});
+    device->setObjectName(QStringLiteral("deviceBox"));
+    // The box is named by what it holds, as the chooser of a new action is; the device's
+    // own name stays a text of its own.
+    setAccessibleRole(device, QAccessible::Grouping);
+    device->setAccessibleName(heading);
+    col->addWidget(device);
   }
   col->addSpacing(12);
   auto* editors = region([this](KeyedRegion& r) {

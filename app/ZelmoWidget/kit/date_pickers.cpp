@@ -228,8 +228,8 @@ DatePickerPanel::DatePickerPanel(const DatePickerOptions& o, QWidget* parent) : 
     const char* asset;
     const char* word;
   };
-  const Arrow arrows[] = {{"qt_calendar_prevmonth", "assets/icons/chevron_left.svg", "previous"},
-                          {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg", "next"}};
+  const Arrow arrows[] = {{"qt_calendar_prevmonth", "assets/icons/chevron_left.svg", "previous_month"},
+                          {"qt_calendar_nextmonth", "assets/icons/chevron_right.svg", "next_month"}};
   for (const Arrow& a : arrows)
     if (auto* b = m_calendar->findChild<QToolButton*>(QLatin1String(a.name))) {
       b->setIcon(

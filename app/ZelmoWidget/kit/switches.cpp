@@ -29,6 +29,8 @@ ZelmoSwitch::ZelmoSwitch(std::function<void(bool)> onChange, bool initial, const
       m_state(initial),
       m_rightWord(displayLocale().getWord(rightKey)),
       m_leftWord(displayLocale().getWord(leftKey)),
+      m_rightSaid(m_rightWord),
+      m_leftSaid(m_leftWord),
       m_anim(new QVariantAnimation(this)),
       m_knob(offsetOf(initial)) {
   setCheckable(true);
@@ -46,9 +48,21 @@ ZelmoSwitch::ZelmoSwitch(std::function<void(bool)> onChange, bool initial, const
   });
   bind(m_state, this, [this](bool on) {
     QAbstractButton::setChecked(on);
-    setText(on ? m_leftWord : m_rightWord);
+    sayChoice(on);
     if (m_shownOnce) slideTo(offsetOf(on));
   });
+}
+
+void ZelmoSwitch::readAs(const QString& label, const QString& leftWord, const QString& rightWord) {
+  m_leftSaid = leftWord;
+  m_rightSaid = rightWord;
+  setAccessibleName(label + QStringLiteral(": ") + leftWord + QStringLiteral(" / ") + rightWord);
+  sayChoice(m_state.value());
+}
+
+void ZelmoSwitch::sayChoice(bool left) {
+  setText(left ? m_leftSaid : m_rightSaid);
+  setAccessibleDescription(text());
 }
 
 void ZelmoSwitch::slideTo(int target) {
@@ -71,6 +85,7 @@ void ZelmoSwitch::showEvent(QShowEvent* e) {
 void ZelmoSwitch::choose(bool value) {
   m_state.set(value);
   QAbstractButton::setChecked(value);
+  sayChoice(value);
   if (m_shownOnce) slideTo(offsetOf(value));
   if (m_onChange) m_onChange(value);
 }

@@ -16,7 +16,9 @@ namespace zelmo {
 // A 120 x 22 track with a word on each half and a knob under the chosen one: the left
 // half is true, the right half false. A tap on a half writes its value into the switch's
 // own holder and then calls the change function with it, also when it was chosen already.
-// Left and Right choose a half from the keyboard, Space the other one.
+// Left and Right choose a half from the keyboard, Space the other one. A screen reader
+// hears both words ("On / Off"), checked while the left half is chosen, and the chosen word
+// as its description.
 class ZELMO_KIT_EXPORT ZelmoSwitch : public QAbstractButton {
   Q_OBJECT
  public:
@@ -26,6 +28,10 @@ class ZELMO_KIT_EXPORT ZelmoSwitch : public QAbstractButton {
 
   ZelmoSwitch(std::function<void(bool)> onChange, bool initial, const QString& rightKey, const QString& leftKey,
               QWidget* parent = nullptr);
+
+  // For halves that show signs (">", "<"): the switch is read as `label` and the words the
+  // signs stand for ("Comparison: above / below"), and the chosen half by its word.
+  void readAs(const QString& label, const QString& leftWord, const QString& rightWord);
 
   Observable<bool>& state() { return m_state; }
   bool value() const { return m_state.value(); }
@@ -48,8 +54,14 @@ class ZELMO_KIT_EXPORT ZelmoSwitch : public QAbstractButton {
 
   std::function<void(bool)> m_onChange;
   Observable<bool> m_state;
+  // Tells readers the chosen half.
+  void sayChoice(bool left);
+
   QString m_rightWord;
   QString m_leftWord;
+  // The halves' words as read.
+  QString m_rightSaid;
+  QString m_leftSaid;
   QVariantAnimation* m_anim;
   int m_knob;
   bool m_shownOnce = false;

@@ -78,6 +78,11 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
     }
     m_model->appendRow(items);
   }
+  // Likewise each row is headed by its first cell, which a reader says on moving to another
+  // row instead of the row's number.
+  QStringList rowNames;
+  for (const QStringList& r : bodyRows) rowNames << r.value(0);
+  m_model->setVerticalHeaderLabels(rowNames);
   m_body->setModel(m_model);
   m_body->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_body->setSelectionMode(QAbstractItemView::NoSelection);

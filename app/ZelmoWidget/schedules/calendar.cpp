@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/words/display_locale.h"
@@ -254,6 +256,7 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   outer->setContentsMargins(0, 0, 0, 0);
   // The month and its legend scroll together.
   auto* scroll = scrollArea();
+  m_scroll = scroll;
   outer->addWidget(scroll);
 
   auto* content = new QWidget;
@@ -272,16 +275,17 @@ Calendar::Calendar(bj::object& calendarMap, QWidget* parent, QDate today)
   centre->addStretch(1);
 
   auto* header = new QWidget;
+  m_header = header;
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(0, 0, 0, 0);
   m_previous = new StdIconButton(
       QStringLiteral("assets/icons/chevron_left.svg"), [this] { showPreviousMonth(); }, 28, ZelmoColors::fontBlack);
   m_previous->setObjectName(QStringLiteral("previousMonth"));
-  m_previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous")));
+  m_previous->setAccessibleName(displayLocale().getWord(QStringLiteral("previous_month")));
   m_next = new StdIconButton(
       QStringLiteral("assets/icons/chevron_right.svg"), [this] { showNextMonth(); }, 28, ZelmoColors::fontBlack);
   m_next->setObjectName(QStringLiteral("nextMonth"));
-  m_next->setAccessibleName(displayLocale().getWord(QStringLiteral("next")));
+  m_next->setAccessibleName(displayLocale().getWord(QStringLiteral("next_month")));
   m_title = ZelmoStyle::text(QString(), ZelmoStyle::title, QColor(), Qt::AlignCenter);
   m_title->setObjectName(QStringLiteral("monthTitle"));
   headerRow->addWidget(m_previous);
@@ -340,6 +344,22 @@ void Calendar::tapDay(QDate day) {
 }
 
 QRect Calendar::cellRect(QDate day) const { return m_grid->cellRect(day); }
+
+void Calendar::revealKeyDay() {
+  QWidget* content = m_scroll->widget();
+  const QRect cell = m_grid->cellRect(m_grid->keyDay());
+  if (!content || cell.isEmpty()) return;
+  constexpr int kMargin = 8;
+  const int top = m_header->mapTo(content, QPoint(0, 0)).y();
+  const int cellTop = m_grid->mapTo(content, cell.topLeft()).y() - kMargin;
+  const int cellBottom = m_grid->mapTo(content, cell.bottomLeft()).y() + kMargin;
+  const int view = m_scroll->viewport()->height();
+  QScrollBar* bar = m_scroll->verticalScrollBar();
+  // The title and the day together when the view holds both, else the day alone.
+  const int highest = cellBottom - top < view ? top : cellTop;
+  // A view lower than a day shows the day's top.
+  bar->setValue(std::min(std::max(bar->value(), cellBottom - view + 1), highest));
+}
 
 // ---- month grid ----------------------------------------------------------------------------
 
@@ -477,6 +497,7 @@ void CalendarMonthGrid::moveKeyDay(QDate day) {
   m_keyDay = day;
   if (m_calendar->shownMonth() != QDate(day.year(), day.month(), 1)) m_calendar->showDay(day);
   update();
+  m_calendar->revealKeyDay();
   announceKeyDay();
 }
 
@@ -540,6 +561,12 @@ void CalendarMonthGrid::focusInEvent(QFocusEvent* e) {
   // A tap marks a day and shows no ring; the keyboard's arrival does.
   m_ringShown = e->reason() != Qt::MouseFocusReason;
   update();
+  // After the scroll area has shown the grid on its own: it centres a child taller than its
+  // view, which puts the month title above the view, under the sheet's title row.
+  if (e->reason() != Qt::MouseFocusReason)
+    QTimer::singleShot(0, this, [this] {
+      if (hasFocus()) m_calendar->revealKeyDay();
+    });
   announceKeyDay();
 }
 

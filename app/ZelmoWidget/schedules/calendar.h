@@ -22,6 +22,7 @@
 #include "app_export.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace zelmo {
 
@@ -93,6 +94,9 @@ class ZELMO_KIT_EXPORT Calendar : public QWidget {
   // The cell of `day` in the grid's coordinates (empty when the shown month lacks it).
   QRect cellRect(QDate day) const;
   CalendarMonthGrid* grid() const { return m_grid; }
+  // Scrolls the keyboard's day into sight, with the month title above the grid when both
+  // fit in the view.
+  void revealKeyDay();
 
  Q_SIGNALS:
   void rulesChanged();
@@ -104,6 +108,8 @@ class ZELMO_KIT_EXPORT Calendar : public QWidget {
   CalendarRules m_rules;
   Observable<QDate> focusHolder;
   CalendarMonthGrid* m_grid = nullptr;
+  QScrollArea* m_scroll = nullptr;
+  QWidget* m_header = nullptr;
   QLabel* m_title = nullptr;
   StdIconButton* m_previous = nullptr;
   StdIconButton* m_next = nullptr;
