@@ -11,6 +11,7 @@
 //
 // Screen readers see a list; each row is a button (pressable rows) or an item named by its
 // label, with its press action.
+#include <QColor>
 #include <QMargins>
 #include <QStringList>
 #include <QWidget>
@@ -23,10 +24,17 @@ namespace zelmo {
 class KitListView;
 class EntryListModel;
 
-// What a row shows: its label as shown (already looked up) and its icon asset (none: empty).
+// What a row shows: its label as shown (already looked up) and its icon asset (none: empty);
+// in a list of two lines a detail under the label, and a short tag at the row's end on a face
+// of its colour. A screen reader hears the label, the tag and the detail.
 struct EntryRow {
   QString label;
   QString icon;
+  QString detail = {};
+  QString tag = {};
+  QColor tagColor = {};
+  // The row's accessible name: the label, tag and detail as they show.
+  QString spoken() const;
 };
 
 struct EntryListOptions {
@@ -40,6 +48,8 @@ struct EntryListOptions {
   // Each row on a raised card of its own, `cardGap` pixels apart.
   bool cards = false;
   int cardGap = 4;
+  // Rows of two lines: the label over the row's detail.
+  bool twoLines = false;
 };
 
 class ZELMO_KIT_EXPORT EntryList : public QWidget {
