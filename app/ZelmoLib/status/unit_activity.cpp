@@ -226,8 +226,9 @@ CauseTable CauseTable::fromHistory(const bj::array& day, const HeldPrograms& hel
 
 RunCause CauseTable::causeOf(const QString& point) const {
   const auto it = m_causes.constFind(point);
-  if (it == m_causes.cend()) return RunCause{Kind::Unknown, m_why, {}, {}};
-  // A later run whose targets are not known may have set the unit.
+  // A run whose targets are not known may have set a unit no record names, or one whose
+  // cause came before it.
+  if (it == m_causes.cend()) return RunCause{Kind::Unknown, m_unresolvedAfter > 0 ? Why::TargetsUnread : m_why, {}, {}};
   if (it->cause.kind != Kind::Unknown && it->order < m_unresolvedAfter)
     return RunCause{Kind::Unknown, Why::TargetsUnread, {}, {}};
   return it->cause;

@@ -159,7 +159,7 @@ QWidget* UnitActivityPage::build() {
                               .iconWidth = 28,
                               .padding = {10, 8, 10, 8},
                               .cards = true,
-                              .twoLines = true});
+                              .detailLines = 2});
       m_list->setObjectName(QStringLiteral("runList"));
       m_list->view()->setAccessibleName(word("unit_activity"));
       v->addWidget(m_list, 1);
@@ -235,8 +235,9 @@ EntryRow UnitActivityPage::rowOf(const QString& id) const {
                   .getWord(json::stringOr(point, "type") == QLatin1String("Chiller") ? QStringLiteral("run_water")
                                                                                      : QStringLiteral("run_room"))
                   .arg(degrees(displayLocale().tempConvert(*room)));
-  detail << causeText(id);
-  row.detail = detail.join(QStringLiteral(" · "));
+  // What it reads on one line, what set it on the next.
+  const QString cause = causeText(id);
+  row.detail = detail.isEmpty() ? cause : detail.join(QStringLiteral(" · ")) + QLatin1Char('\n') + cause;
   return row;
 }
 

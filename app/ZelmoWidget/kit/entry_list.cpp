@@ -33,7 +33,7 @@ constexpr int kEntryTagPad = 8;
 QString EntryRow::spoken() const {
   QStringList parts{label};
   if (!tag.isEmpty()) parts << tag;
-  if (!detail.isEmpty()) parts << detail;
+  if (!detail.isEmpty()) parts << QString(detail).replace(QLatin1Char('\n'), QStringLiteral(", "));
   return parts.join(QStringLiteral(", "));
 }
 
@@ -142,7 +142,7 @@ class EntryDelegate : public QStyledItemDelegate {
       const QFontMetrics tm(tagFont);
       const int w = tm.horizontalAdvance(tag) + 2 * kEntryTagPad;
       const int h = tm.height() + 4;
-      const int lineTop = m_options.twoLines ? int(face.top()) + pad.top() : int(face.center().y()) - h / 2;
+      const int lineTop = m_options.detailLines > 0 ? int(face.top()) + pad.top() : int(face.center().y()) - h / 2;
       const QRectF pill(right - w, lineTop, w, h);
       const QColor fill = index.data(kEntryTagColorRole).value<QColor>();
       p->setPen(Qt::NoPen);
@@ -156,19 +156,21 @@ class EntryDelegate : public QStyledItemDelegate {
     p->setFont(font);
     p->setPen(ZelmoColors::fontBlack);
     const QFontMetrics fm(font);
-    if (m_options.twoLines) {
+    if (m_options.detailLines > 0) {
       const int top = int(face.top()) + pad.top();
       const QRect label(x, top, qMax(0, right - x), fm.height());
       p->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                   fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, label.width()));
       const int detailRight = int(face.right()) - pad.right() - (pressable ? kEntryChevron + kEntryIconGap : 0);
       const QFont small = ZelmoStyle::message.font();
+      const QFontMetrics sm(small);
       p->setFont(small);
       p->setPen(ZelmoColors::fontGray);
-      const QRect detail(x, top + fm.height() + 2, qMax(0, detailRight - x), QFontMetrics(small).height());
-      p->drawText(
-          detail, Qt::AlignLeft | Qt::AlignVCenter,
-          QFontMetrics(small).elidedText(index.data(kEntryDetailRole).toString(), Qt::ElideRight, detail.width()));
+      const QStringList lines = index.data(kEntryDetailRole).toString().split(QLatin1Char('\n'));
+      for (int i = 0; i < qMin(int(lines.size()), m_options.detailLines); ++i) {
+        const QRect line(x, top + fm.height() + 2 + i * sm.height(), qMax(0, detailRight - x), sm.height());
+        p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(lines.at(i), Qt::ElideRight, line.width()));
+      }
     } else {
       const QRect text(x, int(face.top()), qMax(0, right - x), int(face.height()));
       p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -285,7 +287,7 @@ QAccessibleInterface* entryListFactory(const QString&, QObject* object) {
 
 int rowHeightOf(const EntryListOptions& o) {
   int content = QFontMetrics(ZelmoStyle::std.font()).height();
-  if (o.twoLines) content += 2 + QFontMetrics(ZelmoStyle::message.font()).height();
+  if (o.detailLines > 0) content += 2 + o.detailLines * QFontMetrics(ZelmoStyle::message.font()).height();
   content = qMax(content, o.iconHeight > 0 ? o.iconHeight : o.iconWidth);
   if (o.onTap) content = qMax(content, kEntryChevron);
   return content + o.padding.top() + o.padding.bottom() + (o.cards ? o.cardGap : 0);

@@ -25,8 +25,9 @@ class KitListView;
 class EntryListModel;
 
 // What a row shows: its label as shown (already looked up) and its icon asset (none: empty);
-// in a list of two lines a detail under the label, and a short tag at the row's end on a face
-// of its colour. A screen reader hears the label, the tag and the detail.
+// in a list with detail lines the detail under the label (its lines separated by "\n"), and a
+// short tag at the end of the label's line on a face of its colour. A screen reader hears the
+// label, the tag and the detail.
 struct EntryRow {
   QString label;
   QString icon;
@@ -48,8 +49,8 @@ struct EntryListOptions {
   // Each row on a raised card of its own, `cardGap` pixels apart.
   bool cards = false;
   int cardGap = 4;
-  // Rows of two lines: the label over the row's detail.
-  bool twoLines = false;
+  // Lines of detail under each row's label (0: rows of the label alone).
+  int detailLines = 0;
 };
 
 class ZELMO_KIT_EXPORT EntryList : public QWidget {
