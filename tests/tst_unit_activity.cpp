@@ -196,6 +196,17 @@ void TstUnitActivity::causes_data() {
                                   << ""
                                   << "a1" << Kind::EmergencyStop << Why::None << "Fire"
                                   << "11:00";
+  QTest::newRow("emergency stop released")
+      << "[" + sched + "," + R"(["202612171100","func","em_stop","e1",{"exec":"Fire"}],)" +
+             R"(["202612171105","func","em_stop_rel","e1",{"exec":"Fire"}])" + "]"
+      << ""
+      << "a4" << Kind::EmergencyStopReleased << Why::None << "Fire"
+      << "11:05";
+  QTest::newRow("emergency stops unread")
+      << "[" + opA1 + "," + R"(["202612171100","func","em_stop","e1",{"exec":"Fire"}])" + "]"
+      << "em_stop"
+      << "a1" << Kind::Unknown << Why::TargetsUnread << "Fire"
+      << "11:00";
   QTest::newRow("changeover of a group") << R"([["202612170700","func","changeover","g2",{"exec":"cool"}]])"
                                          << ""
                                          << "a5" << Kind::Changeover << Why::None << "g2"
@@ -208,15 +219,16 @@ void TstUnitActivity::causes_data() {
                               << ""
                               << "a1" << Kind::Unknown << Why::NothingToday << ""
                               << "";
-  QTest::newRow("schedules unread: a later run may have set it") << "[" + opA1 + "," + sched + "]"
-                                                                 << "schedule"
-                                                                 << "a1" << Kind::Unknown << Why::TargetsUnread << ""
-                                                                 << "";
+  QTest::newRow("schedules unread: a later run may have set it")
+      << "[" + opA1 + "," + sched + "]"
+      << "schedule"
+      << "a1" << Kind::Unknown << Why::TargetsUnread << "Office hours"
+      << "08:00";
   QTest::newRow("schedules unread: nor is a unit without record known")
       << "[" + sched + "]"
       << "schedule"
-      << "a2" << Kind::Unknown << Why::TargetsUnread << ""
-      << "";
+      << "a2" << Kind::Unknown << Why::TargetsUnread << "Office hours"
+      << "08:00";
   QTest::newRow("schedules unread: an operation after the run stands")
       << "[" + sched + "," + R"(["202612170905","op","","a1",{"stat":"off"},"Admin"])" + "]"
       << "schedule"
@@ -224,16 +236,16 @@ void TstUnitActivity::causes_data() {
       << "09:05";
   QTest::newRow("scenes not held") << "[" + opA1 + "," + R"(["202612170930","func","scene","s1",{}])" + "]"
                                    << "scene"
-                                   << "a1" << Kind::Unknown << Why::TargetsUnread << ""
-                                   << "";
+                                   << "a1" << Kind::Unknown << Why::TargetsUnread << "s1"
+                                   << "09:30";
   QTest::newRow("a deleted scene is not known") << "[" + opA1 + "," + R"(["202612170930","func","scene","s9",{}])" + "]"
                                                 << ""
-                                                << "a1" << Kind::Unknown << Why::TargetsUnread << ""
-                                                << "";
+                                                << "a1" << Kind::Unknown << Why::TargetsUnread << "s9"
+                                                << "09:30";
   QTest::newRow("interlocks unread") << "[" + opA1 + "," + R"(["202612171012","func","interlock","i1",{}])" + "]"
                                      << "interlock"
-                                     << "a1" << Kind::Unknown << Why::TargetsUnread << ""
-                                     << "";
+                                     << "a1" << Kind::Unknown << Why::TargetsUnread << "i1"
+                                     << "10:12";
   QTest::newRow("changed later without a record")
       << "[" + opA1 + "," + R"(["202612171420","cos","","a1",{"stat":"off"}])" + "]"
       << ""

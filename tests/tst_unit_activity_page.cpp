@@ -105,6 +105,9 @@ void TstUnitActivityPage::rowsAndCauses() {
   QVERIFY(page->list()->row(6).detail.startsWith(rsys().getWord("run_set_point").arg("7.0" + deg) + " · " +
                                                  rsys().getWord("run_water").arg("7.5" + deg)));
   QCOMPARE(page->list()->row(0).label, QString("Meeting room A"));
+  // Why what a unit runs is not known.
+  QVERIFY(page->list()->row(4).detail.startsWith(word("run_no_comm") + " · "));
+  QVERIFY(page->list()->row(7).detail.startsWith(word("run_not_reported") + " · "));
   QCOMPARE(label(page, "runCounts")->text(), rsys().getWord("run_counts").arg(8).arg(1).arg(2).arg(2).arg(1).arg(2));
   QCOMPARE(label(page, "runHistoryNote")->text(), historyRead(page));
   QVERIFY(!page->findChild<QAbstractButton*>("runRetry")->isVisible());

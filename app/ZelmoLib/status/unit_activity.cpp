@@ -115,7 +115,8 @@ std::optional<Run> runOf(const QString& action, const QString& id, const bj::val
       points = pointsOf(json::toStringList(*targets), held);
     else if (programs)
       points = QStringList{};
-    return Run{Kind::EmergencyStop, points, named(program)};
+    return Run{action == QLatin1String("em_stop") ? Kind::EmergencyStop : Kind::EmergencyStopReleased, points,
+               named(program)};
   }
   if (action == QLatin1String("changeover")) {
     // A changeover sets the mode of its group's members; the group is held with the lists.
@@ -215,6 +216,7 @@ CauseTable CauseTable::fromHistory(const bj::array& day, const HeldPrograms& hel
       if (!run) continue;
       if (!run->points) {
         table.m_unresolvedAfter = order;
+        table.m_unresolved = {Kind::Unknown, Why::TargetsUnread, run->name, time};
         continue;
       }
       for (const QString& p : *run->points) table.m_causes.insert(p, {{run->kind, Why::None, run->name, time}, order});
@@ -228,9 +230,8 @@ RunCause CauseTable::causeOf(const QString& point) const {
   const auto it = m_causes.constFind(point);
   // A run whose targets are not known may have set a unit no record names, or one whose
   // cause came before it.
-  if (it == m_causes.cend()) return RunCause{Kind::Unknown, m_unresolvedAfter > 0 ? Why::TargetsUnread : m_why, {}, {}};
-  if (it->cause.kind != Kind::Unknown && it->order < m_unresolvedAfter)
-    return RunCause{Kind::Unknown, Why::TargetsUnread, {}, {}};
+  if (it == m_causes.cend()) return m_unresolvedAfter > 0 ? m_unresolved : RunCause{Kind::Unknown, m_why, {}, {}};
+  if (it->cause.kind != Kind::Unknown && it->order < m_unresolvedAfter) return m_unresolved;
   return it->cause;
 }
 

@@ -42,7 +42,16 @@ ZELMO_MODEL_EXPORT std::optional<double> setPointOf(const boost::json::object& p
 ZELMO_MODEL_EXPORT std::optional<double> roomTempOf(const boost::json::object& point);
 
 struct RunCause {
-  enum class Kind : std::uint8_t { Unknown, Operator, Schedule, Scene, Interlock, EmergencyStop, Changeover };
+  enum class Kind : std::uint8_t {
+    Unknown,
+    Operator,
+    Schedule,
+    Scene,
+    Interlock,
+    EmergencyStop,
+    EmergencyStopReleased,
+    Changeover
+  };
   // Why a cause is unknown.
   enum class Why : std::uint8_t {
     None,
@@ -56,7 +65,7 @@ struct RunCause {
   };
   Kind kind = Kind::Unknown;
   Why why = Why::NotRead;
-  QString name;  // the program, scene or operator
+  QString name;  // the program, scene or operator (of an unknown cause: the run not read)
   QString time;  // "HH:mm" of the record
   bool operator==(const RunCause&) const = default;
 };
@@ -99,6 +108,7 @@ class ZELMO_MODEL_EXPORT CauseTable {
   QHash<QString, Entry> m_causes;
   // The place of the last run whose targets are not known (0: none).
   std::size_t m_unresolvedAfter = 0;
+  RunCause m_unresolved;      // that run, as an unknown cause
   std::size_t m_records = 0;  // how many records the read held
   QStringList m_changed;      // marked changed since the read
   RunCause::Why m_why;

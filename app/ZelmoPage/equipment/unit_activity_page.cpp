@@ -228,6 +228,11 @@ EntryRow UnitActivityPage::rowOf(const QString& id) const {
   row.tag = word(stateKey(state));
   row.tagColor = stateColor(state);
   QStringList detail;
+  // Why what it runs is not known.
+  if (state == RunState::Unknown) {
+    const bj::value* comm = json::member(point, "comm_stat");
+    detail << word(comm && comm->is_bool() && !comm->get_bool() ? "run_no_comm" : "run_not_reported");
+  }
   if (const auto sp = setPointOf(point, state))
     detail << rsys().getWord(QStringLiteral("run_set_point")).arg(degrees(displayLocale().spConvert(*sp)));
   if (const auto room = roomTempOf(point))
@@ -258,6 +263,8 @@ QString UnitActivityPage::causeText(const QString& id) const {
       return by("run_by_interlock", cause.name);
     case Kind::EmergencyStop:
       return by("run_by_em_stop", cause.name);
+    case Kind::EmergencyStopReleased:
+      return by("run_by_em_stop_rel", cause.name);
     case Kind::Changeover: {
       const ZelmoController* c = rsys().current();
       const QString group = c ? json::stringOr(c->model().groupData(cause.name), "name", cause.name) : cause.name;
@@ -274,7 +281,7 @@ QString UnitActivityPage::causeText(const QString& id) const {
     case Why::NothingToday:
       return word("run_unknown_nothing_today");
     case Why::TargetsUnread:
-      return word("run_unknown_targets");
+      return rsys().getWord(QStringLiteral("run_unknown_targets")).arg(cause.name, cause.time);
     case Why::ChangedUnrecorded:
       return rsys().getWord(QStringLiteral("run_unknown_unrecorded")).arg(cause.time);
     case Why::ChangedSinceRead:
