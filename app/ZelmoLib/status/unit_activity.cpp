@@ -128,12 +128,18 @@ std::optional<Run> runOf(const QString& action, const QString& id, const bj::val
   return std::nullopt;
 }
 
+// A hash of one value, by what it holds (a unit's settings are texts and numbers).
+std::size_t valueHash(const bj::value* v) {
+  if (!v) return 0x9e37u;
+  if (const bj::string* s = v->if_string()) return std::hash<std::string_view>{}(status::view(*s));
+  if (const auto n = json::asNumber(*v)) return std::hash<double>{}(*n);
+  if (const bool* b = v->if_bool()) return *b ? 0x51u : 0x52u;
+  return std::size_t(v->kind()) + 0x77u;
+}
+
 std::size_t settingsHash(const bj::object& point) {
   std::size_t h = 0;
-  for (std::string_view k : kSettingKeys) {
-    const bj::value* v = json::member(point, k);
-    h = h * 1000003u ^ (v ? std::hash<std::string>{}(json::write(*v)) : 0x9e37u);
-  }
+  for (std::string_view k : kSettingKeys) h = h * 1000003u ^ valueHash(json::member(point, k));
   return h;
 }
 
@@ -322,11 +328,10 @@ RunState UnitActivity::stateOf(const QString& id) const {
   return it == m_index.cend() ? RunState::Unknown : m_units[std::size_t(*it)].state;
 }
 
-bj::object UnitActivity::pointOf(const QString& id) const {
+std::shared_ptr<const PointStatus> UnitActivity::pointOf(const QString& id) const {
   ZelmoController* c = m_controller;
-  if (!c || !m_index.contains(id)) return {};
-  const std::shared_ptr<PointStatus> point = c->api().pointRegistry().shared(status::key(id));
-  return point ? point->info() : bj::object{};
+  if (!c || !m_index.contains(id)) return nullptr;
+  return c->api().pointRegistry().shared(status::key(id));
 }
 
 void UnitActivity::setCauses(CauseTable causes, QDateTime readAt) {

@@ -13,6 +13,7 @@
 #include <boost/json.hpp>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -130,8 +131,8 @@ class ZELMO_MODEL_EXPORT UnitActivity : public QObject {
   QStringList unitsIn(std::optional<RunState> state) const;
   int count(RunState state) const { return m_counts[std::size_t(state)]; }
   RunState stateOf(const QString& id) const;
-  // The unit's entry; empty for an identifier not held.
-  boost::json::object pointOf(const QString& id) const;
+  // The unit's point, whose entry pushes keep current; none for an identifier not held.
+  std::shared_ptr<const PointStatus> pointOf(const QString& id) const;
 
   const CauseTable& causes() const { return m_causes; }
   void setCauses(CauseTable causes, QDateTime readAt);

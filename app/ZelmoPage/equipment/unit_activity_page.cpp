@@ -10,6 +10,7 @@
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/unit_activity.h"
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoPage/global_access.h"
@@ -220,7 +221,9 @@ QString UnitActivityPage::historyNote() const {
 }
 
 EntryRow UnitActivityPage::rowOf(const QString& id) const {
-  const bj::object point = m_activity->pointOf(id);
+  const std::shared_ptr<const PointStatus> status = m_activity->pointOf(id);
+  static const bj::object none;
+  const bj::object& point = status ? status->info() : none;
   const RunState state = runStateOf(point);
   EntryRow row;
   row.label = json::stringOr(point, "name", id);
