@@ -1,7 +1,7 @@
 // "What runs and why" on the simulator's generated site of 100,000 points (10,000 units),
 // served from a thread of its own over a real websocket on loopback:
 //   - the longest pause of the event loop from the page's making to its first screen of rows
-//     painted, today's event history read (goal: 100 ms);
+//     painted, what set them read (goal: 100 ms);
 //   - the longest pause while the filter goes to each state and back to every unit, each painted
 //     (goal: 100 ms);
 //   - the longest scroll step through the rows, one wheel notch a step, each painted (goal: 16 ms);
@@ -11,13 +11,11 @@
 // (bench/GOALS.md); the wall-clock pauses are printed beside them as figures.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QWheelEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/status/unit_activity.h"
-#include "ZelmoLib/timing.h"
 #include "ZelmoPage/equipment/unit_activity_page.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -31,6 +29,9 @@
 using namespace zelmo;
 using zelmo::bench::BenchProcess;
 using zelmo::bench::PauseProbe;
+using zelmo::bench::PushCounter;
+using zelmo::bench::runFor;
+using zelmo::bench::runUntil;
 using zelmo::bench::ThreadedSite;
 
 namespace {
@@ -48,21 +49,24 @@ void turn() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-template <class F>
-bool runUntil(F done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 void BM_UnitActivity100000(benchmark::State& state) {
   double open = 0, filter = 0, scroll = 0, push = 0;
   double openWall = 0, filterWall = 0, scrollWall = 0, pushWall = 0;
   int units = 0;
+  // The running application has its fonts and icons loaded: the view shown and scrolled once
+  // in a window of another size.
+  {
+    auto root = test::shownRoot({1000, 640});
+    auto* page = new UnitActivityPage;
+    root->setScreen(page);
+    runFor(500);
+    if (page->list())
+      for (int step = 0; step < 60; ++step) {
+        zelmo::bench::wheelNotch(page->list()->view());
+        turn();
+      }
+  }
+  test::settle();
   for (auto _ : state) {
     auto root = test::shownRoot({1280, 720});
     test::settle();
@@ -70,8 +74,10 @@ void BM_UnitActivity100000(benchmark::State& state) {
     probe.start();
     auto* page = new UnitActivityPage;
     root->setScreen(page);
-    if (!runUntil([&] { return page->activity()->causesReadAt().isValid() && page->list(); }, 60000))
-      return state.SkipWithError("the event history was not read");
+    // Its rows shown, and what set them read (or known to be none: a site without a history).
+    const QString reading = rsys().getWord(QStringLiteral("run_history_reading"));
+    if (!runUntil([&] { return page->list() && page->historyNote() != reading; }, 60000))
+      return state.SkipWithError("the view did not settle");
     turn();
     openWall = std::max(openWall, probe.stop());
     open = std::max(open, probe.cpu());
@@ -88,28 +94,21 @@ void BM_UnitActivity100000(benchmark::State& state) {
     QAbstractItemView* view = page->list()->view();
     for (int step = 0; step < 60; ++step) {
       probe.start();
-      const QPointF at(40, 40);
-      QWheelEvent notch(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view->viewport(), &notch);
+      zelmo::bench::wheelNotch(view);
       turn();
       scrollWall = std::max(scrollWall, probe.stop());
       scroll = std::max(scroll, probe.cpu());
     }
 
+    PushCounter pushes(g_conn.get());
     for (int burst = 0; burst < 3; ++burst) {
-      int pushed = 0;
-      const auto c = QObject::connect(g_conn.get(), &ZelmoController::pointsPushed, [&] { ++pushed; });
       probe.start();
       g_site->tick();
-      if (!runUntil([&] { return pushed > 0; }, 120000)) return state.SkipWithError("no push came");
+      if (!runUntil([&] { return pushes.count() > burst; }, 120000)) return state.SkipWithError("no push came");
       // Applied over the turns that follow, and drawn.
-      QElapsedTimer settle;
-      settle.start();
-      while (settle.elapsed() < 700) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      runFor(700);
       pushWall = std::max(pushWall, probe.stop());
       push = std::max(push, probe.cpu());
-      QObject::disconnect(c);
     }
     root.reset();
     test::settle();
@@ -130,11 +129,7 @@ std::optional<double> measured(double v) { return v < 0 ? std::nullopt : std::op
 int main(int argc, char** argv) {
   BenchProcess process(argc, argv, "bench-unit-activity", benchAddress(100));
   if (!process.loaded()) return 1;
-  // The simulator shares the CPU at a lower priority: a list of 100,000 points takes it long.
-  Timing::current().quietLink = std::chrono::minutes(2);
-  Timing::current().pongWait = std::chrono::minutes(2);
-  Timing::current().keyExchangeTimeout = std::chrono::minutes(1);
-  Timing::current().loginReplyTimeout = std::chrono::minutes(1);
+  zelmo::bench::patientLink();
   g_site = std::make_unique<ThreadedSite>(benchAddress(101), kPoints);
   if (!g_site->started()) return 1;
   g_conn = g_site->connection();

@@ -9,6 +9,7 @@
 #include "ZelmoPage/equipment/unit_activity_page.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "a11y_audit.h"
 #include "frame_support.h"
@@ -53,7 +54,8 @@ class TstUnitActivityGallery : public QObject {
     ZELMO_VERIFY_TEXT_FITS(rig.root.get());
     if (language != QLatin1String("EN")) return;
     // The units that cool, the first of them current as the keyboard leaves it.
-    page->filter.set(2);
+    QTest::mouseClick(page->findChild<TabSelection*>("runFilter")->tabs()[2], Qt::LeftButton);
+    test::settle();
     page->list()->focusRow(0);
     test::shoot(rig.root.get(), "unit_activity_cooling_" + tag);
   }

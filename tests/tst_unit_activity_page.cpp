@@ -150,6 +150,15 @@ void TstUnitActivityPage::filterByTabAndKeyboard() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), page->list()->view());
 
+  // The keyboard's row stays with its unit while units come and go around it.
+  QTest::mouseClick(tabs->tabs()[2], Qt::LeftButton);  // cooling: ac2, ch1
+  QTRY_COMPARE(page->list()->keys(), (QStringList{"ac2", "ch1"}));
+  page->list()->focusRow(1);
+  rig.ctrl.push(bj::array{"cos", bj::object{{"ac1", bj::object{{"mode", "C"}, {"actual_mode", "C"}}}}});
+  QTRY_COMPARE(page->list()->keys(), (QStringList{"ac1", "ac2", "ch1"}));
+  QCOMPARE(page->list()->view()->currentIndex().row(), 2);
+  QCOMPARE(QApplication::focusWidget(), page->list()->view());
+
   // A state no unit is in says so, in place of an empty list.
   rig.ctrl.push(bj::array{"cos", bj::object{{"ac1", bj::object{{"stat", "off"}}}}});
   page->filter.set(1);

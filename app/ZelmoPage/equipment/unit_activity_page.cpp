@@ -91,9 +91,12 @@ UnitActivityPage::UnitActivityPage(QWidget* parent)
   m_reread->setSingleShot(true);
   m_reread->setInterval(1000);
   connect(m_reread, &QTimer::timeout, this, [this] { launch(readCauses()); });
-  connect(m_activity, &UnitActivity::unitSet, this, [this] {
+  const auto readAgain = [this] {
     if (!m_reread->isActive()) m_reread->start();
-  });
+  };
+  connect(m_activity, &UnitActivity::unitSet, this, readAgain);
+  // New lists (a login again after the link was lost) may come after changes the history holds.
+  if (ZelmoController* c = rsys().current()) connect(c, &ZelmoController::listsReloaded, this, readAgain);
 }
 
 UnitActivityPage::~UnitActivityPage() = default;
@@ -159,8 +162,8 @@ QWidget* UnitActivityPage::build() {
                              {.onTap = [this](const QString& id) { SheetRoutes::open(SheetRoute::Point, this, id); },
                               .iconWidth = 28,
                               .padding = {10, 8, 10, 8},
-                              .cards = true,
-                              .detailLines = 2});
+                              .detailLines = 2,
+                              .dividers = true});
       m_list->setObjectName(QStringLiteral("runList"));
       m_list->view()->setAccessibleName(word("unit_activity"));
       v->addWidget(m_list, 1);

@@ -109,6 +109,11 @@ class EntryDelegate : public QStyledItemDelegate {
     } else if (pressable) {
       ControlPaint::flatFace(*p, face, 5, ZelmoColors::background);
     }
+    if (m_options.dividers) {
+      p->setPen(QPen(ZelmoColors::lightGray, 1));
+      p->drawLine(QPointF(opt.rect.left() + m_options.padding.left(), opt.rect.bottom() + 0.5),
+                  QPointF(opt.rect.right() - m_options.padding.right(), opt.rect.bottom() + 0.5));
+    }
     if (pressable && hover) ControlPaint::hoverTint(*p, face, 5);
     if (focus) ControlPaint::focusRing(*p, face, 5);
     const double dpr = p->device()->devicePixelRatioF();
@@ -323,8 +328,14 @@ const QStringList& EntryList::keys() const { return m_model->keys(); }
 
 void EntryList::setKeys(QStringList keys) {
   const int before = m_model->rowCount();
+  // The current row stays with its key where the key stays: rows coming and going around it
+  // do not move the keyboard's place.
+  const QModelIndex current = m_view->currentIndex();
+  const QString currentKey = current.isValid() ? this->keys().value(current.row()) : QString();
   m_model->setKeys(std::move(keys));
   if (m_model->rowCount() != before) m_view->updateGeometry();
+  if (const int row = currentKey.isEmpty() ? -1 : rowOf(currentKey); row >= 0 && !m_view->currentIndex().isValid())
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 void EntryList::refresh() { m_model->refresh(); }

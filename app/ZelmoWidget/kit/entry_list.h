@@ -51,6 +51,9 @@ struct EntryListOptions {
   int cardGap = 4;
   // Lines of detail under each row's label (0: rows of the label alone).
   int detailLines = 0;
+  // A hairline under each row: long lists of rows that are no cards, told apart without the
+  // cost of a shadow a row.
+  bool dividers = false;
 };
 
 class ZELMO_KIT_EXPORT EntryList : public QWidget {
@@ -63,7 +66,8 @@ class ZELMO_KIT_EXPORT EntryList : public QWidget {
 
   KitListView* view() const { return m_view; }
   const QStringList& keys() const;
-  // Other keys: the rows come and go; the same keys only repaint.
+  // Other keys: the rows come and go, the current row stays with its key; the same keys only
+  // repaint.
   void setKeys(QStringList keys);
   // The rows are read again where they are drawn next (a name or icon changed).
   void refresh();
