@@ -51,6 +51,9 @@ using namespace zelmo;
 namespace bj = boost::json;
 using zelmo::bench::BenchProcess;
 using zelmo::bench::PauseProbe;
+using zelmo::bench::PushCounter;
+using zelmo::bench::runFor;
+using zelmo::bench::runUntil;
 using zelmo::bench::ThreadedSite;
 
 namespace {
@@ -147,25 +150,6 @@ std::optional<Loaded> load(ThreadedSite& site) {
   return out;
 }
 
-// Runs the event loop for `ms` milliseconds.
-void runFor(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Runs the event loop until `done()` holds; false after `ms` milliseconds.
-template <class F>
-bool runUntil(F done, int ms = 120000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
 // The application shown with its home page after a login through the login page.
 struct Shown {
   std::unique_ptr<RootView> root;
@@ -242,22 +226,6 @@ std::optional<Shown> showHome(Site& site) {
   out.points = int(rsys().current()->model().pointIdList().size());
   return out;
 }
-
-// Counts the pushes the current connection hands to its model.
-class PushCounter {
- public:
-  explicit PushCounter(ZelmoController* c) {
-    m_connection = QObject::connect(c, &ZelmoController::handedToModel, [this](const QString& call) {
-      if (call == QLatin1String("cos")) ++m_count;
-    });
-  }
-  ~PushCounter() { QObject::disconnect(m_connection); }
-  int count() const { return m_count; }
-
- private:
-  QMetaObject::Connection m_connection;
-  int m_count = 0;
-};
 
 // The JSON text of the 20,000-point site's point list, as the controller sends it.
 double g_wireText20k = 0;
@@ -467,12 +435,7 @@ void BM_PushBursts100000(benchmark::State& state) {
 int main(int argc, char** argv) {
   BenchProcess process(argc, argv, "bench-site-load", benchAddress(70));
   if (!process.loaded()) return 1;
-  // The simulator shares the one CPU at a lower priority: on a busy machine it may take long
-  // to send a list of 100,000 points, which the link must not take for a lost network.
-  Timing::current().quietLink = std::chrono::minutes(2);
-  Timing::current().pongWait = std::chrono::minutes(2);
-  Timing::current().keyExchangeTimeout = std::chrono::minutes(1);
-  Timing::current().loginReplyTimeout = std::chrono::minutes(1);
+  zelmo::bench::patientLink();
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
   benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::RegisterBenchmark("LoadPause/100000", BM_LoadPause100000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -109,10 +109,7 @@ void measure(benchmark::State& state, const Picker& picker) {
     if (!view) return state.SkipWithError("the picker does not scroll");
     for (int step = 0; step < 60; ++step) {
       probe.start();
-      const QPointF at(40, 40);
-      QWheelEvent notch(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(view->viewport(), &notch);
+      zelmo::bench::wheelNotch(view);
       turn();
       scrollWall = std::max(scrollWall, probe.stop());
       scroll = std::max(scroll, probe.cpu());

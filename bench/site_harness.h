@@ -2,12 +2,14 @@
 // What the benchmarks that run the application against a large simulated site share: the
 // benchmark process and its run, the simulator answering from a thread of its own, and a probe
 // of the event loop's pauses.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
@@ -18,6 +20,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/timing.h"
 #include "ZelmoPage/global_access.h"
 #include "fixtures/controller_entry.h"
 #include "fixtures/simulated_site.h"
@@ -150,6 +154,58 @@ class PauseProbe {
   QElapsedTimer m_clock;
   qint64 m_last = 0, m_worst = 0;
   double m_cpuLast = 0, m_cpuWorst = 0;
+};
+
+// The simulator shares the CPU at a lower priority: on a busy machine it may take long to send
+// a list of 100,000 points, which the link must not take for a lost network.
+inline void patientLink() {
+  Timing::current().quietLink = std::chrono::minutes(2);
+  Timing::current().pongWait = std::chrono::minutes(2);
+  Timing::current().keyExchangeTimeout = std::chrono::minutes(1);
+  Timing::current().loginReplyTimeout = std::chrono::minutes(1);
+}
+
+// Runs the event loop for `ms` milliseconds.
+inline void runFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop until `done()` holds; false after `ms` milliseconds.
+template <class F>
+bool runUntil(F done, int ms = 120000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+// One notch of a mouse's wheel, down, over the top left of `view`.
+inline void wheelNotch(QAbstractScrollArea* view) {
+  const QPointF at(40, 40);
+  QWheelEvent notch(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &notch);
+}
+
+// Counts the pushes of changes the connection hands to its model.
+class PushCounter {
+ public:
+  explicit PushCounter(ZelmoController* c) {
+    m_connection = QObject::connect(c, &ZelmoController::handedToModel, [this](const QString& call) {
+      if (call == QLatin1String("cos")) ++m_count;
+    });
+  }
+  ~PushCounter() { QObject::disconnect(m_connection); }
+  int count() const { return m_count; }
+
+ private:
+  QMetaObject::Connection m_connection;
+  int m_count = 0;
 };
 
 }  // namespace zelmo::bench

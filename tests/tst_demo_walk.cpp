@@ -120,6 +120,7 @@ void TstDemoWalk::walk_data() {
                                               "home:layout_view",
                                               "home:hotel_gr_man",
                                               "home:real_time_energy_view",
+                                              "home:unit_activity",
                                               "group",
                                               "scene",
                                               "report:trend_graph",
@@ -142,10 +143,11 @@ void TstDemoWalk::walk_data() {
                                               "sys:history",
                                               "sys:user_admin"}
                                << "14:00:00" << QStringList();
-  QTest::newRow("site, User") << false << SimulatedSite::kUser << SimulatedSite::kUserPassword << 11
-                              << QStringList{"home:favorite:dev", "home:iaq_monitoring", "home:layout_view", "group",
-                                             "sys:scene",         "sys:fav_settings"}
-                              << "14:00:00" << QStringList();
+  QTest::newRow("site, User")
+      << false << SimulatedSite::kUser << SimulatedSite::kUserPassword << 11
+      << QStringList{"home:favorite:dev", "home:iaq_monitoring", "home:layout_view", "home:unit_activity", "group",
+                     "sys:scene",         "sys:fav_settings"}
+      << "14:00:00" << QStringList();
   QTest::newRow("manager, Admin") << true << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << 12
                                   << QStringList{"home:msm", "report", "sys:msm_settings", "sys:user_admin"}
                                   << QString() << QStringList();

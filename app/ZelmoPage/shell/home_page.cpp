@@ -39,6 +39,7 @@ QString iconOfView(const QString& key) {
   if (key == QLatin1String("hotel_gr_man")) return homeAsset("bed_room");
   if (key == QLatin1String("real_time_energy_view")) return homeAsset("electric");
   if (key == QLatin1String("msm")) return homeAsset("building");
+  if (key == QLatin1String("unit_activity")) return homeAsset("air_conditioning");
   return homeAsset("favorite_default");
 }
 
@@ -49,6 +50,7 @@ QString pageOfView(const QString& key) {
   if (key == QLatin1String("hotel_gr_man")) return QStringLiteral("GuestRoomPage");
   if (key == QLatin1String("real_time_energy_view")) return QStringLiteral("RealtimeEnergyViewerPage");
   if (key == QLatin1String("msm")) return QStringLiteral("MSMPage");
+  if (key == QLatin1String("unit_activity")) return QStringLiteral("UnitActivityPage");
   return {};
 }
 
@@ -96,6 +98,7 @@ QList<HomePage::View> HomePage::offeredViews() {
   offer("layout_view", shell::available(QStringLiteral("layout")) && ZelmoMetrics::isWide(pageSize().width()));
   offer("hotel_gr_man", shell::available(QStringLiteral("unit_manage")) && admin);
   offer("real_time_energy_view", shell::available(QStringLiteral("rt_energy")) && admin);
+  offer("unit_activity", !m_msm);
   offer("msm", m_msm);
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include "ZelmoPage/charts/realtime_energy_viewer_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
+#include "ZelmoPage/equipment/unit_activity_page.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/guest/guest_room_management_page.h"
 #include "ZelmoPage/guest/guest_room_page.h"
@@ -91,6 +92,7 @@ QHash<QString, PageTable::Factory>& PageTable::entries() {
       {QStringLiteral("GuestRoomPage"), [](const PageArgs&) { return new GuestRoomPage; }},
       {QStringLiteral("GuestRoomManagementPage"), [](const PageArgs&) { return new GuestRoomManagementPage; }},
       {QStringLiteral("IaqPage"), [](const PageArgs&) { return new IaqPage; }},
+      {QStringLiteral("UnitActivityPage"), [](const PageArgs&) { return new UnitActivityPage; }},
       {QStringLiteral("IaqMonitoringSettingsPage"), [](const PageArgs&) { return new IaqMonitoringSettingsPage; }},
       {QStringLiteral("HistoryPage"), [](const PageArgs&) { return new HistoryPage; }},
       {QStringLiteral("MSMPage"),

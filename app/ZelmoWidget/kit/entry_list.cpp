@@ -24,7 +24,18 @@ namespace {
 constexpr int kEntryIconGap = 5;
 constexpr int kEntryChevron = 20;
 const int kEntryIconRole = Qt::UserRole + 1;
+const int kEntryDetailRole = Qt::UserRole + 2;
+const int kEntryTagRole = Qt::UserRole + 3;
+const int kEntryTagColorRole = Qt::UserRole + 4;
+constexpr int kEntryTagPad = 8;
 }  // namespace
+
+QString EntryRow::spoken() const {
+  QStringList parts{label};
+  if (!tag.isEmpty()) parts << tag;
+  if (!detail.isEmpty()) parts << QString(detail).replace(QLatin1Char('\n'), QStringLiteral(", "));
+  return parts.join(QStringLiteral(", "));
+}
 
 // The keys of the list; a row's label and icon are read from its key when asked for.
 class EntryListModel : public QAbstractListModel {
@@ -37,10 +48,17 @@ class EntryListModel : public QAbstractListModel {
     if (!index.isValid() || index.row() >= m_keys.size()) return {};
     switch (role) {
       case Qt::DisplayRole:
-      case Qt::AccessibleTextRole:
         return row(index.row()).label;
+      case Qt::AccessibleTextRole:
+        return row(index.row()).spoken();
       case kEntryIconRole:
         return row(index.row()).icon;
+      case kEntryDetailRole:
+        return row(index.row()).detail;
+      case kEntryTagRole:
+        return row(index.row()).tag;
+      case kEntryTagColorRole:
+        return row(index.row()).tagColor;
       default:
         return {};
     }
@@ -91,6 +109,11 @@ class EntryDelegate : public QStyledItemDelegate {
     } else if (pressable) {
       ControlPaint::flatFace(*p, face, 5, ZelmoColors::background);
     }
+    if (m_options.dividers) {
+      p->setPen(QPen(ZelmoColors::lightGray, 1));
+      p->drawLine(QPointF(opt.rect.left() + m_options.padding.left(), opt.rect.bottom() + 0.5),
+                  QPointF(opt.rect.right() - m_options.padding.right(), opt.rect.bottom() + 0.5));
+    }
     if (pressable && hover) ControlPaint::hoverTint(*p, face, 5);
     if (focus) ControlPaint::focusRing(*p, face, 5);
     const double dpr = p->device()->devicePixelRatioF();
@@ -117,11 +140,47 @@ class EntryDelegate : public QStyledItemDelegate {
       right -= kEntryChevron + kEntryIconGap;
     }
     const QFont font = ZelmoStyle::std.font();
+    const QString tag = index.data(kEntryTagRole).toString();
+    if (!tag.isEmpty()) {
+      // The tag stands at the end of the label's line, as wide as its word.
+      const QFont tagFont = ZelmoStyle::message.font();
+      const QFontMetrics tm(tagFont);
+      const int w = tm.horizontalAdvance(tag) + 2 * kEntryTagPad;
+      const int h = tm.height() + 4;
+      const int lineTop = m_options.detailLines > 0 ? int(face.top()) + pad.top() : int(face.center().y()) - h / 2;
+      const QRectF pill(right - w, lineTop, w, h);
+      const QColor fill = index.data(kEntryTagColorRole).value<QColor>();
+      p->setPen(Qt::NoPen);
+      p->setBrush(fill.isValid() ? fill : ZelmoColors::inputArea);
+      p->drawRoundedRect(pill, h / 2.0, h / 2.0);
+      p->setFont(tagFont);
+      p->setPen(ZelmoColors::fontBlack);  // reads on every tag colour, light or strong
+      p->drawText(pill, Qt::AlignCenter, tag);
+      right -= w + kEntryIconGap;
+    }
     p->setFont(font);
     p->setPen(ZelmoColors::fontBlack);
-    const QRect text(x, int(face.top()), qMax(0, right - x), int(face.height()));
-    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    const QFontMetrics fm(font);
+    if (m_options.detailLines > 0) {
+      const int top = int(face.top()) + pad.top();
+      const QRect label(x, top, qMax(0, right - x), fm.height());
+      p->drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, label.width()));
+      const int detailRight = int(face.right()) - pad.right() - (pressable ? kEntryChevron + kEntryIconGap : 0);
+      const QFont small = ZelmoStyle::message.font();
+      const QFontMetrics sm(small);
+      p->setFont(small);
+      p->setPen(ZelmoColors::fontGray);
+      const QStringList lines = index.data(kEntryDetailRole).toString().split(QLatin1Char('\n'));
+      for (int i = 0; i < qMin(int(lines.size()), m_options.detailLines); ++i) {
+        const QRect line(x, top + fm.height() + 2 + i * sm.height(), qMax(0, detailRight - x), sm.height());
+        p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, sm.elidedText(lines.at(i), Qt::ElideRight, line.width()));
+      }
+    } else {
+      const QRect text(x, int(face.top()), qMax(0, right - x), int(face.height()));
+      p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+    }
     p->restore();
   }
 
@@ -184,7 +243,7 @@ class EntryRowAccessible : public ListRowAccessible<EntryList> {
 
   bool isValid() const override { return m_owner && m_row < m_owner->keys().size(); }
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name && isValid() ? m_owner->row(m_row).label : QString();
+    return t == QAccessible::Name && isValid() ? m_owner->row(m_row).spoken() : QString();
   }
   QAccessible::Role role() const override {
     return m_owner && m_owner->pressable() ? QAccessible::PushButton : QAccessible::ListItem;
@@ -233,6 +292,7 @@ QAccessibleInterface* entryListFactory(const QString&, QObject* object) {
 
 int rowHeightOf(const EntryListOptions& o) {
   int content = QFontMetrics(ZelmoStyle::std.font()).height();
+  if (o.detailLines > 0) content += 2 + o.detailLines * QFontMetrics(ZelmoStyle::message.font()).height();
   content = qMax(content, o.iconHeight > 0 ? o.iconHeight : o.iconWidth);
   if (o.onTap) content = qMax(content, kEntryChevron);
   return content + o.padding.top() + o.padding.bottom() + (o.cards ? o.cardGap : 0);
@@ -268,8 +328,14 @@ const QStringList& EntryList::keys() const { return m_model->keys(); }
 
 void EntryList::setKeys(QStringList keys) {
   const int before = m_model->rowCount();
+  // The current row stays with its key where the key stays: rows coming and going around it
+  // do not move the keyboard's place.
+  const QModelIndex current = m_view->currentIndex();
+  const QString currentKey = current.isValid() ? this->keys().value(current.row()) : QString();
   m_model->setKeys(std::move(keys));
   if (m_model->rowCount() != before) m_view->updateGeometry();
+  if (const int row = currentKey.isEmpty() ? -1 : rowOf(currentKey); row >= 0 && !m_view->currentIndex().isValid())
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 void EntryList::refresh() { m_model->refresh(); }

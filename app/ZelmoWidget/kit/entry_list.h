@@ -11,6 +11,7 @@
 //
 // Screen readers see a list; each row is a button (pressable rows) or an item named by its
 // label, with its press action.
+#include <QColor>
 #include <QMargins>
 #include <QStringList>
 #include <QWidget>
@@ -23,10 +24,18 @@ namespace zelmo {
 class KitListView;
 class EntryListModel;
 
-// What a row shows: its label as shown (already looked up) and its icon asset (none: empty).
+// What a row shows: its label as shown (already looked up) and its icon asset (none: empty);
+// in a list with detail lines the detail under the label (its lines separated by "\n"), and a
+// short tag at the end of the label's line on a face of its colour. A screen reader hears the
+// label, the tag and the detail.
 struct EntryRow {
   QString label;
   QString icon;
+  QString detail = {};
+  QString tag = {};
+  QColor tagColor = {};
+  // The row's accessible name: the label, tag and detail as they show.
+  QString spoken() const;
 };
 
 struct EntryListOptions {
@@ -40,6 +49,11 @@ struct EntryListOptions {
   // Each row on a raised card of its own, `cardGap` pixels apart.
   bool cards = false;
   int cardGap = 4;
+  // Lines of detail under each row's label (0: rows of the label alone).
+  int detailLines = 0;
+  // A hairline under each row: long lists of rows that are no cards, told apart without the
+  // cost of a shadow a row.
+  bool dividers = false;
 };
 
 class ZELMO_KIT_EXPORT EntryList : public QWidget {
@@ -52,7 +66,8 @@ class ZELMO_KIT_EXPORT EntryList : public QWidget {
 
   KitListView* view() const { return m_view; }
   const QStringList& keys() const;
-  // Other keys: the rows come and go; the same keys only repaint.
+  // Other keys: the rows come and go, the current row stays with its key; the same keys only
+  // repaint.
   void setKeys(QStringList keys);
   // The rows are read again where they are drawn next (a name or icon changed).
   void refresh();

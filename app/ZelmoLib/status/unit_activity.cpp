@@ -1,0 +1,345 @@
+#include "ZelmoLib/status/unit_activity.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/status_registry.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+using Kind = RunCause::Kind;
+using Why = RunCause::Why;
+
+// What sets a unit's running: a record or push that changes none of these only reports.
+constexpr std::array<std::string_view, 5> kSettingKeys{"stat", "mode", "sp", "csp", "hsp"};
+
+bool setsUnit(const bj::object& attrs) {
+  return std::any_of(kSettingKeys.begin(), kSettingKeys.end(), [&](std::string_view k) { return attrs.contains(k); });
+}
+
+// A record's element as text; "" when absent or no text.
+QString textAt(const bj::array& record, std::size_t i) {
+  const bj::value* v = json::at(record, i);
+  return v ? json::asString(*v).value_or(QString()) : QString();
+}
+
+// A program list as read, whether under "program" or not.
+const bj::object* programsOf(const std::optional<bj::object>& read) {
+  if (!read) return nullptr;
+  if (const bj::object* inner = json::getObject(*read, "program")) return inner;
+  return &*read;
+}
+
+// The points a list of targets names, a group standing for its members.
+QStringList pointsOf(const QStringList& targets, const HeldPrograms& held) {
+  QStringList out;
+  for (const QString& t : targets) {
+    const QStringList members = held.members ? held.members(t) : QStringList{};
+    out += members.isEmpty() ? QStringList{t} : members;
+  }
+  return out;
+}
+
+// The entry's keys of an action given as a map target -> entry or as pairs [target, entry].
+void actionTargets(const bj::value& action, QStringList& out) {
+  if (const bj::object* map = action.if_object()) {
+    for (const auto& kv : *map)
+      if (!kv.value().is_object() || setsUnit(kv.value().get_object())) out << json::toQ(kv.key());
+  } else if (const bj::array* pairs = action.if_array()) {
+    for (const bj::value& pair : *pairs) {
+      const bj::array* p = pair.if_array();
+      if (!p || p->empty()) continue;
+      const bj::value* entry = json::at(*p, 1);
+      if (entry && entry->is_object() && !setsUnit(entry->get_object())) continue;
+      if (const auto target = json::asString((*p)[0])) out << *target;
+    }
+  }
+}
+
+struct Run {
+  Kind kind;
+  std::optional<QStringList> points;  // none: not known
+  QString name;
+};
+
+// What a "func" record of `action` on `id` set, and its name; none for an action that sets
+// no unit.
+std::optional<Run> runOf(const QString& action, const QString& id, const bj::value* detail, const HeldPrograms& held) {
+  const bj::object* d = detail ? detail->if_object() : nullptr;
+  QString recorded = d ? json::stringOr(*d, "exec") : QString();
+  const auto named = [&](const bj::object* entry) {
+    const QString name = entry ? json::stringOr(*entry, "name") : QString();
+    return name.isEmpty() ? (recorded.isEmpty() ? id : recorded) : name;
+  };
+  if (action == QLatin1String("schedule")) {
+    const bj::object* programs = programsOf(held.schedules);
+    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+    std::optional<QStringList> points;
+    if (const bj::array* targets = program ? json::getArray(*program, "target") : nullptr)
+      points = pointsOf(json::toStringList(*targets), held);
+    else if (programs)
+      points = QStringList{};  // a program the list no longer holds names no point
+    return Run{Kind::Schedule, points, named(program)};
+  }
+  if (action == QLatin1String("scene")) {
+    const std::optional<bj::object> scene = held.scene ? held.scene(id) : std::nullopt;
+    std::optional<QStringList> points;
+    if (scene) {
+      points = QStringList{};
+      if (const bj::value* act = json::member(*scene, "action")) actionTargets(*act, *points);
+    }
+    return Run{Kind::Scene, points, named(scene ? &*scene : nullptr)};
+  }
+  if (action == QLatin1String("interlock")) {
+    const bj::object* programs = programsOf(held.interlocks);
+    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+    std::optional<QStringList> points;
+    if (programs) {
+      points = QStringList{};
+      if (const bj::value* act = program ? json::member(*program, "action") : nullptr) actionTargets(*act, *points);
+    }
+    return Run{Kind::Interlock, points, named(program)};
+  }
+  if (action == QLatin1String("em_stop") || action == QLatin1String("em_stop_rel")) {
+    const bj::object* programs = programsOf(held.emStops);
+    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
+    std::optional<QStringList> points;
+    if (const bj::array* targets = program ? json::getArray(*program, "target") : nullptr)
+      points = pointsOf(json::toStringList(*targets), held);
+    else if (programs)
+      points = QStringList{};
+    return Run{action == QLatin1String("em_stop") ? Kind::EmergencyStop : Kind::EmergencyStopReleased, points,
+               named(program)};
+  }
+  if (action == QLatin1String("changeover")) {
+    // A changeover sets the mode of its group's members; the group is held with the lists.
+    const QStringList members = held.members ? held.members(id) : QStringList{};
+    std::optional<QStringList> points;
+    if (!members.isEmpty()) points = members;
+    return Run{Kind::Changeover, points, id};
+  }
+  return std::nullopt;
+}
+
+// A hash of one value, by what it holds (a unit's settings are texts and numbers).
+std::size_t valueHash(const bj::value* v) {
+  if (!v) return 0x9e37u;
+  if (const bj::string* s = v->if_string()) return std::hash<std::string_view>{}(status::view(*s));
+  if (const auto n = json::asNumber(*v)) return std::hash<double>{}(*n);
+  if (const bool* b = v->if_bool()) return *b ? 0x51u : 0x52u;
+  return std::size_t(v->kind()) + 0x77u;
+}
+
+std::size_t settingsHash(const bj::object& point) {
+  std::size_t h = 0;
+  for (std::string_view k : kSettingKeys) h = h * 1000003u ^ valueHash(json::member(point, k));
+  return h;
+}
+
+}  // namespace
+
+bool isRunUnit(std::string_view type) {
+  return type == "Ac" || type == "Chiller" || type == "Hrv" || type == "Apu" || type == "Dehumi" || type == "Refrige";
+}
+
+RunState runStateOf(const bj::object& point) {
+  if (const bj::value* comm = json::member(point, "comm_stat"); comm && comm->is_bool() && !comm->get_bool())
+    return RunState::Unknown;
+  const auto stat = json::getString(point, "stat");
+  if (!stat) return RunState::Unknown;
+  if (*stat != QLatin1String("on")) return RunState::Idle;
+  const QString type = json::stringOr(point, "type");
+  if (type == QLatin1String("Refrige")) return RunState::Cooling;
+  if (type == QLatin1String("Hrv") || type == QLatin1String("Apu")) return RunState::Fan;
+  // A dehumidifier dries as a unit in dry mode does: by cooling.
+  if (type == QLatin1String("Dehumi")) return RunState::Cooling;
+  const QString actual = json::stringOr(point, "actual_mode");
+  const bool reported = actual == QLatin1String("C") || actual == QLatin1String("H") || actual == QLatin1String("F");
+  const QString mode = reported ? actual : json::stringOr(point, "mode");
+  if (mode == QLatin1String("C") || mode == QLatin1String("D")) return RunState::Cooling;
+  if (mode == QLatin1String("H")) return RunState::Heating;
+  if (mode == QLatin1String("F")) return RunState::Fan;
+  return RunState::Unknown;
+}
+
+std::optional<double> setPointOf(const bj::object& point, RunState state) {
+  const QString type = json::stringOr(point, "type");
+  if (type == QLatin1String("Hrv") || type == QLatin1String("Apu")) return std::nullopt;
+  const QString mode = json::stringOr(point, "mode");
+  bool cool = state == RunState::Cooling;
+  bool heat = state == RunState::Heating || state == RunState::Fan;
+  if (!cool && !heat) {
+    cool = mode == QLatin1String("C") || mode == QLatin1String("D") || type == QLatin1String("Refrige");
+    heat = mode == QLatin1String("H") || mode == QLatin1String("F");
+  }
+  if (cool) return json::getNumber(point, "csp");
+  if (heat) return json::getNumber(point, "hsp");
+  return std::nullopt;
+}
+
+std::optional<double> roomTempOf(const bj::object& point) {
+  if (json::stringOr(point, "type") == QLatin1String("Chiller")) return json::getNumber(point, "wtemp");
+  return json::getNumber(point, "temp");
+}
+
+// ---- causes --------------------------------------------------------------------------------
+
+CauseTable CauseTable::fromHistory(const bj::array& day, const HeldPrograms& held) {
+  CauseTable table(Why::NothingToday);
+  table.m_read = true;
+  std::vector<const bj::array*> records;
+  for (const bj::value& v : day)
+    if (const bj::array* r = v.if_array(); r && r->size() >= 4 && textAt(*r, 0).size() >= 12) records.push_back(r);
+  std::stable_sort(records.begin(), records.end(),
+                   [](const bj::array* a, const bj::array* b) { return textAt(*a, 0) < textAt(*b, 0); });
+  std::size_t order = 0;
+  for (const bj::array* r : records) {
+    ++order;
+    const QString stamp = textAt(*r, 0);
+    const QString time = stamp.mid(8, 2) + QLatin1Char(':') + stamp.mid(10, 2);
+    const QString type = textAt(*r, 1);
+    const QString target = textAt(*r, 3);
+    const bj::value* detail = json::at(*r, 4);
+    const bj::object* attrs = detail ? detail->if_object() : nullptr;
+    if (type == QLatin1String("op")) {
+      if (target.isEmpty() || (attrs && !setsUnit(*attrs))) continue;
+      table.m_causes.insert(target, {{Kind::Operator, Why::None, textAt(*r, 5), time}, order});
+    } else if (type == QLatin1String("cos")) {
+      // A change no record explains: one in the minute of the unit's cause is that cause's.
+      if (!attrs || !(attrs->contains("stat") || attrs->contains("mode"))) continue;
+      const auto it = table.m_causes.constFind(target);
+      if (it != table.m_causes.cend() && it->cause.kind != Kind::Unknown && it->cause.time == time) continue;
+      table.m_causes.insert(target, {{Kind::Unknown, Why::ChangedUnrecorded, {}, time}, order});
+    } else if (type == QLatin1String("func")) {
+      const std::optional<Run> run = runOf(textAt(*r, 2), target, detail, held);
+      if (!run) continue;
+      if (!run->points) {
+        table.m_unresolvedAfter = order;
+        table.m_unresolved = {Kind::Unknown, Why::TargetsUnread, run->name, time};
+        continue;
+      }
+      for (const QString& p : *run->points) table.m_causes.insert(p, {{run->kind, Why::None, run->name, time}, order});
+    }
+  }
+  table.m_records = order;
+  return table;
+}
+
+RunCause CauseTable::causeOf(const QString& point) const {
+  const auto it = m_causes.constFind(point);
+  // A run whose targets are not known may have set a unit no record names, or one whose
+  // cause came before it.
+  if (it == m_causes.cend()) return m_unresolvedAfter > 0 ? m_unresolved : RunCause{Kind::Unknown, m_why, {}, {}};
+  if (it->cause.kind != Kind::Unknown && it->order < m_unresolvedAfter) return m_unresolved;
+  return it->cause;
+}
+
+void CauseTable::markChanged(const QString& point) {
+  m_causes.insert(point, {{Kind::Unknown, Why::ChangedSinceRead, {}, {}}, SIZE_MAX});
+  if (!m_changed.contains(point)) m_changed << point;
+}
+
+void CauseTable::carryChanges(const CauseTable& before) {
+  for (const QString& point : before.m_changed) {
+    const auto it = m_causes.constFind(point);
+    if (it == m_causes.cend() || it->order <= before.m_records) markChanged(point);
+  }
+}
+
+// ---- the site's units ----------------------------------------------------------------------
+
+UnitActivity::UnitActivity(ZelmoController* controller, QObject* parent) : QObject(parent), m_controller(controller) {
+  if (controller) {
+    connect(controller, &ZelmoController::listsReloaded, this, [this] { rescan(); });
+    connect(controller, &ZelmoController::pointsPushed, this,
+            [this](const std::vector<PointStatus*>& points) { pointsPushed(points); });
+  }
+  rescan();
+}
+
+UnitActivity::~UnitActivity() = default;
+
+void UnitActivity::rescan() {
+  m_ids.clear();
+  m_index.clear();
+  m_units.clear();
+  std::fill(std::begin(m_counts), std::end(m_counts), 0);
+  if (ZelmoController* c = m_controller) {
+    for (const auto& [id, point] : c->model().pointRegistry().entries()) {
+      const bj::object& info = point->info();
+      const bj::value* type = json::member(info, "type");
+      if (!type || !type->is_string() || !isRunUnit(status::view(type->get_string()))) continue;
+      m_index.insert(point->id(), int(m_ids.size()));
+      m_ids << point->id();
+      const RunState state = runStateOf(info);
+      m_units.push_back({state, settingsHash(info)});
+      ++m_counts[std::size_t(state)];
+    }
+  }
+  version.set(version.value() + 1);
+}
+
+void UnitActivity::pointsPushed(const std::vector<PointStatus*>& points) {
+  bool changed = false;
+  bool set = false;
+  for (PointStatus* point : points) {
+    const auto it = m_index.constFind(point->id());
+    if (it == m_index.cend()) continue;
+    Unit& unit = m_units[std::size_t(*it)];
+    const bj::object& info = point->info();
+    const RunState state = runStateOf(info);
+    if (state != unit.state) {
+      --m_counts[std::size_t(unit.state)];
+      ++m_counts[std::size_t(state)];
+      unit.state = state;
+      changed = true;
+    }
+    if (const std::size_t h = settingsHash(info); h != unit.settings) {
+      unit.settings = h;
+      if (m_causes.wasRead()) {
+        m_causes.markChanged(point->id());
+        set = true;
+      }
+      changed = true;
+    }
+  }
+  if (changed) version.set(version.value() + 1);
+  if (set) Q_EMIT unitSet();
+}
+
+QStringList UnitActivity::unitsIn(std::optional<RunState> state) const {
+  if (!state) return m_ids;
+  QStringList out;
+  out.reserve(m_counts[std::size_t(*state)]);
+  for (std::size_t i = 0; i < m_units.size(); ++i)
+    if (m_units[i].state == *state) out << m_ids.at(qsizetype(i));
+  return out;
+}
+
+RunState UnitActivity::stateOf(const QString& id) const {
+  const auto it = m_index.constFind(id);
+  return it == m_index.cend() ? RunState::Unknown : m_units[std::size_t(*it)].state;
+}
+
+std::shared_ptr<const PointStatus> UnitActivity::pointOf(const QString& id) const {
+  ZelmoController* c = m_controller;
+  if (!c || !m_index.contains(id)) return nullptr;
+  return c->model().pointRegistry().shared(status::key(id));
+}
+
+void UnitActivity::setCauses(CauseTable causes, QDateTime readAt) {
+  if (m_readAt.isValid() && m_readAt.date() == readAt.date()) causes.carryChanges(m_causes);
+  m_causes = std::move(causes);
+  m_readAt = std::move(readAt);
+  version.set(version.value() + 1);
+}
+
+}  // namespace zelmo

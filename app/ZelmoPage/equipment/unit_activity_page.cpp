@@ -1,0 +1,360 @@
+#include "ZelmoPage/equipment/unit_activity_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/data_commands.h"
+#include "ZelmoLib/commands/program_commands.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/unit_activity.h"
+#include "ZelmoLib/words/screen_number.h"
+#include "ZelmoPage/global_access.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/keyed_region.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/sheet_routes.h"
+#include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
+
+namespace zelmo {
+
+namespace bj = boost::json;
+
+namespace {
+
+using Kind = RunCause::Kind;
+using Why = RunCause::Why;
+
+QString word(const char* key) { return rsys().getWord(QString::fromLatin1(key)); }
+
+const char* stateKey(RunState s) {
+  switch (s) {
+    case RunState::Heating:
+      return "run_heating";
+    case RunState::Cooling:
+      return "run_cooling";
+    case RunState::Fan:
+      return "run_fan";
+    case RunState::Idle:
+      return "run_idle";
+    case RunState::Unknown:
+      break;
+  }
+  return "run_unknown";
+}
+
+QColor stateColor(RunState s) {
+  switch (s) {
+    case RunState::Heating:
+      return ZelmoColors::heat;
+    case RunState::Cooling:
+      return ZelmoColors::cool;
+    case RunState::Fan:
+      return ZelmoColors::fan;
+    case RunState::Idle:
+      return ZelmoColors::inputArea;
+    case RunState::Unknown:
+      break;
+  }
+  return ZelmoColors::yellow;
+}
+
+QString degrees(double shown) {
+  return withUnit(screenFixed(shown, displayLocale().tempUnit() == QLatin1String("F") ? 0 : 1), word("DEG"));
+}
+
+// The filter of a tab: none for every unit.
+std::optional<RunState> stateOfTab(int tab) {
+  if (tab <= 0 || tab > int(RunState::Unknown) + 1) return std::nullopt;
+  return RunState(tab - 1);
+}
+
+}  // namespace
+
+UnitActivityPage::UnitActivityPage(QWidget* parent)
+    : ZelmoPage(parent), m_icons(ZelmoIcons::pointIconMap(), QStringLiteral("assets/icons/air_conditioning.svg")) {
+  setObjectName(QStringLiteral("unitActivityPage"));
+  title = QStringLiteral("unit_activity");
+  m_activity = new UnitActivity(rsys().current(), this);
+  // Units set anew: read the history again once the changes settle, at most once a second.
+  m_reread = new QTimer(this);
+  m_reread->setSingleShot(true);
+  m_reread->setInterval(1000);
+  connect(m_reread, &QTimer::timeout, this, [this] { launch(readCauses()); });
+  const auto readAgain = [this] {
+    if (!m_reread->isActive()) m_reread->start();
+  };
+  connect(m_activity, &UnitActivity::unitSet, this, readAgain);
+  // New lists (a login again after the link was lost) may come after changes the history holds.
+  if (ZelmoController* c = rsys().current()) connect(c, &ZelmoController::listsReloaded, this, readAgain);
+}
+
+UnitActivityPage::~UnitActivityPage() = default;
+
+const QStringList& UnitActivityPage::filterKeys() {
+  static const QStringList keys{QStringLiteral("run_all"),     QStringLiteral("run_heating"),
+                                QStringLiteral("run_cooling"), QStringLiteral("run_fan"),
+                                QStringLiteral("run_idle"),    QStringLiteral("run_unknown")};
+  return keys;
+}
+
+QWidget* UnitActivityPage::build() {
+  ZelmoPage::build();
+  auto* page = new QWidget;
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(10, 8, 10, 0);
+  col->setSpacing(6);
+
+  auto* tabs = new TabSelection(filterKeys(), filter);
+  tabs->setObjectName(QStringLiteral("runFilter"));
+  col->addWidget(tabs);
+
+  m_counts = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::fontGray);
+  m_counts->setObjectName(QStringLiteral("runCounts"));
+  m_counts->setWordWrap(true);
+  setAccessibleRole(m_counts, QAccessible::StaticText);
+  col->addWidget(m_counts);
+
+  auto* noteRow = new QHBoxLayout;
+  noteRow->setContentsMargins(0, 0, 0, 0);
+  m_note = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::fontGray);
+  m_note->setObjectName(QStringLiteral("runHistoryNote"));
+  m_note->setWordWrap(true);
+  setAccessibleRole(m_note, QAccessible::StaticText);
+  noteRow->addWidget(m_note, 1);
+  m_retry = new ZelmoTextButton(QStringLiteral("retry"),
+                                {.padding = {10, 4, 10, 4}, .onTap = [this] { launch(readCauses()); }});
+  m_retry->setObjectName(QStringLiteral("runRetry"));
+  m_retry->hide();
+  noteRow->addWidget(m_retry, 0, Qt::AlignVCenter);
+  col->addLayout(noteRow);
+
+  auto* content = region([this](KeyedRegion& r) {
+    r.watch(refreshProvider);
+    if (m_activity->units().isEmpty()) {
+      r.child(QStringLiteral("empty"), [] {
+        return new EmptyScreen(QStringLiteral("assets/icons/air_conditioning.svg"), QStringLiteral("run_no_units"));
+      });
+      return;
+    }
+    r.child(QStringLiteral("list"), [this] {
+      auto* box = new QWidget;
+      auto* v = new QVBoxLayout(box);
+      v->setContentsMargins(0, 0, 0, 0);
+      m_noneInState = ZelmoStyle::text(word("run_none_in_state"), ZelmoStyle::std, ZelmoColors::fontGray);
+      m_noneInState->setObjectName(QStringLiteral("runNoneInState"));
+      m_noneInState->setAlignment(Qt::AlignCenter);
+      setAccessibleRole(m_noneInState, QAccessible::StaticText);
+      m_noneInState->hide();
+      v->addWidget(m_noneInState);
+      m_list = new EntryList(m_activity->unitsIn(stateOfTab(filter.value())),
+                             [this](const QString& id) { return rowOf(id); },
+                             {.onTap = [this](const QString& id) { SheetRoutes::open(SheetRoute::Point, this, id); },
+                              .iconWidth = 28,
+                              .padding = {10, 8, 10, 8},
+                              .detailLines = 2,
+                              .dividers = true});
+      m_list->setObjectName(QStringLiteral("runList"));
+      m_list->view()->setAccessibleName(word("unit_activity"));
+      v->addWidget(m_list, 1);
+      showRows();
+      return box;
+    });
+  });
+  content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  col->addWidget(content, 1);
+
+  // The rows, the counts and the list follow the pushes and the filter once an event-loop turn.
+  bind(m_activity->version, [this](int) {
+    if (m_activity->units().isEmpty() != bool(findChild<EmptyScreen*>())) refreshPage();
+    showRows();
+  });
+  bind(filter, [this](int) { showRows(); });
+  launch(readCauses());
+  body = page;
+  return body;
+}
+
+void UnitActivityPage::showRows() {
+  if (m_counts) {
+    const UnitActivity& a = *m_activity;
+    m_counts->setText(rsys()
+                          .getWord(QStringLiteral("run_counts"))
+                          .arg(a.units().size())
+                          .arg(a.count(RunState::Heating))
+                          .arg(a.count(RunState::Cooling))
+                          .arg(a.count(RunState::Fan))
+                          .arg(a.count(RunState::Idle))
+                          .arg(a.count(RunState::Unknown)));
+    m_counts->setAccessibleName(m_counts->text());
+  }
+  if (m_note) {
+    m_note->setText(historyNote());
+    m_note->setAccessibleName(m_note->text());
+  }
+  if (m_retry) m_retry->setVisible(m_readFailed && !m_reading);
+  if (!m_list) return;
+  const QStringList keys = m_activity->unitsIn(stateOfTab(filter.value()));
+  m_list->setKeys(keys);
+  m_list->setVisible(!keys.isEmpty());
+  if (m_noneInState) m_noneInState->setVisible(keys.isEmpty());
+}
+
+QString UnitActivityPage::historyNote() const {
+  if (m_reading && !m_activity->causesReadAt().isValid()) return word("run_history_reading");
+  if (m_readFailed) return word("run_history_failed");
+  if (!m_activity->causesReadAt().isValid()) {
+    const ZelmoController* c = rsys().current();
+    return c && !c->model().isAvailable(QStringLiteral("history")) ? word("no_history_kept")
+                                                                   : word("run_history_reading");
+  }
+  return rsys()
+      .getWord(QStringLiteral("run_history_read"))
+      .arg(m_activity->causesReadAt().toString(QStringLiteral("HH:mm")));
+}
+
+EntryRow UnitActivityPage::rowOf(const QString& id) const {
+  const std::shared_ptr<const PointStatus> status = m_activity->pointOf(id);
+  static const bj::object none;
+  const bj::object& point = status ? status->info() : none;
+  const RunState state = runStateOf(point);
+  EntryRow row;
+  row.label = json::stringOr(point, "name", id);
+  row.icon = json::toQ(m_icons.icon(point));
+  row.tag = word(stateKey(state));
+  row.tagColor = stateColor(state);
+  QStringList detail;
+  // Why what it runs is not known.
+  if (state == RunState::Unknown) {
+    const bj::value* comm = json::member(point, "comm_stat");
+    detail << word(comm && comm->is_bool() && !comm->get_bool() ? "run_no_comm" : "run_not_reported");
+  }
+  if (const auto sp = setPointOf(point, state))
+    detail << rsys().getWord(QStringLiteral("run_set_point")).arg(degrees(displayLocale().spConvert(*sp)));
+  if (const auto room = roomTempOf(point))
+    detail << rsys()
+                  .getWord(json::stringOr(point, "type") == QLatin1String("Chiller") ? QStringLiteral("run_water")
+                                                                                     : QStringLiteral("run_room"))
+                  .arg(degrees(displayLocale().tempConvert(*room)));
+  // What it reads on one line, what set it on the next.
+  const QString cause = causeText(id);
+  row.detail = detail.isEmpty() ? cause : detail.join(QStringLiteral(" · ")) + QLatin1Char('\n') + cause;
+  return row;
+}
+
+QString UnitActivityPage::causeText(const QString& id) const {
+  const RunCause cause = m_activity->causes().causeOf(id);
+  const auto by = [&](const char* key, const QString& name) {
+    return rsys().getWord(QString::fromLatin1(key)).arg(name, cause.time);
+  };
+  switch (cause.kind) {
+    case Kind::Operator:
+      if (cause.name.isEmpty()) return rsys().getWord(QStringLiteral("run_by_someone")).arg(cause.time);
+      return by("run_by_operator", cause.name);
+    case Kind::Schedule:
+      return by("run_by_schedule", cause.name);
+    case Kind::Scene:
+      return by("run_by_scene", cause.name);
+    case Kind::Interlock:
+      return by("run_by_interlock", cause.name);
+    case Kind::EmergencyStop:
+      return by("run_by_em_stop", cause.name);
+    case Kind::EmergencyStopReleased:
+      return by("run_by_em_stop_rel", cause.name);
+    case Kind::Changeover: {
+      const ZelmoController* c = rsys().current();
+      const QString group = c ? json::stringOr(c->model().groupData(cause.name), "name", cause.name) : cause.name;
+      return by("run_by_changeover", group);
+    }
+    case Kind::Unknown:
+      break;
+  }
+  switch (cause.why) {
+    case Why::NoHistory:
+      return word("run_unknown_no_history");
+    case Why::ReadFailed:
+      return word("run_unknown_read_failed");
+    case Why::NothingToday:
+      return word("run_unknown_nothing_today");
+    case Why::TargetsUnread:
+      return rsys().getWord(QStringLiteral("run_unknown_targets")).arg(cause.name, cause.time);
+    case Why::ChangedUnrecorded:
+      return rsys().getWord(QStringLiteral("run_unknown_unrecorded")).arg(cause.time);
+    case Why::ChangedSinceRead:
+      return word("run_unknown_since_read");
+    case Why::None:
+    case Why::NotRead:
+      break;
+  }
+  return word("run_unknown_not_read");
+}
+
+QCoro::Task<void> UnitActivityPage::readCauses() {
+  QPointer<UnitActivityPage> self = this;
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  if (!c->model().isAvailable(QStringLiteral("history"))) {
+    m_activity->setCauses(CauseTable(Why::NoHistory), {});
+    co_return;
+  }
+  const int read = ++m_reads;
+  m_reading = true;
+  showRows();
+  const QDateTime at = QDateTime::currentDateTime();
+  Outcome<bj::array> day = co_await alive(c->data().readHistory(at.date()));
+  if (read != m_reads) co_return;  // a newer read took over
+  if (!day) {
+    m_reading = false;
+    m_readFailed = true;
+    // Causes read before stay only while nothing changed; a failed first read knows none.
+    if (!m_activity->causes().wasRead()) m_activity->setCauses(CauseTable(Why::ReadFailed), {});
+    showRows();
+    co_return;
+  }
+  // What names the points of a run: the programs an administrator may read, the scenes and
+  // groups the connection holds. A list that cannot be read leaves its runs' targets unknown.
+  HeldPrograms held;
+  const bool admin = c->model().accountClass() == QLatin1String("Admin");
+  const auto readList = [&](const char* feature) {
+    return admin && c->model().isAvailable(QString::fromLatin1(feature));
+  };
+  if (readList("schedule"))
+    if (Outcome<bj::object> got = co_await alive(c->programs().getScheduleSettings()); got) held.schedules = *got;
+  if (read != m_reads) co_return;
+  if (readList("interlock"))
+    if (Outcome<bj::object> got = co_await alive(c->programs().getInterlockSettings()); got) held.interlocks = *got;
+  if (read != m_reads) co_return;
+  if (readList("em_stop"))
+    if (Outcome<bj::object> got = co_await alive(c->programs().getEmergencyStopSettings()); got) held.emStops = *got;
+  if (read != m_reads || !self) co_return;
+  std::weak_ptr<ZelmoController> weak = c;
+  held.scene = [weak](const QString& id) -> std::optional<bj::object> {
+    std::shared_ptr<ZelmoController> conn = weak.lock();
+    if (!conn || conn->model().scenesUnread()) return std::nullopt;
+    bj::object scene = conn->model().sceneData(id);
+    if (scene.empty()) return std::nullopt;
+    return scene;
+  };
+  held.members = [weak](const QString& id) {
+    std::shared_ptr<ZelmoController> conn = weak.lock();
+    const bj::object group = conn ? conn->model().groupData(id) : bj::object{};
+    const bj::array* mp = json::getArray(group, "mp");
+    return mp ? json::toStringList(*mp) : QStringList{};
+  };
+  m_reading = false;
+  m_readFailed = false;
+  m_activity->setCauses(CauseTable::fromHistory(*day, held), at);
+  showRows();
+}
+
+}  // namespace zelmo

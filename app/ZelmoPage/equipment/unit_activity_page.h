@@ -1,0 +1,67 @@
+#pragma once
+// "What runs and why": every heating, cooling and ventilation unit of the site with what it
+// runs now and what last set it, filterable by what it runs. The rows follow the pushes; the
+// causes come from today's event history, read when the view opens and again once units are
+// set anew, and the view says when it was read.
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/point_rows.h"
+#include "ZelmoWidget/kit/zelmo_page.h"
+#include "app_export.h"
+
+class QLabel;
+class QTimer;
+
+namespace zelmo {
+
+class UnitActivity;
+class ZelmoTextButton;
+
+class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
+  Q_OBJECT
+ public:
+  explicit UnitActivityPage(QWidget* parent = nullptr);
+  ~UnitActivityPage() override;
+
+  // The filter tabs' word keys: every unit, then each run state in `RunState`'s order.
+  static const QStringList& filterKeys();
+  // The chosen tab.
+  Observable<int> filter{0};
+
+  UnitActivity* activity() const { return m_activity; }
+  EntryList* list() const { return m_list; }
+  // What the row of a unit shows.
+  EntryRow rowOf(const QString& id) const;
+  // The words about the event history read: when, or why there is none.
+  QString historyNote() const;
+
+  // Reads today's event history and what names the runs' targets, and takes the causes.
+  QCoro::Task<void> readCauses();
+
+ protected:
+  QWidget* build() override;
+
+ private:
+  void showRows();
+  QString causeText(const QString& id) const;
+
+  mutable PointRows m_icons;
+  UnitActivity* m_activity = nullptr;
+  QPointer<EntryList> m_list;
+  QPointer<QLabel> m_counts;
+  QPointer<QLabel> m_note;
+  QPointer<QLabel> m_noneInState;
+  QPointer<ZelmoTextButton> m_retry;
+  QTimer* m_reread = nullptr;
+  int m_reads = 0;
+  bool m_reading = false;
+  bool m_readFailed = false;
+};
+
+}  // namespace zelmo
