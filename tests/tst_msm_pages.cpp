@@ -107,6 +107,7 @@ class TstMsmPages : public QObject {
   void siteNameLeadsBackToTheManager();
   void failedEntryLeavesSiteModeAndSaysSo();
   void siteFaultsStayOnTheSiteRow();
+  void alertListOnAFullScreenPageEntersTheSite();
   void unreadableDocumentsShowTheFailure_data();
   void unreadableDocumentsShowTheFailure();
   void firstSetupStartsNewDocuments();
@@ -434,6 +435,10 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     QVERIFY(unit);
     QVERIFY2(unit->text().startsWith("Office west: E7 – " + rsys().getWord("fault_odu") + " ("),
              qPrintable(unit->text()));
+    // The fault the site's row carried keeps that row's age inside the site.
+    QCOMPARE(unit->alert().since, first.since);
+    QCOMPARE(unit->alert().seenAtStart, first.seenAtStart);
+    QCOMPARE(ActiveAlertRow::sinceText(unit->alert()), ActiveAlertRow::sinceText(first));
     if (round == 0) {
       QTest::mouseClick(unit, Qt::LeftButton);
       settle();
@@ -461,6 +466,48 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     QCOMPARE(siteRows().first()->alert().since, first.since);
     QCOMPARE(manager->activeAlerts().count().value(), 1);
   }
+}
+
+// The count on a page of the system menu lists the sites' alerts; a row enters its site as
+// the overview's row does, though the home page is not built.
+void TstMsmPages::alertListOnAFullScreenPageEntersTheSite() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
+      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+  auto* manager = new MainPage(bj::object{});
+  rig.root->setScreen(manager);
+  settle();
+  QTRY_COMPARE(manager->activeAlerts().count().value(), 1);
+  int sys = -1;
+  for (int i = 0; i < manager->tabs().size(); ++i)
+    if (manager->tabs()[i].page == QLatin1String("SystemPage")) sys = i;
+  QVERIFY(sys >= 0);
+  manager->tabIndex().set(sys);
+  settle();
+  QVERIFY(!manager->findChild<ActiveAlertsStrip*>("activeAlerts"));
+  auto* settingsPage = new MSMSettingsPage;
+  rig.root->navigator()->pushRoute(settingsPage);
+  settle();
+  AlertCountMark* mark = waitForChild<AlertCountMark>(settingsPage, "alertCountMark");
+  QVERIFY(mark);
+  QTest::mouseClick(mark, Qt::LeftButton, {}, mark->rect().center());
+  ActiveAlertsStrip* list = waitForChild<ActiveAlertsStrip>(rig.root.get(), "alertList");
+  QVERIFY(list);
+  QTRY_COMPARE(list->rows().size(), 1);
+  QCOMPARE(list->rows().first()->alert().id, QString("s2"));
+  QTest::mouseClick(list->rows().first(), Qt::LeftButton);
+  QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s2"));
+  MainPage* site = nullptr;
+  waitUntil([&] {
+    for (MainPage* m : rig.root->findChildren<MainPage*>())
+      if (m->isVisible() && m != manager) site = m;
+    return site != nullptr;
+  });
+  QVERIFY(site);
+  QVERIFY(!visibleChild<ActiveAlertsStrip>(rig.root.get(), "alertList"));
+  MainPage::leaveSite(site);
+  QTRY_VERIFY(!rig.conn->siteId());
 }
 
 void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
