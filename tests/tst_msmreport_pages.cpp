@@ -114,6 +114,7 @@ class TstMsmReportPages : public QObject {
   void errorClasses();
   void reportMonths_data();
   void reportMonths();
+  void monthHoldingTodayIsToDate();
   void refusingSiteIsNamedAndSilentSiteStopsTheLoad();
   void interruptions_data();
   void interruptions();
@@ -355,6 +356,36 @@ void TstMsmReportPages::reportMonths() {
   const bj::array askedNow = rig.controller(kMac1)["err_asked"].as_array();
   QCOMPARE(json::getInt(askedNow.at(1).as_object(), "fd").value_or(0), reportDay == 15 ? 16 : 15);
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+}
+
+// The month that holds today has records up to today: its label and its file end there and
+// say so.
+void TstMsmReportPages::monthHoldingTodayIsToDate() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* page = rig.page();
+  QTest::mouseClick(page->findChild<TabSelection*>("msmReportTabs")->tabs()[1], Qt::LeftButton);
+  settle();
+  const QDate today = QDate::currentDate();
+  rig.provs().year.set(QDate(today.year(), 1, 1));
+  rig.provs().month.set(QString::number(today.month() - 1));
+  rig.provs().reportDay.set(1);
+  settle();
+  const QString toDate = " (" + rsys().getWord("to_date") + ")";
+  QCOMPARE(visibleChild<QLabel>(page, "msmReportMonthLabel")->text(),
+           QString("1/%1/%2 - %3/%1/%2%4").arg(today.month()).arg(today.year()).arg(today.day()).arg(toDate));
+  rig.refresh();
+  QVERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
+  QVERIFY(clickNamed(page, "msmReportSave"));
+  const QString name = "msm_error_report_" + today.toString("yyyyMM") + ".csv";
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(name));
+  QVERIFY(answerDialog(rig.root.get()));
+  QFile file(QDir(paths::downloadsDir()).filePath(name));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  QCOMPARE(QString::fromUtf8(lines.value(1)), "Period," + today.toString("MM/yyyy") + ",01/" +
+                                                  today.toString("MM/yyyy") + "," + today.toString("dd/MM/yyyy") +
+                                                  toDate + "\r");
 }
 
 void TstMsmReportPages::noWordIsCut_data() {

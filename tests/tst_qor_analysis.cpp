@@ -220,7 +220,11 @@ void TstQorAnalysis::csvRowsAndNames_data() {
   // On the month's last day the rows stop at now, as on a day.
   QTest::newRow("month, on its last day")
       << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 3, 31), QTime(0, 31)) << "qor_data_analysis 20263.csv"
-      << "From,01/03/2026|To,31/03/2026" << 30 * 96 + 2 << "31/03/2026 00:15";
+      << "From,01/03/2026|To,31/03/2026 (to_date)" << 30 * 96 + 2 << "31/03/2026 00:15";
+  // A month that holds today ends at today, and says so.
+  QTest::newRow("month, to date") << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 3, 15), QTime(10, 7))
+                                  << "qor_data_analysis 20263.csv"
+                                  << "From,01/03/2026|To,15/03/2026 (to_date)" << 14 * 96 + 40 << "15/03/2026 09:45";
   QTest::newRow("month, ahead") << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 2, 20), QTime(8, 0))
                                 << "qor_data_analysis 20263.csv"
                                 << "From,01/03/2026|To,31/03/2026" << 0 << "";

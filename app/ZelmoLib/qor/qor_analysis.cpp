@@ -11,6 +11,7 @@
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/string_table.h"
@@ -141,8 +142,12 @@ CsvExport analysisCsv(const CsvInput& in) {
   if (p.kind == 0) {
     rows.push_back({CsvCell::text(p.day.toString(pattern))});
   } else {
-    rows.push_back({CsvCell::text(QStringLiteral("From")), CsvCell::text(p.first.toString(pattern))});
-    rows.push_back({CsvCell::text(QStringLiteral("To")), CsvCell::text(p.last.toString(pattern))});
+    // A month that holds today ends at today, and says so.
+    const HeldPeriod held = heldPeriod(p.first, p.last, in.now.date());
+    rows.push_back({CsvCell::text(QStringLiteral("From")), CsvCell::text(held.first.toString(pattern))});
+    rows.push_back(
+        {CsvCell::text(QStringLiteral("To")),
+         CsvCell::text(held.last.toString(pattern) + toDateSuffix(held.toDate ? word("to_date") : QString()))});
   }
   rows.push_back({CsvCell::text(QString())});
   rows.push_back({CsvCell::text(QString()), CsvCell::text(QStringLiteral("kWh"))});

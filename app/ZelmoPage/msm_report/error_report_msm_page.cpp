@@ -15,6 +15,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoPage/charts/chart_page_support.h"
@@ -162,7 +163,8 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
   const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-  return periodLabel(getTimeStringFormat(m.first), getTimeStringFormat(m.last));
+  const HeldPeriod held = heldPeriod(m.first, m.last, QDate::currentDate());
+  return periodLabel(getTimeStringFormat(held.first), getTimeStringFormat(held.last), held.toDate);
 }
 
 QWidget* ErrorReportMsmPage::build() {
@@ -507,9 +509,11 @@ CsvRows ErrorReportMsmPage::csvRows() const {
     const int year = m_provs.year.value().year();
     const int monthIndex = m_provs.month.value().toInt();
     const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
+    const HeldPeriod held = heldPeriod(m.first, m.last, QDate::currentDate());
     rows.push_back({CsvCell::text(words("period")), CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
-                    CsvCell::text(filedates::dateText(m.first, language)),
-                    CsvCell::text(filedates::dateText(m.last, language))});
+                    CsvCell::text(filedates::dateText(held.first, language)),
+                    CsvCell::text(filedates::dateText(held.last, language) +
+                                  toDateSuffix(held.toDate ? words("to_date") : QString()))});
   }
   rows.push_back({});
   rows.push_back(texts(m_siteHeaders));
