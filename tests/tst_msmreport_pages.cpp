@@ -89,13 +89,14 @@ ZelmoTextInput* firstAddressField(MsmReportSettingsPage* page) {
 
 const QStringList kDaySites{"Harbour tower|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1",
                             "Riverside plaza|10|4|1|4|1|C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2"};
-const QStringList kDayCodes{"E1|5|Harbour tower, Riverside plaza",
-                            "U4|1|Harbour tower",
-                            "A1|3|Harbour tower",
+// Each code with the meaning of its class; codes of no class as sent.
+const QStringList kDayCodes{"E1 – outdoor unit fault|5|Harbour tower, Riverside plaza",
+                            "U4 – communication fault|1|Harbour tower",
+                            "A1 – indoor unit fault|3|Harbour tower",
                             "e1|1|Harbour tower",
-                            "C9|1|Riverside plaza",
-                            "E1-01|2|Riverside plaza",
-                            "UE|4|Riverside plaza",
+                            "C9 – indoor unit fault|1|Riverside plaza",
+                            "E1-01 – outdoor unit fault|2|Riverside plaza",
+                            "UE – communication fault|4|Riverside plaza",
                             "30|1|Riverside plaza"};
 
 }  // namespace
@@ -276,13 +277,13 @@ void TstMsmReportPages::reportForADay() {
       "Riverside plaza,10,4,1,4,1,\"C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2\"\r\n"
       "\r\n"
       "Error code,Total,Sites\r\n"
-      "E1,5,\"Harbour tower, Riverside plaza\"\r\n"
-      "U4,1,Harbour tower\r\n"
-      "A1,3,Harbour tower\r\n"
+      "E1 \xE2\x80\x93 outdoor unit fault,5,\"Harbour tower, Riverside plaza\"\r\n"
+      "U4 \xE2\x80\x93 communication fault,1,Harbour tower\r\n"
+      "A1 \xE2\x80\x93 indoor unit fault,3,Harbour tower\r\n"
       "e1,1,Harbour tower\r\n"
-      "C9,1,Riverside plaza\r\n"
-      "E1-01,2,Riverside plaza\r\n"
-      "UE,4,Riverside plaza\r\n"
+      "C9 \xE2\x80\x93 indoor unit fault,1,Riverside plaza\r\n"
+      "E1-01 \xE2\x80\x93 outdoor unit fault,2,Riverside plaza\r\n"
+      "UE \xE2\x80\x93 communication fault,4,Riverside plaza\r\n"
       "30,1,Riverside plaza\r\n"
       "\r\n"
       "Sites not read,Old depot";

@@ -16,6 +16,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/reports/export_names.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoPage/charts/chart_page_support.h"
@@ -48,8 +49,9 @@ bool yearFirst() {
 const QList<int> kSiteFlex{200, 80, 80, 80, 80, 80, 150};
 const QList<Qt::Alignment> kSiteAlign{Qt::AlignLeft,    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignHCenter,
                                       Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
-const QList<int> kCodeFlex{80, 80, 200};
-const QList<Qt::Alignment> kCodeAlign{Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+// The code with its meaning takes the room of a name.
+const QList<int> kCodeFlex{160, 60, 160};
+const QList<Qt::Alignment> kCodeAlign{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft};
 
 // The site table and the code table side by side (68 : 32), or the code table under the
 // site table when a side-by-side share is narrower than the words of its table.
@@ -61,6 +63,9 @@ class TablePair : public QWidget {
     m_row->setSpacing(ZelmoMetrics::rowSpacing);
     m_row->addWidget(sites, 68);
     m_row->addWidget(codes, 32);
+    // The shares alone set the widths: a table's header keeps the widths of its last fit,
+    // which would take room from the other table that the choice below counted on.
+    for (ReusableTable* t : {sites, codes}) t->setSizePolicy(QSizePolicy::Ignored, t->sizePolicy().verticalPolicy());
   }
 
  protected:
@@ -463,7 +468,8 @@ void ErrorReportMsmPage::buildRows(const bj::object& errorData) {
                           QString::number(byClass.value(QStringLiteral("others"))), list.join(QStringLiteral(", "))});
   }
   for (const Summary& s : summary)
-    m_codeRows.push_back({json::toQ(s.code), QString::number(s.total), s.sites.join(QStringLiteral(", "))});
+    m_codeRows.push_back(
+        {errorCodeText(json::toQ(s.code)), QString::number(s.total), s.sites.join(QStringLiteral(", "))});
 }
 
 QWidget* ErrorReportMsmPage::createTableWidget() {
