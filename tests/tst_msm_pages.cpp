@@ -117,6 +117,8 @@ class TstMsmPages : public QObject {
   void addSiteRefusedUnsent();
   void editSiteTargetsAndFloorArea();
   void deleteSite();
+  void sitesChangedByAdministratorsOnly_data();
+  void sitesChangedByAdministratorsOnly();
   void refusedDeletionChangesNothing_data();
   void refusedDeletionChangesNothing();
   void refusedSiteOrderShowsStoredOrder();
@@ -510,6 +512,35 @@ void TstMsmPages::alertListOnAFullScreenPageEntersTheSite() {
   QTRY_VERIFY(!rig.conn->siteId());
 }
 
+void TstMsmPages::sitesChangedByAdministratorsOnly_data() {
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("admin");
+  QTest::newRow("Admin") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << true;
+  QTest::newRow("User") << SimulatedSite::kUser << SimulatedSite::kUserPassword << false;
+}
+
+// The manager takes site additions and deletions from administrators only: a user is not
+// offered them, and keeps the regions, which are documents every account may save.
+void TstMsmPages::sitesChangedByAdministratorsOnly() {
+  QFETCH(QString, account);
+  QFETCH(QString, password);
+  QFETCH(bool, admin);
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(account, password));
+  MSMSettingsPage* page = showSettings(rig);
+  QVERIFY(page);
+  auto* add = page->findChild<QWidget*>("msmAdd");
+  QVERIFY(add);
+  QCOMPARE(add->isVisible(), admin);
+  QCOMPARE(!page->findChildren<QWidget*>(QRegularExpression("^deleteSite:")).isEmpty(), admin);
+  auto* order = page->findChild<ArrangeableList2*>("msmSiteOrder");
+  QVERIFY(order);
+  QCOMPARE(order->deletable(), admin);
+  chooseTab(page, 1);
+  QVERIFY(add->isVisible());
+}
+
 void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
@@ -622,7 +653,13 @@ ModifyMSMSiteSettingsPage* addSheetScanned(MsmRig& rig, MSMSettingsPage* page) {
   if (!qrc.open(QIODevice::WriteOnly)) return nullptr;
   qrc.write(sim::area_msm::spareControllerQrc(sim::area_msm::managerSite()));
   qrc.close();
-  if (!clickNamed(page, "msmAdd")) return nullptr;
+  // A user is not offered the add button: the sheet is opened as the button would.
+  auto* add = page->findChild<QWidget*>("msmAdd");
+  if (add && add->isVisible()) {
+    if (!clickNamed(page, "msmAdd")) return nullptr;
+  } else {
+    launch(page->_add());
+  }
   auto* editor = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
   if (!editor) return nullptr;
   // Before a scan: the scan row alone.
