@@ -116,6 +116,7 @@ class TstMsmReportPages : public QObject {
   void reportMonths_data();
   void reportMonths();
   void monthHoldingTodayIsToDate();
+  void hiddenTablesAreNotRead();
   void refusingSiteIsNamedAndSilentSiteStopsTheLoad();
   void interruptions_data();
   void interruptions();
@@ -387,6 +388,39 @@ void TstMsmReportPages::monthHoldingTodayIsToDate() {
   QCOMPARE(QString::fromUtf8(lines.value(1)), "Period," + today.toString("MM/yyyy") + ",01/" +
                                                   today.toString("MM/yyyy") + "," + today.toString("dd/MM/yyyy") +
                                                   toDate + "\r");
+}
+
+// The report stays, hidden, while another tab of the main page shows: a screen reader must
+// not read its tables' cells then, and reads them again once it shows.
+void TstMsmReportPages::hiddenTablesAreNotRead() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  rig.refresh();
+  ErrorReportMsmPage* page = rig.page();
+  const auto readCells = [&] {
+    int read = 0;
+    for (const char* name : {"msmSiteTable", "msmCodeTable"}) {
+      auto* table = page->findChild<ReusableTable*>(name);
+      QAccessibleInterface* view = table ? QAccessible::queryAccessibleInterface(table->body()) : nullptr;
+      for (int i = 0; view && i < view->childCount(); ++i)
+        if (QAccessibleInterface* cell = view->child(i); cell && cell->role() == QAccessible::Cell &&
+                                                         !cell->state().invisible &&
+                                                         !cell->text(QAccessible::Name).isEmpty())
+          ++read;
+    }
+    return read;
+  };
+  QVERIFY(readCells() > 0);
+  QTableView* sites = page->findChild<ReusableTable*>("msmSiteTable")->body();
+  const int firstWidth = sites->columnWidth(0);
+  page->hide();
+  settle();
+  QCOMPARE(readCells(), 0);
+  page->show();
+  settle();
+  QVERIFY(readCells() > 0);
+  // The columns keep their widths.
+  QCOMPARE(sites->columnWidth(0), firstWidth);
 }
 
 void TstMsmReportPages::noWordIsCut_data() {

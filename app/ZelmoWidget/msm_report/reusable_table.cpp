@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -79,6 +80,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
     m_model->appendRow(items);
   }
   m_body->setModel(m_model);
+  withdrawCellsWhileHidden(m_body);
   m_body->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_body->setSelectionMode(QAbstractItemView::NoSelection);
   m_body->setFocusPolicy(Qt::NoFocus);
