@@ -82,6 +82,33 @@ MSMSettingsPage* showSettings(MsmRig& rig) {
   return page->loadState().value() == LoadState::Done ? page : nullptr;
 }
 
+// The manager as the login page keeps it: its model with its entry.
+void keepManagerModel(MsmRig& rig) {
+  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
+      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+}
+
+// The manager's main page, shown.
+MainPage* showManager(MsmRig& rig) {
+  keepManagerModel(rig);
+  auto* manager = new MainPage(bj::object{});
+  rig.root->setScreen(manager);
+  settle();
+  return manager;
+}
+
+// The main page shown other than `other` (a site's over the manager's, or the manager's
+// again); none when none shows.
+MainPage* shownMainPage(MsmRig& rig, MainPage* other) {
+  MainPage* shown = nullptr;
+  waitUntil([&] {
+    for (MainPage* m : rig.root->findChildren<MainPage*>())
+      if (m->isVisible() && m != other) shown = m;
+    return shown != nullptr;
+  });
+  return shown;
+}
+
 void chooseTab(MSMSettingsPage* page, int index) {
   auto* tabs = page->findChild<TabSelection*>("msmTabs");
   QVERIFY(tabs);
@@ -355,9 +382,7 @@ void TstMsmPages::enterSiteAndExit() {
 void TstMsmPages::siteNameLeadsBackToTheManager() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  // The manager as the login page keeps it: its model with its entry.
-  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
-      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+  keepManagerModel(rig);
   for (const bool byKey : {false, true}) {
     Overview o;
     QVERIFY(showOverview(rig, o));
@@ -394,11 +419,7 @@ void TstMsmPages::siteNameLeadsBackToTheManager() {
 void TstMsmPages::siteFaultsStayOnTheSiteRow() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
-      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
-  auto* manager = new MainPage(bj::object{});
-  rig.root->setScreen(manager);
-  settle();
+  MainPage* manager = showManager(rig);
   const auto siteRows = [&]() -> QList<ActiveAlertRow*> {
     ActiveAlertsStrip* strip = nullptr;
     for (auto* s : rig.root->findChildren<ActiveAlertsStrip*>("activeAlerts"))
@@ -423,12 +444,7 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     QVERIFY(plaza);
     QTest::mouseClick(plaza, Qt::LeftButton, {}, plaza->rect().center());
     QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s2"));
-    MainPage* site = nullptr;
-    waitUntil([&] {
-      for (MainPage* m : rig.root->findChildren<MainPage*>())
-        if (m->isVisible() && m != manager) site = m;
-      return site != nullptr;
-    });
+    MainPage* site = shownMainPage(rig, manager);
     QVERIFY(site);
     // The unit's row: its code with its meaning.
     QTRY_COMPARE(site->activeAlerts().list().size(), 1);
@@ -454,11 +470,8 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     }
     MainPage::leaveSite(site);
     QTRY_VERIFY(!rig.conn->siteId());
-    waitUntil([&] {
-      for (MainPage* m : rig.root->findChildren<MainPage*>())
-        if (m->isVisible()) manager = m;
-      return manager != site;
-    });
+    manager = shownMainPage(rig, site);
+    QVERIFY(manager);
     settle();
     // One row, the site's, with the time first seen.
     QTRY_VERIFY(!siteRows().isEmpty());
@@ -475,11 +488,7 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
 void TstMsmPages::alertListOnAFullScreenPageEntersTheSite() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
-      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
-  auto* manager = new MainPage(bj::object{});
-  rig.root->setScreen(manager);
-  settle();
+  MainPage* manager = showManager(rig);
   QTRY_COMPARE(manager->activeAlerts().count().value(), 1);
   int sys = -1;
   for (int i = 0; i < manager->tabs().size(); ++i)
@@ -500,12 +509,7 @@ void TstMsmPages::alertListOnAFullScreenPageEntersTheSite() {
   QCOMPARE(list->rows().first()->alert().id, QString("s2"));
   QTest::mouseClick(list->rows().first(), Qt::LeftButton);
   QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s2"));
-  MainPage* site = nullptr;
-  waitUntil([&] {
-    for (MainPage* m : rig.root->findChildren<MainPage*>())
-      if (m->isVisible() && m != manager) site = m;
-    return site != nullptr;
-  });
+  MainPage* site = shownMainPage(rig, manager);
   QVERIFY(site);
   QVERIFY(!visibleChild<ActiveAlertsStrip>(rig.root.get(), "alertList"));
   MainPage::leaveSite(site);
