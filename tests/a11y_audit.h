@@ -177,15 +177,20 @@ inline bool showsItsName(QAccessibleInterface* i, const QString& name) {
 }
 
 // Children of a hidden object are hidden too: a screen reader that reaches one by its
-// parent must not read it as showing.
+// parent must not read it as showing. So are the cells of a hidden Qt table.
 inline void walkHidden(QAccessibleInterface* i, QStringList& faults, int depth) {
-  if (!i || !i->isValid() || depth > 60 || qtItemView(i)) return;
+  if (!i || !i->isValid() || depth > 60) return;
+  const bool qtView = qtItemView(i);
   for (int c = 0; c < i->childCount(); ++c) {
     QAccessibleInterface* child = i->child(c);
     // Widgets, and the parts our own controls draw; embedded documents describe themselves.
     if (!child || !child->isValid() || (child->object() && !child->object()->isWidgetType())) continue;
+    // Of a Qt table, what it reads: its cells and their headers (not the empty corner).
+    const QAccessible::Role role = child->role();
+    if (qtView && role != QAccessible::Cell && role != QAccessible::ColumnHeader && role != QAccessible::RowHeader)
+      continue;
     if (!child->state().invisible) faults << QStringLiteral("hidden, reported as showing: ") + describe(child);
-    walkHidden(child, faults, depth + 1);
+    if (!qtView) walkHidden(child, faults, depth + 1);
   }
 }
 

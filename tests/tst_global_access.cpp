@@ -20,6 +20,8 @@ class TstGlobalAccess : public QObject {
   void everyWordHasAllTenLanguages();
   void indonesianWordsAreNotMalay_data();
   void indonesianWordsAreNotMalay();
+  void indonesianSaysOneWordPerThing_data();
+  void indonesianSaysOneWordPerThing();
   void pageStack();
   void unitAndLanguageThroughRsys();
   void dateTimeInfo_data();
@@ -65,9 +67,10 @@ void TstGlobalAccess::everyWordHasAllTenLanguages() {
 
 void TstGlobalAccess::indonesianWordsAreNotMalay_data() {
   QTest::addColumn<QString>("malay");  // a Malay word that Indonesian says otherwise
-  for (const char* w : {"tapak",      "pengawal", "tarikh", "minit", "amaran", "tiada",     "tetapan",
-                        "kemas kini", "semula",   "fail",   "wang",  "tempoh", "rangkaian", "dikira",
-                        "semasa",     "selepas",  "betul",  "tamat", "bil",    "kad",       "log masuk"})
+  for (const char* w :
+       {"tapak", "pengawal", "tarikh",    "minit",     "amaran", "tiada",      "tetapan", "kemas kini", "semula",
+        "fail",  "wang",     "tempoh",    "rangkaian", "dikira", "semasa",     "selepas", "betul",      "tamat",
+        "bil",   "kad",      "log masuk", "senario",   "zon",    "kelembapan", "dihantar"})
     QTest::newRow(w) << QString::fromLatin1(w);
 }
 
@@ -84,6 +87,51 @@ void TstGlobalAccess::indonesianWordsAreNotMalay() {
     const QString text = json::asString(kv.value()).value_or(QString());
     QVERIFY2(!text.contains(word), qPrintable(json::toQ(kv.key()) + ": " + text));
   }
+}
+
+void TstGlobalAccess::indonesianSaysOneWordPerThing_data() {
+  QTest::addColumn<QString>("english");  // the thing as the English words name it
+  QTest::addColumn<QString>("chosen");   // the one Indonesian word for it
+  QTest::addColumn<QStringList>("others");
+  QTest::newRow("scene") << "scene"
+                         << "skenario" << QStringList{"adegan", "skena"};
+  QTest::newRow("controller") << "controller"
+                              << "pengontrol" << QStringList{"pengendali", "kontroler"};
+  QTest::newRow("zone") << "zone"
+                        << "zona" << QStringList{};
+  QTest::newRow("humidity") << "humidity"
+                            << "kelembaban" << QStringList{};
+  QTest::newRow("set point") << "set point"
+                             << "titik setel" << QStringList{"set point", "titik set"};
+}
+
+// Every text that names the thing in English names it by the one word in Indonesian.
+void TstGlobalAccess::indonesianSaysOneWordPerThing() {
+  QFETCH(QString, english);
+  QFETCH(QString, chosen);
+  QFETCH(QStringList, others);
+  QFile f(":/assets/StringTable.json");
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  auto root = json::parseObject(f.readAll().toStdString());
+  const auto* en = root ? json::getObject(*root, "EN") : nullptr;
+  const auto* words = root ? json::getObject(*root, "BAH") : nullptr;
+  QVERIFY(en && words);
+  const auto whole = [](const QString& w) {
+    return QRegularExpression(QStringLiteral("\\b%1\\b").arg(w), QRegularExpression::CaseInsensitiveOption);
+  };
+  const QRegularExpression thing = whole(english);
+  const QRegularExpression word = whole(chosen);
+  int named = 0;
+  for (const auto& kv : *words) {
+    const QString text = json::asString(kv.value()).value_or(QString());
+    if (json::stringOr(*en, kv.key()).contains(thing)) {
+      ++named;
+      QVERIFY2(text.contains(word), qPrintable(json::toQ(kv.key()) + ": " + text));
+    }
+    for (const QString& other : others)
+      QVERIFY2(!text.contains(whole(other)), qPrintable(json::toQ(kv.key()) + ": " + text));
+  }
+  QVERIFY(named > 0);
 }
 
 void TstGlobalAccess::pageStack() {

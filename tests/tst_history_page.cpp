@@ -129,6 +129,11 @@ void TstHistoryPage::firstOpening() {
   const HistoryRowText first = page->listView()->historyModel()->rowText(0);
   QCOMPARE(first.detail, QString("garbage"));
   QCOMPARE(page->listView()->historyModel()->rowText(total - 1).time, QString("00:02"));
+  // The bar's save icon stands at its right end, where every page's bar has it.
+  auto* csv = page->findChild<QWidget*>("csvButton");
+  auto* filter = page->findChild<QWidget*>("filterButton");
+  QVERIFY(csv && filter && csv->parentWidget() == filter->parentWidget());
+  QVERIFY(csv->geometry().left() > filter->geometry().right());
   page->openFilterSheet();
   settle();
   for (const char* group : {"type", "action", "target", "operator"}) {

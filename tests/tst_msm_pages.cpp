@@ -82,6 +82,33 @@ MSMSettingsPage* showSettings(MsmRig& rig) {
   return page->loadState().value() == LoadState::Done ? page : nullptr;
 }
 
+// The manager as the login page keeps it: its model with its entry.
+void keepManagerModel(MsmRig& rig) {
+  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
+      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+}
+
+// The manager's main page, shown.
+MainPage* showManager(MsmRig& rig) {
+  keepManagerModel(rig);
+  auto* manager = new MainPage(bj::object{});
+  rig.root->setScreen(manager);
+  settle();
+  return manager;
+}
+
+// The main page shown other than `other` (a site's over the manager's, or the manager's
+// again); none when none shows.
+MainPage* shownMainPage(MsmRig& rig, MainPage* other) {
+  MainPage* shown = nullptr;
+  waitUntil([&] {
+    for (MainPage* m : rig.root->findChildren<MainPage*>())
+      if (m->isVisible() && m != other) shown = m;
+    return shown != nullptr;
+  });
+  return shown;
+}
+
 void chooseTab(MSMSettingsPage* page, int index) {
   auto* tabs = page->findChild<TabSelection*>("msmTabs");
   QVERIFY(tabs);
@@ -107,6 +134,7 @@ class TstMsmPages : public QObject {
   void siteNameLeadsBackToTheManager();
   void failedEntryLeavesSiteModeAndSaysSo();
   void siteFaultsStayOnTheSiteRow();
+  void alertListOnAFullScreenPageEntersTheSite();
   void unreadableDocumentsShowTheFailure_data();
   void unreadableDocumentsShowTheFailure();
   void firstSetupStartsNewDocuments();
@@ -116,6 +144,8 @@ class TstMsmPages : public QObject {
   void addSiteRefusedUnsent();
   void editSiteTargetsAndFloorArea();
   void deleteSite();
+  void sitesChangedByAdministratorsOnly_data();
+  void sitesChangedByAdministratorsOnly();
   void refusedDeletionChangesNothing_data();
   void refusedDeletionChangesNothing();
   void refusedSiteOrderShowsStoredOrder();
@@ -354,9 +384,7 @@ void TstMsmPages::enterSiteAndExit() {
 void TstMsmPages::siteNameLeadsBackToTheManager() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  // The manager as the login page keeps it: its model with its entry.
-  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
-      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
+  keepManagerModel(rig);
   for (const bool byKey : {false, true}) {
     Overview o;
     QVERIFY(showOverview(rig, o));
@@ -393,11 +421,7 @@ void TstMsmPages::siteNameLeadsBackToTheManager() {
 void TstMsmPages::siteFaultsStayOnTheSiteRow() {
   MsmRig rig(kNet);
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  rsys().localSettings.ctrl[json::toStd(rig.conn->identity().macaddr)].as_object()["model"] =
-      json::fromQ(json::stringOr(rig.conn->controllerInfo(), "model"));
-  auto* manager = new MainPage(bj::object{});
-  rig.root->setScreen(manager);
-  settle();
+  MainPage* manager = showManager(rig);
   const auto siteRows = [&]() -> QList<ActiveAlertRow*> {
     ActiveAlertsStrip* strip = nullptr;
     for (auto* s : rig.root->findChildren<ActiveAlertsStrip*>("activeAlerts"))
@@ -422,12 +446,7 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     QVERIFY(plaza);
     QTest::mouseClick(plaza, Qt::LeftButton, {}, plaza->rect().center());
     QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s2"));
-    MainPage* site = nullptr;
-    waitUntil([&] {
-      for (MainPage* m : rig.root->findChildren<MainPage*>())
-        if (m->isVisible() && m != manager) site = m;
-      return site != nullptr;
-    });
+    MainPage* site = shownMainPage(rig, manager);
     QVERIFY(site);
     // The unit's row: its code with its meaning.
     QTRY_COMPARE(site->activeAlerts().list().size(), 1);
@@ -436,6 +455,10 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     QVERIFY(unit);
     QVERIFY2(unit->text().startsWith("Office west: E7 – " + rsys().getWord("fault_odu") + " ("),
              qPrintable(unit->text()));
+    // The fault the site's row carried keeps that row's age inside the site.
+    QCOMPARE(unit->alert().since, first.since);
+    QCOMPARE(unit->alert().seenAtStart, first.seenAtStart);
+    QCOMPARE(ActiveAlertRow::sinceText(unit->alert()), ActiveAlertRow::sinceText(first));
     if (round == 0) {
       QTest::mouseClick(unit, Qt::LeftButton);
       settle();
@@ -449,11 +472,8 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     }
     MainPage::leaveSite(site);
     QTRY_VERIFY(!rig.conn->siteId());
-    waitUntil([&] {
-      for (MainPage* m : rig.root->findChildren<MainPage*>())
-        if (m->isVisible()) manager = m;
-      return manager != site;
-    });
+    manager = shownMainPage(rig, site);
+    QVERIFY(manager);
     settle();
     // One row, the site's, with the time first seen.
     QTRY_VERIFY(!siteRows().isEmpty());
@@ -463,6 +483,68 @@ void TstMsmPages::siteFaultsStayOnTheSiteRow() {
     QCOMPARE(siteRows().first()->alert().since, first.since);
     QCOMPARE(manager->activeAlerts().count().value(), 1);
   }
+}
+
+// The count on a page of the system menu lists the sites' alerts; a row enters its site as
+// the overview's row does, though the home page is not built.
+void TstMsmPages::alertListOnAFullScreenPageEntersTheSite() {
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  MainPage* manager = showManager(rig);
+  QTRY_COMPARE(manager->activeAlerts().count().value(), 1);
+  int sys = -1;
+  for (int i = 0; i < manager->tabs().size(); ++i)
+    if (manager->tabs()[i].page == QLatin1String("SystemPage")) sys = i;
+  QVERIFY(sys >= 0);
+  manager->tabIndex().set(sys);
+  settle();
+  QVERIFY(!manager->findChild<ActiveAlertsStrip*>("activeAlerts"));
+  auto* settingsPage = new MSMSettingsPage;
+  rig.root->navigator()->pushRoute(settingsPage);
+  settle();
+  AlertCountMark* mark = waitForChild<AlertCountMark>(settingsPage, "alertCountMark");
+  QVERIFY(mark);
+  QTest::mouseClick(mark, Qt::LeftButton, {}, mark->rect().center());
+  ActiveAlertsStrip* list = waitForChild<ActiveAlertsStrip>(rig.root.get(), "alertList");
+  QVERIFY(list);
+  QTRY_COMPARE(list->rows().size(), 1);
+  QCOMPARE(list->rows().first()->alert().id, QString("s2"));
+  QTest::mouseClick(list->rows().first(), Qt::LeftButton);
+  QTRY_COMPARE(rig.conn->siteId(), std::optional<QString>("s2"));
+  MainPage* site = shownMainPage(rig, manager);
+  QVERIFY(site);
+  QVERIFY(!visibleChild<ActiveAlertsStrip>(rig.root.get(), "alertList"));
+  MainPage::leaveSite(site);
+  QTRY_VERIFY(!rig.conn->siteId());
+}
+
+void TstMsmPages::sitesChangedByAdministratorsOnly_data() {
+  QTest::addColumn<QString>("account");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<bool>("admin");
+  QTest::newRow("Admin") << SimulatedSite::kAdmin << SimulatedSite::kAdminPassword << true;
+  QTest::newRow("User") << SimulatedSite::kUser << SimulatedSite::kUserPassword << false;
+}
+
+// The manager takes site additions and deletions from administrators only: a user is not
+// offered them, and keeps the regions, which are documents every account may save.
+void TstMsmPages::sitesChangedByAdministratorsOnly() {
+  QFETCH(QString, account);
+  QFETCH(QString, password);
+  QFETCH(bool, admin);
+  MsmRig rig(kNet);
+  QVERIFY(rig.start(account, password));
+  MSMSettingsPage* page = showSettings(rig);
+  QVERIFY(page);
+  auto* add = page->findChild<QWidget*>("msmAdd");
+  QVERIFY(add);
+  QCOMPARE(add->isVisible(), admin);
+  QCOMPARE(!page->findChildren<QWidget*>(QRegularExpression("^deleteSite:")).isEmpty(), admin);
+  auto* order = page->findChild<ArrangeableList2*>("msmSiteOrder");
+  QVERIFY(order);
+  QCOMPARE(order->deletable(), admin);
+  chooseTab(page, 1);
+  QVERIFY(add->isVisible());
 }
 
 void TstMsmPages::failedEntryLeavesSiteModeAndSaysSo() {
@@ -577,7 +659,13 @@ ModifyMSMSiteSettingsPage* addSheetScanned(MsmRig& rig, MSMSettingsPage* page) {
   if (!qrc.open(QIODevice::WriteOnly)) return nullptr;
   qrc.write(sim::area_msm::spareControllerQrc(sim::area_msm::managerSite()));
   qrc.close();
-  if (!clickNamed(page, "msmAdd")) return nullptr;
+  // A user is not offered the add button: the sheet is opened as the button would.
+  auto* add = page->findChild<QWidget*>("msmAdd");
+  if (add && add->isVisible()) {
+    if (!clickNamed(page, "msmAdd")) return nullptr;
+  } else {
+    launch(page->_add());
+  }
   auto* editor = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
   if (!editor) return nullptr;
   // Before a scan: the scan row alone.

@@ -90,13 +90,14 @@ ZelmoTextInput* firstAddressField(MsmReportSettingsPage* page) {
 
 const QStringList kDaySites{"Harbour tower|8|3|3|1|1|E1: 3, U4: 1, A1: 3, e1: 1",
                             "Riverside plaza|10|4|1|4|1|C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2"};
-const QStringList kDayCodes{"E1|5|Harbour tower, Riverside plaza",
-                            "U4|1|Harbour tower",
-                            "A1|3|Harbour tower",
+// Each code with the meaning of its class; codes of no class as sent.
+const QStringList kDayCodes{"E1 – outdoor unit fault|5|Harbour tower, Riverside plaza",
+                            "U4 – communication fault|1|Harbour tower",
+                            "A1 – indoor unit fault|3|Harbour tower",
                             "e1|1|Harbour tower",
-                            "C9|1|Riverside plaza",
-                            "E1-01|2|Riverside plaza",
-                            "UE|4|Riverside plaza",
+                            "C9 – indoor unit fault|1|Riverside plaza",
+                            "E1-01 – outdoor unit fault|2|Riverside plaza",
+                            "UE – communication fault|4|Riverside plaza",
                             "30|1|Riverside plaza"};
 
 }  // namespace
@@ -115,6 +116,8 @@ class TstMsmReportPages : public QObject {
   void errorClasses();
   void reportMonths_data();
   void reportMonths();
+  void monthHoldingTodayIsToDate();
+  void hiddenTablesAreNotRead();
   void refusingSiteIsNamedAndSilentSiteStopsTheLoad();
   void interruptions_data();
   void interruptions();
@@ -278,13 +281,13 @@ void TstMsmReportPages::reportForADay() {
       "Riverside plaza,10,4,1,4,1,\"C9: 1, E1-01: 2, UE: 4, 30: 1, E1: 2\"\r\n"
       "\r\n"
       "Error code,Total,Sites\r\n"
-      "E1,5,\"Harbour tower, Riverside plaza\"\r\n"
-      "U4,1,Harbour tower\r\n"
-      "A1,3,Harbour tower\r\n"
+      "E1 \xE2\x80\x93 outdoor unit fault,5,\"Harbour tower, Riverside plaza\"\r\n"
+      "U4 \xE2\x80\x93 communication fault,1,Harbour tower\r\n"
+      "A1 \xE2\x80\x93 indoor unit fault,3,Harbour tower\r\n"
       "e1,1,Harbour tower\r\n"
-      "C9,1,Riverside plaza\r\n"
-      "E1-01,2,Riverside plaza\r\n"
-      "UE,4,Riverside plaza\r\n"
+      "C9 \xE2\x80\x93 indoor unit fault,1,Riverside plaza\r\n"
+      "E1-01 \xE2\x80\x93 outdoor unit fault,2,Riverside plaza\r\n"
+      "UE \xE2\x80\x93 communication fault,4,Riverside plaza\r\n"
       "30,1,Riverside plaza\r\n"
       "\r\n"
       "Sites not read,Old depot";
@@ -358,6 +361,69 @@ void TstMsmReportPages::reportMonths() {
   const bj::array askedNow = rig.controller(kMac1)["err_asked"].as_array();
   QCOMPARE(json::getInt(askedNow.at(1).as_object(), "fd").value_or(0), reportDay == 15 ? 16 : 15);
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
+}
+
+// The month that holds today has records up to today: its label and its file end there and
+// say so.
+void TstMsmReportPages::monthHoldingTodayIsToDate() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  ErrorReportMsmPage* page = rig.page();
+  QTest::mouseClick(page->findChild<TabSelection*>("msmReportTabs")->tabs()[1], Qt::LeftButton);
+  settle();
+  const QDate today = QDate::currentDate();
+  rig.provs().year.set(QDate(today.year(), 1, 1));
+  rig.provs().month.set(QString::number(today.month() - 1));
+  rig.provs().reportDay.set(1);
+  settle();
+  const QString toDate = " (" + rsys().getWord("to_date") + ")";
+  QCOMPARE(visibleChild<QLabel>(page, "msmReportMonthLabel")->text(),
+           QString("1/%1/%2 - %3/%1/%2%4").arg(today.month()).arg(today.year()).arg(today.day()).arg(toDate));
+  rig.refresh();
+  QVERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
+  QVERIFY(clickNamed(page, "msmReportSave"));
+  const QString name = "msm_error_report_" + today.toString("yyyyMM") + ".csv";
+  QTRY_VERIFY(dialogText(rig.root.get()).contains(name));
+  QVERIFY(answerDialog(rig.root.get()));
+  QFile file(QDir(paths::downloadsDir()).filePath(name));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  QCOMPARE(QString::fromUtf8(lines.value(1)), "Period," + today.toString("MM/yyyy") + ",01/" +
+                                                  today.toString("MM/yyyy") + "," + today.toString("dd/MM/yyyy") +
+                                                  toDate + "\r");
+}
+
+// The report stays, hidden, while another tab of the main page shows: a screen reader must
+// not read its tables' cells then, and reads them again once it shows.
+void TstMsmReportPages::hiddenTablesAreNotRead() {
+  ReportRig rig(kNet);
+  QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  rig.refresh();
+  ErrorReportMsmPage* page = rig.page();
+  const auto readCells = [&] {
+    int read = 0;
+    for (const char* name : {"msmSiteTable", "msmCodeTable"}) {
+      auto* table = page->findChild<ReusableTable*>(name);
+      QAccessibleInterface* view = table ? QAccessible::queryAccessibleInterface(table->body()) : nullptr;
+      for (int i = 0; view && i < view->childCount(); ++i)
+        if (QAccessibleInterface* cell = view->child(i); cell && cell->role() == QAccessible::Cell &&
+                                                         !cell->state().invisible &&
+                                                         !cell->text(QAccessible::Name).isEmpty())
+          ++read;
+    }
+    return read;
+  };
+  QVERIFY(readCells() > 0);
+  QTableView* sites = page->findChild<ReusableTable*>("msmSiteTable")->body();
+  const int firstWidth = sites->columnWidth(0);
+  page->hide();
+  settle();
+  QCOMPARE(readCells(), 0);
+  page->show();
+  settle();
+  QVERIFY(readCells() > 0);
+  // The columns keep their widths.
+  QCOMPARE(sites->columnWidth(0), firstWidth);
 }
 
 void TstMsmReportPages::noWordIsCut_data() {

@@ -44,6 +44,7 @@ class TstQorAnalysis : public QObject {
   void csvRowsAndNames_data();
   void csvRowsAndNames();
   void csvFixedDecimals();
+  void totalsAddUpAsTheFile();
 };
 
 void TstQorAnalysis::totals() {
@@ -220,7 +221,11 @@ void TstQorAnalysis::csvRowsAndNames_data() {
   // On the month's last day the rows stop at now, as on a day.
   QTest::newRow("month, on its last day")
       << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 3, 31), QTime(0, 31)) << "qor_data_analysis 20263.csv"
-      << "From,01/03/2026|To,31/03/2026" << 30 * 96 + 2 << "31/03/2026 00:15";
+      << "From,01/03/2026|To,31/03/2026 (to_date)" << 30 * 96 + 2 << "31/03/2026 00:15";
+  // A month that holds today ends at today, and says so.
+  QTest::newRow("month, to date") << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 3, 15), QTime(10, 7))
+                                  << "qor_data_analysis 20263.csv"
+                                  << "From,01/03/2026|To,15/03/2026 (to_date)" << 14 * 96 + 40 << "15/03/2026 09:45";
   QTest::newRow("month, ahead") << "EN" << 1 << 1 << 2026 << "2" << QDateTime(QDate(2026, 2, 20), QTime(8, 0))
                                 << "qor_data_analysis 20263.csv"
                                 << "From,01/03/2026|To,31/03/2026" << 0 << "";
@@ -285,6 +290,37 @@ void TstQorAnalysis::csvFixedDecimals() {
       QVERIFY2(cells.at(c).isEmpty() || threeDecimals.match(cells.at(c)).hasMatch(),
                qPrintable(QStringLiteral("row %1 column %2: %3").arg(i).arg(c).arg(cells.at(c))));
   }
+}
+
+// Each total is the sum of its column of the file to the last digit: the figures as the file
+// writes them (three decimals each), its rows only (the first of a quarter hour, none off the
+// grid).
+void TstQorAnalysis::totalsAddUpAsTheFile() {
+  bj::array rows;
+  for (int q = 0; q < 96; ++q)
+    rows.push_back(bj::array{QString("20260315%1%2")
+                                 .arg(q / 4, 2, 10, QLatin1Char('0'))
+                                 .arg(q % 4 * 15, 2, 10, QLatin1Char('0'))
+                                 .toStdString(),
+                             0.0006, 0.0004, 1.0, 0, 0});
+  rows.push_back(bj::array{"202603150000", 9, 9, 9, 9, 9});
+  rows.push_back(bj::array{"202603150007", 7, 7, 7, 7, 7});
+  const bj::object data{{"p1", rows}};
+  CsvInput in;
+  in.data = &data;
+  in.period = dayPeriod(QDate(2026, 3, 15));
+  in.now = QDateTime(QDate(2026, 3, 16), QTime(1, 0));
+  const QStringList lines = csvText(analysisCsv(in)).split(QStringLiteral("\r\n"));
+  QCOMPARE(lines.size(), 6 + 96);
+  std::array<long long, kStateCount> columns{};
+  for (qsizetype i = 6; i < lines.size(); ++i) {
+    const QStringList cells = lines.at(i).split(u',');
+    for (int s = 0; s < kStateCount; ++s) columns[s] += std::llround(cells.value(s + 1).toDouble() * 1000);
+  }
+  const std::vector<PointTotal> totals = pointTotals(data);
+  QCOMPARE(totals.size(), std::size_t(1));
+  for (int s = 0; s < kStateCount; ++s) QCOMPARE(std::llround(totals[0].values[s] * 1000), columns[s]);
+  QCOMPARE(totals[0].values, (StateValues{0.096, 0, 96, 0, 0}));
 }
 
 ZELMO_TEST_GUILESS_MAIN(TstQorAnalysis)

@@ -359,15 +359,17 @@ void TstQorPages::onlyTheNewestLoadShows() {
       "data", "get_qor",
       fixtures::Steps{
           fixtures::Step::reply(
-              bj::array{"data", bj::array{"get_qor", bj::object{{"result", "OK"},
-                                                                {"data", jsonObject(R"({"ac1":[["1",9,0,0,0,0]]})")}}}})
+              bj::array{"data", bj::array{"get_qor",
+                                          bj::object{{"result", "OK"},
+                                                     {"data", jsonObject(R"({"ac1":[["202601010000",9,0,0,0,0]]})")}}}})
               .after(std::chrono::milliseconds(600))});
   rig.ctrl.script().once(
       "data", "get_qor",
       fixtures::Steps{
           fixtures::Step::reply(
-              bj::array{"data", bj::array{"get_qor", bj::object{{"result", "OK"},
-                                                                {"data", jsonObject(R"({"ac2":[["1",0,3,0,0,0]]})")}}}})
+              bj::array{"data", bj::array{"get_qor",
+                                          bj::object{{"result", "OK"},
+                                                     {"data", jsonObject(R"({"ac2":[["202601010000",0,3,0,0,0]]})")}}}})
               .after(std::chrono::milliseconds(900))});
   rig.takeQorRequests();
   click(named(page, "showButton"));

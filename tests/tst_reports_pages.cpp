@@ -584,11 +584,12 @@ void TstReportsPages::stackedCodes() {
   m_root = shownRoot({1280, 720});
   m_root->setScreen(page);
   QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
-  // ac3 with two codes stacked in one row, ac7 and rp1 with one, rp5 with forty; ghost1 left out.
+  // ac3 with two codes stacked in one row, each with its meaning, ac7 and rp1 with one, rp5
+  // with forty; ghost1 left out.
   ReportTable* table = page->reportTable();
   QCOMPARE(table->rowCount(), 4);
-  QCOMPARE(table->row(0),
-           (QStringList{json::stringOr(*m_session->conn->model().pointData("ac3"), "name"), "U4\nA6", "2\n1"}));
+  QCOMPARE(table->row(0), (QStringList{json::stringOr(*m_session->conn->model().pointData("ac3"), "name"),
+                                       "U4 – communication fault\nA6 – indoor unit fault", "2\n1"}));
   QCOMPARE(table->row(2), (QStringList{"Floor 2, east", "P1", "1"}));
   QCOMPARE(table->row(3)[1].count(u'\n'), 39);
   QVERIFY(table->rowRect(0).height() > table->rowRect(1).height());

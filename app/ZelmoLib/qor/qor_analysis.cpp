@@ -1,8 +1,10 @@
 #include "ZelmoLib/qor/qor_analysis.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ZelmoLib/commands/billing_commands.h"
@@ -11,6 +13,7 @@
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/reports/export_names.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 #include "ZelmoLib/words/string_table.h"
@@ -34,9 +37,25 @@ const QString kStampPattern = QStringLiteral("yyyyMMddHHmm");
 // table shows them, whatever form the controller sent.
 constexpr int kEnergyDecimals = 3;
 
-CsvCell valueCell(const bj::value* v) {
+// A value the file writes: a number; none for anything else (an empty field).
+std::optional<double> fileValue(const bj::value* v) {
   const auto n = v && !v->is_bool() ? json::asNumber(*v) : std::nullopt;
+  if (!n || !std::isfinite(*n)) return std::nullopt;
+  return n;
+}
+
+CsvCell valueCell(const bj::value* v) {
+  const auto n = fileValue(v);
   return n ? CsvCell::fixed(*n, kEnergyDecimals) : CsvCell::text(QString());
+}
+
+// Whether a row's stamp is one of the file's quarter hours ("yyyyMMddHHmm", minutes 00, 15,
+// 30 or 45).
+bool onQuarterHour(const QString& stamp) {
+  if (stamp.size() != 12) return false;
+  for (const QChar c : stamp)
+    if (!c.isDigit()) return false;
+  return QStringView(stamp).right(2).toInt() % 15 == 0;
 }
 
 }  // namespace
@@ -77,15 +96,25 @@ std::optional<StateValues> rowValues(const bj::value& row) {
 }
 
 std::vector<PointTotal> pointTotals(const bj::object& result) {
+  // The sums of the figures the file writes, as it writes them: the first row of each
+  // quarter hour, each value rounded to watt-hours, added in whole watt-hours, so that a
+  // column of the file adds up to its total to the last digit.
   std::vector<PointTotal> totals;
   totals.reserve(result.size());
   for (const auto& [id, rows] : result) {
     PointTotal t{json::toQ(id), {}};
+    std::array<long long, kStateCount> wattHours{};
+    QSet<QString> seen;
     if (const bj::array* list = rows.if_array())
-      for (const bj::value& row : *list)
-        if (const auto v = rowValues(row))
-          for (int s = 0; s < kStateCount; ++s) t.values[s] += (*v)[s];
-    for (double& v : t.values) v = roundTo(v, 3);
+      for (const bj::value& row : *list) {
+        const auto stamp = rowStamp(row);
+        if (!stamp || !onQuarterHour(*stamp) || seen.contains(*stamp)) continue;
+        seen.insert(*stamp);
+        for (std::size_t s = 0; s < kStateCount; ++s)
+          if (const auto n = fileValue(json::at(row.as_array(), s + 1)))
+            wattHours[s] += std::llround(roundTo(*n, kEnergyDecimals) * 1000);
+      }
+    for (std::size_t s = 0; s < kStateCount; ++s) t.values[s] = double(wattHours[s]) / 1000;
     totals.push_back(std::move(t));
   }
   return totals;
@@ -141,8 +170,12 @@ CsvExport analysisCsv(const CsvInput& in) {
   if (p.kind == 0) {
     rows.push_back({CsvCell::text(p.day.toString(pattern))});
   } else {
-    rows.push_back({CsvCell::text(QStringLiteral("From")), CsvCell::text(p.first.toString(pattern))});
-    rows.push_back({CsvCell::text(QStringLiteral("To")), CsvCell::text(p.last.toString(pattern))});
+    // A month that holds today ends at today, and says so.
+    const HeldPeriod held = heldPeriod(p.first, p.last, in.now.date());
+    rows.push_back({CsvCell::text(QStringLiteral("From")), CsvCell::text(held.first.toString(pattern))});
+    rows.push_back(
+        {CsvCell::text(QStringLiteral("To")),
+         CsvCell::text(held.last.toString(pattern) + toDateSuffix(held.toDate ? word("to_date") : QString()))});
   }
   rows.push_back({CsvCell::text(QString())});
   rows.push_back({CsvCell::text(QString()), CsvCell::text(QStringLiteral("kWh"))});

@@ -47,6 +47,11 @@ QString periodLabel(const QString& first, const QString& last, bool holdsToday) 
   return label;
 }
 
+HeldPeriod heldPeriod(const QDate& first, const QDate& last, const QDate& today) {
+  const bool holdsToday = first <= today && today <= last;
+  return {first, holdsToday ? today : last, holdsToday && first < last};
+}
+
 BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& openedAt,
                                const std::optional<QString>& language)
     : m_openedAt(openedAt), m_language(language) {
@@ -74,11 +79,10 @@ BillingPeriods::BillingPeriods(const bj::object& settings, const QDateTime& open
   for (int j = 0; j < 3; ++j) {
     const QString key = QString::number(j);
     const PeriodRange r = fiscalYearRange(key);
-    const bool holdsToday = r.first <= today && today <= r.last;
-    if (holdsToday) m_preselectedFiscalYear = key;
-    const QDate shownLast = holdsToday ? today : r.last;
-    m_fiscalYears.push_back(
-        PeriodEntry{key, periodLabel(r.first.toString(pattern), shownLast.toString(pattern), holdsToday), holdsToday});
+    const HeldPeriod held = heldPeriod(r.first, r.last, today);
+    if (held.toDate) m_preselectedFiscalYear = key;
+    m_fiscalYears.push_back(PeriodEntry{
+        key, periodLabel(r.first.toString(pattern), held.last.toString(pattern), held.toDate), held.toDate});
   }
 }
 
@@ -109,10 +113,10 @@ std::vector<PeriodEntry> BillingPeriods::monthList(int billingYear, const QStrin
     // A later month has no records yet.
     if (k > 0 && r.first > today) break;
     const QString key = QString::number(k);
-    const bool holdsToday = r.first <= today && today <= r.last;
+    const HeldPeriod held = heldPeriod(r.first, r.last, today);
     list.push_back(PeriodEntry{key,
                                periodLabel(getMonthStringFormat(r.first, m_language),
-                                           getMonthStringFormat(holdsToday ? today : r.last, m_language), holdsToday),
+                                           getMonthStringFormat(held.last, m_language), held.toDate),
                                key == selectedKey});
   }
   return list;

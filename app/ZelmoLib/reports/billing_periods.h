@@ -28,6 +28,17 @@ ZELMO_MODEL_EXPORT QString getMonthStringFormat(const QDate& date);
 // today only: its label ends there and says so, "(to date)".
 ZELMO_MODEL_EXPORT QString periodLabel(const QString& first, const QString& last, bool holdsToday = false);
 
+// The days of a period that hold records: from `first` to `last`, but to `today` when it
+// holds today. A period of several days that holds today is not over: `toDate`, and every
+// label and file of it ends at today and says "(to date)".
+struct HeldPeriod {
+  QDate first;
+  QDate last;
+  bool toDate = false;
+  bool operator==(const HeldPeriod&) const = default;
+};
+ZELMO_MODEL_EXPORT HeldPeriod heldPeriod(const QDate& first, const QDate& last, const QDate& today);
+
 // One entry of a period selector.
 struct PeriodEntry {
   QString key;

@@ -10,6 +10,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/reports/billing_periods.h"
 #include "ZelmoLib/reports/export_names.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoLib/words/number_text.h"
 
@@ -24,6 +25,15 @@ PointName pointNamesOf(std::weak_ptr<ZelmoController> controller) {
     if (!info || info->empty()) return std::nullopt;
     const QString name = json::stringOr(*info, "name");
     return name.isEmpty() ? id : name;
+  };
+}
+
+ErrorCodeText errorCodeTextsOf(std::weak_ptr<ZelmoController> controller) {
+  return [controller = std::move(controller)](const QString& id, const QString& code) {
+    const std::shared_ptr<ZelmoController> c = controller.lock();
+    const auto info = c ? c->model().pointData(id) : nullptr;
+    static const bj::object none;
+    return flagText(QStringLiteral("error"), code, info ? *info : none);
   };
 }
 
@@ -140,7 +150,7 @@ OpReport OpReportRows::all() const {
   return out;
 }
 
-ErrReport errReportRows(const bj::object& data, const PointName& names) {
+ErrReport errReportRows(const bj::object& data, const PointName& names, const ErrorCodeText& codeText) {
   ErrReport out;
   for (const auto& [key, value] : data) {
     const QString id = json::toQ(key);
@@ -149,7 +159,8 @@ ErrReport errReportRows(const bj::object& data, const PointName& names) {
     ErrRow row{id, *name, {}};
     if (const auto* codes = value.if_object())
       for (const auto& [code, count] : *codes)
-        if (auto text = countText(count)) row.errors.emplace_back(json::toQ(code), *text);
+        if (auto text = countText(count))
+          row.errors.emplace_back(codeText ? codeText(id, json::toQ(code)) : json::toQ(code), *text);
     out.push_back(std::move(row));
   }
   return out;

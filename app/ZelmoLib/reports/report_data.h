@@ -38,7 +38,9 @@ using OpReport = std::vector<OpRow>;
 struct ErrRow {
   QString id;
   QString name;
-  std::vector<std::pair<QString, QString>> errors;  // code -> count in plain number form
+  // The code as shown (with its meaning where it has one, "E7 – outdoor unit fault") -> the
+  // count in plain number form.
+  std::vector<std::pair<QString, QString>> errors;
   bool operator==(const ErrRow&) const = default;
 };
 using ErrReport = std::vector<ErrRow>;
@@ -90,7 +92,15 @@ class ZELMO_MODEL_EXPORT OpReportRows {
   PointName m_names;
 };
 
-ZELMO_MODEL_EXPORT ErrReport errReportRows(const boost::json::object& data, const PointName& names);
+// A point's error code as the report shows it: with its meaning where it has one.
+using ErrorCodeText = std::function<QString(const QString& id, const QString& code)>;
+// The codes of the controller's points, read as their alerts read them (`flagText`).
+ZELMO_MODEL_EXPORT ErrorCodeText errorCodeTextsOf(std::weak_ptr<ZelmoController> controller);
+
+// The devices of a reply that the point list knows, with their codes in the reply's order,
+// each as `codeText` gives it (as sent without one).
+ZELMO_MODEL_EXPORT ErrReport errReportRows(const boost::json::object& data, const PointName& names,
+                                           const ErrorCodeText& codeText = {});
 
 // The period of a request: its first and last day, and what the request carries as "to".
 struct RequestPeriod {

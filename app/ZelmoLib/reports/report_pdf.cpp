@@ -91,15 +91,16 @@ QByteArray renderErrReportPdf(const ErrReport& rows, const ReportPdfInput& in, s
   auto word = [&](const QString& key) { return in.words.value(key, key); };
   frame->layOutTwice([&] {
     firstPage(*frame, in, QStringLiteral("err_report"), in.period != kDay);
-    // One column whose cells hold three columns: the point (200 pt), the codes (100 pt) and the
-    // counts from 300 pt, 10 pt in from the cell's left and right edges, 5 pt from its top.
+    // One column whose cells hold three columns: the point (170 pt), the codes with their
+    // meanings (230 pt) and the counts from 400 pt, 10 pt in from the cell's left and right
+    // edges, 5 pt from its top.
     PdfTable table;
     table.headerFontSize = 12;
     table.fontSize = 12;
     table.repeatHeader = false;
     table.innerLines = false;
     table.middle = true;
-    table.columnWidths = {210, 100};
+    table.columnWidths = {170, 230};
     table.columnPadding = {QMarginsF(10, 5, 0, 0), QMarginsF(0, 5, 0, 0), QMarginsF(0, 5, 10, 0)};
     table.header = {{word(QStringLiteral("dev_name")), Qt::AlignLeft, true},
                     {word(QStringLiteral("err_code")), Qt::AlignLeft, true},

@@ -165,6 +165,13 @@ bool ActiveAlerts::update(Watched& w, bool flagged, bool atStart) {
     if (auto kept = seen.constFind(key); kept != seen.cend()) {
       w.since = kept->first;
       w.seenAtStart = kept->second;
+    } else if (auto site = seen.constFind(QStringLiteral("site:") + m_site);
+               atStart && w.kind == ActiveAlert::Kind::Point && !m_site.isEmpty() && site != seen.cend()) {
+      // A fault found on entering a site is one its site's row carried on the manager's
+      // overview: it keeps that row's age.
+      w.since = site->first;
+      w.seenAtStart = site->second;
+      seen.insert(key, {w.since, w.seenAtStart});
     } else {
       w.since = QDateTime::currentDateTime();
       w.seenAtStart = atStart;

@@ -17,6 +17,20 @@ QString errorClass(const QString& code) {
   return QStringLiteral("others");
 }
 
+namespace {
+QString withMeaning(const QString& shown, const QString& meaning) {
+  if (meaning.isEmpty()) return shown;
+  return displayLocale().getWord(QStringLiteral("code_meaning")).arg(shown, displayLocale().getWord(meaning));
+}
+
+QString classMeaning(const QString& code) {
+  const QString cls = errorClass(code);
+  return cls == QLatin1String("others") ? QString() : QStringLiteral("fault_") + cls;
+}
+}  // namespace
+
+QString errorCodeText(const QString& code) { return withMeaning(code, classMeaning(code)); }
+
 QString flagMeaning(const QString& kind, const QString& code, const boost::json::object& info) {
   // The general flags "error" and "alert" are words of their own.
   if (code == kind) return {};
@@ -24,8 +38,7 @@ QString flagMeaning(const QString& kind, const QString& code, const boost::json:
   if (kind == QLatin1String("error")) {
     // The classes are those of the air conditioners' error codes.
     if (type != QLatin1String("Ac") && type != QLatin1String("Chiller")) return {};
-    const QString cls = errorClass(code);
-    return cls == QLatin1String("others") ? QString() : QStringLiteral("fault_") + cls;
+    return classMeaning(code);
   }
   // A key with a word of its own says what it is; a bare code on a flood sensor is a leak.
   if (kind == QLatin1String("alert") && type == QLatin1String("Alert") &&
@@ -36,9 +49,7 @@ QString flagMeaning(const QString& kind, const QString& code, const boost::json:
 
 QString flagText(const QString& kind, const QString& code, const boost::json::object& info) {
   const QString shown = kind == QLatin1String("error") && code != kind ? code : displayLocale().getWord(code);
-  const QString meaning = flagMeaning(kind, code, info);
-  if (meaning.isEmpty()) return shown;
-  return displayLocale().getWord(QStringLiteral("code_meaning")).arg(shown, displayLocale().getWord(meaning));
+  return withMeaning(shown, flagMeaning(kind, code, info));
 }
 
 }  // namespace zelmo

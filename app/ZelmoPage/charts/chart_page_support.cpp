@@ -1,4 +1,5 @@
 #include "ZelmoPage/charts/chart_page_support.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -139,6 +140,8 @@ QTableWidget* figuresTable(const QString& objectName, const QString& accessibleN
   focusRingOnTop(table, 4);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Hidden with a result area that waits or failed, its former figures are not read.
+  withdrawCellsWhileHidden(table);
   return table;
 }
 

@@ -113,7 +113,8 @@ QWidget* HistoryPage::build() {
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
   auto* csv = chartpages::csvAction([this] { launch(exportCsv()); });
-  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {csv, filterButton}});
+  // The save icon last, as on every page's bar.
+  appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {filterButton, csv}});
   col->addWidget(appBar);
 
   // The day: chevrons around the date field.

@@ -23,6 +23,7 @@
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/msm/msm_tile.h"
+#include "ZelmoWidget/shell/active_alerts_strip.h"
 
 namespace zelmo {
 
@@ -278,39 +279,44 @@ QStringList MSMScreen::sectionOrder() const {
 }
 
 QCoro::Task<void> MSMScreen::enterSite(QString siteId) {
+  if (co_await enterSiteFrom(this, std::move(siteId))) refreshPage();
+}
+
+QCoro::Task<bool> MSMScreen::enterSiteFrom(ZelmoPage* from, QString siteId) {
+  // One entry at a time, from whichever page asked.
+  static bool entering = false;
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
-  if (!ctrl || m_entering || ctrl->siteId()) co_return;
-  m_entering = true;
+  if (!ctrl || entering || ctrl->siteId()) co_return false;
+  entering = true;
   bj::object layouts;
   bool entered = false;
   {
     // Whatever ends the entry before the site's page opens leaves site mode: the manager's
-    // overview must not talk to a site.
+    // pages must not talk to a site.
     struct Leave {
       std::shared_ptr<ZelmoController> ctrl;
       const bool& entered;
-      QPointer<MSMScreen> screen;
       ~Leave() {
         if (!entered && ctrl) ctrl->endSiteCommandMode();
-        if (screen) screen->m_entering = false;
+        entering = false;
       }
-    } leave{ctrl, entered, this};
-    auto waiting = waitingScreen();
+    } leave{ctrl, entered};
+    auto waiting = from->waitingScreen();
     try {
-      if (co_await alive(ctrl->startSiteCommandMode(siteId))) {
-        co_await alive(rsys().loadControllerSettings());
-        co_await alive(ctrl->sites().loadRoomIaqData());
-        co_await alive(ctrl->accounts().updateFavorite());
+      if (co_await from->alive(ctrl->startSiteCommandMode(siteId))) {
+        co_await from->alive(rsys().loadControllerSettings());
+        co_await from->alive(ctrl->sites().loadRoomIaqData());
+        co_await from->alive(ctrl->accounts().updateFavorite());
         const bj::object favorites = rsys().favoriteList();
         const auto* groups = json::getArray(favorites, "group");
         if (!groups || groups->empty())
           for (const QString& id : ctrl->model().groupIdList()) launch(addFavoriteGroup(id));
         const Outcome<bj::value> doc =
-            co_await alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
+            co_await from->alive(ctrl->documents().readJsonFile(QStringLiteral("layout_list.json")));
         if (doc)
           if (const auto* o = doc->if_object()) layouts = *o;
-        co_await alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
-        LoginPage::tellCacheFailure(this);
+        co_await from->alive(LayoutBgCache::getBgImage(ctrl.get(), layouts));
+        LoginPage::tellCacheFailure(from);
         LoginPage::getNewFormatLayouts(layouts);
         entered = ctrl->siteId() == siteId;
       }
@@ -321,12 +327,28 @@ QCoro::Task<void> MSMScreen::enterSite(QString siteId) {
     }
   }
   if (!entered) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("connection_timeout")));
-    co_return;
+    co_await from->alive(ZelmoDialog::error(from, QStringLiteral("connection_timeout")));
+    co_return false;
   }
-  MainPage::openForSite(this, std::move(layouts));
-  refreshPage();
+  MainPage::openForSite(from, std::move(layouts));
+  co_return true;
 }
+
+namespace {
+// A site's alert row, wherever it is listed, enters the site over the page that lists it.
+const bool kSiteOpenerSet = [] {
+  ActiveAlertsStrip::setSiteOpener([](QWidget* context, const ActiveAlert& alert) {
+    for (QWidget* w = context; w; w = w->parentWidget())
+      if (auto* page = qobject_cast<ZelmoPage*>(w)) {
+        launch([](ZelmoPage* from, QString id) -> QCoro::Task<void> {
+          co_await MSMScreen::enterSiteFrom(from, std::move(id));
+        }(page, alert.id));
+        return;
+      }
+  });
+  return true;
+}();
+}  // namespace
 
 // ---- MSMPage ------------------------------------------------------------------------------
 

@@ -58,6 +58,10 @@ class ZELMO_EXPORT MSMScreen : public ZelmoPage {
   QStringList sectionOrder() const;
   // Enters the site (the tile's action).
   QCoro::Task<void> enterSite(QString siteId);
+  // Enters the site from `from`, a page of the manager's (an alert row's action): site
+  // mode, then a main page of the site over `from`; says "connection_timeout" when it
+  // cannot. False when it did not enter.
+  static QCoro::Task<bool> enterSiteFrom(ZelmoPage* from, QString siteId);
 
  protected:
   QWidget* build() override;
@@ -75,7 +79,6 @@ class ZELMO_EXPORT MSMScreen : public ZelmoPage {
   Observable<settings::LoadState> m_load{settings::LoadState::Loading};
   QPointer<KeyedRegion> m_sections;
   int m_reads = 0;
-  bool m_entering = false;
   bool m_covered = false;
 };
 

@@ -53,6 +53,13 @@ MSMSettingsPage::MSMSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   m_tab.listen(this, [this](const int&, const int&) { resetRegionSiteList(); });
 }
 
+bool MSMSettingsPage::mayChangeSites() {
+  // The manager takes site additions, changes and deletions from administrators only; the
+  // region and order documents from every account.
+  const ZelmoController* c = rsys().current();
+  return c && c->model().accountClass() == QLatin1String("Admin");
+}
+
 bool MSMSettingsPage::loggedIn() const {
   const ZelmoController* c = rsys().current();
   return c && const_cast<ZelmoController*>(c)->loginStatus().value() == QLatin1String("login");
@@ -84,6 +91,9 @@ QWidget* MSMSettingsPage::build() {
   QList<QWidget*> items{content};
   QuickBuild([&] { appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {actions.value(0).data()}}); },
              items, {tabs});
+  // Adding a site is offered only to an account that may; a region to every account.
+  if (QWidget* add = actions.value(0).data())
+    bind(m_tab, add, [add](const int& tab) { add->setVisible(tab != 0 || mayChangeSites()); });
   launch(readDocuments());
   return body;
 }
@@ -153,18 +163,20 @@ QWidget* MSMSettingsPage::sitesView() {
     listed << id;
   }
   QPointer<MSMSettingsPage> self(this);
-  auto* list = new ArrangeableList2(data,
-                                    [self](const QStringList& ids) {
-                                      if (self) launch(self->reorderSites(ids));
-                                    },
-                                    {.deleteCallback =
-                                         [self](int, const QString& id, const QStringList&) {
-                                           if (self) launch(self->_deleteSite(id));
-                                         },
-                                     .tapCallback =
-                                         [self](int, const QString& id) {
-                                           if (self) launch(self->_edit(id));
-                                         }});
+  // Only an account that may delete sites has their delete buttons.
+  std::function<void(int, const QString&, const QStringList&)> deleteSite;
+  if (mayChangeSites())
+    deleteSite = [self](int, const QString& id, const QStringList&) {
+      if (self) launch(self->_deleteSite(id));
+    };
+  auto* list =
+      new ArrangeableList2(data,
+                           [self](const QStringList& ids) {
+                             if (self) launch(self->reorderSites(ids));
+                           },
+                           {.deleteCallback = std::move(deleteSite), .tapCallback = [self](int, const QString& id) {
+                              if (self) launch(self->_edit(id));
+                            }});
   list->setObjectName(QStringLiteral("msmSiteOrder"));
   col->addWidget(list);
   auto* line = new QFrame;
@@ -186,19 +198,21 @@ QWidget* MSMSettingsPage::siteRow(const QString& id, const bj::object& siteList)
                                         },
                                     .maxLines = 1});
   edit->setObjectName(QStringLiteral("siteRow:") + id);
-  auto* del = new StdIconButton(
-      QStringLiteral("assets/icons/delete.svg"),
-      [self, id] {
-        if (self) launch(self->_deleteSite(id));
-      },
-      28, ZelmoColors::alert);
-  del->setObjectName(QStringLiteral("deleteSite:") + id);
-  del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(siteName(siteList, id)));
   auto* row = new QWidget;
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
   h->addWidget(edit, 1);
-  h->addWidget(del);
+  if (mayChangeSites()) {
+    auto* del = new StdIconButton(
+        QStringLiteral("assets/icons/delete.svg"),
+        [self, id] {
+          if (self) launch(self->_deleteSite(id));
+        },
+        28, ZelmoColors::alert);
+    del->setObjectName(QStringLiteral("deleteSite:") + id);
+    del->setAccessibleName(rsys().getWord(QStringLiteral("delete_item")).arg(siteName(siteList, id)));
+    h->addWidget(del);
+  }
   auto* frame = new Frame({row}, {.margin = {2, 2, 2, 2}, .padding = {4, 2, 4, 2}, .width = contentWidth()});
   frame->setObjectName(QStringLiteral("siteFrame:") + id);
   return frame;

@@ -54,6 +54,8 @@ class ZELMO_EXPORT MSMSettingsPage : public UnnamedEditorPage {
   QWidget* regionsView();
   QWidget* siteRow(const QString& id, const boost::json::object& siteList);
   bool loggedIn() const;
+  // Whether the account may add, change and delete sites.
+  static bool mayChangeSites();
   int contentWidth();
 
   Observable<int> m_tab{0};

@@ -15,6 +15,8 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/reports/billing_periods.h"
+#include "ZelmoLib/reports/export_names.h"
+#include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoLib/status/site_status.h"
 #include "ZelmoLib/words/file_dates.h"
 #include "ZelmoPage/charts/chart_page_support.h"
@@ -47,8 +49,9 @@ bool yearFirst() {
 const QList<int> kSiteFlex{200, 80, 80, 80, 80, 80, 150};
 const QList<Qt::Alignment> kSiteAlign{Qt::AlignLeft,    Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignHCenter,
                                       Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
-const QList<int> kCodeFlex{80, 80, 200};
-const QList<Qt::Alignment> kCodeAlign{Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignLeft};
+// The code with its meaning takes the room of a name.
+const QList<int> kCodeFlex{160, 60, 160};
+const QList<Qt::Alignment> kCodeAlign{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignLeft};
 
 // The site table and the code table side by side (68 : 32), or the code table under the
 // site table when a side-by-side share is narrower than the words of its table.
@@ -60,6 +63,9 @@ class TablePair : public QWidget {
     m_row->setSpacing(ZelmoMetrics::rowSpacing);
     m_row->addWidget(sites, 68);
     m_row->addWidget(codes, 32);
+    // The shares alone set the widths: a table's header keeps the widths of its last fit,
+    // which would take room from the other table that the choice below counted on.
+    for (ReusableTable* t : {sites, codes}) t->setSizePolicy(QSizePolicy::Ignored, t->sizePolicy().verticalPolicy());
   }
 
  protected:
@@ -162,7 +168,8 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
 
 QString ErrorReportMsmPage::monthPeriod(int year, int monthIndex) const {
   const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
-  return periodLabel(getTimeStringFormat(m.first), getTimeStringFormat(m.last));
+  const HeldPeriod held = heldPeriod(m.first, m.last, QDate::currentDate());
+  return periodLabel(getTimeStringFormat(held.first), getTimeStringFormat(held.last), held.toDate);
 }
 
 QWidget* ErrorReportMsmPage::build() {
@@ -461,7 +468,8 @@ void ErrorReportMsmPage::buildRows(const bj::object& errorData) {
                           QString::number(byClass.value(QStringLiteral("others"))), list.join(QStringLiteral(", "))});
   }
   for (const Summary& s : summary)
-    m_codeRows.push_back({json::toQ(s.code), QString::number(s.total), s.sites.join(QStringLiteral(", "))});
+    m_codeRows.push_back(
+        {errorCodeText(json::toQ(s.code)), QString::number(s.total), s.sites.join(QStringLiteral(", "))});
 }
 
 QWidget* ErrorReportMsmPage::createTableWidget() {
@@ -507,9 +515,11 @@ CsvRows ErrorReportMsmPage::csvRows() const {
     const int year = m_provs.year.value().year();
     const int monthIndex = m_provs.month.value().toInt();
     const ReportMonth m = reportMonth(year, monthIndex, currentReportDay());
+    const HeldPeriod held = heldPeriod(m.first, m.last, QDate::currentDate());
     rows.push_back({CsvCell::text(words("period")), CsvCell::text(filedates::monthText(year, monthIndex + 1, language)),
-                    CsvCell::text(filedates::dateText(m.first, language)),
-                    CsvCell::text(filedates::dateText(m.last, language))});
+                    CsvCell::text(filedates::dateText(held.first, language)),
+                    CsvCell::text(filedates::dateText(held.last, language) +
+                                  toDateSuffix(held.toDate ? words("to_date") : QString()))});
   }
   rows.push_back({});
   rows.push_back(texts(m_siteHeaders));

@@ -1,5 +1,7 @@
 #include "ZelmoPage/qor/qor_data_analysis_page.h"
 
+#include <cmath>
+
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QScrollArea>
@@ -274,12 +276,13 @@ void QorDataAnalysisPage::fillFigures() {
   for (const qor::PointTotal& t : totals) {
     const std::optional<QString> name = m_model->pointName ? m_model->pointName(t.id) : std::nullopt;
     QStringList cells{name && !name->isEmpty() ? *name : t.id};
-    double sum = 0;
+    // Added in whole watt-hours: the row's total is the sum of its figures as shown.
+    long long wattHours = 0;
     for (int s = 0; s < qor::kStateCount; ++s) {
-      sum += t.values[std::size_t(s)];
+      wattHours += std::llround(t.values[std::size_t(s)] * 1000);
       cells << QString::number(t.values[std::size_t(s)], 'f', 3);
     }
-    cells << QString::number(sum, 'f', 3);
+    cells << QString::number(double(wattHours) / 1000, 'f', 3);
     rows << cells;
   }
   chartpages::fillFigures(m_figures, headers, rows);

@@ -37,7 +37,7 @@ QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
   if (read && !*read) qCWarning(lcUi) << "error counts not loaded:" << read->word();
   if (!isNewest(generation)) co_return;
   if (!failed) {
-    m_rows = errReportRows(**read, pointNamesOf(rsys().currentShared()));
+    m_rows = errReportRows(**read, pointNamesOf(rsys().currentShared()), errorCodeTextsOf(rsys().currentShared()));
     m_shownPeriod = period;
   }
   finish(failed);

@@ -76,9 +76,10 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   bool isNewest(quint64 generation) const { return m_load.isNewest(generation); }
   // A period that runs on past today holds the days up to today: it is labelled so.
   void setRequestedPeriod(const QDate& first, const QDate& last) {
-    m_first = first;
-    m_last = std::max(first, std::min(last, m_today));
-    m_toDate = first < last && first <= m_today && m_today <= last;
+    const HeldPeriod held = heldPeriod(first, last, m_today);
+    m_first = held.first;
+    m_last = held.last;
+    m_toDate = held.toDate;
   }
   // The newest load's reply is in (`failed` for an error): shows it.
   void finish(bool failed);

@@ -13,7 +13,6 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/active_alerts.h"
 #include "ZelmoPage/legacy.h"
-#include "ZelmoPage/msm/msm_page.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
@@ -141,10 +140,7 @@ QWidget* HomePage::build() {
 QWidget* HomePage::alertsStrip() {
   if (!m_args.alerts) return nullptr;
   // A site's row enters the site as its card does.
-  auto* strip = new ActiveAlertsStrip(*m_args.alerts, [this](const ActiveAlert& site) {
-    if (auto* screen = findChild<MSMScreen*>()) launch(screen->enterSite(site.id));
-  });
-  return strip;
+  return new ActiveAlertsStrip(*m_args.alerts);
 }
 
 QWidget* HomePage::makeView(const QString& key) {

@@ -1,6 +1,9 @@
 #include "ZelmoWidget/kit/item_view_accessible.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QSet>
+#include <QTableView>
 #include <utility>
 
 #include "ZelmoLib/words/display_locale.h"
@@ -60,6 +63,60 @@ QString tileKeysText(bool enterOpens, const QString& ctrlEnterDoes) {
   if (!ctrlEnterDoes.isEmpty())
     parts << displayLocale().getWord(QStringLiteral("key_ctrl_enter")) + QStringLiteral(": ") + ctrlEnterDoes;
   return parts.join(QStringLiteral("; "));
+}
+
+namespace {
+
+// Hides the view's shown columns while the view is hidden, and shows them again with it: a
+// cell of a hidden column has no rectangle, and Qt reports such a cell as not showing.
+class CellWithdrawal : public QObject {
+ public:
+  explicit CellWithdrawal(QTableView* view) : QObject(view), m_view(view) {
+    setObjectName(QStringLiteral("cellWithdrawal"));
+    view->installEventFilter(this);
+    if (view->model())
+      connect(view->model(), &QAbstractItemModel::columnsInserted, this,
+              [this](const QModelIndex&, int first, int last) {
+                // Columns that come while the view is hidden are withdrawn as well.
+                if (!m_withdrawn.isEmpty() || !m_view->isVisible())
+                  for (int c = first; c <= last; ++c) withdraw(c);
+              });
+    if (!view->isVisible()) withdrawAll();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == m_view && !e->spontaneous()) {
+      if (e->type() == QEvent::Hide) withdrawAll();
+      if (e->type() == QEvent::Show) restore();
+    }
+    return false;
+  }
+
+ private:
+  void withdraw(int column) {
+    if (m_view->isColumnHidden(column)) return;
+    m_view->setColumnHidden(column, true);
+    m_withdrawn.insert(column);
+  }
+  void withdrawAll() {
+    if (!m_view->model()) return;
+    for (int c = 0; c < m_view->model()->columnCount(m_view->rootIndex()); ++c) withdraw(c);
+  }
+  void restore() {
+    for (int c : std::as_const(m_withdrawn)) m_view->setColumnHidden(c, false);
+    m_withdrawn.clear();
+  }
+
+  QTableView* m_view;
+  QSet<int> m_withdrawn;
+};
+
+}  // namespace
+
+void withdrawCellsWhileHidden(QTableView* view) {
+  if (view && !view->findChild<QObject*>(QStringLiteral("cellWithdrawal"), Qt::FindDirectChildrenOnly))
+    new CellWithdrawal(view);
 }
 
 }  // namespace zelmo

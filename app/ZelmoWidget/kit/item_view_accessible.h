@@ -11,6 +11,7 @@
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class QTableView;
 
 namespace zelmo {
 
@@ -70,6 +71,12 @@ class ZELMO_KIT_EXPORT ItemViewAccessible : public QAccessibleWidget {
   mutable QHash<int, QAccessible::Id> m_items;
   QMetaObject::Connection m_reset;
 };
+
+// Takes a Qt table's cells out of what screen readers read while the table is hidden (with
+// its page, a tab not shown, a result area that waits): Qt reports a hidden table's cells as
+// showing, with the figures they held. Its columns are hidden with it, which keeps their
+// widths, and shown again as it shows.
+ZELMO_KIT_EXPORT void withdrawCellsWhileHidden(QTableView* view);
 
 // The keys of a tile as its accessible description says them: that Enter opens it, and
 // "Ctrl+Enter: <button>" for the button drawn in it (each only when given).

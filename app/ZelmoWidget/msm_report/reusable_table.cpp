@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/item_view_accessible.h"
 #include "ZelmoWidget/kit/plain_tool_tip.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -84,6 +85,7 @@ ReusableTable::ReusableTable(const QStringList& headerTexts, const std::vector<Q
   for (const QStringList& r : bodyRows) rowNames << r.value(0);
   m_model->setVerticalHeaderLabels(rowNames);
   m_body->setModel(m_model);
+  withdrawCellsWhileHidden(m_body);
   m_body->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_body->setSelectionMode(QAbstractItemView::NoSelection);
   m_body->setFocusPolicy(Qt::NoFocus);

@@ -27,8 +27,13 @@ namespace {
 constexpr int kAlertRowHeight = 30;
 constexpr int kShownRows = 4;  // more scroll
 
-ActiveAlertsStrip::PointOpener& pointOpener() {
-  static ActiveAlertsStrip::PointOpener opener;
+ActiveAlertsStrip::Opener& pointOpener() {
+  static ActiveAlertsStrip::Opener opener;
+  return opener;
+}
+
+ActiveAlertsStrip::Opener& siteOpener() {
+  static ActiveAlertsStrip::Opener opener;
   return opener;
 }
 }  // namespace
@@ -95,9 +100,7 @@ void ActiveAlertRow::paintEvent(QPaintEvent*) {
              fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }
 
-ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(const ActiveAlert&)> openSite,
-                                     QWidget* parent)
-    : QWidget(parent), m_alerts(&alerts), m_openSite(std::move(openSite)) {
+ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, QWidget* parent) : QWidget(parent), m_alerts(&alerts) {
   setObjectName(QStringLiteral("activeAlerts"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(10, 4, 10, 6);
@@ -117,7 +120,7 @@ ActiveAlertsStrip::ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(co
               if (m_onOpen)
                 m_onOpen(made->alert());
               else
-                open(made->alert());
+                open(this, made->alert());
             });
             return made;
           });
@@ -148,23 +151,19 @@ QList<ActiveAlertRow*> ActiveAlertsStrip::rows() const {
   return out;
 }
 
-static void openPoint(QWidget* context, const ActiveAlert& alert) {
-  if (const ActiveAlertsStrip::PointOpener& opener = pointOpener()) {
-    opener(context, alert);
-    return;
-  }
-  SheetRoutes::open(SheetRoute::Point, context, alert.id);
-}
-
-void ActiveAlertsStrip::open(const ActiveAlert& alert) {
+void ActiveAlertsStrip::open(QWidget* context, const ActiveAlert& alert) {
   if (alert.kind == ActiveAlert::Kind::Site) {
-    if (m_openSite) m_openSite(alert);
-    return;
+    if (const Opener& opener = siteOpener()) opener(context, alert);
+  } else if (const Opener& opener = pointOpener()) {
+    opener(context, alert);
+  } else {
+    SheetRoutes::open(SheetRoute::Point, context, alert.id);
   }
-  openPoint(this, alert);
 }
 
-void ActiveAlertsStrip::setPointOpener(PointOpener opener) { pointOpener() = std::move(opener); }
+void ActiveAlertsStrip::setPointOpener(Opener opener) { pointOpener() = std::move(opener); }
+
+void ActiveAlertsStrip::setSiteOpener(Opener opener) { siteOpener() = std::move(opener); }
 
 }  // namespace zelmo
 
@@ -180,20 +179,13 @@ AlertCountMark::AlertCountMark(QWidget* parent) : QAbstractButton(parent) {
 
 ActiveAlertsStrip* AlertCountMark::showList() {
   if (!m_alerts || !Navigator::of(this)) return nullptr;
-  // The home page's strip of the same alerts opens a site's entry as the home page does.
-  QPointer<ActiveAlertsStrip> home;
-  for (ActiveAlertsStrip* s : window()->findChildren<ActiveAlertsStrip*>())
-    if (s->alerts() == m_alerts) home = s;
-  auto* list = new ActiveAlertsStrip(*m_alerts, {});
+  auto* list = new ActiveAlertsStrip(*m_alerts);
   list->setObjectName(QStringLiteral("alertList"));
   QPointer<AlertCountMark> self(this);
-  list->setOnOpen([self, home, list](const ActiveAlert& alert) {
+  list->setOnOpen([self, list](const ActiveAlert& alert) {
     // The list goes; the entry opens over the page that showed the count.
     Navigator::pop(list);
-    if (home)
-      home->open(alert);
-    else if (self && alert.kind == ActiveAlert::Kind::Point)
-      openPoint(self, alert);
+    if (self) ActiveAlertsStrip::open(self, alert);
   });
   // The strip's own heading heads the sheet and follows the count.
   launch([](QWidget* context, QWidget* content) -> QCoro::Task<void> {

@@ -1,7 +1,7 @@
 #pragma once
 // The home page's strip of active alerts: one row per point (or site) whose error or alert
 // flag is set, with its name, what is flagged and since when; a row opens the point's
-// sheet (or what the page makes of a site). Hidden while nothing is flagged.
+// sheet, or enters the site. Hidden while nothing is flagged.
 #include <QAbstractButton>
 #include <QPointer>
 #include <functional>
@@ -69,24 +69,24 @@ class ZELMO_KIT_EXPORT AlertCountMark : public QAbstractButton {
 class ZELMO_KIT_EXPORT ActiveAlertsStrip : public QWidget {
   Q_OBJECT
  public:
-  // `open` runs for a site's row; a point's row opens the point's sheet.
-  ActiveAlertsStrip(ActiveAlerts& alerts, std::function<void(const ActiveAlert&)> openSite, QWidget* parent = nullptr);
+  explicit ActiveAlertsStrip(ActiveAlerts& alerts, QWidget* parent = nullptr);
 
   // The rows in the order shown.
   QList<ActiveAlertRow*> rows() const;
   const ActiveAlerts* alerts() const { return m_alerts.data(); }
-  // Opens an entry as its row does: a site's by the strip's `openSite`, a point's sheet.
-  void open(const ActiveAlert& alert);
+  // Opens an entry as its row does, over the page that shows `context`.
+  static void open(QWidget* context, const ActiveAlert& alert);
   // Replaces what a row does when pressed (the list behind the count mark).
   void setOnOpen(std::function<void(const ActiveAlert&)> onOpen) { m_onOpen = std::move(onOpen); }
 
   // What a point's row opens (the page layer's alert sheet); without one, the point's sheet.
-  using PointOpener = std::function<void(QWidget* context, const ActiveAlert& alert)>;
-  static void setPointOpener(PointOpener opener);
+  using Opener = std::function<void(QWidget* context, const ActiveAlert& alert)>;
+  static void setPointOpener(Opener opener);
+  // What a site's row does (the page layer enters the site); without one, nothing.
+  static void setSiteOpener(Opener opener);
 
  private:
   QPointer<ActiveAlerts> m_alerts;
-  std::function<void(const ActiveAlert&)> m_openSite;
   std::function<void(const ActiveAlert&)> m_onOpen;
   QLabel* m_heading = nullptr;
   KeyedRegion* m_rows = nullptr;
