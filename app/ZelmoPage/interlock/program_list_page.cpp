@@ -36,8 +36,22 @@ QFrame* programDivider(Qt::Orientation orientation) {
   return line;
 }
 
+namespace {
+
+// The column of a condition or action sheet: its rows are made as the choices above them are
+// made, after Done; Tab follows what the column shows, top to bottom, Done last.
+class EditorColumn : public QWidget {
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    tabInShownOrder({this});
+    return QWidget::focusNextPrevChild(next);
+  }
+};
+
+}  // namespace
+
 QWidget* programEditorColumn(QWidget* head, QWidget* content, std::function<void()> done, int doneWidth) {
-  auto* box = new QWidget;
+  auto* box = new EditorColumn;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(ZelmoMetrics::cardPadding);
   col->setSpacing(ZelmoMetrics::rowSpacing);
