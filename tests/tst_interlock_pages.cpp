@@ -350,6 +350,13 @@ void TstInterlockPages::newInterlockProgram() {
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(rsys().pageController.pages().empty());
   QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_intl2"));
+  // The keyboard goes on from the program made, not from the first row of the list.
+  const auto onMade = [&] {
+    auto* made = visibleChild<ProgramTile>(list, "program_intl2");
+    QWidget* f = QApplication::focusWidget();
+    return made && f && (f == made || made->isAncestorOf(f));
+  };
+  QTRY_VERIFY2(onMade(), qPrintable(focusName()));
 }
 
 void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {

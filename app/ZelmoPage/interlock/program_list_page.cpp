@@ -148,7 +148,14 @@ QList<QWidget*> ProgramListPage::contentPages() {
 }
 
 QCoro::Task<void> ProgramListPage::reloadAndFocus(std::optional<QString> id) {
-  co_await alive(reloadNow());
+  // A program just made is the one the read brings that was not listed before.
+  QStringList before;
+  if (!id)
+    for (const auto& m : programs) before << json::toQ(m.key());
+  const bool read = co_await alive(reloadNow());
+  if (!id && read)
+    for (const auto& m : programs)
+      if (!before.contains(json::toQ(m.key()))) id = json::toQ(m.key());
   // (after the rows were made)
   QTimer::singleShot(0, this, [this, id] { moveFocus(listFocus(id)); });
 }
