@@ -4,7 +4,7 @@
 // action opens by Enter and the keyboard stays in the pattern; a drop-down is read by its
 // label and its value; the bill preview holds the bill's words; a drum offers its value as
 // a number; the navigation bar's items are tabs that Enter selects; a chosen controller card
-// stays a Tab stop.
+// stays a Tab stop; a report left by Escape gives the keyboard back to its menu entry.
 #include "support/test_main.h"
 #include <QAccessible>
 #include <QApplication>
@@ -39,6 +39,8 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
+#include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/shell/main_page.h"
 #include "a11y_audit.h"
 #include "frame_support.h"
 #include "fixtures/simulated_session.h"
@@ -101,6 +103,8 @@ class TstKeyboardReading : public QObject {
   void drumOffersItsValue();
   void navigationItemsAreTabs();
   void chosenCardStaysATabStop();
+  void reportLeftByEscape_data();
+  void reportLeftByEscape();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -534,6 +538,49 @@ void TstKeyboardReading::chosenCardStaysATabStop() {
   press(root.get(), Qt::Key_Tab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]));
   ZELMO_VERIFY_ACCESSIBLE(root);
+}
+
+void TstKeyboardReading::reportLeftByEscape_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::newRow("operation report") << "op_report";
+  QTest::newRow("error report") << "err_report";
+  QTest::newRow("report settings") << "report_settings";
+}
+
+// A report opened by keys from the report menu keeps the keyboard in the window (Tab reaches
+// it); left by Escape from inside it, it gives the keyboard back to the menu entry that
+// opened it, and Tab goes on from there.
+void TstKeyboardReading::reportLeftByEscape() {
+  QFETCH(QString, entry);
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  QVERIFY(tabTo(root, [](QWidget* f) { return f->objectName() == "nav:report"; }));
+  press(root, Qt::Key_Return);
+  QTRY_VERIFY(qobject_cast<ReportPage*>(main->tabPage()));
+  settle();
+  QVERIFY(tabTo(root, [&](QWidget* f) { return f->objectName() == "entry:" + entry; }));
+  QWidget* opener = QApplication::focusWidget();
+  press(root, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!rsys().pageController.pages().empty() && rsys().pageController.pages().back()->isVisible(),
+                           test::kWaitMs);
+  QPointer<QWidget> report = rsys().pageController.pages().back().data();
+  // Once the waiting screen has gone.
+  QTRY_VERIFY(s.root->navigator()->top()->kind() == Route::Kind::Page);
+  settle();
+  QVERIFY(tabTo(root, [&](QWidget* f) { return report && report->isAncestorOf(f); }));
+  press(root, Qt::Key_Escape);
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+  settle();
+  QCOMPARE(QApplication::focusWidget(), opener);
+  press(root, Qt::Key_Tab);
+  QVERIFY(QApplication::focusWidget() != opener);
+  press(root, Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), opener);
 }
 
 ZELMO_TEST_MAIN(TstKeyboardReading)
