@@ -7,6 +7,7 @@
 // stays a Tab stop; a report left by Escape gives the keyboard back to its menu entry.
 #include "support/test_main.h"
 #include <QAccessible>
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QPdfDocument>
@@ -104,6 +105,7 @@ class TstKeyboardReading : public QObject {
   void navigationItemsAreTabs();
   void chosenCardStaysATabStop();
   void reportLeftByEscape_data();
+  void homeBarButtonsKeepTheirPlaces();
   void reportLeftByEscape();
 
  private:
@@ -581,6 +583,49 @@ void TstKeyboardReading::reportLeftByEscape() {
   QVERIFY(QApplication::focusWidget() != opener);
   press(root, Qt::Key_Tab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), opener);
+}
+
+// The home bar's view buttons stay in their places whichever view shows: the one pressed by
+// keys keeps the keyboard and is read as chosen, the others neither move nor change.
+void TstKeyboardReading::homeBarButtonsKeepTheirPlaces() {
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  auto* bar = root->findChild<QWidget*>("optionButtons");
+  QVERIFY(bar);
+  // The buttons by name, from the left, with where they stand.
+  const auto shown = [bar] {
+    QList<QAbstractButton*> out;
+    for (auto* b : bar->findChildren<QAbstractButton*>())
+      if (b->isVisible()) out << b;
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    QStringList places;
+    for (auto* b : out) places << QStringLiteral("%1@%2").arg(b->objectName()).arg(b->mapTo(bar, QPoint()).x());
+    return places;
+  };
+  const QStringList before = shown();
+  QVERIFY2(before.size() >= 3, qPrintable(before.join(", ")));
+  const auto chosen = [](QWidget* b) { return bool(QAccessible::queryAccessibleInterface(b)->state().checked); };
+  for (const char* name : {"view:iaq_monitoring", "view:hotel_gr_man", "view:favorite"}) {
+    QVERIFY2(tabTo(root, [&](QWidget* f) { return f->objectName() == name; }), name);
+    QWidget* pressed = QApplication::focusWidget();
+    press(root, Qt::Key_Space);
+    QTRY_COMPARE(main->homeView().value(), QString::fromLatin1(name).mid(5));
+    settle();
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    QCOMPARE(shown(), before);
+    for (auto* b : bar->findChildren<QAbstractButton*>()) QCOMPARE(chosen(b), b == pressed);
+    // Pressed again, it stays chosen.
+    press(root, Qt::Key_Space);
+    QVERIFY(chosen(pressed));
+  }
+  // The view shown has its button too: the favourites' first, as the views are offered.
+  QVERIFY(before.first().startsWith("view:favorite@"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
 }
 
 ZELMO_TEST_MAIN(TstKeyboardReading)

@@ -254,17 +254,28 @@ QWidget* HomePage::disconnectedMark() {
 }
 
 QWidget* HomePage::CreateOptionButtons() {
+  // One button per offered view, the current one too (marked as chosen): a button keeps its
+  // place whichever view shows, so the keyboard stays on the one pressed and the others stay
+  // where they were. With only the favourites offered there is nothing to choose.
   auto* buttons = region(
       [this](KeyedRegion& r) {
-        const QString current = r.watch(*m_view);
-        for (const View& v : offeredViews()) {
-          if (v.key == current || v.key == QLatin1String("msm")) continue;
+        const QList<View> views = offeredViews();
+        if (views.size() < 2) return;
+        for (const View& v : views) {
+          if (v.key == QLatin1String("msm")) continue;
           r.child(v.key, [&, key = v.key, icon = v.icon] {
             auto* b = new StdIconButton(icon, [this, key] { m_view->set(key); },
                                         {.size = 30, .color = ZelmoColors::fontBlack});
             b->setObjectName(QStringLiteral("view:") + key);
             b->setAccessibleName(rsys().getWord(key));
             b->setToolTip(rsys().getWord(key));
+            b->setCheckable(true);
+            // A press on the chosen view leaves it chosen.
+            connect(b, &QAbstractButton::clicked, b, [this, b, key] { b->setChecked(m_view->value() == key); });
+            bind(*m_view, b, [b, key](const QString& current) {
+              b->setChecked(current == key);
+              b->setColor(current == key ? ZelmoColors::active : ZelmoColors::fontBlack);
+            });
             return b;
           });
         }
