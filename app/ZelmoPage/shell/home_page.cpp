@@ -256,11 +256,12 @@ QWidget* HomePage::disconnectedMark() {
 QWidget* HomePage::CreateOptionButtons() {
   // One button per offered view, the current one too (marked as chosen): a button keeps its
   // place whichever view shows, so the keyboard stays on the one pressed and the others stay
-  // where they were. With only the favourites offered there is nothing to choose.
+  // where they were. With only the view shown offered there is nothing to choose.
   auto* buttons = region(
       [this](KeyedRegion& r) {
+        const QString current = r.watch(*m_view);
         const QList<View> views = offeredViews();
-        if (views.size() < 2) return;
+        if (views.isEmpty() || (views.size() == 1 && views.first().key == current)) return;
         for (const View& v : views) {
           if (v.key == QLatin1String("msm")) continue;
           r.child(v.key, [&, key = v.key, icon = v.icon] {
