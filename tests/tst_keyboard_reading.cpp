@@ -37,10 +37,15 @@
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/modify_device_settings_page.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "a11y_audit.h"
 #include "frame_support.h"
@@ -106,6 +111,8 @@ class TstKeyboardReading : public QObject {
   void chosenCardStaysATabStop();
   void reportLeftByEscape_data();
   void homeBarButtonsKeepTheirPlaces();
+  void skipLinkAndF6ReachTheContent();
+  void f6GoesRoundTheMainPage();
   void reportLeftByEscape();
 
  private:
@@ -626,6 +633,104 @@ void TstKeyboardReading::homeBarButtonsKeepTheirPlaces() {
   // The view shown has its button too: the favourites' first, as the views are offered.
   QVERIFY(before.first().startsWith("view:favorite@"));
   ZELMO_VERIFY_ACCESSIBLE(root);
+}
+
+// A device's settings as the system menu opens them, full screen over the main page, with
+// one device chosen in the list: the first Tab stop of the page is "Skip to content", which
+// takes the keyboard past the page's bar and the list of every device into the editor, one
+// Tab before its Name field. F6 goes from part to part (the list, the editor's bar, its
+// fields, the page's bar, round again), Shift+F6 back.
+void TstKeyboardReading::skipLinkAndF6ReachTheContent() {
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  s.root->setScreen(new MainPage(bj::object{}, -1));
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  auto* hub = new DeviceSettingsPage;
+  s.root->navigator()->pushRoute(hub);
+  QTRY_VERIFY(hub->isVisible());
+  QVERIFY(hub->pointIds.size() > 5);
+  hub->openEditor(hub->pointIds.value(3));
+  QPointer<ModifyDeviceSettingsPage> editor;
+  QTRY_VERIFY((editor = qobject_cast<ModifyDeviceSettingsPage*>(hub->shownPage())) && editor->isVisible());
+  settle();
+  const auto isName = [&](QWidget* f) {
+    auto* name = editor->findChild<ZelmoTextInput*>("nameInput");
+    return name && f == name->editor();
+  };
+  // From the top of the page: the link first, shown while it has the keyboard.
+  Route* route = s.root->navigator()->top();
+  route->setFocus(Qt::OtherFocusReason);
+  press(root, Qt::Key_Tab);
+  auto* skip = qobject_cast<SkipLink*>(QApplication::focusWidget());
+  QVERIFY(skip);
+  QCOMPARE(QAccessible::queryAccessibleInterface(skip)->text(QAccessible::Name), w("skip_to_content"));
+  QVERIFY(skip->isVisible() && route->rect().contains(skip->geometry()));
+  ZELMO_VERIFY_ACCESSIBLE(root);
+  press(root, Qt::Key_Return);
+  QWidget* first = QApplication::focusWidget();
+  QVERIFY(first && editor->isAncestorOf(first));
+  QVERIFY(!editor->appBar->isAncestorOf(first));
+  press(root, Qt::Key_Tab);
+  QVERIFY(isName(QApplication::focusWidget()));
+
+  // F6 round the parts, from the list.
+  auto* list = hub->findChild<KitListView*>();
+  QVERIFY(list && list->isVisible());
+  list->setFocus(Qt::TabFocusReason);
+  QStringList parts;
+  const auto partOf = [&](QWidget* f) {
+    if (list == f) return QStringLiteral("list");
+    if (editor->appBar->isAncestorOf(f)) return QStringLiteral("editor bar");
+    if (editor->isAncestorOf(f)) return QStringLiteral("editor");
+    if (hub->isAncestorOf(f)) return QStringLiteral("page bar");
+    return QStringLiteral("elsewhere");
+  };
+  for (int i = 0; i < 4; ++i) {
+    press(root, Qt::Key_F6);
+    parts << partOf(QApplication::focusWidget());
+  }
+  QCOMPARE(parts, QStringList({"editor bar", "editor", "page bar", "list"}));
+  press(root, Qt::Key_F6);
+  press(root, Qt::Key_F6);
+  QCOMPARE(QApplication::focusWidget(), first);
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  QCOMPARE(partOf(QApplication::focusWidget()), QStringLiteral("editor bar"));
+  // Nothing of the page below is reached.
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  QCOMPARE(partOf(QApplication::focusWidget()), QStringLiteral("page bar"));
+}
+
+// On the main page F6 goes from the home page's bar to its content, then to the navigation
+// bar, and round to the home page's bar.
+void TstKeyboardReading::f6GoesRoundTheMainPage() {
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  auto* top = root->findChild<QWidget*>("topMenu");
+  auto* views = root->findChild<QWidget*>("homeViews");
+  auto* nav = root->findChild<QWidget*>("navigationBar");
+  QVERIFY(top && views && nav);
+  const auto partOf = [&](QWidget* f) {
+    for (auto [name, part] : {std::pair{"bar", top}, std::pair{"views", views}, std::pair{"navigation", nav}})
+      if (f && part->isAncestorOf(f)) return QString::fromLatin1(name);
+    return QStringLiteral("elsewhere");
+  };
+  QVERIFY(tabTo(root, [&](QWidget* f) { return top->isAncestorOf(f); }));
+  QStringList parts;
+  for (int i = 0; i < 3; ++i) {
+    press(root, Qt::Key_F6);
+    parts << partOf(QApplication::focusWidget());
+  }
+  QCOMPARE(parts, QStringList({"views", "navigation", "bar"}));
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  QCOMPARE(partOf(QApplication::focusWidget()), QStringLiteral("navigation"));
 }
 
 ZELMO_TEST_MAIN(TstKeyboardReading)

@@ -22,6 +22,7 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
@@ -129,6 +130,7 @@ QWidget* HomePage::build() {
       },
       Qt::Vertical, page);
   views->setObjectName(QStringLiteral("homeViews"));
+  markRegion(views, PageRegion::Content);
   views->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   col->addWidget(views, 1);
   body = page;
@@ -306,6 +308,7 @@ QWidget* HomePage::searchControls() {
 QWidget* HomePage::TopMenu() {
   m_topBar = new QWidget;
   m_topBar->setObjectName(QStringLiteral("topMenu"));
+  markRegion(m_topBar, PageRegion::Header);
   m_topGrid = new QGridLayout(m_topBar);
   m_topGrid->setContentsMargins(12, 4, 12, 4);
   m_topGrid->setHorizontalSpacing(8);

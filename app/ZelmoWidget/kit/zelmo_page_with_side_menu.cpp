@@ -13,6 +13,7 @@
 
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/shell/active_alerts_strip.h"
@@ -233,11 +234,13 @@ QWidget* ZelmoPageWithSideMenu::build() {
   ++m_menuBuilds;
   m_menu = new ZelmoSideMenu(contentPages(), bar);
   m_menu->setAccessibleName(displayLocale().getWord(title));
+  markRegion(m_menu, PageRegion::Navigation);
   row->addWidget(m_menu);
   m_divider = new VerticalDivider;
   row->addWidget(m_divider);
   m_pane = new Fill(ZelmoColors::background);
   m_pane->setObjectName(QStringLiteral("rightPane"));
+  markRegion(m_pane, PageRegion::Content);
   auto* paneLayout = new QVBoxLayout(m_pane);
   paneLayout->setContentsMargins(ZelmoMetrics::panePadding);
   // What an empty pane says before a pick.
