@@ -268,9 +268,15 @@ void TstIaqPages::roomAddedEditedDeleted() {
   expected.chop(1);
   expected += R"(,"Office":[{"id":"v3","type":"co2","threshold_yellow":800.0,"threshold_red":1200.0}]})";
   QCOMPARE(rig.document(), expected);
+  // The keyboard goes on from the room saved, in the list read again.
+  const QString office = rig.roomId("Office");
+  const auto focusOn = [&](const QString& name) {
+    QWidget* f = QApplication::focusWidget();
+    return f && f->isVisible() && f->objectName() == name && list->isAncestorOf(f);
+  };
+  QTRY_VERIFY(focusOn("room:" + office));
 
   // Edit: a new warning level; the untouched caution level stays.
-  const QString office = rig.roomId("Office");
   list->openEditor(office);
   editor = waitShown<ModifyIaqMonitoringSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->selectedId == office);
@@ -286,6 +292,7 @@ void TstIaqPages::roomAddedEditedDeleted() {
   QVERIFY(answerDialog(rig.root.get()));
   expected.replace(R"("threshold_red":1200.0)", R"("threshold_red":1300.0)");
   QCOMPARE(rig.document(), expected);
+  QTRY_VERIFY(focusOn("room:" + office));
 
   // Delete.
   list->openEditor(office);
@@ -296,6 +303,8 @@ void TstIaqPages::roomAddedEditedDeleted() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.document(), before);
+  // Deleted: the list's first room has the keyboard.
+  QTRY_VERIFY(focusOn("room:" + rig.conn->sites().roomIaqList().value(0)));
 }
 
 void TstIaqPages::refusedSaveKeepsEditor() {

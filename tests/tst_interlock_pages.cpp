@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/timing.h"
@@ -95,6 +97,7 @@ class TstInterlockPages : public QObject {
 
   void newInterlockProgram();
   void conditionSheetKeepsTheKeyboard();
+  void conditionSheetTabOrder();
   void editDropsGoneTargetsAndTakesTheListFlag();
   void unreadAndSingleProhibitionTargets();
   void unreadScheduleKeepsTheEditorClosed_data();
@@ -198,11 +201,20 @@ void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
   auto* fix = visibleChild<QWidget>(cond, "fixBox");
   QVERIFY(fix);
   fix->setFocus(Qt::TabFocusReason);
+  // Every control the keyboard passes through while the form changes: the check box built
+  // again in its place takes it straight over.
+  QStringList passed;
+  const auto followed = QObject::connect(qApp, &QApplication::focusChanged, cond, [&](QWidget*, QWidget* now) {
+    passed << (now ? now->objectName() : QStringLiteral("(none)"));
+  });
   QTest::keyClick(fix, Qt::Key_Space);
   settle();
   QVERIFY(cond->fixBox.value());
   QTRY_COMPARE(focusName(), QString("fixBox"));
+  QObject::disconnect(followed);
   QVERIFY(cond->isAncestorOf(QApplication::focusWidget()));
+  QVERIFY2(std::all_of(passed.begin(), passed.end(), [](const QString& n) { return n == "fixBox"; }),
+           qPrintable(passed.join(", ")));
   cond->fixText.set("25");
   settle();
   auto* done = visibleChild<QWidget>(cond, "done");
@@ -234,6 +246,59 @@ void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
   QTest::keyClick(actionDone, Qt::Key_Space);
   QTRY_VERIFY(!visibleChild<ModifyInterlockActionPage>(rig.root.get()));
   QTRY_VERIFY2(focusOn(visibleChild<QWidget>(editor, "action_sw1")), qPrintable(focusName()));
+}
+
+// Tab goes through the condition sheet as it shows, whatever was made when: the device box,
+// the condition box (made once a device is chosen), the fixed value and the compared device
+// rows (made once the condition is chosen), then Done; Shift+Tab goes back the same way.
+void TstInterlockPages::conditionSheetTabOrder() {
+  InterlockRig rig(22, g_next++);
+  QVERIFY(rig.start({900, 720}));
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  click(namedButton(list, "addButton"));
+  auto* editor = rig.top<ModifyInterlockPage>();
+  QVERIFY(editor);
+  click(namedButton(editor, "addCondition"));
+  auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());
+  QVERIFY(cond);
+  QVERIFY(chooseByKeys(cond, "pointMenu", "v1"));
+  QVERIFY(chooseByKeys(cond, "typeMenu", "value"));
+  QVERIFY(visibleChild<QWidget>(cond, "fixBox"));
+  const auto in = [cond](const char* name) {
+    return [cond, name](QWidget* w) {
+      QWidget* box = visibleChild<QWidget>(cond, name);
+      return box && (w == box || box->isAncestorOf(w));
+    };
+  };
+  const std::vector<std::pair<const char*, std::function<bool(QWidget*)>>> shown = {
+      {"pointMenu", in("pointMenu")},     {"typeMenu", in("typeMenu")}, {"fixBox", in("fixBox")},
+      {"fixInput", in("fixInput")},       {"cmpBox", in("cmpBox")},     {"cmpMenu", in("cmpMenu")},
+      {"offsetInput", in("offsetInput")}, {"done", in("done")}};
+  const auto stopOf = [&](QWidget* w) {
+    for (int i = 0; i < int(shown.size()); ++i)
+      if (w && shown[std::size_t(i)].second(w)) return i;
+    return -1;
+  };
+  visibleChild<ZelmoPopupMenu>(cond, "pointMenu")->button()->setFocus(Qt::TabFocusReason);
+  settle();
+  for (const bool back : {false, true}) {
+    // The stops met, in order, until the other end is reached.
+    QStringList met;
+    int last = stopOf(QApplication::focusWidget());
+    const int end = back ? 0 : int(shown.size()) - 1;
+    for (int i = 0; i < 40 && last != end; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      settle();
+      const int at = stopOf(QApplication::focusWidget());
+      if (at < 0) continue;  // a control not listed (the operator switch)
+      met << QString::fromLatin1(shown[std::size_t(at)].first);
+      QVERIFY2(back ? at < last : at > last, qPrintable(met.join(" > ")));
+      last = at;
+    }
+    QCOMPARE(last, end);
+    QCOMPARE(met.size(), int(shown.size()) - 1);
+  }
 }
 
 void TstInterlockPages::newInterlockProgram() {
@@ -289,6 +354,13 @@ void TstInterlockPages::newInterlockProgram() {
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(rsys().pageController.pages().empty());
   QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_intl2"));
+  // The keyboard goes on from the program made, not from the first row of the list.
+  const auto onMade = [&] {
+    auto* made = visibleChild<ProgramTile>(list, "program_intl2");
+    QWidget* f = QApplication::focusWidget();
+    return made && f && (f == made || made->isAncestorOf(f));
+  };
+  QTRY_VERIFY2(onMade(), qPrintable(focusName()));
 }
 
 void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {

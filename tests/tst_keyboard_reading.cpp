@@ -4,9 +4,10 @@
 // action opens by Enter and the keyboard stays in the pattern; a drop-down is read by its
 // label and its value; the bill preview holds the bill's words; a drum offers its value as
 // a number; the navigation bar's items are tabs that Enter selects; a chosen controller card
-// stays a Tab stop.
+// stays a Tab stop; a report left by Escape gives the keyboard back to its menu entry.
 #include "support/test_main.h"
 #include <QAccessible>
+#include <algorithm>
 #include <QApplication>
 #include <QLabel>
 #include <QPdfDocument>
@@ -36,9 +37,16 @@
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/radio.h"
 #include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
+#include "ZelmoPage/reports/report_page.h"
+#include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/modify_device_settings_page.h"
+#include "ZelmoWidget/kit/page_regions.h"
+#include "ZelmoPage/shell/main_page.h"
 #include "a11y_audit.h"
 #include "frame_support.h"
 #include "fixtures/simulated_session.h"
@@ -101,6 +109,11 @@ class TstKeyboardReading : public QObject {
   void drumOffersItsValue();
   void navigationItemsAreTabs();
   void chosenCardStaysATabStop();
+  void reportLeftByEscape_data();
+  void homeBarButtonsKeepTheirPlaces();
+  void skipLinkAndF6ReachTheContent();
+  void f6GoesRoundTheMainPage();
+  void reportLeftByEscape();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -534,6 +547,190 @@ void TstKeyboardReading::chosenCardStaysATabStop() {
   press(root.get(), Qt::Key_Tab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards[0]));
   ZELMO_VERIFY_ACCESSIBLE(root);
+}
+
+void TstKeyboardReading::reportLeftByEscape_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::newRow("operation report") << "op_report";
+  QTest::newRow("error report") << "err_report";
+  QTest::newRow("report settings") << "report_settings";
+}
+
+// A report opened by keys from the report menu keeps the keyboard in the window (Tab reaches
+// it); left by Escape from inside it, it gives the keyboard back to the menu entry that
+// opened it, and Tab goes on from there.
+void TstKeyboardReading::reportLeftByEscape() {
+  QFETCH(QString, entry);
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  QVERIFY(tabTo(root, [](QWidget* f) { return f->objectName() == "nav:report"; }));
+  press(root, Qt::Key_Return);
+  QTRY_VERIFY(qobject_cast<ReportPage*>(main->tabPage()));
+  settle();
+  QVERIFY(tabTo(root, [&](QWidget* f) { return f->objectName() == "entry:" + entry; }));
+  QWidget* opener = QApplication::focusWidget();
+  press(root, Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!rsys().pageController.pages().empty() && rsys().pageController.pages().back()->isVisible(),
+                           test::kWaitMs);
+  QPointer<QWidget> report = rsys().pageController.pages().back().data();
+  // Once the waiting screen has gone.
+  QTRY_VERIFY(s.root->navigator()->top()->kind() == Route::Kind::Page);
+  settle();
+  QVERIFY(tabTo(root, [&](QWidget* f) { return report && report->isAncestorOf(f); }));
+  press(root, Qt::Key_Escape);
+  QTRY_VERIFY(rsys().pageController.pages().empty());
+  settle();
+  QCOMPARE(QApplication::focusWidget(), opener);
+  press(root, Qt::Key_Tab);
+  QVERIFY(QApplication::focusWidget() != opener);
+  press(root, Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), opener);
+}
+
+// The home bar's view buttons stay in their places whichever view shows: the one pressed by
+// keys keeps the keyboard and is read as chosen, the others neither move nor change.
+void TstKeyboardReading::homeBarButtonsKeepTheirPlaces() {
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  auto* bar = root->findChild<QWidget*>("optionButtons");
+  QVERIFY(bar);
+  // The buttons by name, from the left, with where they stand.
+  const auto shown = [bar] {
+    QList<QAbstractButton*> out;
+    for (auto* b : bar->findChildren<QAbstractButton*>())
+      if (b->isVisible()) out << b;
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+    QStringList places;
+    for (auto* b : out) places << QStringLiteral("%1@%2").arg(b->objectName()).arg(b->mapTo(bar, QPoint()).x());
+    return places;
+  };
+  const QStringList before = shown();
+  QVERIFY2(before.size() >= 3, qPrintable(before.join(", ")));
+  const auto chosen = [](QWidget* b) { return bool(QAccessible::queryAccessibleInterface(b)->state().checked); };
+  for (const char* name : {"view:iaq_monitoring", "view:hotel_gr_man", "view:favorite"}) {
+    QVERIFY2(tabTo(root, [&](QWidget* f) { return f->objectName() == name; }), name);
+    QWidget* pressed = QApplication::focusWidget();
+    press(root, Qt::Key_Space);
+    QTRY_COMPARE(main->homeView().value(), QString::fromLatin1(name).mid(5));
+    settle();
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    QCOMPARE(shown(), before);
+    for (auto* b : bar->findChildren<QAbstractButton*>()) QCOMPARE(chosen(b), b == pressed);
+    // Pressed again, it stays chosen.
+    press(root, Qt::Key_Space);
+    QVERIFY(chosen(pressed));
+  }
+  // The view shown has its button too: the favourites' first, as the views are offered.
+  QVERIFY(before.first().startsWith("view:favorite@"));
+  ZELMO_VERIFY_ACCESSIBLE(root);
+}
+
+// A device's settings as the system menu opens them, full screen over the main page, with
+// one device chosen in the list: the first Tab stop of the page is "Skip to content", which
+// takes the keyboard past the page's bar and the list of every device into the editor, one
+// Tab before its Name field. F6 goes from part to part (the list, the editor's bar, its
+// fields, the page's bar, round again), Shift+F6 back.
+void TstKeyboardReading::skipLinkAndF6ReachTheContent() {
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  s.root->setScreen(new MainPage(bj::object{}, -1));
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  auto* hub = new DeviceSettingsPage;
+  s.root->navigator()->pushRoute(hub);
+  QTRY_VERIFY(hub->isVisible());
+  QVERIFY(hub->pointIds.size() > 5);
+  hub->openEditor(hub->pointIds.value(3));
+  QPointer<ModifyDeviceSettingsPage> editor;
+  QTRY_VERIFY((editor = qobject_cast<ModifyDeviceSettingsPage*>(hub->shownPage())) && editor->isVisible());
+  settle();
+  const auto isName = [&](QWidget* f) {
+    auto* name = editor->findChild<ZelmoTextInput*>("nameInput");
+    return name && f == name->editor();
+  };
+  // From the top of the page: the link first, shown while it has the keyboard.
+  Route* route = s.root->navigator()->top();
+  route->setFocus(Qt::OtherFocusReason);
+  press(root, Qt::Key_Tab);
+  auto* skip = qobject_cast<SkipLink*>(QApplication::focusWidget());
+  QVERIFY(skip);
+  QCOMPARE(QAccessible::queryAccessibleInterface(skip)->text(QAccessible::Name), w("skip_to_content"));
+  QVERIFY(skip->isVisible() && route->rect().contains(skip->geometry()));
+  ZELMO_VERIFY_ACCESSIBLE(root);
+  press(root, Qt::Key_Return);
+  QWidget* first = QApplication::focusWidget();
+  QVERIFY(first && editor->isAncestorOf(first));
+  QVERIFY(!editor->appBar->isAncestorOf(first));
+  press(root, Qt::Key_Tab);
+  QVERIFY(isName(QApplication::focusWidget()));
+
+  // F6 round the parts, from the list.
+  auto* list = hub->findChild<KitListView*>();
+  QVERIFY(list && list->isVisible());
+  list->setFocus(Qt::TabFocusReason);
+  QStringList parts;
+  const auto partOf = [&](QWidget* f) {
+    if (list == f) return QStringLiteral("list");
+    if (editor->appBar->isAncestorOf(f)) return QStringLiteral("editor bar");
+    if (editor->isAncestorOf(f)) return QStringLiteral("editor");
+    if (hub->isAncestorOf(f)) return QStringLiteral("page bar");
+    return QStringLiteral("elsewhere");
+  };
+  for (int i = 0; i < 4; ++i) {
+    press(root, Qt::Key_F6);
+    parts << partOf(QApplication::focusWidget());
+  }
+  QCOMPARE(parts, QStringList({"editor bar", "editor", "page bar", "list"}));
+  press(root, Qt::Key_F6);
+  press(root, Qt::Key_F6);
+  QCOMPARE(QApplication::focusWidget(), first);
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  QCOMPARE(partOf(QApplication::focusWidget()), QStringLiteral("editor bar"));
+  // Nothing of the page below is reached.
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  QCOMPARE(partOf(QApplication::focusWidget()), QStringLiteral("page bar"));
+}
+
+// On the main page F6 goes from the home page's bar to its content, then to the navigation
+// bar, and round to the home page's bar.
+void TstKeyboardReading::f6GoesRoundTheMainPage() {
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  QWidget* root = s.root.get();
+  auto* top = root->findChild<QWidget*>("topMenu");
+  auto* views = root->findChild<QWidget*>("homeViews");
+  auto* nav = root->findChild<QWidget*>("navigationBar");
+  QVERIFY(top && views && nav);
+  const auto partOf = [&](QWidget* f) {
+    for (auto [name, part] : {std::pair{"bar", top}, std::pair{"views", views}, std::pair{"navigation", nav}})
+      if (f && part->isAncestorOf(f)) return QString::fromLatin1(name);
+    return QStringLiteral("elsewhere");
+  };
+  QVERIFY(tabTo(root, [&](QWidget* f) { return top->isAncestorOf(f); }));
+  QStringList parts;
+  for (int i = 0; i < 3; ++i) {
+    press(root, Qt::Key_F6);
+    parts << partOf(QApplication::focusWidget());
+  }
+  QCOMPARE(parts, QStringList({"views", "navigation", "bar"}));
+  press(root, Qt::Key_F6, Qt::ShiftModifier);
+  QCOMPARE(partOf(QApplication::focusWidget()), QStringLiteral("navigation"));
 }
 
 ZELMO_TEST_MAIN(TstKeyboardReading)

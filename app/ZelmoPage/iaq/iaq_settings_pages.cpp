@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/commands/site_commands.h"
@@ -100,7 +101,30 @@ IaqMonitoringSettingsPage::IaqMonitoringSettingsPage(QWidget* parent) : ZelmoPag
 void IaqMonitoringSettingsPage::openEditor(const std::optional<QString>& roomId) {
   if (!readable()) return;
   if (roomId) rsys().popPage();
-  rsys().pushPage(new ModifyIaqMonitoringSettingsPage(listRefresh, roomId));
+  auto* editor = new ModifyIaqMonitoringSettingsPage(listRefresh, roomId);
+  QPointer<IaqMonitoringSettingsPage> self = this;
+  editor->onMade = [self](std::optional<QString> made) {
+    if (self) self->focusAfterList(std::move(made));
+  };
+  rsys().pushPage(editor);
+}
+
+void IaqMonitoringSettingsPage::focusAfterList(std::optional<QString> roomId) {
+  m_focusRoom = std::move(roomId);
+  m_focusPending = true;
+  listRefresh.bump();
+}
+
+QWidget* IaqMonitoringSettingsPage::roomFocus() const {
+  const auto shown = [this](const QString& name) -> QWidget* {
+    for (QWidget* w : findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  if (m_focusRoom)
+    if (QWidget* row = shown(QStringLiteral("room:") + *m_focusRoom)) return row;
+  if (QWidget* rooms = shown(QStringLiteral("iaqRooms"))) return rooms;
+  return m_add && m_add->isVisible() ? m_add.data() : nullptr;
 }
 
 QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
@@ -112,6 +136,8 @@ QList<QWidget*> IaqMonitoringSettingsPage::contentPages() {
   }
   auto* list = new KeyedRegion([this, wide](KeyedRegion& r) {
     r.watch(listRefresh);
+    // (once the rows of this build are made)
+    if (std::exchange(m_focusPending, false)) QTimer::singleShot(0, this, [this] { moveFocus(roomFocus()); });
     ZelmoController* c = rsys().current();
     if (!readable()) {
       r.child(QStringLiteral("failed"), [this] {
@@ -331,14 +357,20 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::save() {
   bj::object data;
   for (const IaqDeviceEntry& d : devices) data[json::toStd(d.pointId)] = bj::array{d.first, d.second};
   const std::optional<QString> id = selectedId;
+  // The room a new one was made as.
+  auto made = std::make_shared<std::optional<QString>>(id);
   EditSteps named = steps(
-      [c, id, entered, data]() -> QCoro::Task<Sent> {
+      [c, id, entered, data, made]() -> QCoro::Task<Sent> {
         if (id) return c->sites().modifyRoomIaq(*id, entered, data);
-        return [](QCoro::Task<Outcome<QString>> added) -> QCoro::Task<Sent> {
-          co_return (co_await std::move(added)).then([](QString) { return Done{}; });
-        }(c->sites().addRoomIaq(entered, data));
+        return
+            [](QCoro::Task<Outcome<QString>> added, std::shared_ptr<std::optional<QString>> made) -> QCoro::Task<Sent> {
+              co_return (co_await std::move(added)).then([made](QString key) {
+                *made = key;
+                return Done{};
+              });
+            }(c->sites().addRoomIaq(entered, data), made);
       },
-      false);
+      false, [made] { return *made; });
   co_await alive(editFlow(std::move(named)));
 }
 
@@ -348,17 +380,27 @@ QCoro::Task<void> ModifyIaqMonitoringSettingsPage::remove() {
   const std::optional<bool> answer =
       co_await alive(ZelmoDialog::confirmDelete(this, QStringLiteral("conf_del_iaq_room"), name.value()));
   if (answer != true) co_return;
-  co_await alive(editFlow(steps([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); }, true)));
+  co_await alive(editFlow(
+      steps([c, id = *selectedId] { return c->sites().deleteRoomIaq(id); }, true, [] { return std::nullopt; })));
 }
 
-EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>()> change, bool removes) {
-  // A change made closes the editor and the list is read again; otherwise the editor stays
-  // with what was entered.
+EditSteps ModifyIaqMonitoringSettingsPage::steps(std::function<QCoro::Task<Sent>()> change, bool removes,
+                                                 std::function<std::optional<QString>()> made) {
+  // A change made closes the editor, the list is read again and takes the keyboard at the
+  // room; otherwise the editor stays with what was entered.
   QPointer<RefreshHolder> list = m_listRefresh;
+  QPointer<ModifyIaqMonitoringSettingsPage> self = this;
   return {.send = std::move(change),
           .reread =
               [list] {
                 if (list) list->bump();
+              },
+          .after =
+              [self, made](const Sent& outcome) {
+                if (!self || !outcome) return;
+                const auto told = self->onMade;
+                self->leaveUnasked();
+                if (told) told(made());
               },
           .removes = removes};
 }

@@ -36,7 +36,13 @@ class ZELMO_EXPORT IaqMonitoringSettingsPage : public ZelmoPageWithSideMenu {
   QList<QWidget*> contentPages() override;
 
  private:
+  // Once the rooms are listed again, the keyboard goes to the row of `roomId` (none: the first
+  // row, else "+").
+  void focusAfterList(std::optional<QString> roomId);
+  QWidget* roomFocus() const;
   QPointer<QWidget> m_add;
+  std::optional<QString> m_focusRoom;
+  bool m_focusPending = false;
 };
 
 // One device of a room: point identifier and its threshold pair (°C for temperatures).
@@ -53,6 +59,9 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public EditorPage {
                                   QWidget* parent = nullptr);
 
   std::optional<QString> selectedId;
+  // Told once a save or delete was made and the editor closes: the room saved (none after a
+  // delete), where the list gives the keyboard.
+  std::function<void(std::optional<QString> roomId)> onMade;
   Observable<QString> name;
   std::vector<IaqDeviceEntry> devices;
   // Devices not offered by "+": those of the room when it opened and those added since.
@@ -74,8 +83,10 @@ class ZELMO_EXPORT ModifyIaqMonitoringSettingsPage : public EditorPage {
   // The same of a room as the controller holds it.
   static boost::json::array entriesOf(const boost::json::object& room);
   boost::json::array m_opened;
-  // A room change through `editFlow`: made, the editor closes and the list is read again.
-  EditSteps steps(std::function<QCoro::Task<Sent>()> change, bool removes);
+  // A room change through `editFlow`: made, the editor closes, the list is read again and
+  // shows the room `made` gives (none: after a delete).
+  EditSteps steps(std::function<QCoro::Task<Sent>()> change, bool removes,
+                  std::function<std::optional<QString>()> made);
   // After a change without answer: the rooms the controller holds, read again (also for the
   // name check of the next save), and the room beside the entries, which stay; a new room
   // the save made is found by its name and devices and edited from now on.

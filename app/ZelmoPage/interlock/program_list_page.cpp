@@ -36,8 +36,22 @@ QFrame* programDivider(Qt::Orientation orientation) {
   return line;
 }
 
+namespace {
+
+// The column of a condition or action sheet: its rows are made as the choices above them are
+// made, after Done; Tab follows what the column shows, top to bottom, Done last.
+class EditorColumn : public QWidget {
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    tabInShownOrder({this});
+    return QWidget::focusNextPrevChild(next);
+  }
+};
+
+}  // namespace
+
 QWidget* programEditorColumn(QWidget* head, QWidget* content, std::function<void()> done, int doneWidth) {
-  auto* box = new QWidget;
+  auto* box = new EditorColumn;
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(ZelmoMetrics::cardPadding);
   col->setSpacing(ZelmoMetrics::rowSpacing);
@@ -134,7 +148,14 @@ QList<QWidget*> ProgramListPage::contentPages() {
 }
 
 QCoro::Task<void> ProgramListPage::reloadAndFocus(std::optional<QString> id) {
-  co_await alive(reloadNow());
+  // A program just made is the one the read brings that was not listed before.
+  QStringList before;
+  if (!id)
+    for (const auto& m : programs) before << json::toQ(m.key());
+  const bool read = co_await alive(reloadNow());
+  if (!id && read)
+    for (const auto& m : programs)
+      if (!before.contains(json::toQ(m.key()))) id = json::toQ(m.key());
   // (after the rows were made)
   QTimer::singleShot(0, this, [this, id] { moveFocus(listFocus(id)); });
 }

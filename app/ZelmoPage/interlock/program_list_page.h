@@ -49,7 +49,8 @@ class ZELMO_EXPORT ProgramListPage : public ZelmoPageWithSideMenu {
   QCoro::Task<bool> reloadNow();
   // Where the keyboard goes once an editor of the list closes: the program's row, else the list.
   QWidget* listFocus(const std::optional<QString>& id) const;
-  // Reads the programs again, then gives the keyboard to the row of `id` (else the list).
+  // Reads the programs again, then gives the keyboard to the row of `id` (none: of the program
+  // the read brings new), else the list.
   QCoro::Task<void> reloadAndFocus(std::optional<QString> id);
 
  protected:

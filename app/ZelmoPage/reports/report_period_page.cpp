@@ -152,7 +152,12 @@ QWidget* ReportPeriodPage::periodRow() {
     yearField->setVisible(period == kMonth);
     monthField->setVisible(period == kMonth);
     fiscal->setVisible(period == kYear);
-    panel->setVisible(period != kLifetime);
+    // Shown only once placed: a panel shown before it has a parent is a window of its own for
+    // a moment, which takes the keyboard from the application's window.
+    if (period == kLifetime)
+      panel->hide();
+    else if (panel->parentWidget())
+      panel->show();
   });
   return panel;
 }

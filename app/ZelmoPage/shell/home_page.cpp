@@ -21,6 +21,7 @@
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
@@ -131,6 +132,7 @@ QWidget* HomePage::build() {
       },
       Qt::Vertical, page);
   views->setObjectName(QStringLiteral("homeViews"));
+  markRegion(views, PageRegion::Content);
   views->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   col->addWidget(views, 1);
   body = page;
@@ -253,17 +255,29 @@ QWidget* HomePage::disconnectedMark() {
 }
 
 QWidget* HomePage::CreateOptionButtons() {
+  // One button per offered view, the current one too (marked as chosen): a button keeps its
+  // place whichever view shows, so the keyboard stays on the one pressed and the others stay
+  // where they were. With only the view shown offered there is nothing to choose.
   auto* buttons = region(
       [this](KeyedRegion& r) {
         const QString current = r.watch(*m_view);
-        for (const View& v : offeredViews()) {
-          if (v.key == current || v.key == QLatin1String("msm")) continue;
+        const QList<View> views = offeredViews();
+        if (views.isEmpty() || (views.size() == 1 && views.first().key == current)) return;
+        for (const View& v : views) {
+          if (v.key == QLatin1String("msm")) continue;
           r.child(v.key, [&, key = v.key, icon = v.icon] {
             auto* b = new StdIconButton(icon, [this, key] { m_view->set(key); },
                                         {.size = 30, .color = ZelmoColors::fontBlack});
             b->setObjectName(QStringLiteral("view:") + key);
             b->setAccessibleName(rsys().getWord(key));
             b->setToolTip(rsys().getWord(key));
+            b->setCheckable(true);
+            // A press on the chosen view leaves it chosen.
+            connect(b, &QAbstractButton::clicked, b, [this, b, key] { b->setChecked(m_view->value() == key); });
+            bind(*m_view, b, [b, key](const QString& current) {
+              b->setChecked(current == key);
+              b->setColor(current == key ? ZelmoColors::active : ZelmoColors::fontBlack);
+            });
             return b;
           });
         }
@@ -293,6 +307,7 @@ QWidget* HomePage::searchControls() {
 QWidget* HomePage::TopMenu() {
   m_topBar = new QWidget;
   m_topBar->setObjectName(QStringLiteral("topMenu"));
+  markRegion(m_topBar, PageRegion::Header);
   m_topGrid = new QGridLayout(m_topBar);
   m_topGrid->setContentsMargins(12, 4, 12, 4);
   m_topGrid->setHorizontalSpacing(8);

@@ -145,6 +145,12 @@ void StdIconButton::setAsset(const QString& asset) {
   update();
 }
 
+void StdIconButton::setColor(const QColor& color) {
+  if (color == m_options.color) return;
+  m_options.color = color;
+  update();
+}
+
 QSize StdIconButton::sizeHint() const {
   const auto& o = m_options;
   return {o.size + o.padding.left() + o.padding.right() + o.margin.left() + o.margin.right(),

@@ -70,6 +70,8 @@ class ZELMO_KIT_EXPORT StdIconButton : public QAbstractButton {
   StdIconButton(const QString& asset, std::function<void()> onTap, int size, QColor color = QColor());
 
   void setAsset(const QString& asset);
+  // The icon's colour from now on.
+  void setColor(const QColor& color);
 
   const QString& asset() const { return m_asset; }
   QSize sizeHint() const override;

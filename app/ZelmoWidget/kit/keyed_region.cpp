@@ -182,11 +182,17 @@ void KeyedRegion::reconcile() {
     if (focus && (w == focus || w->isAncestorOf(focus)))
       focused = FocusedPlace{focus->metaObject()->className(), focus->objectName(), int(focusables(w).indexOf(focus))};
   }
-  // Keys that are gone: their widgets go.
+  // Keys that are gone: their widgets go. The one that holds the keyboard is hidden only
+  // once its counterpart has it: hidden first, it would hand the keyboard on to the next
+  // control of the window for a moment.
+  QPointer<QWidget> holding;
   for (const auto& [key, w] : m_order) {
     if (!w || staying.contains(w)) continue;
-    w->hide();
     m_layout->removeWidget(w);
+    if (focused && (w == focus || w->isAncestorOf(focus)))
+      holding = w;
+    else
+      w->hide();
     w->deleteLater();
   }
   // Survivors that stand elsewhere now move inside the layout; nothing is re-parented.
@@ -234,6 +240,7 @@ void KeyedRegion::reconcile() {
     if (!candidates.isEmpty()) take = candidates.value(std::clamp(focused->index, 0, int(candidates.size()) - 1));
   }
   if (take) take->setFocus(Qt::OtherFocusReason);
+  if (holding) holding->hide();
 }
 
 }  // namespace zelmo

@@ -4,6 +4,7 @@
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/page_regions.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 
 #include "ZelmoWidget/kit/zelmo_colors.h"
 
@@ -74,11 +76,14 @@ Route::Route(Navigator* nav, Kind kind, QWidget* content, ModalOptions options, 
     pal.setColor(QPalette::Window, ZelmoColors::background);
     setPalette(pal);
   }
+  // Made before the content: the first Tab stop of a full-screen page.
+  auto* skip = kind == Kind::Page ? new SkipLink(this) : nullptr;
   if (content) {
     content->setParent(this);
     content->installEventFilter(this);
     content->show();
   }
+  if (skip) skip->raise();
 }
 
 Route::~Route() {
@@ -366,7 +371,13 @@ bool Route::focusNextPrevChild(bool next) {
 
 // ---- Navigator ---------------------------------------------------------------------------
 
-Navigator::Navigator(QWidget* host) : QObject(host), m_host(host), m_windowSize(host->size()) {}
+Navigator::Navigator(QWidget* host) : QObject(host), m_host(host), m_windowSize(host->size()) {
+  // F6 and Shift+F6 move between the parts of what shows on top.
+  for (const bool forward : {true, false}) {
+    auto* key = new QShortcut(forward ? QKeySequence(Qt::Key_F6) : QKeySequence(Qt::SHIFT | Qt::Key_F6), host);
+    connect(key, &QShortcut::activated, this, [this, forward] { focusNextRegion(top(), forward); });
+  }
+}
 
 namespace {
 void watchScrollAreas() {
@@ -417,7 +428,8 @@ Route* Navigator::open(Route* route) {
   QWidget* first = route->defaultButton();
   if (!first) first = route;
   for (QWidget* w = route->nextInFocusChain(); first == route && w && w != route; w = w->nextInFocusChain()) {
-    if (route->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+    if (route->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        !qobject_cast<SkipLink*>(w)) {
       first = w;
       break;
     }

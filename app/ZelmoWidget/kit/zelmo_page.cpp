@@ -1,5 +1,7 @@
 #include "ZelmoWidget/kit/zelmo_page.h"
 
+#include "ZelmoWidget/kit/page_regions.h"
+
 #include <QAccessible>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -585,13 +587,16 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
   // Full-screen pages hide the home page's alerts: their bar keeps the count in sight.
   QList<QWidget*> actions = options.actions;
   actions.prepend(new AlertCountMark);
-  return new AppBar(titleWidget, lead, actions);
+  auto* bar = new AppBar(titleWidget, lead, actions);
+  markRegion(bar, PageRegion::Header);
+  return bar;
 }
 
 void ZelmoPage::QuickBuild(const std::function<void()>& prepare, const QList<QWidget*>& bodyItems,
                            const QList<QWidget*>& header, const QList<QWidget*>& footer) {
   if (prepare) prepare();
   auto* scaffold = new Scaffold(appBar, backgroundColor);
+  markRegion(scaffold, PageRegion::Content);
   QVBoxLayout* parts = scaffold->bodyLayout();
   if (!header.isEmpty()) parts->addWidget(column(header));
 

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/shell/active_alerts_strip.h"
@@ -232,11 +234,13 @@ QWidget* ZelmoPageWithSideMenu::build() {
   ++m_menuBuilds;
   m_menu = new ZelmoSideMenu(contentPages(), bar);
   m_menu->setAccessibleName(displayLocale().getWord(title));
+  markRegion(m_menu, PageRegion::Navigation);
   row->addWidget(m_menu);
   m_divider = new VerticalDivider;
   row->addWidget(m_divider);
   m_pane = new Fill(ZelmoColors::background);
   m_pane->setObjectName(QStringLiteral("rightPane"));
+  markRegion(m_pane, PageRegion::Content);
   auto* paneLayout = new QVBoxLayout(m_pane);
   paneLayout->setContentsMargins(ZelmoMetrics::panePadding);
   // What an empty pane says before a pick.
@@ -260,6 +264,41 @@ QWidget* ZelmoPageWithSideMenu::build() {
   return frame;
 }
 
+bool ZelmoPageWithSideMenu::eventFilter(QObject* watched, QEvent* event) {
+  // Hidden itself (not with the frame) and off the stack: popped, or cleared away. Told before
+  // the window hands the keyboard on to whatever control comes next in it.
+  if (event->type() == QEvent::Hide && watched == m_shown && m_shown->isHidden()) {
+    const auto& pages = pageStack().pages();
+    QWidget* focus = QApplication::focusWidget();
+    const bool gone = std::find(pages.begin(), pages.end(), PageHandle(m_shown.data())) == pages.end();
+    const QPointer<QWidget> opener = m_openers.value(m_shown.data());
+    if (gone) m_openers.remove(m_shown.data());
+    if (gone && focus && (focus == m_shown || m_shown->isAncestorOf(focus))) {
+      if (QWidget* back = menuFocus(opener)) {
+        back->setFocus(Qt::OtherFocusReason);
+      } else {
+        // The menu shows once the pane has gone (a narrow window): it takes the keyboard then.
+        focus->clearFocus();
+        m_keyboardToMenu = true;
+        m_keyboardOpener = opener;
+      }
+    }
+  }
+  return ZelmoPage::eventFilter(watched, event);
+}
+
+QWidget* ZelmoPageWithSideMenu::menuFocus(QWidget* opener) const {
+  if (!m_menu || !m_menu->isVisible()) return nullptr;
+  const auto takes = [this](const QWidget* w) {
+    return w && m_menu->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+  };
+  if (takes(opener)) return opener;
+  if (QWidget* last = m_menu->focusWidget(); takes(last)) return last;
+  for (QWidget* w = m_menu->nextInFocusChain(); w && w != m_menu; w = w->nextInFocusChain())
+    if (takes(w)) return w;
+  return nullptr;
+}
+
 void ZelmoPageWithSideMenu::showTop(QWidget* top) {
   QWidget* previous = m_shown.data();
   if (previous == top) return;
@@ -272,9 +311,15 @@ void ZelmoPageWithSideMenu::showTop(QWidget* top) {
   if (top) {
     top->setParent(m_pane);
     m_pane->layout()->addWidget(top);
+    top->installEventFilter(this);
     top->show();
+    QWidget* focus = QApplication::focusWidget();
+    if (!m_openers.contains(top) && m_menu && m_menu->isAncestorOf(focus)) m_openers.insert(top, focus);
   }
   arrange();
+  if (m_keyboardToMenu && !QApplication::focusWidget())
+    if (QWidget* back = menuFocus(m_keyboardOpener)) back->setFocus(Qt::OtherFocusReason);
+  m_keyboardToMenu = false;
 }
 
 bool ZelmoPageWithSideMenu::coversAlertCount(const QWidget* mark) const {

@@ -3,6 +3,7 @@
 // menu beside the top page of the side-menu page stack; in a narrow one the top page alone, or
 // the side menu alone while the stack is empty. The frame is built once: a resize only
 // shows, hides and sizes its parts, and the top page is placed once, when it comes on top.
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -73,8 +74,14 @@ class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   virtual int wideMenuWidth() const { return kMenuWidth; }
   QWidget* build() override;
   void showEvent(QShowEvent* e) override;
+  // A page that leaves the stack while it holds the keyboard gives it back to the menu.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // `opener` (the menu's control that had the keyboard when the page first showed: the entry
+  // that opened it), else the one it was on last, else its first; none while the menu does
+  // not show.
+  QWidget* menuFocus(QWidget* opener) const;
   void showTop(QWidget* top);
   void arrange();
   // Takes the stack: the frame that had it keeps its pages aside, this one's come back.
@@ -89,6 +96,11 @@ class ZELMO_KIT_EXPORT ZelmoPageWithSideMenu : public ZelmoPage {
   std::vector<PageHandle> m_aside;
   bool m_menuWide = false;
   bool m_built = false;
+  // The keyboard goes to the menu once it shows again, at the opener of that page.
+  bool m_keyboardToMenu = false;
+  QPointer<QWidget> m_keyboardOpener;
+  // The menu's control that had the keyboard when each page first showed.
+  QHash<const QWidget*, QPointer<QWidget>> m_openers;
   int m_menuBuilds = 0;
 };
 

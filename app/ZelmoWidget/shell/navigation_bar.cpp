@@ -15,6 +15,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -128,6 +129,7 @@ ZelmoNavigationBar::ZelmoNavigationBar(std::weak_ptr<ZelmoController> controller
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setAccessibleRole(this, QAccessible::PageTabList);
   setAccessibleName(displayLocale().getWord(QStringLiteral("navigation")));
+  markRegion(this, PageRegion::Navigation);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 1, 8, 0);
   row->setSpacing(0);

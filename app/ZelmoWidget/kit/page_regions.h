@@ -1,0 +1,42 @@
+#pragma once
+// The parts of a screen the keyboard jumps between, as landmarks of a web page: a page's
+// header (its app bar, the home page's top bar), its navigation (a side menu, the navigation
+// bar) and its content. F6 moves the keyboard to the first control of the next part, Shift+F6
+// to the one before; the first Tab stop of a full-screen page is a "skip to content" link,
+// drawn only while it has the keyboard, that takes the keyboard past the header and the
+// navigation into the content.
+#include <QAbstractButton>
+
+#include "app_export.h"
+
+namespace zelmo {
+
+enum class PageRegion { Header, Navigation, Content };
+
+// Marks `widget` (a container) as a part of its page.
+ZELMO_KIT_EXPORT void markRegion(QWidget* widget, PageRegion region);
+
+// The first control of the content that `scope` shows: the first Tab stop whose innermost
+// part is a content; else the first one in no header and no navigation; else the first one
+// in no header. None when `scope` holds no Tab stop.
+ZELMO_KIT_EXPORT QWidget* contentStart(QWidget* scope);
+
+// Moves the keyboard from where it is in `scope` to the first control of the next part (in
+// Tab order, round to the first), or of the part before; false when there is no other part.
+ZELMO_KIT_EXPORT bool focusNextRegion(QWidget* scope, bool forward);
+
+// The "skip to content" link of a full-screen route: the first of its Tab stops.
+class ZELMO_KIT_EXPORT SkipLink : public QAbstractButton {
+  Q_OBJECT
+ public:
+  // `scope`: the route whose content it skips to.
+  explicit SkipLink(QWidget* scope);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+};
+
+}  // namespace zelmo
