@@ -23,6 +23,7 @@
 #include "ZelmoWidget/msm_report/reusable_table.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
+#include "support/waits.h"
 #include "tst_msmreport_support.h"
 
 namespace tst_msmreport_pages {
@@ -494,6 +495,9 @@ void TstMsmReportPages::onePageObjectAsksTheSettingsOnce() {
 void TstMsmReportPages::notOfferedInAnEnteredSite() {
   ReportRig rig(kNet);
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  // The report's first load steps through the sites in site command mode, and one that ends
+  // after the site below is entered ends that site's command mode too.
+  QTRY_VERIFY_WITH_TIMEOUT(rig.provs().loaded && !rig.provs().loading.value(), ZELMO_TEST_WAIT_MS);
   // The entered site offers the error report.
   QVERIFY(test::await(rig.conn->startSiteCommandMode("s1")));
   auto* site = new MainPage(bj::object{});
