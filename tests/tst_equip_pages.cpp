@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 
@@ -37,6 +36,7 @@
 #include "equip_page_support.h"
 #include "equip_rig.h"
 #include "frame_support.h"
+#include "support/timing_scope.h"
 
 namespace tst_equip_pages {
 
@@ -94,6 +94,17 @@ QString namesIn(QWidget* in, const QString& prefix) {
   QStringList out;
   for (QWidget* w : found) out << w->objectName().mid(prefix.size());
   return out.join(' ');
+}
+// The group operation page of `sections` (a group id and its sections' attributes, as JSON) on
+// the root's screen.
+GroupOperationPage* showGroupPage(RootView* root, bj::object sections) {
+  auto* page = new GroupOperationPage(std::move(sections));
+  root->setScreen(page);
+  settle();
+  return page;
+}
+GroupOperationPage* showGroupPage(RootView* root, const char* sections) {
+  return showGroupPage(root, json::parseObject(sections).value());
 }
 }  // namespace
 
@@ -166,11 +177,8 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   QVERIFY(rig.loggedIn);
   QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   auto root = test::shownRoot({1280, 720});
-  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g2","ac":["sp"],
-      "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})")
-                                          .value());
-  root->setScreen(page);
-  settle();
+  auto* page = showGroupPage(root.get(), R"({"id":"g2","ac":["sp"],
+      "advanced":["off_duration","sb_csp","sb_hsp","csp_limit"]})");
   QCOMPARE(page->setbackCool.value(), 27.0);
   QCOMPARE(page->duration.value(), QString("01:30"));
   QCOMPARE(page->coolLimit.value(), (GroupOperationPage::Pair{20.0, 30.0}));
@@ -450,9 +458,7 @@ void TstEquipPages::groupOperationLayoutSwitch() {
   for (const char* s : {"general", "ac", "hrv", "advanced"}) sections[s] = *json::getArray(g, s);
   for (const int width : {1080, 1079}) {
     auto root = test::shownRoot({width, 700});
-    auto* page = new GroupOperationPage(sections);
-    root->setScreen(page);
-    settle();
+    auto* page = showGroupPage(root.get(), sections);
     QCOMPARE(visibleChild<TabSelection>(page, "tabs") == nullptr, width >= 1080);
   }
 }
@@ -525,8 +531,7 @@ void TstEquipPages::operationFailureShownAndReverted() {
   auto* mode = visibleChild<IconSelectButton>(page, "ctl:mode");
   QVERIFY(stat && mode);
   const QString cooling = *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("C"));
-  Timing& t = Timing::current();
-  const auto replyTimeout = t.replyTimeout;
+  std::optional<test::TimingScope> shorter(std::in_place);
   failNextOperation(rig, how, false);
   clickWithoutSettling(stat);                          // off -> on, sent at once
   clickWithoutSettling(mode);                          // C -> H, sent 500 ms later
@@ -535,7 +540,7 @@ void TstEquipPages::operationFailureShownAndReverted() {
   // Both controls go back to what the controller reported; the outcome shows once.
   QTRY_VERIFY_WITH_TIMEOUT(!stat->holder().value(), ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE_WITH_TIMEOUT(mode->shownAsset(), cooling, ZELMO_TEST_WAIT_MS);
-  t.replyTimeout = replyTimeout;
+  shorter.reset();
   QTRY_COMPARE(dialogsShowing(root.get(), told.toLatin1().constData()), 1);
   settle();
   QCOMPARE(dialogsShowing(root.get(), told.toLatin1().constData()), 1);
@@ -546,9 +551,8 @@ void TstEquipPages::operationFailureShownAndReverted() {
 void TstEquipPages::reconnectionShowsTheControllersValues() {
   test::EquipRig rig(test::operationLoopback(5), macOf(5));
   QVERIFY(rig.loggedIn);
-  Timing& t = Timing::current();
-  const Timing saved = t;
-  t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
+  test::TimingScope timing;
+  timing->reconnectShort = timing->reconnectMedium = timing->reconnectLong = 300ms;
   auto root = test::shownRoot({1000, 700});
   auto* page = openOperationPage(root.get(), "a1");
   auto* mode = visibleChild<IconSelectButton>(page, "ctl:mode");
@@ -562,7 +566,6 @@ void TstEquipPages::reconnectionShowsTheControllersValues() {
   QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
   QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE(mode->shownAsset(), *ZelmoIcons::getIcon(QStringLiteral("mode"), QStringLiteral("H")));
-  t = saved;
 }
 
 void TstEquipPages::groupOperationFailureShown() {
@@ -570,9 +573,7 @@ void TstEquipPages::groupOperationFailureShown() {
   QVERIFY(rig.loggedIn);
   rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
   auto root = test::shownRoot({1000, 700});
-  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
-  root->setScreen(page);
-  settle();
+  auto* page = showGroupPage(root.get(), R"({"id":"g1","general":["stat"]})");
   clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
   // Every member refused: the count names them all, once, in the sheet.
   auto* status = page->findChild<QLabel*>("groupOpStatus");
@@ -605,11 +606,9 @@ void TstEquipPages::groupSheetNamesTheMembers() {
   QFETCH(int, n);
   test::EquipRig rig(test::operationLoopback(n), macOf(n));
   QVERIFY(rig.loggedIn);
-  Timing& t = Timing::current();
-  const Timing saved = t;
-  auto restore = qScopeGuard([&t, saved] { t = saved; });
-  t.replyTimeout = 5s;
-  t.memberSettle = 1s;
+  test::TimingScope timing;
+  timing->replyTimeout = 5s;
+  timing->memberSettle = 1s;
   rig.ctrl.script().on("op", [cleaner](const fixtures::Received& r) {
     if (!r.payloadText.contains(QLatin1String("\"u1\"")) || cleaner == "ok")
       return fixtures::Steps{fixtures::Script::ok("op")};
@@ -617,9 +616,7 @@ void TstEquipPages::groupSheetNamesTheMembers() {
     return fixtures::Steps{};
   });
   auto root = test::shownRoot({1000, 700});
-  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat"]})").value());
-  root->setScreen(page);
-  settle();
+  auto* page = showGroupPage(root.get(), R"({"id":"g1","general":["stat"]})");
   auto* status = page->findChild<QLabel*>("groupOpStatus");
   QVERIFY(status && !status->isVisible());
   clickWithoutSettling(visibleChild<QAbstractButton>(page, "off"));
@@ -662,15 +659,10 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   QFETCH(int, n);
   test::EquipRig rig(test::operationLoopback(n), macOf(n));
   QVERIFY(rig.loggedIn);
-  Timing& t = Timing::current();
-  const Timing saved = t;
-  auto restore = qScopeGuard([&t, saved] { t = saved; });
-  t.reconnectShort = t.reconnectMedium = t.reconnectLong = 300ms;
+  test::TimingScope timing;
+  timing->reconnectShort = timing->reconnectMedium = timing->reconnectLong = 300ms;
   auto root = test::shownRoot({1280, 720});
-  auto* page =
-      new GroupOperationPage(json::parseObject(R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})").value());
-  root->setScreen(page);
-  settle();
+  auto* page = showGroupPage(root.get(), R"({"id":"g1","ac":["sp"],"advanced":["off_duration"]})");
   auto* slider = visibleChild<ValueSlider>(page, "slider:sp");
   auto* duration = visibleChild<TimeSelector>(page, "duration");
   QVERIFY(slider && duration);
@@ -695,7 +687,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("group_op_done"), ZELMO_TEST_WAIT_MS);
   QCOMPARE(shown(), taken);
   rig.ctrl.clearReceived();
-  const auto replyTimeout = t.replyTimeout;
+  const auto replyTimeout = timing->replyTimeout;
   // Away until the failure has shown.
   failNextOperation(rig, how, true);
   choose(29, "02:00");
@@ -707,7 +699,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
     // which this controller does not change).
     QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("save_unknown"), ZELMO_TEST_WAIT_MS);
     QVERIFY(held() != taken);
-    t.replyTimeout = replyTimeout;
+    timing->replyTimeout = replyTimeout;
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
     QTRY_COMPARE(shown(), QString("24"));
     QCOMPARE(dialogsShowing(root.get(), "save_unknown"), 0);
@@ -720,7 +712,7 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), why, ZELMO_TEST_WAIT_MS);
   QTRY_COMPARE(held(), taken);
   QTRY_COMPARE(shown(), taken);
-  t.replyTimeout = replyTimeout;
+  timing->replyTimeout = replyTimeout;
   if (how != "refused") {
     // Back online with the sheet still open: still the members' value.
     rig.ctrl.setAccepting(true);
@@ -747,12 +739,9 @@ void TstEquipPages::groupOperationRowsWrap() {
   test::EquipRig rig(test::operationLoopback(n), macOf(n));
   QVERIFY(rig.loggedIn);
   auto root = test::shownRoot({width, 720});
-  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"g1","general":["stat","off_timer"],
+  auto* page = showGroupPage(root.get(), R"({"id":"g1","general":["stat","off_timer"],
       "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
-      "advanced":["off_duration","sb_csp","csp_limit","rop_proh","rsp_proh"]})")
-                                          .value());
-  root->setScreen(page);
-  settle();
+      "advanced":["off_duration","sb_csp","csp_limit","rop_proh","rsp_proh"]})");
   for (const QString& section : page->sectionList()) {
     if (width < 1080) {
       page->tab.set(int(page->sectionList().indexOf(section)));
@@ -928,13 +917,10 @@ void TstEquipPages::groupOperationSends() {
   QVERIFY(rig.loggedIn);
   QVERIFY(test::await(rig.conn->equipment().updateGroup()));
   auto root = test::shownRoot({1280, 720});
-  auto* page = new GroupOperationPage(json::parseObject(R"({"id":"gmix","general":["stat","off_timer"],
+  auto* page = showGroupPage(root.get(), R"({"id":"gmix","general":["stat","off_timer"],
       "ac":["sp","mode","apu_mode","fanstep"],"hrv":["vmode","vamount"],
       "advanced":["off_duration","sb_csp","sb_hsp","csp_limit","hsp_limit","rc_off","rop_proh","rsp_proh",
-                  "rmode_proh","rfan_proh"]})")
-                                          .value());
-  root->setScreen(page);
-  settle();
+                  "rmode_proh","rfan_proh"]})");
   for (const QString& step : action.split(';')) {
     if (step.startsWith("row:")) {
       auto* row = visibleChild<QWidget>(page, step.section('/', 0, 0));

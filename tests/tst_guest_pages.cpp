@@ -117,18 +117,15 @@ class TstGuestPages : public QObject {
   void unreadDocumentShowsTimeout();
 
   void roomsSavedWithIconOrderAndRemoval();
-  void refusedDeletionKeepsIconAndOrder();
-  void refusedDeletionAfterRearrange_data();
-  void refusedDeletionAfterRearrange();
+  void refusedDeletion_data();
+  void refusedDeletion();
   void roomSaveRefusedKeepsPageAndEdits();
-  void roomsUnreadNeverWritten_data();
-  void roomsUnreadNeverWritten();
+  void unreadDocumentNeverWritten_data();
+  void unreadDocumentNeverWritten();
 
   void locationAddedRenamedReorderedDeleted();
   void locationSaveRefusedKeepsEditorAndList();
   void locationsByKeyboardAndScreenReader();
-  void locationsUnreadNeverWritten_data();
-  void locationsUnreadNeverWritten();
   void locationsKnownByEntry();
 
   void controlParametersSaved_data();
@@ -281,37 +278,18 @@ void TstGuestPages::roomsSavedWithIconOrderAndRemoval() {
           R"({"locations":[{"name":"1F","room_order":["101","102","103","104"]},{"name":"2F","room_order":["201","202","203","204"]},{"name":"3F East","room_order":["301","302","303"]}],"rooms":{"101":{"icon":"Suite.png"},"102":{"icon":"Twin.png"},"103":{"icon":"Double.png"},"201":{"icon":"Resort.png"},"202":{"icon":"Twin.png"},"104":{"icon":"Suite.png"}},"roomOrder":["101","104","103","102","201","202","203","204","301","302","303"]})"));
 }
 
-void TstGuestPages::refusedDeletionKeepsIconAndOrder() {
-  GuestRig rig;
-  QVERIFY(rig.start());
-  auto* page = new GuestRoomSettingsPage;
-  rig.root->setScreen(page);
-  QVERIFY(loaded(page));
-  deleteRow(page->list(), "103");
-  QTRY_VERIFY(deleteAsked(rig.root.get()));
-  QVERIFY(answerDialog(rig.root.get()));
-  rig.model().failOnce("delete_unit", sim::SiteModel::Failure::Refuse);
-  QVERIFY(clickNamed(page, "saveAction"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "conf_save"));
-  QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
-  QVERIFY(rig.units().contains("103"));
-  // The room keeps its icon, its place in "roomOrder" and its location.
-  QCOMPARE(rig.document(), QString(kStoredDocument));
-  QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY(page->list() && page->list()->keys().contains("103"));
+void TstGuestPages::refusedDeletion_data() {
+  QTest::addColumn<int>("move");  // 0 none, 1 before the removal, 2 after it
+  QTest::newRow("removed alone") << 0;
+  QTest::newRow("removed after a move") << 1;
+  QTest::newRow("moved after a removal") << 2;
 }
 
-void TstGuestPages::refusedDeletionAfterRearrange_data() {
-  QTest::addColumn<bool>("moveFirst");
-  QTest::newRow("removed after a move") << true;
-  QTest::newRow("moved after a removal") << false;
-}
-
-// The rooms were rearranged and one removed; its deletion is refused: it comes back at its
-// place in the list and in the stored "roomOrder".
-void TstGuestPages::refusedDeletionAfterRearrange() {
-  QFETCH(bool, moveFirst);
+// A room was removed (after or before the rooms were rearranged); its deletion is refused: it
+// comes back at its place in the list and in the stored "roomOrder", and keeps its icon and
+// its location.
+void TstGuestPages::refusedDeletion() {
+  QFETCH(int, move);
   GuestRig rig;
   QVERIFY(rig.start());
   auto* page = new GuestRoomSettingsPage;
@@ -324,12 +302,12 @@ void TstGuestPages::refusedDeletionAfterRearrange() {
     QVERIFY(answerDialog(rig.root.get()));
     QTRY_VERIFY(page->list() && !page->list()->keys().contains("103"));
   };
-  if (moveFirst) {
+  if (move == 1) {
     page->list()->move(3, 0);  // 101 to the top
     settle();
-    remove103();
-  } else {
-    remove103();
+  }
+  remove103();
+  if (move == 2) {
     page->list()->move(2, 0);  // 101 to the top
     settle();
   }
@@ -339,10 +317,13 @@ void TstGuestPages::refusedDeletionAfterRearrange() {
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(rig.units().contains("103"));
-  const QStringList order{"101", "104", "103", "102", "201", "202", "203", "204", "301", "302", "303", "304"};
+  const QStringList order =
+      move == 0 ? QStringList{"104", "103", "102", "101", "201", "202", "203", "204", "301", "302", "303", "304"}
+                : QStringList{"101", "104", "103", "102", "201", "202", "203", "204", "301", "302", "303", "304"};
   QString expected = QString(kStoredDocument);
-  expected.replace(R"("roomOrder":["104","103","102","101"])",
-                   QStringLiteral(R"("roomOrder":["%1"])").arg(order.join(R"(",")")));
+  if (move != 0)
+    expected.replace(R"("roomOrder":["104","103","102","101"])",
+                     QStringLiteral(R"("roomOrder":["%1"])").arg(order.join(R"(",")")));
   QCOMPARE(rig.document(), expected);
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(page->list() && page->list()->keys().contains("103"));
@@ -367,26 +348,35 @@ void TstGuestPages::roomSaveRefusedKeepsPageAndEdits() {
   QCOMPARE(page->rearranged.value(0), QString("101"));
 }
 
-void TstGuestPages::roomsUnreadNeverWritten_data() {
+void TstGuestPages::unreadDocumentNeverWritten_data() {
+  QTest::addColumn<QString>("page");  // "rooms" or "locations"
   QTest::addColumn<bool>("refused");
-  QTest::newRow("no answer") << false;
-  QTest::newRow("refused, no new one") << true;
+  for (const char* page : {"rooms", "locations"}) {
+    QTest::addRow("%s, no answer", page) << QString(page) << false;
+    QTest::addRow("%s, refused, no new one", page) << QString(page) << true;
+  }
 }
 
-void TstGuestPages::roomsUnreadNeverWritten() {
+// The document could not be read (and no new one was started): the page says so and writes
+// nothing; the room page offers no save, and a save asked for anyway writes nothing either.
+void TstGuestPages::unreadDocumentNeverWritten() {
+  QFETCH(QString, page);
   QFETCH(bool, refused);
   GuestRig rig;
   QVERIFY(rig.start());
   std::optional<test::TimingScope> shorter;
   failTheRead(rig, refused, shorter);
-  auto* page = new GuestRoomSettingsPage;
-  rig.root->setScreen(page);
+  QWidget* shown = page == "rooms" ? static_cast<QWidget*>(new GuestRoomSettingsPage)
+                                   : static_cast<QWidget*>(new GuestRoomLocationSettingsPage);
+  rig.root->setScreen(shown);
   declineNewDocument(rig, refused);
-  QVERIFY(failedShown(page));
+  QVERIFY(failedShown(shown));
   QVERIFY(!dialogShows(rig.root.get(), "doc_start_new"));
-  QVERIFY(!clickNamed(page, "saveAction"));
-  launch(page->save());
-  settle();
+  if (auto* settings = qobject_cast<GuestRoomSettingsPage*>(shown)) {
+    QVERIFY(!clickNamed(settings, "saveAction"));
+    launch(settings->save());
+    settle();
+  }
   QCOMPARE(rig.document(), QString(kStoredDocument));
 }
 
@@ -592,26 +582,6 @@ void TstGuestPages::locationsByKeyboardAndScreenReader() {
   // The other members of the document are as they were.
   QCOMPARE(*guest::locationRooms(json::parseObject(json::toStd(rig.document())).value(), "1F"),
            QStringList({"101", "102", "103", "104"}));
-}
-
-void TstGuestPages::locationsUnreadNeverWritten_data() {
-  QTest::addColumn<bool>("refused");
-  QTest::newRow("no answer") << false;
-  QTest::newRow("refused, no new one") << true;
-}
-
-void TstGuestPages::locationsUnreadNeverWritten() {
-  QFETCH(bool, refused);
-  GuestRig rig;
-  QVERIFY(rig.start());
-  std::optional<test::TimingScope> shorter;
-  failTheRead(rig, refused, shorter);
-  auto* page = new GuestRoomLocationSettingsPage;
-  rig.root->setScreen(page);
-  declineNewDocument(rig, refused);
-  QVERIFY(failedShown(page));
-  QVERIFY(!dialogShows(rig.root.get(), "doc_start_new"));
-  QCOMPARE(rig.document(), QString(kStoredDocument));
 }
 
 // Two locations of one name, one without a name and an entry that is no location: one card

@@ -80,6 +80,20 @@ void flipSwitch(ProgramListPage* list, const QString& id) {
   settle();
 }
 
+// The list page of a program kind: "interlock", "em_stop" or "changeover".
+ProgramListPage* listPage(const QString& kind) {
+  if (kind == "interlock") return new InterlockPage;
+  if (kind == "em_stop") return new EmergencyStopPage;
+  return new AutomaticChangeoverPage;
+}
+
+// The rows of a request the site refuses or leaves unanswered.
+void refusedOrUnansweredRows() {
+  QTest::addColumn<bool>("silent");
+  QTest::newRow("refused") << false;
+  QTest::newRow("no answer") << true;
+}
+
 // Keeps the reply time-out short while it lives.
 struct ShortTimeout {
   std::chrono::milliseconds old = Timing::current().replyTimeout;
@@ -98,7 +112,8 @@ class TstInterlockPages : public QObject {
   void newInterlockProgram();
   void conditionSheetKeepsTheKeyboard();
   void conditionSheetTabOrder();
-  void editDropsGoneTargetsAndTakesTheListFlag();
+  void editTakesTheListFlag_data();
+  void editTakesTheListFlag();
   void unreadAndSingleProhibitionTargets();
   void unreadScheduleKeepsTheEditorClosed_data();
   void unreadScheduleKeepsTheEditorClosed();
@@ -110,7 +125,8 @@ class TstInterlockPages : public QObject {
   void failedReReadIsMarked_data();
   void failedReReadIsMarked();
   void nFollowsTheConditions();
-  void deleteProgram();
+  void refusedDeleteKeepsTheEditor_data();
+  void refusedDeleteKeepsTheEditor();
   void waysOutOfAnEditor_data();
   void waysOutOfAnEditor();
   void endOfASaveOrDelete_data();
@@ -130,7 +146,6 @@ class TstInterlockPages : public QObject {
   void conditionSummaries();
 
   void newEmergencyStop();
-  void emergencyStopEditTakesTheListFlag();
   void emergencyStopLimit();
   void emergencyStopListsEveryStoredTarget();
   void emergencyStopRefusals_data();
@@ -139,7 +154,6 @@ class TstInterlockPages : public QObject {
   void newChangeoverInVoteMode();
   void pickedChoiceKeepsItsSelector_data();
   void pickedChoiceKeepsItsSelector();
-  void changeoverDeleteRefused();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -363,31 +377,57 @@ void TstInterlockPages::newInterlockProgram() {
   QTRY_VERIFY2(onMade(), qPrintable(focusName()));
 }
 
-void TstInterlockPages::editDropsGoneTargetsAndTakesTheListFlag() {
+void TstInterlockPages::editTakesTheListFlag_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<QString>("saved");  // the program the site keeps
+  // The interlock's actions on a point and a scene the site no longer has are dropped.
+  QTest::newRow("interlock, gone targets dropped")
+      << "interlock"
+      << "il1"
+      << R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
+         R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+         R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}]]})";
+  QTest::newRow("emergency stop")
+      << "em_stop"
+      << "es1"
+      << R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4"]})";
+}
+
+// The program is switched off from the list while its editor is open: the save keeps it off.
+void TstInterlockPages::editTakesTheListFlag() {
+  QFETCH(QString, kind);
+  QFETCH(QString, id);
+  QFETCH(QString, saved);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  // Actions on a point and a scene this site no longer has.
-  bj::array& stored = rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array();
-  stored.push_back(bj::array{"gone9", bj::object{{"stat", "on"}}});
-  stored.push_back(bj::array{"scen99", bj::object{{"exec", true}}});
-  auto* list = rig.show(new InterlockPage);
+  const bool interlock = kind == "interlock";
+  const QByteArray key = id.toLatin1();
+  if (interlock) {
+    bj::array& stored = rig.section("interlock")["program"].as_object()["il1"].as_object()["action"].as_array();
+    stored.push_back(bj::array{"gone9", bj::object{{"stat", "on"}}});
+    stored.push_back(bj::array{"scen99", bj::object{{"exec", true}}});
+  }
+  auto* list = rig.show(listPage(kind));
   waitLoaded(list);
-  list->openEditor("il1");
-  auto* editor = rig.top<ModifyInterlockPage>();
+  if (auto* stops = qobject_cast<EmergencyStopPage*>(list)) QTRY_VERIFY(!stops->pointList.empty());
+  list->openEditor(id);
+  auto* editor = rig.top<ProgramEditor>();
   QVERIFY(editor);
-  QTRY_VERIFY(visibleChild<QWidget>(editor, "action_vl1"));
-  QVERIFY(!editor->findChild<QWidget*>("action_gone9"));
-  QVERIFY(!editor->findChild<QWidget*>("action_scen99"));
-  // The program is switched off from the list while the editor is open.
-  flipSwitch(list, "il1");
-  QTRY_VERIFY(!json::isTrue(list->programs.at("il1").as_object(), "exec"));
-  editor->timer.set("5");
+  if (interlock) {
+    QTRY_VERIFY(visibleChild<QWidget>(editor, "action_vl1"));
+    QVERIFY(!editor->findChild<QWidget*>("action_gone9"));
+    QVERIFY(!editor->findChild<QWidget*>("action_scen99"));
+  }
+  flipSwitch(list, id);
+  QTRY_VERIFY(!json::isTrue(list->programs.at(key.constData()).as_object(), "exec"));
+  if (auto* program = qobject_cast<ModifyInterlockPage*>(editor))
+    program->timer.set("5");
+  else
+    type(editor, "programName", " B");
   click(namedButton(editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QCOMPARE(rig.interlock("il1"),
-           QString(R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
-                   R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
-                   R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}]]})"));
+  QCOMPARE(interlock ? rig.interlock(key.constData()) : rig.stored("em_stop", key.constData()), saved);
   QVERIFY(answerDialog(rig.root.get()));
 }
 
@@ -430,11 +470,7 @@ void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   QVERIFY(answerDialog(rig.root.get()));
 }
 
-void TstInterlockPages::unreadScheduleKeepsTheEditorClosed_data() {
-  QTest::addColumn<bool>("silent");
-  QTest::newRow("refused") << false;
-  QTest::newRow("no answer") << true;
-}
+void TstInterlockPages::unreadScheduleKeepsTheEditorClosed_data() { refusedOrUnansweredRows(); }
 
 // The schedule programs the actions may aim at cannot be read: no editor opens that would show
 // them as unknown targets; the read is said, and a read that goes through opens it.
@@ -460,11 +496,7 @@ void TstInterlockPages::unreadScheduleKeepsTheEditorClosed() {
   QVERIFY(visibleChild<QWidget>(editor, "action_vl1"));
 }
 
-void TstInterlockPages::refusedSaveKeepsTheEdits_data() {
-  QTest::addColumn<bool>("silent");
-  QTest::newRow("refused") << false;
-  QTest::newRow("no answer") << true;
-}
+void TstInterlockPages::refusedSaveKeepsTheEdits_data() { refusedOrUnansweredRows(); }
 
 void TstInterlockPages::refusedSaveKeepsTheEdits() {
   QFETCH(bool, silent);
@@ -534,10 +566,7 @@ void TstInterlockPages::failedReadKeepsTheList() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
   rig.site.sim().model().failOnce(read, Failure::Refuse);
-  ProgramListPage* page = kind == "interlock" ? static_cast<ProgramListPage*>(new InterlockPage)
-                          : kind == "em_stop" ? static_cast<ProgramListPage*>(new EmergencyStopPage)
-                                              : static_cast<ProgramListPage*>(new AutomaticChangeoverPage);
-  auto* list = rig.show(page);
+  auto* list = rig.show(listPage(kind));
   QTRY_COMPARE(list->load.value(), int(ProgramListPage::Load::Failed));
   settle();
   QVERIFY(visibleChild<QWidget>(list, "loadFailed"));
@@ -585,10 +614,7 @@ void TstInterlockPages::failedReReadIsMarked() {
   QFETCH(bool, silent);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  ProgramListPage* page = kind == "interlock" ? static_cast<ProgramListPage*>(new InterlockPage)
-                          : kind == "em_stop" ? static_cast<ProgramListPage*>(new EmergencyStopPage)
-                                              : static_cast<ProgramListPage*>(new AutomaticChangeoverPage);
-  auto* list = rig.show(page);
+  auto* list = rig.show(listPage(kind));
   waitLoaded(list);
   QVERIFY(!visibleChild<QWidget>(list, "reReadFailed"));
   // Deleted on the site meanwhile; the re-read is not answered: the old list stays, marked.
@@ -650,29 +676,57 @@ void TstInterlockPages::nFollowsTheConditions() {
   QCOMPARE(editor->n.value(), QString("2"));
 }
 
-void TstInterlockPages::deleteProgram() {
+void TstInterlockPages::refusedDeleteKeepsTheEditor_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<QString>("command");  // the delete the site refuses once
+  QTest::addColumn<QString>("done");     // the word said after the delete, "" for none
+  QTest::newRow("interlock") << "interlock"
+                             << "il1"
+                             << "delete_program"
+                             << "succeed";
+  QTest::newRow("changeover") << "changeover"
+                              << "co1"
+                              << "delete"
+                              << "";
+}
+
+// A refused delete is said and leaves the program and its editor; the next one deletes it,
+// closes the editor and drops it from the list read again.
+void TstInterlockPages::refusedDeleteKeepsTheEditor() {
+  QFETCH(QString, kind);
+  QFETCH(QString, id);
+  QFETCH(QString, command);
+  QFETCH(QString, done);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
-  auto* list = rig.show(new InterlockPage);
+  const QByteArray key = id.toLatin1();
+  const auto stored = [&] {
+    return kind == "interlock" ? rig.interlock(key.constData()) : rig.stored("changeover", key.constData());
+  };
+  auto* list = rig.show(listPage(kind));
   waitLoaded(list);
-  list->openEditor("il1");
-  auto* editor = rig.top<ModifyInterlockPage>();
+  list->openEditor(id);
+  auto* editor = rig.top<ProgramEditor>();
   QVERIFY(editor);
-  rig.site.sim().model().failOnce("delete_program", Failure::Refuse);
+  rig.site.sim().model().failOnce(command, Failure::Refuse);
   click(namedButton(editor, "delete"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
   QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(!rig.interlock("il1").isEmpty());
-  QCOMPARE(rig.top<ModifyInterlockPage>(), editor);
+  QVERIFY(!stored().isEmpty());
+  QCOMPARE(rig.top<ProgramEditor>(), editor);
   click(namedButton(editor, "delete"));
   QVERIFY(answerDialog(rig.root.get(), "delete"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(rig.interlock("il1").isEmpty());
+  if (!done.isEmpty()) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), done));
+    QVERIFY(answerDialog(rig.root.get()));
+    QVERIFY(stored().isEmpty());
+  }
+  QTRY_VERIFY(stored().isEmpty());
   QTRY_VERIFY(rsys().pageController.pages().empty());
   waitLoaded(list);
-  QVERIFY(!visibleChild<ProgramTile>(list, "program_il1"));
+  QVERIFY(!visibleChild<ProgramTile>(list, "program_" + id));
 }
 
 // The ways out of a program editor beside its list.
@@ -706,8 +760,7 @@ void TstInterlockPages::waysOutOfAnEditor() {
     rig.section("em_stop")["es2"] =
         bj::object{{"name", "Other"}, {"exec", false}, {"trigger", "sw3"}, {"target", bj::array{}}};
   }
-  ProgramListPage* list = interlock ? static_cast<ProgramListPage*>(rig.show(new InterlockPage))
-                                    : static_cast<ProgramListPage*>(rig.show(new EmergencyStopPage));
+  ProgramListPage* list = rig.show(listPage(kind));
   QPointer<ProgramListPage> listAlive(list);
   waitLoaded(list);
   list->openEditor(interlock ? "il1" : "es1");
@@ -1266,25 +1319,6 @@ void TstInterlockPages::newEmergencyStop() {
   QTRY_VERIFY(visibleChild<ProgramTile>(list, "program_em_2"));
 }
 
-void TstInterlockPages::emergencyStopEditTakesTheListFlag() {
-  InterlockRig rig(22, g_next++);
-  QVERIFY(rig.start());
-  auto* list = rig.show(new EmergencyStopPage);
-  waitLoaded(list);
-  QTRY_VERIFY(!list->pointList.empty());
-  list->openEditor("es1");
-  auto* editor = rig.top<ModifyEmergencyStopPage>();
-  QVERIFY(editor);
-  flipSwitch(list, "es1");
-  QTRY_VERIFY(!json::isTrue(list->programs.at("es1").as_object(), "exec"));
-  type(editor, "programName", " B");
-  click(namedButton(editor, "save"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QCOMPARE(rig.stored("em_stop", "es1"),
-           QString(R"({"name":"Fire stop B","exec":false,"trigger":"st1","target":["ac1","ac2","ac3","ac4"]})"));
-  QVERIFY(answerDialog(rig.root.get()));
-}
-
 void TstInterlockPages::emergencyStopLimit() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start());
@@ -1532,27 +1566,6 @@ void TstInterlockPages::pickedChoiceKeepsItsSelector() {
     QCOMPARE(visibleChild<QWidget>(page, "modeSelector"), mode.data());
     QCOMPARE(page->weights.at("ac4"), bj::value(3));
   }
-}
-
-void TstInterlockPages::changeoverDeleteRefused() {
-  InterlockRig rig(22, g_next++);
-  QVERIFY(rig.start());
-  auto* list = rig.show(new AutomaticChangeoverPage);
-  waitLoaded(list);
-  list->openEditor("co1");
-  auto* editor = rig.top<ModifyChangeoverPage>();
-  QVERIFY(editor);
-  rig.site.sim().model().failOnce("delete", Failure::Refuse);
-  click(namedButton(editor, "delete"));
-  QVERIFY(answerDialog(rig.root.get(), "delete"));
-  QTRY_VERIFY(dialogShows(rig.root.get(), "set_fail"));
-  QVERIFY(answerDialog(rig.root.get()));
-  QVERIFY(!rig.stored("changeover", "co1").isEmpty());
-  QCOMPARE(rig.top<ModifyChangeoverPage>(), editor);
-  click(namedButton(editor, "delete"));
-  QVERIFY(answerDialog(rig.root.get(), "delete"));
-  QTRY_VERIFY(rig.stored("changeover", "co1").isEmpty());
-  QTRY_VERIFY(rsys().pageController.pages().empty());
 }
 
 ZELMO_TEST_MAIN(TstInterlockPages)

@@ -19,6 +19,7 @@
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/switches.h"
+#include "ZelmoWidget/kit/tab_columns.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -72,6 +73,8 @@ class TstKitButtons : public QObject {
   void tabSelectionIndex_data();
   void tabSelectionIndex();
   void tabSelectionTapsAndKeys();
+  void tabColumnsFollowTheWindow_data();
+  void tabColumnsFollowTheWindow();
   void accessibleRolesAndStates();
 
  private:
@@ -557,6 +560,53 @@ void TstKitButtons::tabSelectionTapsAndKeys() {
   click(row->tabs()[0]);
   click(row->tabs()[0]);
   QCOMPARE(holder.value(), 0);
+}
+
+void TstKitButtons::tabColumnsFollowTheWindow_data() {
+  QTest::addColumn<bool>("ownIndex");
+  QTest::newRow("holder of the page") << false;
+  QTest::newRow("index of its own") << true;
+}
+
+// Side by side from `wideFrom` on, with lines between; narrower, the tabs and the chosen column
+// alone. The columns are the same widgets all along.
+void TstKitButtons::tabColumnsFollowTheWindow() {
+  QFETCH(bool, ownIndex);
+  Observable<int> holder(1);
+  QList<QLabel*> labels;
+  for (const char* name : {"a", "b", "c"}) labels << new QLabel(name);
+  auto* frame = new TabColumns({"cool", "heat", "fan"}, ownIndex ? nullptr : &holder, {labels.begin(), labels.end()},
+                               {.wideFrom = 700, .dividerColor = Qt::gray});
+  Shown s(frame);
+  const auto shown = [&] {
+    QString out;
+    for (QLabel* l : labels)
+      if (l->isVisible()) out += l->text();
+    return out;
+  };
+  const auto lines = [&] {
+    int n = 0;
+    for (QWidget* line : frame->findChildren<QWidget*>(QStringLiteral("columnLine"))) n += line->isVisible();
+    return n;
+  };
+  QVERIFY(!frame->isSideBySide());
+  QVERIFY(frame->tabs()->isVisible());
+  QCOMPARE(shown(), QString(ownIndex ? "a" : "b"));
+  QCOMPARE(lines(), 0);
+  click(frame->tabs()->tabs()[2]);
+  QCOMPARE(shown(), QString("c"));
+  QCOMPARE(holder.value(), ownIndex ? 1 : 2);
+  s.window.resize(700, 200);
+  settle();
+  QVERIFY(frame->isSideBySide());
+  QVERIFY(!frame->tabs()->isVisible());
+  QCOMPARE(shown(), QString("abc"));
+  QCOMPARE(lines(), 2);
+  s.window.resize(699, 200);
+  settle();
+  QCOMPARE(shown(), QString("c"));
+  QCOMPARE(lines(), 0);
+  for (QLabel* l : labels) QVERIFY(frame->isAncestorOf(l));
 }
 
 void TstKitButtons::accessibleRolesAndStates() {

@@ -24,6 +24,7 @@
 #include "a11y_audit.h"
 #include "settings_support.h"
 #include "support/timing_scope.h"
+#include "support/waits.h"
 #include "tst_msmreport_support.h"
 
 namespace tst_msmreport_pages {
@@ -563,10 +564,9 @@ void TstMsmReportPages::onePageObjectAsksTheSettingsOnce() {
 void TstMsmReportPages::notOfferedInAnEnteredSite() {
   ReportRig rig(kNet);
   QVERIFY(rig.open(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
-  // The report's load steps through the sites in site command mode; a site entered beside it,
-  // as the test does here (the application's own entry ends the load first), would be left by
-  // the load's next step.
-  QTRY_VERIFY_WITH_TIMEOUT(!rig.provs().loading.value() && rig.provs().loaded, 20000);
+  // The report's first load steps through the sites in site command mode, and one that ends
+  // after the site below is entered ends that site's command mode too.
+  QTRY_VERIFY_WITH_TIMEOUT(rig.provs().loaded && !rig.provs().loading.value(), ZELMO_TEST_WAIT_MS);
   // The entered site offers the error report.
   QVERIFY(test::await(rig.conn->startSiteCommandMode("s1")));
   auto* site = new MainPage(bj::object{});

@@ -38,8 +38,6 @@ class TstQorTariff : public QObject {
  private Q_SLOTS:
   void timeConversions_data();
   void timeConversions();
-  void oneDigitTimes_data();
-  void oneDigitTimes();
   void priceTexts_data();
   void priceTexts();
   void readsStoredValues();
@@ -47,8 +45,6 @@ class TstQorTariff : public QObject {
   void readsMissingAndMistypedAsFresh();
   void weekdayOrder_data();
   void weekdayOrder();
-  void priceWriteBack_data();
-  void priceWriteBack();
   void timeWriteBack_data();
   void timeWriteBack();
   void editsOnEmptyMap();
@@ -63,39 +59,23 @@ class TstQorTariff : public QObject {
 void TstQorTariff::timeConversions_data() {
   QTest::addColumn<QString>("time");
   QTest::addColumn<int>("hhmm");
+  QTest::addColumn<bool>("both");  // the time is written back as `hhmm` too
+  // Every quarter of the day, one digit to four as stored ("0", "15", "830", "2400").
   for (int q = 0; q <= 96; ++q) {
     const int h = q / 4, m = q % 4 * 15;
     const QString t = QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
-    QTest::newRow(qPrintable(t)) << t << h * 100 + m;
+    QTest::newRow(qPrintable(t)) << t << h * 100 + m << true;
   }
+  // Read as the quarter it falls in.
+  QTest::newRow("stored 5") << "00:00" << 5 << false;
 }
 
 void TstQorTariff::timeConversions() {
   QFETCH(QString, time);
   QFETCH(int, hhmm);
-  QCOMPARE(convertTimeToPriceInfo(time), hhmm);
+  QFETCH(bool, both);
+  if (both) QCOMPARE(convertTimeToPriceInfo(time), hhmm);
   QCOMPARE(convertPriceInfoToTime(QString::number(hhmm)), time);
-}
-
-void TstQorTariff::oneDigitTimes_data() {
-  QTest::addColumn<QString>("stored");
-  QTest::addColumn<QString>("shown");
-  QTest::newRow("0") << "0"
-                     << "00:00";
-  QTest::newRow("5") << "5"
-                     << "00:00";
-  QTest::newRow("15") << "15"
-                      << "00:15";
-  QTest::newRow("830") << "830"
-                       << "08:30";
-  QTest::newRow("2400") << "2400"
-                        << "24:00";
-}
-
-void TstQorTariff::oneDigitTimes() {
-  QFETCH(QString, stored);
-  QFETCH(QString, shown);
-  QCOMPARE(convertPriceInfoToTime(stored), shown);
 }
 
 using PriceEdit = TariffModel::PriceEdit;
@@ -137,6 +117,8 @@ void TstQorTariff::priceTexts_data() {
   QTest::newRow("blank inside") << "- 1" << I << "0.5";
 }
 
+// Each text typed into a zone's price: into a zone whose stored price is 0.5, and into one
+// whose price the controller sent as an integer.
 void TstQorTariff::priceTexts() {
   QFETCH(QString, typed);
   QFETCH(PriceEdit, edit);
@@ -153,6 +135,15 @@ void TstQorTariff::priceTexts() {
   const auto& price = (*info)["weekday"].as_object()["zone4"].as_object()["price"].as_array();
   QCOMPARE(text(price[0]), stored);
   QCOMPARE(text(price[1]), QStringLiteral("9"));
+
+  // The same text against an integer price read first.
+  auto sent = map(kTariff);
+  TariffModel integer(sent, nullptr);
+  QCOMPARE(integer.zone(0, 0).price, QStringLiteral("12"));
+  QCOMPARE(integer.setPrice(0, 0, heldNumberText(typed, QStringLiteral("EN"))), edit);
+  const auto& first = (*sent)["weekday"].as_object()["zone1"].as_object()["price"].as_array();
+  QCOMPARE(text(first[0]), edit == PriceEdit::Written ? stored : QStringLiteral("12"));
+  QCOMPARE(first.size(), std::size_t(2));
 }
 
 void TstQorTariff::readsStoredValues() {
@@ -255,22 +246,6 @@ void TstQorTariff::weekdayOrder() {
   QCOMPARE(m.weekdays(), days);
   // The calendar's own rules stay.
   QCOMPARE(text(cal->at("cdate")), QStringLiteral(R"({"1":[1]})"));
-}
-
-void TstQorTariff::priceWriteBack_data() { priceTexts_data(); }
-
-void TstQorTariff::priceWriteBack() {
-  // The same table against an integer price read first, as the controller sends it.
-  QFETCH(QString, typed);
-  QFETCH(PriceEdit, edit);
-  QFETCH(QString, stored);
-  auto info = map(kTariff);
-  TariffModel m(info, nullptr);
-  QCOMPARE(m.zone(0, 0).price, QStringLiteral("12"));
-  QCOMPARE(m.setPrice(0, 0, heldNumberText(typed, QStringLiteral("EN"))), edit);
-  const auto& price = (*info)["weekday"].as_object()["zone1"].as_object()["price"].as_array();
-  QCOMPARE(text(price[0]), edit == PriceEdit::Written ? stored : QStringLiteral("12"));
-  QCOMPARE(price.size(), std::size_t(2));
 }
 
 void TstQorTariff::timeWriteBack_data() {

@@ -1,9 +1,7 @@
 #include "ZelmoPage/equipment/point_sheet.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
@@ -15,10 +13,10 @@
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoWidget/kit/bind.h"
-#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
+#include "ZelmoWidget/kit/tab_columns.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -38,70 +36,18 @@ bool textIs(const bj::object& o, std::string_view key, std::string_view text) {
 }
 
 // The operation page and the advanced settings: side by side in a wide window, under two
-// tabs in a narrow one. Both pages are made once; a resize only shows and hides.
-class PointSheetContent : public QWidget {
- public:
-  explicit PointSheetContent(const QString& pointId) {
-    setObjectName(QStringLiteral("pointSheetContent"));
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    m_index.setParent(this);
-    m_tabs = new TabSelection({QStringLiteral("op"), QStringLiteral("advanced")}, m_index);
-    m_tabs->setObjectName(QStringLiteral("sheetTabs"));
-    v->addWidget(m_tabs);
-    auto* pages = new QWidget;
-    auto* h = new QHBoxLayout(pages);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    m_op = new DeviceOperationPage(pointId);
-    m_advanced = new DeviceAdvancedSettingsPage(pointId);
-    m_divider = new QFrame;
-    m_divider->setFrameShape(QFrame::VLine);
-    m_divider->setStyleSheet(QStringLiteral("color: #D0D0D0;"));
-    h->addWidget(m_op, 1);
-    h->addWidget(m_divider);
-    h->addWidget(m_advanced, 1);
-    v->addWidget(pages, 1);
-    QObject::connect(&m_index, &ObservableBase::changed, this, [this] { arrange(); });
-    arrange();
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override {
-    QWidget::resizeEvent(e);
-    arrange();
-  }
-  void showEvent(QShowEvent* e) override {
-    QWidget::showEvent(e);
-    arrange();
-  }
-  // Tab follows what the sheet shows: the tabs, the operation top to bottom, then the
-  // advanced settings; the pages make and remake their controls as the point changes.
-  bool focusNextPrevChild(bool next) override {
-    orderTabs();
-    return QWidget::focusNextPrevChild(next);
-  }
-
- private:
-  void arrange() {
-    const int width = window() ? window()->width() : this->width();
-    const bool wide = width >= kPointSheetSideBySideWidth;
-    m_tabs->setVisible(!wide);
-    m_divider->setVisible(wide);
-    m_op->setVisible(wide || m_index.value() == 0);
-    m_advanced->setVisible(wide || m_index.value() == 1);
-    orderTabs();
-  }
-
-  void orderTabs() { tabInShownOrder({m_tabs, m_op, m_advanced}); }
-
-  Observable<int> m_index{0};
-  TabSelection* m_tabs;
-  QFrame* m_divider;
-  DeviceOperationPage* m_op;
-  DeviceAdvancedSettingsPage* m_advanced;
-};
+// tabs in a narrow one. Both pages are made once; a resize only shows and hides. Tab follows
+// what the sheet shows: the tabs, the operation top to bottom, then the advanced settings; the
+// pages make and remake their controls as the point changes.
+QWidget* pointSheetContent(const QString& pointId) {
+  auto* content = new TabColumns(
+      {QStringLiteral("op"), QStringLiteral("advanced")}, nullptr,
+      {new DeviceOperationPage(pointId), new DeviceAdvancedSettingsPage(pointId)},
+      {.wideFrom = kPointSheetSideBySideWidth, .dividerColor = QColor(0xD0, 0xD0, 0xD0), .tabInShownOrder = true});
+  content->setObjectName(QStringLiteral("pointSheetContent"));
+  content->tabs()->setObjectName(QStringLiteral("sheetTabs"));
+  return content;
+}
 
 // Icon and name of the point, lit as its tile is.
 class SheetHeader : public QWidget {
@@ -144,7 +90,7 @@ const bool kPointSheetRouteSet = [] {
 QWidget* makePointSheetContent(const QString& pointId) {
   ZelmoController* c = rsys().current();
   const bool admin = c && c->model().accountClass() == QLatin1String("Admin");
-  if (admin && c->model().pointData(pointId)->contains("off_timer")) return new PointSheetContent(pointId);
+  if (admin && c->model().pointData(pointId)->contains("off_timer")) return pointSheetContent(pointId);
   return new DeviceOperationPage(pointId);
 }
 

@@ -15,7 +15,6 @@
 #include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/tab_selection.h"
-#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/operation_screen_2.h"
@@ -41,8 +40,7 @@ const QStringList ModifyInterlockActionPage::kTabs = {"dev", "group", "scene", "
 ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QString targetId,
                                                      const bj::object& schedule, const bj::object& programs,
                                                      bj::object working, bj::object& actions, QWidget* parent)
-    : ZelmoPage(parent),
-      m_refresh(refresh),
+    : ProgramEntrySheet(refresh, parent),
       m_target(std::move(targetId)),
       m_working(std::move(working)),
       m_actions(actions) {
@@ -167,13 +165,6 @@ QWidget* ModifyInterlockActionPage::build() {
       tabs, content, [this] { done(); }, 300);
 }
 
-void ModifyInterlockActionPage::refuse(const QString& key, const QString& text) {
-  launch([](QPointer<ModifyInterlockActionPage> self, QString key, QString text) -> QCoro::Task<void> {
-    if (!self) co_return;
-    co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
-  }(this, key, text));
-}
-
 bool ModifyInterlockActionPage::hasUnsavedChanges() const {
   if (selected.value() != m_target) return true;
   return m_editor && m_openedEntry && m_editor->getActions() != *m_openedEntry;
@@ -196,10 +187,7 @@ bool ModifyInterlockActionPage::done() {
     return false;
   }
   m_actions[json::toStd(chosen)] = std::move(entry);
-  QPointer<RefreshHolder> refresh = m_refresh;
-  Navigator::pop(this);
-  if (refresh) refresh->bump();
-  return true;
+  return closeWritten();
 }
 
 }  // namespace zelmo

@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoPage/interlock/program_entry_sheet.h"
 #include "ZelmoWidget/scenes/operation_screen_2.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT ModifyInterlockActionPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyInterlockActionPage : public ProgramEntrySheet {
   Q_OBJECT
  public:
   ModifyInterlockActionPage(RefreshHolder* refresh, QString target, const boost::json::object& schedule,
@@ -41,10 +41,6 @@ class ZELMO_EXPORT ModifyInterlockActionPage : public ZelmoPage {
   QWidget* build() override;
 
  private:
-  // The word of `key`, or `text` when one is given.
-  void refuse(const QString& key, const QString& text = QString());
-
-  QPointer<RefreshHolder> m_refresh;
   QString m_target;
   boost::json::object m_working;
   boost::json::object& m_actions;

@@ -20,7 +20,6 @@
 #include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "ZelmoWidget/kit/text_input.h"
-#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -131,7 +130,7 @@ QStringList ModifyInterlockConditionPage::condTypesOf(const QString& t) {
 ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refresh, bj::array& conditions,
                                                            QString selectedId, std::optional<int> selectedIndex,
                                                            QWidget* parent)
-    : ZelmoPage(parent), m_refresh(refresh), m_conditions(conditions) {
+    : ProgramEntrySheet(refresh, parent), m_conditions(conditions) {
   getListData();
   const bj::object* record = nullptr;
   if (!selectedId.isEmpty() && selectedIndex && *selectedIndex >= 0 &&
@@ -361,13 +360,6 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   return box;
 }
 
-void ModifyInterlockConditionPage::refuse(const QString& key, const QString& text) {
-  launch([](QPointer<ModifyInterlockConditionPage> self, QString key, QString text) -> QCoro::Task<void> {
-    if (!self) co_return;
-    co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
-  }(this, key, text));
-}
-
 bool ModifyInterlockConditionPage::validate(const QString& op, const bj::object& value) const {
   const std::string mp = json::toStd(point.value());
   const std::string type = json::toStd(condType.value());
@@ -438,10 +430,7 @@ bool ModifyInterlockConditionPage::save() {
     m_conditions[std::size_t(*m_index)] = std::move(record);
   else
     m_conditions.push_back(std::move(record));
-  QPointer<RefreshHolder> refresh = m_refresh;
-  Navigator::pop(this);
-  if (refresh) refresh->bump();
-  return true;
+  return closeWritten();
 }
 
 }  // namespace zelmo

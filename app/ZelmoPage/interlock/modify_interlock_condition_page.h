@@ -11,12 +11,12 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/popup_menu.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoPage/interlock/program_entry_sheet.h"
 #include "app_export.h"
 
 namespace zelmo {
 
-class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyInterlockConditionPage : public ProgramEntrySheet {
   Q_OBJECT
  public:
   // `conditions` belongs to the program editor, whose `refresh` holder is bumped after
@@ -67,10 +67,7 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ZelmoPage {
   QString unitOf(const QString& id) const;
   bool validate(const QString& op, const boost::json::object& value) const;
   QWidget* conditionEditor();
-  // The word of `key`, or `text` when one is given.
-  void refuse(const QString& key, const QString& text = QString());
 
-  QPointer<RefreshHolder> m_refresh;
   boost::json::array& m_conditions;
   std::optional<int> m_index;
   boost::json::object m_pointMenu;

@@ -1,6 +1,5 @@
 #include "ZelmoPage/schedules/modify_action_page.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,9 @@
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/selection_buttons.h"
 #include "ZelmoWidget/kit/std_switch.h"
+#include "ZelmoWidget/kit/tab_columns.h"
 #include "ZelmoWidget/kit/tab_selection.h"
+#include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
@@ -233,28 +234,13 @@ QWidget* ModifyActionDayPage::build() {
   headRow->addWidget(picker);
   col->addWidget(header);
 
-  auto* tabs = new TabSelection(
-      {QStringLiteral("general"), QStringLiteral("ac"), QStringLiteral("others"), QStringLiteral("vent")}, tabIndex);
-  tabs->setObjectName(QStringLiteral("sectionTabs"));
-  m_tabs = tabs;
-  col->addWidget(tabs);
-
-  auto* body = new QWidget;
-  auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  m_sections = {general(), ac(), others(), vent()};
-  for (size_t i = 0; i < m_sections.size(); ++i) {
-    if (i > 0) {
-      auto* line = new QFrame;
-      line->setFrameShape(QFrame::VLine);
-      line->setObjectName(QStringLiteral("columnLine"));
-      line->setStyleSheet(QStringLiteral("color:%1").arg(ZelmoColors::lightGray.name()));
-      row->addWidget(line);
-    }
-    row->addWidget(m_sections[i], 1);
-  }
-  col->addWidget(body, 1);
+  auto* sections = new TabColumns(
+      {QStringLiteral("general"), QStringLiteral("ac"), QStringLiteral("others"), QStringLiteral("vent")}, &tabIndex,
+      {general(), ac(), others(), vent()},
+      {.wideFrom = ZelmoMetrics::wideFrom, .dividerColor = ZelmoColors::lightGray, .spacing = ZelmoMetrics::gapSmall});
+  sections->tabs()->setObjectName(QStringLiteral("sectionTabs"));
+  m_tabs = sections->tabs();
+  col->addWidget(sections, 1);
 
   col->addWidget(schedules::divider());
   auto* done = new ZelmoButton(QStringLiteral("done"), {.callback = [this] { save(); },
@@ -264,7 +250,6 @@ QWidget* ModifyActionDayPage::build() {
   done->setObjectName(QStringLiteral("done"));
   col->addWidget(done, 0, Qt::AlignHCenter);
   m_done = done;
-  bind(tabIndex, [this](const int&) { arrange(); });
   arrange();
   return box;
 }
@@ -277,12 +262,6 @@ void ModifyActionDayPage::resizeEvent(QResizeEvent* e) {
 void ModifyActionDayPage::arrange() {
   if (!m_tabs) return;
   const int windowWidth = window() ? window()->width() : width();
-  const bool wide = ZelmoMetrics::isWide(windowWidth);
-  m_tabs->setVisible(!wide);
-  const int shown = qBound(0, tabIndex.value(), 3);
-  for (size_t i = 0; i < m_sections.size(); ++i)
-    if (m_sections[i]) m_sections[i]->setVisible(wide || int(i) == shown);
-  for (QWidget* line : findChildren<QWidget*>(QStringLiteral("columnLine"))) line->setVisible(wide);
   for (const QPointer<QWidget>& t : m_titles)
     if (t) t->setVisible(ZelmoMetrics::isRoomy(windowWidth));
   if (m_done) m_done->setFixedWidth(qMax(120, int(width() * 0.75)));

@@ -4,7 +4,6 @@
 // value per attribute. "done" puts the entry into the pattern's "action" map in memory.
 #include <QPointer>
 #include <QString>
-#include <array>
 #include <boost/json.hpp>
 #include <memory>
 #include <optional>
@@ -59,7 +58,6 @@ class ZELMO_EXPORT ModifyActionDayPage : public ZelmoPage {
   QString m_openedTime;
   std::optional<boost::json::object> m_openedEntry;
   std::pair<double, double> m_spRange;
-  std::array<QPointer<QWidget>, 4> m_sections;
   QList<QPointer<QWidget>> m_titles;
   QPointer<QWidget> m_tabs;
   QPointer<ZelmoTextInput> m_level;

@@ -1,0 +1,26 @@
+#include "ZelmoPage/interlock/program_entry_sheet.h"
+
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
+
+namespace zelmo {
+
+ProgramEntrySheet::ProgramEntrySheet(RefreshHolder* refresh, QWidget* parent) : ZelmoPage(parent), m_refresh(refresh) {}
+
+void ProgramEntrySheet::refuse(const QString& key, const QString& text) {
+  launch([](QPointer<ProgramEntrySheet> self, QString key, QString text) -> QCoro::Task<void> {
+    if (!self) co_return;
+    co_await self->alive(text.isEmpty() ? ZelmoDialog::error(self, key) : ZelmoDialog::errorText(self, key, text));
+  }(this, key, text));
+}
+
+bool ProgramEntrySheet::closeWritten() {
+  // The pop may delete the sheet: the holder is taken first.
+  QPointer<RefreshHolder> refresh = m_refresh;
+  Navigator::pop(this);
+  if (refresh) refresh->bump();
+  return true;
+}
+
+}  // namespace zelmo
