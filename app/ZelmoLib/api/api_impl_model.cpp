@@ -27,7 +27,7 @@ namespace bj = boost::json;
 
 struct ApiImpl::Model {
   PointRegistry points;
-  PointStatusProvider pointProvider;
+  PointStatusProvider pointProvider{points};
   GroupRegistry groups;
   GroupStatusProvider groupProvider;
   bj::object scenes;
@@ -138,10 +138,11 @@ void ApiImpl::createPointList(bj::value points) {
   build->generation = ++m_buildGeneration;
   build->source = std::move(*map);
   Model& m = *m_model;
-  m.points.clear();
+  m.pointProvider.beginList(m.points);
   m.points.reserve(build->source.size());
   if (build->source.size() <= kPointsAtOnce) {
     buildPoints(*build, true);
+    m.pointProvider.endList();
     runWhenBuilt();
     return;
   }
@@ -196,6 +197,7 @@ void ApiImpl::continuePointBuild() {
   }
   // Built: the pushes that came meanwhile (their first slice), then whoever waited.
   m_pointBuild.reset();
+  m_model->pointProvider.endList();
   applyPushes();
   runWhenBuilt();
 }
@@ -223,10 +225,9 @@ bool ApiImpl::buildPoints(PointBuild& build, bool wholeList) {
     if (auto* comm = state.if_contains("comm_stat"); !comm || comm->is_null()) state["comm_stat"] = true;
     for (const char* flags : {"error", "alert"})
       if (auto* v = state.if_contains(flags); !v || v->is_null()) state[flags] = bj::object{};
-    std::string id(view(it->key()));
     auto point = std::make_shared<PointStatus>(qid(it->key()), std::move(info), std::move(state));
-    m.points.insert(id, point);
-    m.pointProvider.add(std::move(id), std::move(point));
+    m.points.insert(std::string(view(it->key())), std::move(point));
+    m.pointProvider.registered(view(it->key()));
   }
   return true;
 }
@@ -261,9 +262,32 @@ void ApiImpl::dropGroups() {
     QMetaObject::invokeMethod(
         this, [this] { runWhenBuilt(); }, Qt::QueuedConnection);
   }
-  // A replaced group stops following its points and keeps its last state.
-  for (const auto& [id, group] : m_model->groups.entries()) group->closeSubscriptions();
+  // A replaced group stops following its points and keeps its last state; the notifiers go
+  // over the next turns (a page may still hold some).
+  const bool releasing = !m_retiredGroups.empty();
+  m_retiredGroups.reserve(m_retiredGroups.size() + m_model->groups.size());
+  for (const auto& [id, group] : m_model->groups.entries()) {
+    group->closeSubscriptions();
+    m_retiredGroups.push_back(group);
+  }
   m_model->groups.clear();
+  if (!releasing && !m_retiredGroups.empty())
+    QMetaObject::invokeMethod(
+        this, [this] { releaseRetiredGroups(); }, Qt::QueuedConnection);
+}
+
+void ApiImpl::releaseRetiredGroups() {
+  QElapsedTimer clock;
+  clock.start();
+  while (!m_retiredGroups.empty()) {
+    if ((m_retiredGroups.size() & 15) == 0 && clock.nsecsElapsed() > kSliceNs) {
+      QMetaObject::invokeMethod(
+          this, [this] { releaseRetiredGroups(); }, Qt::QueuedConnection);
+      return;
+    }
+    m_retiredGroups.pop_back();
+  }
+  m_retiredGroups.shrink_to_fit();
 }
 
 void ApiImpl::buildGroups(bj::object groups) {

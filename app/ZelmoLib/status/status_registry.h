@@ -105,6 +105,13 @@ class StatusRegistry {
     return out;
   }
 
+  // Takes the notifier of `id` out and leaves its place empty (`find` then gives none); none
+  // when it is not held.
+  std::shared_ptr<T> take(std::string_view id) {
+    auto it = m_index.find(id);
+    return it == m_index.end() ? nullptr : std::move(m_items[it->second].second);
+  }
+
   void swap(StatusRegistry& other) noexcept {
     m_items.swap(other.m_items);
     m_index.swap(other.m_index);
@@ -142,6 +149,15 @@ class StatusProvider {
  protected:
   void replace(std::string id, std::shared_ptr<T> holder) {
     m_holders.insert_or_assign(std::move(id), std::move(holder));
+  }
+  // The holder registered for `id`; null when none is.
+  const std::shared_ptr<T>* held(std::string_view id) const {
+    auto it = m_holders.find(id);
+    return it == m_holders.end() ? nullptr : &it->second;
+  }
+  void forget(std::string_view id) {
+    if (m_holders.empty()) return;
+    if (auto it = m_holders.find(id); it != m_holders.end()) m_holders.erase(it);
   }
   void keepFirst(std::string id, std::shared_ptr<T> holder) { m_holders.try_emplace(std::move(id), std::move(holder)); }
   void clearAll() { m_holders.clear(); }
