@@ -7,8 +7,10 @@
 //     window paints a scroll (goal: 16 ms);
 //   - the group settings list at 10,000 groups (the 100,000-point site): the same, its
 //     opening taking the reads of the groups and of the point list that the page makes.
-// Times are wall-clock times of the UI thread, measured while the simulator thread shares the
-// one CPU. Each list is opened and scrolled three times (`bench::kRuns`) on one loaded site;
+// The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so
+// that other programs on the shared machine do not count (as in bench_site_pickers); the
+// wall-clock pauses of the same runs, the simulator thread sharing the one CPU, are figures
+// beside them. Each list is opened and scrolled three times (`bench::kRuns`) on one loaded site;
 // each goal line gives the median of the three and the runs.
 #include <QApplication>
 #include <QLabel>
@@ -42,14 +44,16 @@ QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(41, n); }
 
 // The runs of each measure.
 struct Runs {
-  std::vector<double> longestPause, openTime, longestNotch;
+  std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall;
 };
 Runs g_devices, g_groups;
 
 struct Measured {
-  double longestPause = 0;  // while the page opened
+  double longestPause = 0;  // while the page opened, UI thread's time
+  double longestPauseWall = 0;
   double openTime = 0;      // to its first painted rows
-  double longestNotch = 0;  // of the wheel notches
+  double longestNotch = 0;  // of the wheel notches, UI thread's time
+  double longestNotchWall = 0;
 };
 
 // One notch of the mouse wheel down at `at` of `w`, taken by the first widget from `w` up that
@@ -110,7 +114,8 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
   }
   root.repaint();
   m.openTime = double(clock.elapsed());
-  m.longestPause = probe.stop();
+  m.longestPauseWall = probe.stop();
+  m.longestPause = probe.cpu();
   if (list->keys().size() != rows) {
     qWarning() << "rows listed:" << list->keys().size();
     return std::nullopt;
@@ -127,7 +132,8 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
     wheelNotch(over, at);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    m.longestNotch = std::max(m.longestNotch, probe.stop());
+    m.longestNotchWall = std::max(m.longestNotchWall, probe.stop());
+    m.longestNotch = std::max(m.longestNotch, probe.cpu());
     if (bar->value() == before) {
       qWarning() << "the notch did not scroll at" << before << "of" << bar->maximum();
       return std::nullopt;
@@ -149,6 +155,8 @@ std::optional<Runs> runsOf(benchmark::State& state, RootView& root, const char* 
       return std::nullopt;
     }
     runs.longestPause.push_back(m->longestPause);
+    runs.longestPauseWall.push_back(m->longestPauseWall);
+    runs.longestNotchWall.push_back(m->longestNotchWall);
     runs.openTime.push_back(m->openTime);
     runs.longestNotch.push_back(m->longestNotch);
     root.setScreen(nullptr);
@@ -209,10 +217,14 @@ int main(int argc, char** argv) {
                         g_devices.longestPause, 100, runs);
   RatioReporter::atMost("device settings list at 20,000 points, one scroll step, ms", g_devices.longestNotch, 16, runs);
   RatioReporter::figure("device settings list opened at 20,000 points, to its painted rows, ms", g_devices.openTime);
+  RatioReporter::figure("device settings list opened, longest wall-clock pause, ms", g_devices.longestPauseWall);
+  RatioReporter::figure("device settings list, longest wall-clock scroll step, ms", g_devices.longestNotchWall);
   RatioReporter::atMost("group settings list opened at 10,000 groups, longest event-loop pause, ms",
                         g_groups.longestPause, 100, runs);
   RatioReporter::atMost("group settings list at 10,000 groups, one scroll step, ms", g_groups.longestNotch, 16, runs);
   RatioReporter::figure("group settings list opened at 10,000 groups, to its painted rows, ms", g_groups.openTime);
+  RatioReporter::figure("group settings list opened, longest wall-clock pause, ms", g_groups.longestPauseWall);
+  RatioReporter::figure("group settings list, longest wall-clock scroll step, ms", g_groups.longestNotchWall);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;

@@ -472,12 +472,13 @@ void TstStatusGroup::replacedGroupsGoOverTurns() {
   std::vector<std::weak_ptr<GroupStatus>> gone;
   for (const char* id : {"g1", "g10000", "g19999"}) gone.push_back(c.ctrl.model().getGroupStatusProvider(id));
 
-  c.groups(R"({"g1":{"mp":["a1"]}})");
+  c.ctrl.handleGroupData(bj::array{"get_groups", groups});
   QCOMPARE(held->subscriptionCount(), size_t(0));
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
   QTRY_VERIFY(std::all_of(gone.begin(), gone.end(), [](const auto& g) { return g.expired(); }));
   c.push(R"({"a1":{"stat":"on"}})");
   QCOMPARE(json::stringOr(*held->state(), "stat"), QString("off"));
-  QCOMPARE(c.ctrl.model().groupIdList(), QStringList{"g1"});
+  QCOMPARE(json::stringOr(*c.ctrl.model().getGroupStatusProvider("g0")->state(), "stat"), QString("on"));
 }
 
 void TstStatusGroup::malformedGroupPayloads() {

@@ -416,7 +416,7 @@ void TstStatusPoint::holdersOfAListReplacedWhileBuilt() {
   QVERIFY(c.ctrl.model().getPointStatusProvider("a") != a);
   QVERIFY(c.ctrl.model().getPointStatusProvider("p0") != p0);
   QCOMPARE(c.ctrl.model().getPointStatusProvider("b"), b);
-  QCOMPARE(c.ctrl.model().getPointStatusProvider("p9")->id(), QString("non"));
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("q1")->id(), QString("non"));
 }
 
 // The registry's index over its entries: growth, a repeated identifier, erasure, taking.
