@@ -279,6 +279,8 @@ void BM_LoadPause20000(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     rsys().setCurrent(nullptr);
+    // The connection of the run before goes first, not while the next one is measured.
+    test::settle();
     auto base = load(small);
     state.ResumeTiming();
     auto loaded = load(large);
