@@ -3,6 +3,8 @@
 // refreshes that read them again.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
 #include <array>
 #include <deque>
 #include <string_view>
@@ -119,6 +121,18 @@ constexpr std::size_t kPointsAtOnce = 2000;
 constexpr std::size_t kGroupsAtOnce = 1000;
 // The share of a turn a slice may use.
 constexpr qint64 kSliceNs = 8'000'000;
+
+// Lets a long list taken apart by a build go on a worker. Its table is one large block, and
+// freeing it makes the allocator gather every small piece freed before it in the same heap
+// (the parsed text of each entry): some 100 ms at 100,000 points on the event loop's thread.
+void freeOnWorker(bj::object list) {
+  struct Freeing : QRunnable {
+    explicit Freeing(bj::object l) : list(std::move(l)) {}
+    void run() override { list = bj::object(); }
+    bj::object list;
+  };
+  QThreadPool::globalInstance()->start(new Freeing(std::move(list)));
+}
 }  // namespace
 
 void ApiImpl::createPointList(bj::value points) {
@@ -196,6 +210,7 @@ void ApiImpl::continuePointBuild() {
     return;
   }
   // Built: the pushes that came meanwhile (their first slice), then whoever waited.
+  freeOnWorker(std::move(m_pointBuild->source));
   m_pointBuild.reset();
   m_model->pointProvider.endList();
   applyPushes();
@@ -326,6 +341,7 @@ void ApiImpl::continueGroupBuild() {
         Qt::QueuedConnection);
     return;
   }
+  freeOnWorker(std::move(m_groupBuild->source));
   m_groupBuild.reset();
   applyFavoriteGroupRule();
   runWhenBuilt();
