@@ -171,10 +171,11 @@ bool runUntil(F done, int ms = 120000) {
 // The application shown with its home page after a login through the login page.
 struct Shown {
   std::unique_ptr<RootView> root;
-  double loginPauseMs = 0;  // from "Log in" to the loaded lists
-  double mainPauseMs = 0;   // from the loaded lists to the home page drawn and settled
-  double homeDrawnMs = 0;   // from "Log in" to the home page drawn
-  double heapHeld = 0;      // beyond the login page shown before
+  double loginPauseMs = 0;    // from "Log in" to the loaded lists
+  double mainPauseMs = 0;     // from the loaded lists to the home page drawn and settled
+  double mainPauseCpuMs = 0;  // the same in the UI thread's own time
+  double homeDrawnMs = 0;     // from "Log in" to the home page drawn
+  double heapHeld = 0;        // beyond the login page shown before
   double residentHeld = 0;
   int points = 0;
 };
@@ -239,6 +240,7 @@ std::optional<Shown> showHome(Site& site) {
   // What the pages start after their first drawing (reads, deferred builds) runs meanwhile.
   runFor(1500);
   out.mainPauseMs = probe.stop();
+  out.mainPauseCpuMs = probe.cpu();
   out.heapHeld = heapInUse() - heapBefore;
   out.residentHeld = residentBytes() - residentBefore;
   out.points = int(rsys().current()->model().pointIdList().size());
@@ -265,7 +267,8 @@ class PushCounter {
 double g_wireText20k = 0;
 // The runs of each measure.
 std::vector<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
-    g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap;
+    g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap,
+    g_mainPauseCpu, g_pushPauseCpu;
 // The median of `runs` for a counter.
 double medianOf(const std::vector<double>& runs) { return RatioReporter::median(runs).value_or(0); }
 std::unique_ptr<ThreadedSite> g_site100k;
@@ -439,6 +442,7 @@ void BM_MainPage100000(benchmark::State& state) {
     g_shown = showHome(*g_site100k);
     if (!g_shown || g_shown->points != 100000) return state.SkipWithError("the home page did not show");
     pauses.push_back(g_shown->mainPauseMs);
+    g_mainPauseCpu.push_back(g_shown->mainPauseCpuMs);
     drawns.push_back(g_shown->homeDrawnMs);
     logins.push_back(g_shown->loginPauseMs);
   }
@@ -456,7 +460,7 @@ void BM_PushBursts100000(benchmark::State& state) {
   std::vector<double> pauses;
   int taken = 0;
   for (auto _ : state) {
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
     PushCounter pushes(rsys().current());
     for (int burst = 0; burst < 5; ++burst) {
       PauseProbe probe;
@@ -466,9 +470,11 @@ void BM_PushBursts100000(benchmark::State& state) {
       // Applied over the turns that follow, and drawn.
       runFor(700);
       worst = std::max(worst, probe.stop());
+      worstCpu = std::max(worstCpu, probe.cpu());
     }
     taken = pushes.count();
     pauses.push_back(worst);
+    g_pushPauseCpu.push_back(worstCpu);
   }
   state.counters["longest_pause_ms"] = medianOf(pauses);
   state.counters["bursts"] = taken;
@@ -516,8 +522,10 @@ int main(int argc, char** argv) {
   RatioReporter::figure("Groups page of 10,000 tiles, longest pause while read again, ms", g_groupsReread);
   RatioReporter::figure("Groups page of 10,000 tiles scrolled with pushes, longest pause, ms", g_groupsPushScroll);
   RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100, runs);
+  RatioReporter::figure("main page after a log-in, the same in the UI thread's own time, ms", g_mainPauseCpu);
   RatioReporter::figure("home page drawn after Log in at 100,000 points, ms", g_homeDrawn);
   RatioReporter::atMost("push bursts at 100,000 points, home page shown, longest pause, ms", g_pushPause, 50, runs);
+  RatioReporter::figure("push bursts, the same in the UI thread's own time, ms", g_pushPauseCpu);
   RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 2048, runs);
   RatioReporter::figure("heap a point, home page shown, bytes", g_appHeap);
   benchmark::Shutdown();
