@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <optional>
+#include <string>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
@@ -212,19 +213,17 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   process.run(argc, argv);
-  const std::size_t runs = bench::kRuns;
-  RatioReporter::atMost("device settings list opened at 20,000 points, longest event-loop pause, ms",
-                        g_devices.longestPause, 100, runs);
-  RatioReporter::atMost("device settings list at 20,000 points, one scroll step, ms", g_devices.longestNotch, 16, runs);
-  RatioReporter::figure("device settings list opened at 20,000 points, to its painted rows, ms", g_devices.openTime);
-  RatioReporter::figure("device settings list opened, longest wall-clock pause, ms", g_devices.longestPauseWall);
-  RatioReporter::figure("device settings list, longest wall-clock scroll step, ms", g_devices.longestNotchWall);
-  RatioReporter::atMost("group settings list opened at 10,000 groups, longest event-loop pause, ms",
-                        g_groups.longestPause, 100, runs);
-  RatioReporter::atMost("group settings list at 10,000 groups, one scroll step, ms", g_groups.longestNotch, 16, runs);
-  RatioReporter::figure("group settings list opened at 10,000 groups, to its painted rows, ms", g_groups.openTime);
-  RatioReporter::figure("group settings list opened, longest wall-clock pause, ms", g_groups.longestPauseWall);
-  RatioReporter::figure("group settings list, longest wall-clock scroll step, ms", g_groups.longestNotchWall);
+  // The goals and figures of one list, `list` at `size`.
+  const auto report = [](const std::string& list, const std::string& size, const Runs& r) {
+    const std::size_t runs = bench::kRuns;
+    RatioReporter::atMost(list + " opened at " + size + ", longest event-loop pause, ms", r.longestPause, 100, runs);
+    RatioReporter::atMost(list + " at " + size + ", one scroll step, ms", r.longestNotch, 16, runs);
+    RatioReporter::figure(list + " opened at " + size + ", to its painted rows, ms", r.openTime);
+    RatioReporter::figure(list + " opened, longest wall-clock pause, ms", r.longestPauseWall);
+    RatioReporter::figure(list + ", longest wall-clock scroll step, ms", r.longestNotchWall);
+  };
+  report("device settings list", "20,000 points", g_devices);
+  report("group settings list", "10,000 groups", g_groups);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;
