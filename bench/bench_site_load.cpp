@@ -276,13 +276,14 @@ std::optional<Loaded> g_loaded100k;
 std::optional<Shown> g_shown;
 
 void BM_LoadPause20000(benchmark::State& state) {
-  ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
-  if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
   std::vector<double> pauses, costs, wires, residents;
   for (auto _ : state) {
     state.PauseTiming();
     rsys().setCurrent(nullptr);
-    // The connection of the run before goes first, not while the next one is measured.
+    // Sites of their own each run: the simulators, in this process, would otherwise let go of
+    // the sessions of the run before while the next one is measured.
+    ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
+    if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
     test::settle();
     auto base = load(small);
     state.ResumeTiming();
