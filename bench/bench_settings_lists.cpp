@@ -7,14 +7,18 @@
 //     window paints a scroll (goal: 16 ms);
 //   - the group settings list at 10,000 groups (the 100,000-point site): the same, its
 //     opening taking the reads of the groups and of the point list that the page makes.
-// Times are wall-clock times of the UI thread, measured while the simulator thread shares the
-// one CPU.
+// The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so
+// that other programs on the shared machine do not count (as in bench_site_pickers); the
+// wall-clock pauses of the same runs, the simulator thread sharing the one CPU, are figures
+// beside them. Each list is opened and scrolled three times (`bench::kRuns`) on one loaded site;
+// each goal line gives the median of the three and the runs.
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <optional>
+#include <string>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
@@ -39,13 +43,18 @@ namespace {
 // 127.B.41.n: this benchmark's block.
 QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(41, n); }
 
-std::optional<double> g_devicesOpen, g_devicesScroll, g_groupsOpen, g_groupsScroll;
-std::optional<double> g_devicesOpenTime, g_groupsOpenTime;
+// The runs of each measure.
+struct Runs {
+  std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall;
+};
+Runs g_devices, g_groups;
 
 struct Measured {
-  double longestPause = 0;  // while the page opened
+  double longestPause = 0;  // while the page opened, UI thread's time
+  double longestPauseWall = 0;
   double openTime = 0;      // to its first painted rows
-  double longestNotch = 0;  // of the wheel notches
+  double longestNotch = 0;  // of the wheel notches, UI thread's time
+  double longestNotchWall = 0;
 };
 
 // One notch of the mouse wheel down at `at` of `w`, taken by the first widget from `w` up that
@@ -106,7 +115,8 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
   }
   root.repaint();
   m.openTime = double(clock.elapsed());
-  m.longestPause = probe.stop();
+  m.longestPauseWall = probe.stop();
+  m.longestPause = probe.cpu();
   if (list->keys().size() != rows) {
     qWarning() << "rows listed:" << list->keys().size();
     return std::nullopt;
@@ -123,7 +133,8 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
     wheelNotch(over, at);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    m.longestNotch = std::max(m.longestNotch, probe.stop());
+    m.longestNotchWall = std::max(m.longestNotchWall, probe.stop());
+    m.longestNotch = std::max(m.longestNotch, probe.cpu());
     if (bar->value() == before) {
       qWarning() << "the notch did not scroll at" << before << "of" << bar->maximum();
       return std::nullopt;
@@ -133,27 +144,29 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
 }
 
 // Opens and scrolls a list with `open` (an openAndScroll) `state`'s iterations over, the page
-// closed after each; sets the counters and gives the worst of each measure. Empty, and `state`
-// skipped with `failure`, when the list did not show or scroll.
+// closed after each; sets the counters (the medians) and gives the runs of each measure. Empty,
+// and `state` skipped with `failure`, when the list did not show or scroll.
 template <class Open>
-std::optional<Measured> worstOf(benchmark::State& state, RootView& root, const char* failure, Open open) {
-  Measured worst;
+std::optional<Runs> runsOf(benchmark::State& state, RootView& root, const char* failure, Open open) {
+  Runs runs;
   for (auto _ : state) {
     const auto m = open();
     if (!m) {
       state.SkipWithError(failure);
       return std::nullopt;
     }
-    worst.longestPause = std::max(worst.longestPause, m->longestPause);
-    worst.openTime = std::max(worst.openTime, m->openTime);
-    worst.longestNotch = std::max(worst.longestNotch, m->longestNotch);
+    runs.longestPause.push_back(m->longestPause);
+    runs.longestPauseWall.push_back(m->longestPauseWall);
+    runs.longestNotchWall.push_back(m->longestNotchWall);
+    runs.openTime.push_back(m->openTime);
+    runs.longestNotch.push_back(m->longestNotch);
     root.setScreen(nullptr);
     test::settle();
   }
-  state.counters["open_pause_ms"] = worst.longestPause;
-  state.counters["open_ms"] = worst.openTime;
-  state.counters["longest_notch_ms"] = worst.longestNotch;
-  return worst;
+  state.counters["open_pause_ms"] = RatioReporter::median(runs.longestPause).value_or(0);
+  state.counters["open_ms"] = RatioReporter::median(runs.openTime).value_or(0);
+  state.counters["longest_notch_ms"] = RatioReporter::median(runs.longestNotch).value_or(0);
+  return runs;
 }
 
 void BM_DeviceSettings20000(benchmark::State& state) {
@@ -162,13 +175,11 @@ void BM_DeviceSettings20000(benchmark::State& state) {
   if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
   auto root = test::shownRoot({1280, 720});
   warmUp(*root);
-  const auto worst = worstOf(state, *root, "the device settings list did not show or scroll", [&] {
+  const auto runs = runsOf(state, *root, "the device settings list did not show or scroll", [&] {
     return openAndScroll(*root, new DeviceSettingsPage, QStringLiteral("pointList"), 20000, [] { return true; });
   });
-  if (!worst) return;
-  g_devicesOpen = worst->longestPause;
-  g_devicesOpenTime = worst->openTime;
-  g_devicesScroll = worst->longestNotch;
+  if (!runs) return;
+  g_devices = *runs;
   rsys().setCurrent(nullptr);
 }
 
@@ -180,16 +191,14 @@ void BM_GroupSettings10000(benchmark::State& state) {
   if (groups < 10000) return state.SkipWithError("fewer than 10,000 groups");
   auto root = test::shownRoot({1280, 720});
   warmUp(*root);
-  const auto worst = worstOf(state, *root, "the group settings list did not show or scroll", [&] {
+  const auto runs = runsOf(state, *root, "the group settings list did not show or scroll", [&] {
     auto* page = new GroupSettingsPage;
     return openAndScroll(*root, page, QStringLiteral("groupRows"), groups, [page] {
       return page->pointListLoaded.value() && page->groupLoad.value() == settings::LoadState::Done;
     });
   });
-  if (!worst) return;
-  g_groupsOpen = worst->longestPause;
-  g_groupsOpenTime = worst->openTime;
-  g_groupsScroll = worst->longestNotch;
+  if (!runs) return;
+  g_groups = *runs;
   rsys().setCurrent(nullptr);
 }
 }  // namespace
@@ -199,18 +208,22 @@ int main(int argc, char** argv) {
   if (!process.loaded()) return 1;
   benchmark::RegisterBenchmark("DeviceSettings/20000", BM_DeviceSettings20000)
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
+      ->Iterations(bench::kRuns);
   benchmark::RegisterBenchmark("GroupSettings/10000", BM_GroupSettings10000)
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
+      ->Iterations(bench::kRuns);
   process.run(argc, argv);
-  RatioReporter::atMost("device settings list opened at 20,000 points, longest event-loop pause, ms", g_devicesOpen,
-                        100);
-  RatioReporter::atMost("device settings list at 20,000 points, one scroll step, ms", g_devicesScroll, 16);
-  RatioReporter::figure("device settings list opened at 20,000 points, to its painted rows, ms", g_devicesOpenTime);
-  RatioReporter::atMost("group settings list opened at 10,000 groups, longest event-loop pause, ms", g_groupsOpen, 100);
-  RatioReporter::atMost("group settings list at 10,000 groups, one scroll step, ms", g_groupsScroll, 16);
-  RatioReporter::figure("group settings list opened at 10,000 groups, to its painted rows, ms", g_groupsOpenTime);
+  // The goals and figures of one list, `list` at `size`.
+  const auto report = [](const std::string& list, const std::string& size, const Runs& r) {
+    const std::size_t runs = bench::kRuns;
+    RatioReporter::atMost(list + " opened at " + size + ", longest event-loop pause, ms", r.longestPause, 100, runs);
+    RatioReporter::atMost(list + " at " + size + ", one scroll step, ms", r.longestNotch, 16, runs);
+    RatioReporter::figure(list + " opened at " + size + ", to its painted rows, ms", r.openTime);
+    RatioReporter::figure(list + " opened, longest wall-clock pause, ms", r.longestPauseWall);
+    RatioReporter::figure(list + ", longest wall-clock scroll step, ms", r.longestNotchWall);
+  };
+  report("device settings list", "20,000 points", g_devices);
+  report("group settings list", "10,000 groups", g_groups);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;

@@ -18,7 +18,9 @@
 //     the simulator program (`zelmo-sim --points N`, a process of its own, stepping every three
 //     seconds) so that the process holds only what the application keeps (goal: 2,048 bytes).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
-// one CPU: what the operator waits for, the controller's own share included.
+// one CPU: what the operator waits for, the controller's own share included. Each measurement
+// runs three times (`bench::kRuns`) on one started site; each goal line gives the median of
+// the three and the runs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -153,10 +155,11 @@ std::optional<Loaded> load(ThreadedSite& site) {
 // The application shown with its home page after a login through the login page.
 struct Shown {
   std::unique_ptr<RootView> root;
-  double loginPauseMs = 0;  // from "Log in" to the loaded lists
-  double mainPauseMs = 0;   // from the loaded lists to the home page drawn and settled
-  double homeDrawnMs = 0;   // from "Log in" to the home page drawn
-  double heapHeld = 0;      // beyond the login page shown before
+  double loginPauseMs = 0;    // from "Log in" to the loaded lists
+  double mainPauseMs = 0;     // from the loaded lists to the home page drawn and settled
+  double mainPauseCpuMs = 0;  // the same in the UI thread's own time
+  double homeDrawnMs = 0;     // from "Log in" to the home page drawn
+  double heapHeld = 0;        // beyond the login page shown before
   double residentHeld = 0;
   int points = 0;
 };
@@ -221,6 +224,7 @@ std::optional<Shown> showHome(Site& site) {
   // What the pages start after their first drawing (reads, deferred builds) runs meanwhile.
   runFor(1500);
   out.mainPauseMs = probe.stop();
+  out.mainPauseCpuMs = probe.cpu();
   out.heapHeld = heapInUse() - heapBefore;
   out.residentHeld = residentBytes() - residentBefore;
   out.points = int(rsys().current()->model().pointIdList().size());
@@ -229,62 +233,70 @@ std::optional<Shown> showHome(Site& site) {
 
 // The JSON text of the 20,000-point site's point list, as the controller sends it.
 double g_wireText20k = 0;
-std::optional<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
-    g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap;
+// The runs of each measure.
+std::vector<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
+    g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap,
+    g_mainPauseCpu, g_pushPauseCpu;
+// The median of `runs` for a counter.
+double medianOf(const std::vector<double>& runs) { return RatioReporter::median(runs).value_or(0); }
 std::unique_ptr<ThreadedSite> g_site100k;
 std::optional<Loaded> g_loaded100k;
 std::optional<Shown> g_shown;
 
 void BM_LoadPause20000(benchmark::State& state) {
-  ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
-  if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
-  double worst = 0, cost = 0, wire = 0, resident = 0;
+  std::vector<double> pauses, costs, wires, residents;
   for (auto _ : state) {
     state.PauseTiming();
     rsys().setCurrent(nullptr);
+    // Sites of their own each run: the simulators, in this process, would otherwise let go of
+    // the sessions of the run before while the next one is measured.
+    ThreadedSite small(benchAddress(71), 50), large(benchAddress(72), 20000);
+    if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
+    test::settle();
     auto base = load(small);
     state.ResumeTiming();
     auto loaded = load(large);
     state.PauseTiming();
     if (!base || !loaded || loaded->points != 20000) return state.SkipWithError("the sites did not load");
-    worst = std::max(worst, loaded->longestPauseMs);
-    cost = (loaded->heapHeld - base->heapHeld) / double(loaded->points - base->points);
-    wire = g_wireText20k / loaded->points;
-    resident = (loaded->residentHeld - base->residentHeld) / double(loaded->points - base->points);
+    pauses.push_back(loaded->longestPauseMs);
+    costs.push_back((loaded->heapHeld - base->heapHeld) / double(loaded->points - base->points));
+    wires.push_back(g_wireText20k / loaded->points);
+    residents.push_back((loaded->residentHeld - base->residentHeld) / double(loaded->points - base->points));
     rsys().setCurrent(nullptr);
     state.ResumeTiming();
   }
-  state.counters["longest_pause_ms"] = worst;
-  state.counters["bytes_a_point"] = cost;
-  state.counters["wire_bytes_a_point"] = wire;
-  state.counters["resident_bytes_a_point"] = resident;
-  g_pause20k = worst;
-  g_pointCost = cost;
-  g_wirePoint = wire;
-  g_residentPoint = resident;
+  state.counters["longest_pause_ms"] = medianOf(pauses);
+  state.counters["bytes_a_point"] = medianOf(costs);
+  state.counters["wire_bytes_a_point"] = medianOf(wires);
+  state.counters["resident_bytes_a_point"] = medianOf(residents);
+  g_pause20k = pauses;
+  g_pointCost = costs;
+  g_wirePoint = wires;
+  g_residentPoint = residents;
 }
 
 void BM_LoadPause100000(benchmark::State& state) {
   g_site100k = std::make_unique<ThreadedSite>(benchAddress(73), 100000);
   if (!g_site100k->started()) return state.SkipWithError("the simulated site did not start");
-  double worst = 0;
+  std::vector<double> pauses;
   for (auto _ : state) {
     rsys().setCurrent(nullptr);
     g_loaded100k.reset();
     g_loaded100k = load(*g_site100k);
     if (!g_loaded100k || g_loaded100k->points != 100000) return state.SkipWithError("the site did not load");
-    worst = std::max(worst, g_loaded100k->longestPauseMs);
+    pauses.push_back(g_loaded100k->longestPauseMs);
   }
-  state.counters["longest_pause_ms"] = worst;
-  g_pause100k = worst;
+  state.counters["longest_pause_ms"] = medianOf(pauses);
+  g_pause100k = pauses;
 }
 
 void BM_GroupsPage10000(benchmark::State& state) {
   if (!g_loaded100k) return state.SkipWithError("the 100,000-point site is not loaded");
   auto root = test::shownRoot({1280, 720});
-  double open = 0, reread = 0, scroll = 0, pushScroll = 0;
+  std::vector<double> opens, rereads, scrolls, pushScrolls;
   int tiles = 0, pushesTaken = 0;
   for (auto _ : state) {
+    double scroll = 0;
     QElapsedTimer clock;
     clock.start();
     auto* screen = new GroupScreen(rsys().current(), g_loaded100k->conn->model().groupIdList());
@@ -295,12 +307,12 @@ void BM_GroupsPage10000(benchmark::State& state) {
     if (!screen->list()) return state.SkipWithError("the groups did not show");
     root->repaint();
     screen->list()->viewport()->repaint();
-    open = std::max(open, double(clock.elapsed()));
+    opens.push_back(double(clock.elapsed()));
     // The read's reply is taken in and followed by the tiles on screen.
     PauseProbe probe;
     probe.start();
     while (screen->phase() == GroupScreen::Phase::Loading) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    reread = std::max(reread, probe.stop());
+    rereads.push_back(probe.stop());
     if (!screen->list()) return state.SkipWithError("the groups were not read again");
     tiles = int(screen->tileIds().size());
     QScrollBar* bar = screen->list()->verticalScrollBar();
@@ -332,22 +344,24 @@ void BM_GroupsPage10000(benchmark::State& state) {
     // The last bursts are taken in and followed by the tiles in sight.
     runUntil([&] { return pushes.count() >= ticks; }, 60000);
     runFor(500);
-    pushScroll = std::max(pushScroll, whole.stop());
+    scrolls.push_back(scroll);
+    const double pushScroll = whole.stop();
     pushesTaken = pushes.count();
+    if (pushesTaken > 0) pushScrolls.push_back(pushScroll);
     root->setScreen(nullptr);
     test::settle();
   }
   state.counters["tiles"] = tiles;
-  state.counters["open_ms"] = open;
-  state.counters["longest_reread_pause_ms"] = reread;
-  state.counters["longest_scroll_step_ms"] = scroll;
-  state.counters["longest_pause_scrolled_with_pushes_ms"] = pushScroll;
+  state.counters["open_ms"] = medianOf(opens);
+  state.counters["longest_reread_pause_ms"] = medianOf(rereads);
+  state.counters["longest_scroll_step_ms"] = medianOf(scrolls);
+  state.counters["longest_pause_scrolled_with_pushes_ms"] = medianOf(pushScrolls);
   state.counters["pushes"] = pushesTaken;
   if (tiles < 10000) return state.SkipWithError("fewer than 10,000 tiles");
-  g_groupsOpen = open;
-  g_groupsReread = reread;
-  g_groupsScroll = scroll;
-  if (pushesTaken > 0) g_groupsPushScroll = pushScroll;
+  g_groupsOpen = opens;
+  g_groupsReread = rereads;
+  g_groupsScroll = scrolls;
+  g_groupsPushScroll = pushScrolls;
 }
 
 // The home page shown at 20,000 and at 50 points: the memory a point costs in the running
@@ -355,7 +369,7 @@ void BM_GroupsPage10000(benchmark::State& state) {
 void BM_AppMemory20000(benchmark::State& state) {
   SimProgram small(74, 50), large(75, 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
-  double resident = 0, heap = 0;
+  std::vector<double> residents, heaps;
   for (auto _ : state) {
     state.PauseTiming();
     close(g_shown);
@@ -370,15 +384,15 @@ void BM_AppMemory20000(benchmark::State& state) {
     auto shown = showHome(large);
     state.PauseTiming();
     if (!shown || shown->points != 20000) return state.SkipWithError("the home page did not show");
-    resident = (shown->residentHeld - baseResident) / (shown->points - basePoints);
-    heap = (shown->heapHeld - baseHeap) / (shown->points - basePoints);
+    residents.push_back((shown->residentHeld - baseResident) / (shown->points - basePoints));
+    heaps.push_back((shown->heapHeld - baseHeap) / (shown->points - basePoints));
     close(shown);
     state.ResumeTiming();
   }
-  state.counters["resident_bytes_a_point"] = resident;
-  state.counters["heap_bytes_a_point"] = heap;
-  g_appResident = resident;
-  g_appHeap = heap;
+  state.counters["resident_bytes_a_point"] = medianOf(residents);
+  state.counters["heap_bytes_a_point"] = medianOf(heaps);
+  g_appResident = residents;
+  g_appHeap = heaps;
 }
 
 // The login of the 100,000-point site through the login page, to the home page drawn and
@@ -388,7 +402,7 @@ void BM_AppMemory20000(benchmark::State& state) {
 void BM_MainPage100000(benchmark::State& state) {
   if (!g_site100k) g_site100k = std::make_unique<ThreadedSite>(benchAddress(73), 100000);
   if (!g_site100k->started()) return state.SkipWithError("the 100,000-point site did not start");
-  double worst = 0, drawn = 0, login = 0;
+  std::vector<double> pauses, drawns, logins;
   for (auto _ : state) {
     // One connection at a time: every logged-in session takes the site's pushes.
     rsys().setCurrent(nullptr);
@@ -396,24 +410,26 @@ void BM_MainPage100000(benchmark::State& state) {
     close(g_shown);
     g_shown = showHome(*g_site100k);
     if (!g_shown || g_shown->points != 100000) return state.SkipWithError("the home page did not show");
-    worst = std::max(worst, g_shown->mainPauseMs);
-    drawn = std::max(drawn, g_shown->homeDrawnMs);
-    login = std::max(login, g_shown->loginPauseMs);
+    pauses.push_back(g_shown->mainPauseMs);
+    g_mainPauseCpu.push_back(g_shown->mainPauseCpuMs);
+    drawns.push_back(g_shown->homeDrawnMs);
+    logins.push_back(g_shown->loginPauseMs);
   }
-  state.counters["longest_pause_ms"] = worst;
-  state.counters["home_drawn_ms"] = drawn;
-  state.counters["longest_login_pause_ms"] = login;
-  g_mainPause = worst;
-  g_homeDrawn = drawn;
+  state.counters["longest_pause_ms"] = medianOf(pauses);
+  state.counters["home_drawn_ms"] = medianOf(drawns);
+  state.counters["longest_login_pause_ms"] = medianOf(logins);
+  g_mainPause = pauses;
+  g_homeDrawn = drawns;
 }
 
 // Five steps of the simulation at 100,000 points with the home page shown: the longest pause
 // while each burst of pushes (some 20,000 changes) is taken in and applied.
 void BM_PushBursts100000(benchmark::State& state) {
   if (!g_shown) return state.SkipWithError("the home page of the 100,000-point site is not shown");
-  double worst = 0;
+  std::vector<double> pauses;
   int taken = 0;
   for (auto _ : state) {
+    double worst = 0, worstCpu = 0;
     PushCounter pushes(rsys().current());
     for (int burst = 0; burst < 5; ++burst) {
       PauseProbe probe;
@@ -423,12 +439,15 @@ void BM_PushBursts100000(benchmark::State& state) {
       // Applied over the turns that follow, and drawn.
       runFor(700);
       worst = std::max(worst, probe.stop());
+      worstCpu = std::max(worstCpu, probe.cpu());
     }
     taken = pushes.count();
+    pauses.push_back(worst);
+    g_pushPauseCpu.push_back(worstCpu);
   }
-  state.counters["longest_pause_ms"] = worst;
+  state.counters["longest_pause_ms"] = medianOf(pauses);
   state.counters["bursts"] = taken;
-  g_pushPause = worst;
+  g_pushPause = pauses;
 }
 }  // namespace
 
@@ -437,26 +456,41 @@ int main(int argc, char** argv) {
   if (!process.loaded()) return 1;
   zelmo::bench::patientLink();
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
-  benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::RegisterBenchmark("LoadPause/100000", BM_LoadPause100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::RegisterBenchmark("GroupsPage/10000", BM_GroupsPage10000)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::RegisterBenchmark("AppMemory/20000", BM_AppMemory20000)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::RegisterBenchmark("MainPage/100000", BM_MainPage100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-  benchmark::RegisterBenchmark("PushBursts/100000", BM_PushBursts100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+  benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("LoadPause/100000", BM_LoadPause100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("GroupsPage/10000", BM_GroupsPage10000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("AppMemory/20000", BM_AppMemory20000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("MainPage/100000", BM_MainPage100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("PushBursts/100000", BM_PushBursts100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
   process.run(argc, argv);
-  RatioReporter::atMost("longest event-loop pause while 20,000 points load, ms", g_pause20k, 100);
-  RatioReporter::atMost("longest event-loop pause while 100,000 points load, ms", g_pause100k, 250);
-  RatioReporter::atMost("memory a point costs, bytes", g_pointCost, 1536);
+  const std::size_t runs = bench::kRuns;
+  RatioReporter::atMost("longest event-loop pause while 20,000 points load, ms", g_pause20k, 100, runs);
+  RatioReporter::atMost("longest event-loop pause while 100,000 points load, ms", g_pause100k, 250, runs);
+  RatioReporter::atMost("memory a point costs, bytes", g_pointCost, 1536, runs);
   RatioReporter::figure("point list wire text a point, bytes", g_wirePoint);
   RatioReporter::figure("resident memory a point costs, bytes", g_residentPoint);
-  RatioReporter::atMost("Groups page of 10,000 tiles, open, ms", g_groupsOpen, 500);
-  RatioReporter::atMost("Groups page of 10,000 tiles, longest scroll step, ms", g_groupsScroll, 50);
+  RatioReporter::atMost("Groups page of 10,000 tiles, open, ms", g_groupsOpen, 500, runs);
+  RatioReporter::atMost("Groups page of 10,000 tiles, longest scroll step, ms", g_groupsScroll, 50, runs);
   RatioReporter::figure("Groups page of 10,000 tiles, longest pause while read again, ms", g_groupsReread);
   RatioReporter::figure("Groups page of 10,000 tiles scrolled with pushes, longest pause, ms", g_groupsPushScroll);
-  RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100);
+  RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100, runs);
+  RatioReporter::figure("main page after a log-in, the same in the UI thread's own time, ms", g_mainPauseCpu);
   RatioReporter::figure("home page drawn after Log in at 100,000 points, ms", g_homeDrawn);
-  RatioReporter::atMost("push bursts at 100,000 points, home page shown, longest pause, ms", g_pushPause, 50);
-  RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 2048);
+  RatioReporter::atMost("push bursts at 100,000 points, home page shown, longest pause, ms", g_pushPause, 50, runs);
+  RatioReporter::figure("push bursts, the same in the UI thread's own time, ms", g_pushPauseCpu);
+  RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 2048, runs);
   RatioReporter::figure("heap a point, home page shown, bytes", g_appHeap);
   benchmark::Shutdown();
   close(g_shown);

@@ -9,7 +9,8 @@
 //     (a figure).
 // The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so that
 // other programs on the shared CPU do not count (bench/GOALS.md); the wall-clock pauses of the
-// same runs are printed beside them as figures.
+// same runs are printed beside them as figures. Each picker is measured three times
+// (`bench::kRuns`); each goal line gives the median of the three and the runs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -59,8 +60,9 @@ struct Picker {
   std::function<ZelmoPage*()> make;
 };
 
+// The runs of each measure.
 struct Measured {
-  std::optional<double> open, scroll, choose, openWall, scrollWall;
+  std::vector<double> open, scroll, choose, openWall, scrollWall;
 };
 
 std::unique_ptr<fixtures::SimulatedSite> g_site;
@@ -69,7 +71,7 @@ std::map<std::string, Measured> g_measured;
 
 // Makes the editor, shows it, opens its picker and scrolls it one notch a step.
 void measure(benchmark::State& state, const Picker& picker) {
-  double open = 0, scroll = 0, choose = 0, openWall = 0, scrollWall = 0;
+  Measured m;
   int rows = 0;
   // The running application has its fonts and icons loaded: the editor and its picker shown
   // once in a window of another size (whose menu shade is not the one measured).
@@ -85,6 +87,7 @@ void measure(benchmark::State& state, const Picker& picker) {
   }
   test::settle();
   for (auto _ : state) {
+    double scroll = 0, scrollWall = 0;
     auto root = test::shownRoot({1280, 720});
     test::settle();
     PauseProbe probe;
@@ -99,8 +102,8 @@ void measure(benchmark::State& state, const Picker& picker) {
     if (!menu) return state.SkipWithError("the picker did not show");
     menu->button()->click();
     turn();
-    openWall = std::max(openWall, probe.stop());
-    open = std::max(open, probe.cpu());
+    m.openWall.push_back(probe.stop());
+    m.open.push_back(probe.cpu());
     Route* top = root->navigator()->top();
     // A painted list, or (as menus were) a scroll view of a button a row.
     auto* list = top ? top->findChild<QAbstractItemView*>() : nullptr;
@@ -114,19 +117,21 @@ void measure(benchmark::State& state, const Picker& picker) {
       scrollWall = std::max(scrollWall, probe.stop());
       scroll = std::max(scroll, probe.cpu());
     }
+    m.scroll.push_back(scroll);
+    m.scrollWall.push_back(scrollWall);
     probe.start();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     turn();
     probe.stop();
-    choose = std::max(choose, probe.cpu());
+    m.choose.push_back(probe.cpu());
     if (root->navigator()->top() == top) top->close();  // Enter did not close it
     test::settle();
   }
   state.counters["rows"] = rows;
-  state.counters["open_longest_pause_ms"] = open;
-  state.counters["longest_scroll_step_ms"] = scroll;
-  state.counters["choose_longest_pause_ms"] = choose;
-  g_measured[picker.name] = {open, scroll, choose, openWall, scrollWall};
+  state.counters["open_longest_pause_ms"] = RatioReporter::median(m.open).value_or(0);
+  state.counters["longest_scroll_step_ms"] = RatioReporter::median(m.scroll).value_or(0);
+  state.counters["choose_longest_pause_ms"] = RatioReporter::median(m.choose).value_or(0);
+  g_measured[picker.name] = m;
 }
 
 // Kept alive for the air-quality device picker, which edits a room.
@@ -167,13 +172,15 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("OpenPicker/") + p.name).c_str(),
                                  [&p](benchmark::State& s) { measure(s, p); })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+        ->Iterations(bench::kRuns);
   process.run(argc, argv);
+  const std::size_t runs = bench::kRuns;
   for (const Picker& p : pickers()) {
     const Measured m = g_measured[p.name];
     RatioReporter::atMost(std::string(p.name) + " picker opened at 20,000 points, longest event-loop pause, ms", m.open,
-                          100);
-    RatioReporter::atMost(std::string(p.name) + " picker at 20,000 points, longest scroll step, ms", m.scroll, 16);
+                          100, runs);
+    RatioReporter::atMost(std::string(p.name) + " picker at 20,000 points, longest scroll step, ms", m.scroll, 16,
+                          runs);
     RatioReporter::figure(std::string(p.name) + " picker at 20,000 points, longest pause of a choice, ms", m.choose);
     RatioReporter::figure(std::string(p.name) + " picker opened, longest wall-clock pause, ms", m.openWall);
     RatioReporter::figure(std::string(p.name) + " picker, longest wall-clock scroll step, ms", m.scrollWall);

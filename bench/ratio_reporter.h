@@ -10,10 +10,16 @@
 //   <what>: <value> (goal: at most <goal>) NOT met
 //   <what>:   n/a (goal: at most <goal>) not measured
 //
+// A goal measured by several runs within the program (the large-site benchmarks, whose setup
+// takes minutes) gives their median, the runs after it:
+//
+//   <what>: <median> (goal: at most <goal>) met [median of 3: <run>, <run>, <run>]
+//
 // The last when the run that measures it did not run (filtered out, skipped with an error):
 // a goal is never reported as met on a value nobody measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -64,15 +70,49 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::fflush(stdout);
   }
 
+  // The median of `runs`; empty when there are none.
+  static std::optional<double> median(std::vector<double> runs) {
+    if (runs.empty()) return std::nullopt;
+    std::sort(runs.begin(), runs.end());
+    const std::size_t n = runs.size();
+    return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+  }
+  // The median of `runs` against a goal of at most `goal`, the runs after it; "not measured"
+  // when fewer than `expected` ran. True when the goal is met.
+  static bool atMost(const std::string& what, const std::vector<double>& runs, double goal, std::size_t expected) {
+    const auto value = runs.size() >= expected ? median(runs) : std::nullopt;
+    const bool met = report(what, value, "at most", goal, value && *value <= goal, runsOf(runs));
+    return met;
+  }
+  // The median of `runs` as a figure, the runs after it; nothing when none ran.
+  static void figure(const std::string& what, const std::vector<double>& runs) {
+    if (const auto value = median(runs))
+      std::printf("%-60s %5.2f%s\n", (what + ":").c_str(), *value, runsOf(runs).c_str());
+    std::fflush(stdout);
+  }
+
  private:
-  static bool report(const std::string& what, std::optional<double> value, const char* bound, double goal, bool met) {
+  static bool report(const std::string& what, std::optional<double> value, const char* bound, double goal, bool met,
+                     const std::string& runs = {}) {
     if (value)
-      std::printf("%-60s %5.2f (goal: %s %.2f) %s\n", (what + ":").c_str(), *value, bound, goal,
-                  met ? "met" : "NOT met");
+      std::printf("%-60s %5.2f (goal: %s %.2f) %s%s\n", (what + ":").c_str(), *value, bound, goal,
+                  met ? "met" : "NOT met", runs.c_str());
     else
-      std::printf("%-60s   n/a (goal: %s %.2f) not measured\n", (what + ":").c_str(), bound, goal);
+      std::printf("%-60s   n/a (goal: %s %.2f) not measured%s\n", (what + ":").c_str(), bound, goal, runs.c_str());
     std::fflush(stdout);
     return met;
+  }
+
+  // " [median of 3: a, b, c]"; empty for no runs.
+  static std::string runsOf(const std::vector<double>& runs) {
+    if (runs.empty()) return {};
+    std::string out = " [median of " + std::to_string(runs.size()) + ":";
+    char number[32];
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      std::snprintf(number, sizeof number, "%s %.2f", i ? "," : "", runs[i]);
+      out += number;
+    }
+    return out + "]";
   }
 
   // The name without the "/process_time" that MeasureProcessCPUTime adds.

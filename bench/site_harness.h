@@ -30,6 +30,9 @@
 
 namespace zelmo::bench {
 
+// The runs of each measurement within one program run: its goal line gives their median.
+inline constexpr int kRuns = 3;
+
 // The application of a benchmark program: drawn offscreen, debug output off unless
 // QT_LOGGING_RULES asks for it, a private environment named `tag` with discovery on
 // `discovery`, and the preferences and words loaded (`loaded()`).

@@ -43,8 +43,9 @@ python3 - "$out" "$runs" "${programs[@]}" <<'PY'
 import re, statistics, sys
 
 out, runs, programs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-goal_line = re.compile(r"^(.+?):\s+(n/a|-?[0-9.]+) \(goal: (at most|at least) ([0-9.]+)\) (met|NOT met|not measured)$")
-figure_line = re.compile(r"^(.+?):\s+(-?[0-9.]+)$")
+# (a goal measured by several runs within the program gives their median, the runs after it)
+goal_line = re.compile(r"^(.+?):\s+(n/a|-?[0-9.]+) \(goal: (at most|at least) ([0-9.]+)\) (met|NOT met|not measured)( \[median of .*\])?$")
+figure_line = re.compile(r"^(.+?):\s+(-?[0-9.]+)( \[median of .*\])?$")
 
 def number(text):
     return ("%.2f" % float(text)).rstrip("0").rstrip(".")
@@ -59,7 +60,7 @@ for program in programs:
             for line in f:
                 line = line.rstrip()
                 if m := goal_line.match(line):
-                    what, value, bound, goal, _ = m.groups()
+                    what, value, bound, goal, _, _ = m.groups()
                     row = rows.setdefault(what, (bound, goal, []))
                     if value != "n/a":
                         row[2].append(float(value))

@@ -2,6 +2,7 @@
 // the group state holders.
 #include "support/test_main.h"
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +55,7 @@ class TstStatusGroup : public QObject {
   void groupDataPutsStateOverEntry();
   void defaultHolder();
   void rebuildReplacesHoldersAndStopsOldGroups();
+  void replacedGroupsGoOverTurns();
   void malformedGroupPayloads();
 };
 
@@ -455,6 +457,28 @@ void TstStatusGroup::rebuildReplacesHoldersAndStopsOldGroups() {
   // An identifier the new list lacks keeps its last holder until the groups are re-read.
   QCOMPARE(c.ctrl.model().getGroupStatusProvider("g2"), oldG2);
   QVERIFY(c.ctrl.model().groupData("g2").empty());
+}
+
+// The notifiers of a long replaced list go a slice per turn; one a page holds stays.
+void TstStatusGroup::replacedGroupsGoOverTurns() {
+  Connection c;
+  c.points(R"({"a1":{"type":"Ac","stat":"off"}})");
+  bj::object groups;
+  for (int i = 0; i < 20'000; ++i)
+    groups[json::toStd(QStringLiteral("g%1").arg(i))] = bj::object{{"mp", bj::array{"a1"}}};
+  c.ctrl.handleGroupData(bj::array{"get_groups", groups});
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
+  auto held = c.ctrl.model().getGroupStatusProvider("g0");
+  std::vector<std::weak_ptr<GroupStatus>> gone;
+  for (const char* id : {"g1", "g10000", "g19999"}) gone.push_back(c.ctrl.model().getGroupStatusProvider(id));
+
+  c.ctrl.handleGroupData(bj::array{"get_groups", groups});
+  QCOMPARE(held->subscriptionCount(), size_t(0));
+  QTRY_VERIFY(!c.ctrl.model().isBuilding());
+  QTRY_VERIFY(std::all_of(gone.begin(), gone.end(), [](const auto& g) { return g.expired(); }));
+  c.push(R"({"a1":{"stat":"on"}})");
+  QCOMPARE(json::stringOr(*held->state(), "stat"), QString("off"));
+  QCOMPARE(json::stringOr(*c.ctrl.model().getGroupStatusProvider("g0")->state(), "stat"), QString("on"));
 }
 
 void TstStatusGroup::malformedGroupPayloads() {

@@ -34,7 +34,9 @@ class TstStatusPoint : public QObject {
   void updateAttr_data();
   void updateAttr();
   void holdersAfterRebuild();
+  void holdersOfAListReplacedWhileBuilt();
   void defaultHolder();
+  void registryFindsEveryEntry();
 };
 
 void TstStatusPoint::buildSplitsStatusFromInformation_data() {
@@ -383,6 +385,89 @@ void TstStatusPoint::holdersAfterRebuild() {
   // A dropped identifier keeps its last holder, while its data is gone.
   QCOMPARE(c.ctrl.model().getPointStatusProvider("p2"), oldP2);
   QVERIFY(c.ctrl.model().pointData("p2")->empty());
+}
+
+// The holders are read from the point list being built, then from the list before it, then
+// from those kept of identifiers a list no longer has.
+void TstStatusPoint::holdersOfAListReplacedWhileBuilt() {
+  Connection c;
+  c.points(R"({"a":{"type":"Ac"},"b":{"type":"Ac"}})");
+  auto a = c.ctrl.model().getPointStatusProvider("a");
+  auto b = c.ctrl.model().getPointStatusProvider("b");
+  bj::object big;
+  for (int i = 0; i < 50'000; ++i) big[json::toStd(QStringLiteral("p%1").arg(i))] = bj::object{{"type", "Ac"}};
+  big["a"] = bj::object{{"type", "Ac"}};
+  c.ctrl.createPointList(std::move(big));
+  QVERIFY(c.ctrl.model().isBuilding());
+  // Not built yet: the holders of the list before.
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("a"), a);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("b"), b);
+  auto p0 = c.ctrl.model().getPointStatusProvider("p0");
+  QCOMPARE(p0->id(), QString("p0"));
+
+  // Replaced before it is built: every identifier keeps the last holder it had.
+  c.points(R"({"p1":{"type":"Ac"}})");
+  QVERIFY(!c.ctrl.model().isBuilding());
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("a"), a);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("b"), b);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("p0"), p0);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("p1")->id(), QString("p1"));
+  QVERIFY(c.ctrl.model().pointData("p0")->empty());
+
+  // A later list that has them again gives them new holders.
+  c.points(R"({"a":{"type":"Ac"},"p0":{"type":"Ac"}})");
+  QVERIFY(c.ctrl.model().getPointStatusProvider("a") != a);
+  QVERIFY(c.ctrl.model().getPointStatusProvider("p0") != p0);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("b"), b);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("q1")->id(), QString("non"));
+}
+
+// The registry's index over its entries: growth, a repeated identifier, erasure, taking.
+void TstStatusPoint::registryFindsEveryEntry() {
+  StatusRegistry<int> r;
+  const int n = 5000;
+  for (int i = 0; i < n; ++i) r.insert("id" + std::to_string(i), std::make_shared<int>(i));
+  r.insert("id7", std::make_shared<int>(-7));
+  QCOMPARE(r.size(), std::size_t(n));
+  for (int i = 0; i < n; ++i) {
+    const std::string id = "id" + std::to_string(i);
+    QVERIFY(r.contains(id));
+    QCOMPARE(r.placeOf(id), std::optional<std::size_t>(i));
+    QCOMPARE(*r.find(id), i == 7 ? -7 : i);
+  }
+  QVERIFY(!r.contains("id5000"));
+  QVERIFY(!r.contains(""));
+
+  // Erased entries go; the others keep their order and are found at their new places.
+  for (int i = 0; i < n; i += 3) QVERIFY(r.erase("id" + std::to_string(i)));
+  QVERIFY(!r.erase("id0"));
+  std::size_t place = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::string id = "id" + std::to_string(i);
+    QCOMPARE(r.contains(id), i % 3 != 0);
+    if (i % 3 != 0) QCOMPARE(r.placeOf(id), std::optional<std::size_t>(place++));
+  }
+  QCOMPARE(r.size(), place);
+  std::size_t hint = 0;
+  QCOMPARE(*r.find("id1", hint), 1);
+  QCOMPARE(hint, std::size_t(1));
+
+  // A taken entry leaves its place empty.
+  QCOMPARE(*r.take("id2"), 2);
+  QVERIFY(r.contains("id2"));
+  QCOMPARE(r.find("id2"), nullptr);
+  QCOMPARE(r.take("id3"), nullptr);
+
+  StatusRegistry<int> other;
+  other.insert("x", std::make_shared<int>(1));
+  r.swap(other);
+  QCOMPARE(r.size(), std::size_t(1));
+  QCOMPARE(*r.find("x"), 1);
+  QCOMPARE(*other.find("id1"), 1);
+  other.clear();
+  QVERIFY(!other.contains("id1"));
+  other.insert("y", std::make_shared<int>(2));
+  QCOMPARE(*other.find("y"), 2);
 }
 
 void TstStatusPoint::defaultHolder() {

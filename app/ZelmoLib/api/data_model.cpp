@@ -2,6 +2,8 @@
 // their notifiers and state-holder registries, and the pushes that keep them current.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRunnable>
+#include <QThreadPool>
 #include <array>
 #include <deque>
 #include <string_view>
@@ -27,7 +29,7 @@ namespace bj = boost::json;
 
 struct DataModel::Model {
   PointRegistry points;
-  PointStatusProvider pointProvider;
+  PointStatusProvider pointProvider{points};
   GroupRegistry groups;
   GroupStatusProvider groupProvider;
   bj::object scenes;
@@ -113,6 +115,18 @@ constexpr std::size_t kPointsAtOnce = 2000;
 constexpr std::size_t kGroupsAtOnce = 1000;
 // The share of a turn a slice may use.
 constexpr qint64 kSliceNs = 8'000'000;
+
+// Lets a long list taken apart by a build go on a worker. Its table is one large block, and
+// freeing it makes the allocator gather every small piece freed before it in the same heap
+// (the parsed text of each entry): some 100 ms at 100,000 points on the event loop's thread.
+void freeOnWorker(bj::object list) {
+  struct Freeing : QRunnable {
+    explicit Freeing(bj::object l) : list(std::move(l)) {}
+    void run() override { list = bj::object(); }
+    bj::object list;
+  };
+  QThreadPool::globalInstance()->start(new Freeing(std::move(list)));
+}
 }  // namespace
 
 void DataModel::createPointList(bj::value points) {
@@ -132,10 +146,11 @@ void DataModel::createPointList(bj::value points) {
   build->generation = ++m_buildGeneration;
   build->source = std::move(*map);
   Model& m = *m_model;
-  m.points.clear();
+  m.pointProvider.beginList(m.points);
   m.points.reserve(build->source.size());
   if (build->source.size() <= kPointsAtOnce) {
     buildPoints(*build, true);
+    m.pointProvider.endList();
     runWhenBuilt();
     return;
   }
@@ -190,7 +205,9 @@ void DataModel::continuePointBuild() {
     return;
   }
   // Built: the pushes that came meanwhile (their first slice), then whoever waited.
+  freeOnWorker(std::move(m_pointBuild->source));
   m_pointBuild.reset();
+  m_model->pointProvider.endList();
   applyPushes();
   runWhenBuilt();
 }
@@ -218,10 +235,9 @@ bool DataModel::buildPoints(PointBuild& build, bool wholeList) {
     if (auto* comm = state.if_contains("comm_stat"); !comm || comm->is_null()) state["comm_stat"] = true;
     for (const char* flags : {"error", "alert"})
       if (auto* v = state.if_contains(flags); !v || v->is_null()) state[flags] = bj::object{};
-    std::string id(view(it->key()));
     auto point = std::make_shared<PointStatus>(qid(it->key()), std::move(info), std::move(state));
-    m.points.insert(id, point);
-    m.pointProvider.add(std::move(id), std::move(point));
+    m.points.insert(std::string(view(it->key())), std::move(point));
+    m.pointProvider.registered(view(it->key()));
   }
   return true;
 }
@@ -256,9 +272,32 @@ void DataModel::dropGroups() {
     QMetaObject::invokeMethod(
         this, [this] { runWhenBuilt(); }, Qt::QueuedConnection);
   }
-  // A replaced group stops following its points and keeps its last state.
-  for (const auto& [id, group] : m_model->groups.entries()) group->closeSubscriptions();
+  // A replaced group stops following its points and keeps its last state; the notifiers go
+  // over the next turns (a page may still hold some).
+  const bool releasing = !m_retiredGroups.empty();
+  m_retiredGroups.reserve(m_retiredGroups.size() + m_model->groups.size());
+  for (const auto& [id, group] : m_model->groups.entries()) {
+    group->closeSubscriptions();
+    m_retiredGroups.push_back(group);
+  }
   m_model->groups.clear();
+  if (!releasing && !m_retiredGroups.empty())
+    QMetaObject::invokeMethod(
+        this, [this] { releaseRetiredGroups(); }, Qt::QueuedConnection);
+}
+
+void DataModel::releaseRetiredGroups() {
+  QElapsedTimer clock;
+  clock.start();
+  while (!m_retiredGroups.empty()) {
+    if ((m_retiredGroups.size() & 15) == 0 && clock.nsecsElapsed() > kSliceNs) {
+      QMetaObject::invokeMethod(
+          this, [this] { releaseRetiredGroups(); }, Qt::QueuedConnection);
+      return;
+    }
+    m_retiredGroups.pop_back();
+  }
+  m_retiredGroups.shrink_to_fit();
 }
 
 void DataModel::clearGroups() {
@@ -302,6 +341,7 @@ void DataModel::continueGroupBuild() {
         Qt::QueuedConnection);
     return;
   }
+  freeOnWorker(std::move(m_groupBuild->source));
   m_groupBuild.reset();
   m_account.applyFavoriteGroupRule(groupIdList());
   runWhenBuilt();

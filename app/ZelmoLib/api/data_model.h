@@ -143,12 +143,16 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   // Builds the rest of a list being built now, for what needs every point.
   void finishPointBuild();
   void dropGroups();
+  // Lets the notifiers of replaced groups go a slice per turn: ten thousand at once were a
+  // long pause of the window.
+  void releaseRetiredGroups();
 
   ZelmoController& m_controller;
   AccountInfo& m_account;
   std::shared_ptr<Model> m_model = makeModel();
   std::unique_ptr<PointBuild> m_pointBuild;
   std::unique_ptr<GroupBuild> m_groupBuild;
+  std::vector<std::shared_ptr<GroupStatus>> m_retiredGroups;
   std::uint64_t m_buildGeneration = 0;  // the last build's
   struct PendingPushes;
   std::unique_ptr<PendingPushes> m_pushes;

@@ -113,7 +113,9 @@ QCoro::Task<Outcome<bj::value>> Requests::funcReply(bj::array message, bool clas
   if (!body || wordOf(*body) != sub) co_return R::refused(QString::fromLatin1(refused_why::kBadReply));
   const auto* data = json::at(*body, 1);
   if (!data) co_return R::refused(QString::fromLatin1(refused_why::kBadReply));
-  co_return R::answered(*data);
+  // Moved out of the reply, which is this call's own: a group list of a large site is a
+  // megabyte.
+  co_return R::answered(std::move(const_cast<bj::value&>(*data)));
 }
 
 QCoro::Task<Sent> Requests::_sendFuncCommand(bj::array message, bool classCheck) {

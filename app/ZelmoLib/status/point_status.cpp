@@ -129,17 +129,34 @@ void PointStatus::detach(GroupStatus* group) {
   m_detachedWhileDelivering = false;
 }
 
-PointStatusProvider::PointStatusProvider()
-    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), bj::object{}, bj::object{}); }) {}
+PointStatusProvider::PointStatusProvider(const PointRegistry& points)
+    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), bj::object{}, bj::object{}); }),
+      m_points(points) {}
 
-void PointStatusProvider::add(std::shared_ptr<PointStatus> status) {
-  if (!status) return;
-  std::string id = status::key(status->id());
-  add(std::move(id), std::move(status));
+std::shared_ptr<PointStatus> PointStatusProvider::get(std::string_view id) const {
+  if (auto point = m_points.shared(id)) return point;
+  if (!m_previous.empty())
+    if (auto point = m_previous.shared(id)) return point;
+  if (const auto* kept = held(id)) return *kept;
+  return defaultHolder();
 }
 
-void PointStatusProvider::add(std::string id, std::shared_ptr<PointStatus> status) {
-  if (status) replace(std::move(id), std::move(status));
+void PointStatusProvider::beginList(PointRegistry& points) {
+  // A list replaced before it was complete: what the one before it still held is kept.
+  endList();
+  m_previous.swap(points);
+  points.clear();
+}
+
+void PointStatusProvider::registered(std::string_view id) {
+  if (!m_previous.empty()) m_previous.take(id);
+  forget(id);
+}
+
+void PointStatusProvider::endList() {
+  for (auto& [id, point] : m_previous.entries())
+    if (point && !m_points.contains(id)) replace(id, point);
+  m_previous.clear();
 }
 
 }  // namespace zelmo

@@ -58,15 +58,32 @@ class ZELMO_MODEL_EXPORT PointStatus : public StatusNotifier {
   std::uint8_t m_summary = 0;
 };
 
+using PointRegistry = StatusRegistry<PointStatus>;
+
 // Point identifier -> the point's notifier; "non" with empty maps for any other identifier.
+// The notifiers of the point list are read from its registry (a map of its own was a copy of
+// the registry, some 80 bytes a point); only those of identifiers a later list no longer has
+// are kept here.
 class ZELMO_MODEL_EXPORT PointStatusProvider : public StatusProvider<PointStatus> {
  public:
-  PointStatusProvider();
-  // Registers the notifier under its identifier, replacing the earlier one.
-  void add(std::shared_ptr<PointStatus> status);
-  void add(std::string id, std::shared_ptr<PointStatus> status);
-};
+  explicit PointStatusProvider(const PointRegistry& points);
+  // The notifier of the point list, else the last one of an identifier a list had, else the
+  // default one.
+  std::shared_ptr<PointStatus> get(std::string_view id) const;
+  std::shared_ptr<PointStatus> get(const QString& id) const { return get(std::string_view(status::key(id))); }
+  std::shared_ptr<PointStatus> get(const char* id) const { return get(std::string_view(id)); }
+  // A new list is about to be built into `points`: its present notifiers stay what `get`
+  // gives until the new list has its own of the same identifier. Empties `points`.
+  void beginList(PointRegistry& points);
+  // The new list registered the notifier of `id`: the one before goes.
+  void registered(std::string_view id);
+  // The new list is complete: the notifiers of identifiers it no longer has are kept.
+  void endList();
 
-using PointRegistry = StatusRegistry<PointStatus>;
+ private:
+  const PointRegistry& m_points;
+  // The list before the one being built, its places emptied as the new one takes them.
+  PointRegistry m_previous;
+};
 
 }  // namespace zelmo
