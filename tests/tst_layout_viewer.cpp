@@ -4,6 +4,7 @@
 // and group sheets opened by taps, screen links and the picker, a screen whose background
 // is not cached, and a selection that names no screen.
 #include "support/test_main.h"
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
