@@ -22,7 +22,17 @@
 #include "ZelmoLib/billing/pdf_frame.h"
 #include "ZelmoPage/billing/issue_bill_page.h"
 #include "ZelmoPage/billing/pdf_preview_page.h"
+#include "ZelmoPage/charts/energy_management_page.h"
 #include "ZelmoPage/charts/trend_graph_page.h"
+#include "ZelmoPage/guest/guest_room_location_pages.h"
+#include "ZelmoPage/history/history_page.h"
+#include "ZelmoPage/qor/qor_data_analysis_page.h"
+#include "ZelmoPage/reports/error_report_page.h"
+#include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/app_bar.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoPage/interlock/emergency_stop_page.h"
 #include "ZelmoPage/msm/modify_msm_site_settings_page.h"
 #include "ZelmoPage/report_settings/report_settings_page.h"
@@ -40,6 +50,7 @@
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
+#include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "ZelmoPage/reports/report_page.h"
@@ -114,6 +125,8 @@ class TstKeyboardReading : public QObject {
   void skipLinkAndF6ReachTheContent();
   void f6GoesRoundTheMainPage();
   void reportLeftByEscape();
+  void pageBarIconsOneSize_data();
+  void pageBarIconsOneSize();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -734,6 +747,75 @@ void TstKeyboardReading::f6GoesRoundTheMainPage() {
 }
 
 ZELMO_TEST_MAIN(TstKeyboardReading)
+
+void TstKeyboardReading::pageBarIconsOneSize_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QStringList>("icons");  // the bar's icon buttons from the left
+  QTest::newRow("bill") << "bill" << QStringList{"saveCsv"};
+  QTest::newRow("error report") << "error report" << QStringList{"printReport", "saveReport"};
+  QTest::newRow("trend") << "trend" << QStringList{"csvButton"};
+  QTest::newRow("energy") << "energy" << QStringList{"csvButton"};
+  QTest::newRow("analysis") << "analysis" << QStringList{"csvButton"};
+  QTest::newRow("history") << "history" << QStringList{"csvButton"};
+  QTest::newRow("groups") << "groups" << QStringList{"addGroup"};
+  QTest::newRow("accounts") << "accounts" << QStringList{"addAccount"};
+  QTest::newRow("scenes") << "scenes" << QStringList{"addButton"};
+  QTest::newRow("guest locations") << "guest locations" << QStringList{"addLocation"};
+}
+
+// Every page's bar shows its icons in one size and spacing, the last at the bar's right end,
+// named and reached by Tab from the left.
+void TstKeyboardReading::pageBarIconsOneSize() {
+  QFETCH(QString, page);
+  QFETCH(QStringList, icons);
+  fixtures::SimulatedSession s(nextAddress());
+  QVERIFY(s.start({1280, 800}));
+  const QDateTime now(QDate(2026, 12, 15), QTime(10, 0));
+  ZelmoPage* p = nullptr;
+  if (page == "bill") p = new IssueBillPage(bj::object{{"Shop", bj::object{}}}, now.date());
+  if (page == "error report") p = new ErrorReportPage(bj::object{}, now);
+  if (page == "trend") p = new TimeAxis(bj::array{}, now);
+  if (page == "energy") p = new BarChart(bj::object{}, now);
+  if (page == "analysis") p = new QorDataAnalysisPage(bj::object{}, now);
+  if (page == "history") p = new HistoryPage;
+  if (page == "groups") p = new GroupSettingsPage;
+  if (page == "accounts") p = new UserAdminPage;
+  if (page == "scenes") p = new SceneSettingsPage;
+  if (page == "guest locations") p = new GuestRoomLocationSettingsPage;
+  QVERIFY(p);
+  s.root->setScreen(p);
+  const auto bar = [p]() -> AppBar* {
+    for (AppBar* b : p->findChildren<AppBar*>())
+      if (b->isVisible()) return b;
+    return nullptr;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(bar() && test::visibleChild<StdIconButton>(bar(), icons.last()), test::kWaitMs);
+  settle();
+  AppBar* b = bar();
+  QList<StdIconButton*> shown;
+  for (auto* i : b->findChildren<StdIconButton*>())
+    if (i->isVisible() && i != b->leadingWidget()) shown << i;
+  std::sort(shown.begin(), shown.end(), [](auto* l, auto* r) { return l->x() < r->x(); });
+  QStringList names;
+  for (auto* i : shown) names << i->objectName();
+  QCOMPARE(names, icons);
+  const QSize box(ZelmoMetrics::barIconButton, ZelmoMetrics::barIconButton);
+  for (int k = 0; k < shown.size(); ++k) {
+    QCOMPARE(shown[k]->size(), box);
+    QCOMPARE(shown[k]->geometry().center().y(), b->rect().center().y());
+    QVERIFY2(!shown[k]->accessibleName().isEmpty(), qPrintable(names[k]));
+    if (k > 0) QCOMPARE(shown[k]->x() - shown[k - 1]->geometry().right() - 1, ZelmoMetrics::barSpacing);
+  }
+  QCOMPARE(shown.last()->geometry().right(), b->width() - ZelmoMetrics::pageMargin - 1);
+  // Tab meets them in the order they stand.
+  QWidget* first = shown.first();
+  for (int k = 1; k < shown.size(); ++k) {
+    QWidget* next = first->nextInFocusChain();
+    while (next != first && !(next->isVisible() && next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    QCOMPARE(next, static_cast<QWidget*>(shown[k]));
+    first = next;
+  }
+}
 
 }  // namespace tst_keyboard_reading
 

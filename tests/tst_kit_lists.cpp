@@ -13,6 +13,7 @@
 
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -76,6 +77,8 @@ class TstKitLists : public QObject {
   void tooltipsShowTextAsItIs_data();
   void tooltipsShowTextAsItIs();
   void listStandsAsTallAsItsRows();
+  void listMadeBeforeItsPage_data();
+  void listMadeBeforeItsPage();
   void rowMarksInTheKitsColours_data();
   void rowMarksInTheKitsColours();
   void dragScrolls();
@@ -534,6 +537,70 @@ void TstKitLists::listStandsAsTallAsItsRows() {
     QVERIFY(list->height() > 600);
     QVERIFY(list->view()->verticalScrollBar()->maximum() > 0);
   }
+}
+
+void TstKitLists::listMadeBeforeItsPage_data() {
+  QTest::addColumn<QString>("kind");
+  for (const char* kind : {"multi selection", "selectable list", "arrangeable", "entry list"})
+    QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// A page makes and lays out its parts before it puts them in its scroll view: a list made so
+// still stands as tall as its rows there, and a wheel notch over it scrolls the page.
+void TstKitLists::listMadeBeforeItsPage() {
+  QFETCH(QString, kind);
+  Observable<SelectionMap> holder;
+  Observable<QString> chosen;
+  QWidget* list = nullptr;
+  KitListView* view = nullptr;
+  if (kind == "multi selection") {
+    auto* l = new MultiSelection(holder, manyRows(30));
+    list = l;
+    view = l->view();
+  } else if (kind == "selectable list") {
+    auto* l = new SelectableList(chosen, std::nullopt, manyRows(30));
+    list = l;
+    view = l->view();
+  } else if (kind == "arrangeable") {
+    auto* l = new ArrangeableList2(manyRows(30), [](const QStringList&) {});
+    list = l;
+    view = l->findChild<KitListView*>();
+  } else {
+    QStringList keys;
+    for (int i = 0; i < 30; ++i) keys << QString::number(i);
+    auto* l = new EntryList(keys, [](const QString& k) { return EntryRow{k, {}}; });
+    list = l;
+    view = l->view();
+  }
+  QVERIFY(view);
+  QWidget window;
+  auto* outer = new QVBoxLayout(&window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* inner = new QWidget;
+  auto* col = new QVBoxLayout(inner);
+  col->addWidget(new QLabel(QStringLiteral("head")));
+  col->addWidget(list);
+  inner->adjustSize();
+  auto* scroll = verticalScrollArea(QStringLiteral("pageScroll"));
+  scroll->setWidget(inner);
+  outer->addWidget(scroll);
+  window.resize(600, 500);
+  window.show();
+  settle();
+  QVERIFY2(view->height() >= 30 * view->rowHeight(), qPrintable(QString::number(view->height())));
+  QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+  QScrollBar* page = scroll->verticalScrollBar();
+  QVERIFY(page->maximum() > 0);
+  // One notch down over the list, passed up from the list as the application passes the
+  // window system's.
+  const QPoint at = view->viewport()->rect().center();
+  const QPointF global = view->viewport()->mapToGlobal(QPointF(at));
+  for (QWidget* w = view->viewport(); w; w = w->parentWidget()) {
+    QWheelEvent e(w->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    if ((QApplication::sendEvent(w, &e) && e.isAccepted()) || w->isWindow()) break;
+  }
+  QVERIFY(page->value() > 0);
 }
 
 void TstKitLists::rowMarksInTheKitsColours_data() {

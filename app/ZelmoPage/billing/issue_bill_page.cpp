@@ -54,7 +54,7 @@ IssueBillPage::IssueBillPage(bj::object tenantMap, QDate today, QWidget* parent)
   if (!m_menu.empty()) m_menu.emplace_back(kAllKey, rsys().getWord(QStringLiteral("all_tenant")));
 
   auto* save = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(createCsvV1()); },
-                                 {.size = 24, .color = ZelmoColors::fontBlack});
+                                 {.color = ZelmoColors::fontBlack});
   save->setObjectName(QStringLiteral("saveCsv"));
   save->setToolTip(rsys().getWord(QStringLiteral("save")));
   actions << save;

@@ -213,8 +213,7 @@ QLabel* cellLabel(const QString& text, const TextStyle& style, Qt::Alignment ali
 }
 
 StdIconButton* csvAction(std::function<void()> onTap) {
-  auto* csv = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), std::move(onTap),
-                                {.size = 30, .padding = {5, 5, 5, 5}});
+  auto* csv = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), std::move(onTap));
   csv->setObjectName(QStringLiteral("csvButton"));
   csv->setToolTip(rsys().getWord(QStringLiteral("save_csv")));
   csv->setAccessibleName(csv->toolTip());

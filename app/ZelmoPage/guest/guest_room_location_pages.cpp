@@ -92,8 +92,8 @@ QWidget* GuestRoomLocationSettingsPage::build() {
       false, [this] { launch(loadAll()); });
   QuickBuild(
       [this] {
-        auto* add = new StdIconButton(
-            QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26, ZelmoColors::active);
+        auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); },
+                                      {.color = ZelmoColors::active});
         add->setObjectName(QStringLiteral("addLocation"));
         add->setAccessibleName(rsys().getWord(QStringLiteral("add_location")));
         appBar = createAppBar(titleLabel(), {.leading = leading, .actions = {add}});

@@ -89,8 +89,8 @@ ListTitle::ListTitle(QWidget* parent) : QLabel(parent) {
 IaqMonitoringSettingsPage::IaqMonitoringSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("iaqMonitoringSettingsPage"));
   title = QStringLiteral("iaq_room_set");
-  auto* add = new StdIconButton(
-      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); }, 26, ZelmoColors::active);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); },
+                                {.color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("addRoom"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_iaq_room")));
   m_add = add;

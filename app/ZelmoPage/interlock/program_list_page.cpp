@@ -90,7 +90,7 @@ ProgramListPage::ProgramListPage(const QString& titleKey, const char* flag, QWid
                                  [this] {
                                    if (m_loadedOnce) add();
                                  },
-                                 {.size = 26, .color = ZelmoColors::active});
+                                 {.color = ZelmoColors::active});
   plus->setObjectName(QStringLiteral("addButton"));
   plus->setEnabled(false);
   connect(&load, &ObservableBase::changed, plus, [this, plus] { plus->setEnabled(m_loadedOnce); });

@@ -44,8 +44,8 @@ QCoro::Task<Sent> store(const char* name, bj::object document) {
 MSMSettingsPage::MSMSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("msmSettingsPage"));
   title = QStringLiteral("msm_settings");
-  auto* add = new StdIconButton(
-      QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); }, 26, ZelmoColors::active);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { launch(_add()); },
+                                {.color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("msmAdd"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add")));
   actions = {add};

@@ -119,15 +119,13 @@ ErrorReportMsmPage::ErrorReportMsmPage(ErrorReportMsmPageProvs& provs, QWidget* 
   title = QStringLiteral("err_report");
   const ZelmoController* ctrl = rsys().current();
   if (ctrl && ctrl->model().accountClass() == QLatin1String("Admin")) {
-    auto* edit = new StdIconButton(
-        QStringLiteral("assets/icons/edit_1.svg"), [this] { launch(editSettings()); }, 30);
+    auto* edit = new StdIconButton(QStringLiteral("assets/icons/edit_1.svg"), [this] { launch(editSettings()); });
     edit->setObjectName(QStringLiteral("msmReportEdit"));
     edit->setAccessibleName(words("report_settings"));
     actions << edit;
     setLent(edit);
   }
-  auto* saveButton = new StdIconButton(
-      QStringLiteral("assets/icons/save_data.svg"), [this] { launch(save()); }, 30);
+  auto* saveButton = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(save()); });
   saveButton->setObjectName(QStringLiteral("msmReportSave"));
   saveButton->setAccessibleName(words("save"));
   actions << saveButton;

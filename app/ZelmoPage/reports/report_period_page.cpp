@@ -46,12 +46,10 @@ ReportPeriodPage::ReportPeriodPage(const bj::object& settings, QStringList perio
   fiscalYearKey.set(m_periods.preselectedFiscalYear());
   m_periods.keepMonthOffered(this, billingYear, monthKey);
   setBackButton();
-  auto* printButton = new StdIconButton(QStringLiteral("assets/icons/print.svg"), [this] { launch(print()); },
-                                        {.size = 30, .margin = QMargins(5, 5, 5, 5)});
+  auto* printButton = new StdIconButton(QStringLiteral("assets/icons/print.svg"), [this] { launch(print()); });
   printButton->setObjectName(QStringLiteral("printReport"));
   printButton->setAccessibleName(rsys().getWord(QStringLiteral("print_prev")));
-  auto* saveButton = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(exportCsv()); },
-                                       {.size = 30, .margin = QMargins(5, 5, 5, 5)});
+  auto* saveButton = new StdIconButton(QStringLiteral("assets/icons/save_data.svg"), [this] { launch(exportCsv()); });
   saveButton->setObjectName(QStringLiteral("saveReport"));
   saveButton->setAccessibleName(rsys().getWord(QStringLiteral("save")));
   actions = {printButton, saveButton};

@@ -31,7 +31,7 @@ SceneSettingsPage::SceneSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(pa
   leading = back;
   setLent(back);
   auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(std::nullopt); },
-                                {.size = 26, .color = ZelmoColors::active});
+                                {.color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("addButton"));
   actions = {add};
   setLent(add);

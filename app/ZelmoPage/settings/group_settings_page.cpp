@@ -26,8 +26,8 @@ using settings::LoadState;
 GroupSettingsPage::GroupSettingsPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("groupSettingsPage"));
   title = QStringLiteral("grp_settings");
-  auto* add = new StdIconButton(
-      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); }, 26, ZelmoColors::active);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(QString()); },
+                                {.color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("addGroup"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_group")));
   actions = {add};

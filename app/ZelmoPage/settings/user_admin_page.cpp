@@ -67,8 +67,8 @@ class AccountRow : public QAbstractButton {
 UserAdminPage::UserAdminPage(QWidget* parent) : ZelmoPageWithSideMenu(parent) {
   setObjectName(QStringLiteral("userAdminPage"));
   title = QStringLiteral("user_admin");
-  auto* add = new StdIconButton(
-      QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); }, 26, ZelmoColors::active);
+  auto* add = new StdIconButton(QStringLiteral("assets/icons/add.svg"), [this] { openEditor(nullptr); },
+                                {.color = ZelmoColors::active});
   add->setObjectName(QStringLiteral("addAccount"));
   add->setAccessibleName(rsys().getWord(QStringLiteral("add_account")));
   actions = {add};

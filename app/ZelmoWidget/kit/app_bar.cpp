@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/text_fit.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -19,7 +20,7 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
   setFixedHeight(kHeight);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(leading ? ZelmoMetrics::gapSmall : ZelmoMetrics::sideInset, 0, ZelmoMetrics::pageMargin, 0);
-  row->setSpacing(ZelmoMetrics::gapSmall);
+  row->setSpacing(ZelmoMetrics::barSpacing);
   if (leading) {
     row->addWidget(leading, 0, Qt::AlignVCenter);
     leading->show();
@@ -36,6 +37,9 @@ AppBar::AppBar(QWidget* title, QWidget* leading, const QList<QWidget*>& actions,
   }
   for (QWidget* a : actions) {
     if (!a) continue;
+    // Action icons have the bar's one size, so they neither grow nor move between pages.
+    if (auto* icon = qobject_cast<StdIconButton*>(a))
+      icon->setIconBox(ZelmoMetrics::barIcon, ZelmoMetrics::barIconButton);
     row->addWidget(a, 0, Qt::AlignVCenter);
     a->show();
   }

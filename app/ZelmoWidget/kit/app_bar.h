@@ -13,7 +13,8 @@ class QVariantAnimation;
 namespace zelmo {
 
 // A 56-pixel title bar: leading control, title, actions at the end. Leading and action
-// controls are lent by the page and go back to it when the bar is discarded.
+// controls are lent by the page and go back to it when the bar is discarded. Action icon
+// buttons are given the bar's one icon size (ZelmoMetrics::barIcon, barIconButton).
 class ZELMO_KIT_EXPORT AppBar : public QWidget {
   Q_OBJECT
  public:

@@ -151,6 +151,14 @@ void StdIconButton::setColor(const QColor& color) {
   update();
 }
 
+void StdIconButton::setIconBox(int size, int box) {
+  const int pad = qMax(0, box - size);
+  m_options.size = size;
+  m_options.margin = {};
+  m_options.padding = QMargins(pad / 2, pad / 2, pad - pad / 2, pad - pad / 2);
+  updateGeometry();
+  update();
+}
 QSize StdIconButton::sizeHint() const {
   const auto& o = m_options;
   return {o.size + o.padding.left() + o.padding.right() + o.margin.left() + o.margin.right(),

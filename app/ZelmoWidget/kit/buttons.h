@@ -72,6 +72,8 @@ class ZELMO_KIT_EXPORT StdIconButton : public QAbstractButton {
   void setAsset(const QString& asset);
   // The icon's colour from now on.
   void setColor(const QColor& color);
+  // The icon drawn `size` pixels large, centred in a square of `box` pixels (no margin).
+  void setIconBox(int size, int box);
 
   const QString& asset() const { return m_asset; }
   QSize sizeHint() const override;

@@ -203,12 +203,6 @@ class EntryListView : public KitListView {
     const QPoint centre = viewport()->mapTo(area->widget(), rowRect(current.row()).center());
     area->ensureVisible(centre.x(), centre.y(), 0, rowHeight() / 2 + 8);
   }
-  bool event(QEvent* e) override {
-    // Whether a page scrolls the list (and it stands as tall as its rows) is known once the
-    // list stands in its place: its owner is made before it is put there.
-    if (e->type() == QEvent::Show) updateGeometry();
-    return KitListView::event(e);
-  }
   void wheelEvent(QWheelEvent* e) override {
     // A list as tall as its rows leaves the wheel to the page that scrolls it.
     if (verticalScrollBar()->maximum() <= verticalScrollBar()->minimum()) {

@@ -398,7 +398,9 @@ QSize KitListView::minimumSizeHint() const {
 }
 
 bool KitListView::event(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) updateGeometry();
+  // Whether a page scrolls the list (and it stands as tall as its rows) is known once the
+  // list stands in its place: a page makes and lays out its parts before it puts them there.
+  if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show) updateGeometry();
   // A list its maker did not name is named by the nearest named place it is in: the row
   // or filter it belongs to, the sheet, the page.
   if (e->type() == QEvent::Show && accessibleName().isEmpty()) {

@@ -50,6 +50,13 @@ struct ZelmoMetrics {
   static constexpr int iconSmall = 20;          // icons in list rows
   static constexpr int iconMedium = 24;         // icons beside a title
   static constexpr int iconLarge = 30;          // icons that head a card
+
+  // ---- a page's title bar ----
+  // Its action icons, on every page in one size: the icon and the square of its press
+  // highlight. The bar sets them on the icon buttons it is given, whatever they were made with.
+  static constexpr int barIcon = iconLarge;
+  static constexpr int barIconButton = 44;
+  static constexpr int barSpacing = gapSmall;  // between the bar's controls
 };
 
 }  // namespace zelmo
