@@ -87,6 +87,14 @@ ProgramListPage* listPage(const QString& kind) {
   return new AutomaticChangeoverPage;
 }
 
+// A new interlock's editor, opened by the add button of the interlock list, which stays below it.
+ModifyInterlockPage* newInterlockEditor(InterlockRig& rig) {
+  auto* list = rig.show(new InterlockPage);
+  waitLoaded(list);
+  click(namedButton(list, "addButton"));
+  return rig.top<ModifyInterlockPage>();
+}
+
 // The rows of a request the site refuses or leaves unanswered.
 void refusedOrUnansweredRows() {
   QTest::addColumn<bool>("silent");
@@ -198,10 +206,7 @@ bool chooseByKeys(QWidget* in, const char* menuName, const char* key) {
 void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start({900, 720}));
-  auto* list = rig.show(new InterlockPage);
-  waitLoaded(list);
-  click(namedButton(list, "addButton"));
-  auto* editor = rig.top<ModifyInterlockPage>();
+  auto* editor = newInterlockEditor(rig);
   QVERIFY(editor);
   click(namedButton(editor, "addCondition"));
   auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());
@@ -268,10 +273,7 @@ void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
 void TstInterlockPages::conditionSheetTabOrder() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start({900, 720}));
-  auto* list = rig.show(new InterlockPage);
-  waitLoaded(list);
-  click(namedButton(list, "addButton"));
-  auto* editor = rig.top<ModifyInterlockPage>();
+  auto* editor = newInterlockEditor(rig);
   QVERIFY(editor);
   click(namedButton(editor, "addCondition"));
   auto* cond = sheetPage<ModifyInterlockConditionPage>(rig.root.get());

@@ -104,6 +104,15 @@ bool onTile(QWidget* f, ExpandSwitchTile* tile) {
   return f && f->objectName() == "tileTitleRow" && tile->isAncestorOf(f);
 }
 
+// The main page of the session's site, in a window that has the keyboard.
+MainPage* showMainPage(fixtures::SimulatedSession& s) {
+  auto* main = new MainPage(bj::object{}, -1);
+  s.root->setScreen(main);
+  settle();
+  s.root->activateWindow();
+  return main;
+}
+
 }  // namespace
 
 class TstKeyboardReading : public QObject {
@@ -576,10 +585,7 @@ void TstKeyboardReading::reportLeftByEscape() {
   QFETCH(QString, entry);
   fixtures::SimulatedSession s(nextAddress());
   QVERIFY(s.start({1280, 800}));
-  auto* main = new MainPage(bj::object{}, -1);
-  s.root->setScreen(main);
-  settle();
-  s.root->activateWindow();
+  auto* main = showMainPage(s);
   QWidget* root = s.root.get();
   QVERIFY(tabTo(root, [](QWidget* f) { return f->objectName() == "nav:report"; }));
   press(root, Qt::Key_Return);
@@ -610,10 +616,7 @@ void TstKeyboardReading::reportLeftByEscape() {
 void TstKeyboardReading::homeBarButtonsKeepTheirPlaces() {
   fixtures::SimulatedSession s(nextAddress());
   QVERIFY(s.start({1280, 800}));
-  auto* main = new MainPage(bj::object{}, -1);
-  s.root->setScreen(main);
-  settle();
-  s.root->activateWindow();
+  auto* main = showMainPage(s);
   QWidget* root = s.root.get();
   auto* bar = root->findChild<QWidget*>("optionButtons");
   QVERIFY(bar);
@@ -656,9 +659,7 @@ void TstKeyboardReading::homeBarButtonsKeepTheirPlaces() {
 void TstKeyboardReading::skipLinkAndF6ReachTheContent() {
   fixtures::SimulatedSession s(nextAddress());
   QVERIFY(s.start({1280, 800}));
-  s.root->setScreen(new MainPage(bj::object{}, -1));
-  settle();
-  s.root->activateWindow();
+  showMainPage(s);
   QWidget* root = s.root.get();
   auto* hub = new DeviceSettingsPage;
   s.root->navigator()->pushRoute(hub);
@@ -721,10 +722,7 @@ void TstKeyboardReading::skipLinkAndF6ReachTheContent() {
 void TstKeyboardReading::f6GoesRoundTheMainPage() {
   fixtures::SimulatedSession s(nextAddress());
   QVERIFY(s.start({1280, 800}));
-  auto* main = new MainPage(bj::object{}, -1);
-  s.root->setScreen(main);
-  settle();
-  s.root->activateWindow();
+  showMainPage(s);
   QWidget* root = s.root.get();
   auto* top = root->findChild<QWidget*>("topMenu");
   auto* views = root->findChild<QWidget*>("homeViews");
