@@ -429,21 +429,10 @@ void BM_PushBursts100000(benchmark::State& state) {
   std::vector<double> pauses;
   int taken = 0;
   for (auto _ : state) {
-    double worst = 0, worstCpu = 0;
-    PushCounter pushes(rsys().current());
-    for (int burst = 0; burst < 5; ++burst) {
-      PauseProbe probe;
-      probe.start();
-      g_site100k->tick();
-      if (!runUntil([&] { return pushes.count() > burst; }, 300000)) return state.SkipWithError("no push came");
-      // Applied over the turns that follow, and drawn.
-      runFor(700);
-      worst = std::max(worst, probe.stop());
-      worstCpu = std::max(worstCpu, probe.cpu());
-    }
-    taken = pushes.count();
-    pauses.push_back(worst);
-    g_pushPauseCpu.push_back(worstCpu);
+    const auto bursts = zelmo::bench::pushBursts(*g_site100k, rsys().current(), 5, 300000, &taken);
+    if (!bursts) return state.SkipWithError("no push came");
+    pauses.push_back(bursts->wall);
+    g_pushPauseCpu.push_back(bursts->cpu);
   }
   state.counters["longest_pause_ms"] = medianOf(pauses);
   state.counters["bursts"] = taken;

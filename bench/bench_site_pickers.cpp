@@ -87,7 +87,6 @@ void measure(benchmark::State& state, const Picker& picker) {
   }
   test::settle();
   for (auto _ : state) {
-    double scroll = 0, scrollWall = 0;
     auto root = test::shownRoot({1280, 720});
     test::settle();
     PauseProbe probe;
@@ -110,15 +109,9 @@ void measure(benchmark::State& state, const Picker& picker) {
     auto* view = list ? list : (top ? top->findChild<QAbstractScrollArea*>() : nullptr);
     rows = list && list->model() ? list->model()->rowCount() : 0;
     if (!view) return state.SkipWithError("the picker does not scroll");
-    for (int step = 0; step < 60; ++step) {
-      probe.start();
-      zelmo::bench::wheelNotch(view);
-      turn();
-      scrollWall = std::max(scrollWall, probe.stop());
-      scroll = std::max(scroll, probe.cpu());
-    }
-    m.scroll.push_back(scroll);
-    m.scrollWall.push_back(scrollWall);
+    const zelmo::bench::Longest steps = zelmo::bench::wheelSteps(view, turn);
+    m.scroll.push_back(steps.cpu);
+    m.scrollWall.push_back(steps.wall);
     probe.start();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     turn();

@@ -28,8 +28,8 @@
 
 using namespace zelmo;
 using zelmo::bench::BenchProcess;
+using zelmo::bench::Longest;
 using zelmo::bench::PauseProbe;
-using zelmo::bench::PushCounter;
 using zelmo::bench::runFor;
 using zelmo::bench::runUntil;
 using zelmo::bench::ThreadedSite;
@@ -60,11 +60,7 @@ void BM_UnitActivity100000(benchmark::State& state) {
     auto* page = new UnitActivityPage;
     root->setScreen(page);
     runFor(500);
-    if (page->list())
-      for (int step = 0; step < 60; ++step) {
-        zelmo::bench::wheelNotch(page->list()->view());
-        turn();
-      }
+    if (page->list()) zelmo::bench::wheelSteps(page->list()->view(), turn);
   }
   test::settle();
   for (auto _ : state) {
@@ -91,25 +87,14 @@ void BM_UnitActivity100000(benchmark::State& state) {
       filter = std::max(filter, probe.cpu());
     }
 
-    QAbstractItemView* view = page->list()->view();
-    for (int step = 0; step < 60; ++step) {
-      probe.start();
-      zelmo::bench::wheelNotch(view);
-      turn();
-      scrollWall = std::max(scrollWall, probe.stop());
-      scroll = std::max(scroll, probe.cpu());
-    }
+    const Longest steps = zelmo::bench::wheelSteps(page->list()->view(), turn);
+    scrollWall = std::max(scrollWall, steps.wall);
+    scroll = std::max(scroll, steps.cpu);
 
-    PushCounter pushes(g_conn.get());
-    for (int burst = 0; burst < 3; ++burst) {
-      probe.start();
-      g_site->tick();
-      if (!runUntil([&] { return pushes.count() > burst; }, 120000)) return state.SkipWithError("no push came");
-      // Applied over the turns that follow, and drawn.
-      runFor(700);
-      pushWall = std::max(pushWall, probe.stop());
-      push = std::max(push, probe.cpu());
-    }
+    const std::optional<Longest> bursts = zelmo::bench::pushBursts(*g_site, g_conn.get(), 3, 120000);
+    if (!bursts) return state.SkipWithError("no push came");
+    pushWall = std::max(pushWall, bursts->wall);
+    push = std::max(push, bursts->cpu);
     root.reset();
     test::settle();
   }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -210,5 +211,48 @@ class PushCounter {
   QMetaObject::Connection m_connection;
   int m_count = 0;
 };
+
+// The longest pauses of a measured step: on the wall clock and in the UI thread's own time.
+struct Longest {
+  double wall = 0, cpu = 0;
+  // Takes what `probe` saw since its start(), and disarms it.
+  void take(PauseProbe& probe) {
+    wall = std::max(wall, probe.stop());
+    cpu = std::max(cpu, probe.cpu());
+  }
+};
+
+// The longest pauses of `steps` wheel notches down `view`, each followed by `turn()`.
+template <class Turn>
+Longest wheelSteps(QAbstractScrollArea* view, Turn turn, int steps = 60) {
+  PauseProbe probe;
+  Longest longest;
+  for (int step = 0; step < steps; ++step) {
+    probe.start();
+    wheelNotch(view);
+    turn();
+    longest.take(probe);
+  }
+  return longest;
+}
+
+// The longest pauses of `bursts` steps of `site`, each until its push of changes reaches `c`
+// (within `ms`) and then applied and drawn over the turns of the next 0.7 s; none when a push
+// did not come. `pushes` gets how many came.
+inline std::optional<Longest> pushBursts(ThreadedSite& site, ZelmoController* c, int bursts, int ms,
+                                         int* pushes = nullptr) {
+  PushCounter counted(c);
+  PauseProbe probe;
+  Longest longest;
+  for (int burst = 0; burst < bursts; ++burst) {
+    probe.start();
+    site.tick();
+    if (!runUntil([&] { return counted.count() > burst; }, ms)) return std::nullopt;
+    runFor(700);
+    longest.take(probe);
+  }
+  if (pushes) *pushes = counted.count();
+  return longest;
+}
 
 }  // namespace zelmo::bench
