@@ -50,7 +50,16 @@ lintian --fail-on error --tag-display-limit 0 "$app_deb" "$demo_deb"
 
 # The packages unpacked into an empty folder, where nothing of the build can be reached.
 root="$(mktemp -d)"
-trap 'rm -rf "$root"' EXIT
+# What the first start's session started (the accessibility bus and its sockets under the
+# runtime folder) may still be going as the script ends: the removal is tried again then.
+remove_root() {
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    rm -rf "$root" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  rm -rf "$root"
+}
+trap remove_root EXIT
 dpkg-deb -x "$app_deb" "$root/tree"
 dpkg-deb -x "$demo_deb" "$root/tree"
 desktop-file-validate "$root/tree/usr/share/applications/"*.desktop
