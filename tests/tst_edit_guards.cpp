@@ -15,6 +15,10 @@
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
+#include "ZelmoPage/schedules/modify_calendar_pages.h"
+#include "ZelmoPage/schedules/modify_schedule_action_page.h"
+#include "ZelmoPage/schedules/schedule_action_settings_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -28,6 +32,7 @@
 #include "ZelmoWidget/report_settings/energy_category_list.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
+#include "schedule_rig.h"
 #include "fixtures/scripted_rig.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -65,7 +70,13 @@ struct Rig : fixtures::ScriptedRig {
     lists.scenes = jsonObject(R"({"sc1":{"name":"Office time","icon":"DefaultScene.png","owner":"Admin",
         "action":{"sw1":{"stat":"on"}}},
         "sc2":{"name":"Lunch","icon":"DefaultScene.png","owner":"Admin","action":{"sw1":{"stat":"off"}}}})");
-    serve(lists);
+    serve(lists, bj::object{{"group", true}, {"scene", true}, {"schedule", true}});
+    ctrl.script().on("schedule", "get_program", fixtures::subReply("schedule", "get_program", jsonObject(R"({
+        "program":{},
+        "pattern":{"pat1":{"name":"Day","action":{"08:00":{"sw1":{"stat":"on"}}}},
+                   "pat2":{"name":"Night","action":{"20:00":{"sw1":{"stat":"off"}}}}},
+        "calendar":{"cal1":{"name":"Holidays","date":{"1":[1]},"dow":{}},
+                    "cal2":{"name":"Plant maintenance","date":{"8":[14,15]},"dow":{}}}})")));
     ctrl.script().on("get_account_list", Steps{Step::reply(bj::array{"get_account_list", jsonObject(R"({
         "Admin":{"id":"1","name":"Admin","class":"Admin"},
         "Night":{"id":"2","name":"Night","class":"User"},
@@ -431,7 +442,7 @@ void TstEditGuards::categoryNames() {
   QCOMPARE(dialogText(rig.root.get()), QString());
 }
 
-enum class Editor { Account, Scene, Device, Group, Favourites };
+enum class Editor { Account, Scene, Device, Group, Favourites, Calendar, Pattern };
 }  // namespace tst_edit_guards
 Q_DECLARE_METATYPE(tst_edit_guards::Editor)
 namespace tst_edit_guards {
@@ -443,9 +454,28 @@ struct Opened {
   ZelmoPage* list = nullptr;  // the list beside the editor; none for a page that is its own
   QPointer<ZelmoPage> editor;
   std::function<void()> change;
-  QString otherRow;   // another row of the list beside it: its name, or "<list>/<key>" in an entry list
+  QString otherRow;   // another row of the list beside it: its name, "<list>/<key>" in an entry list,
+                      // or "menu:<menu>/<key>" in a popup menu
   QString addButton;  // the list's "+"
+  // A list that shows its editor in place (it is the page on the stack), and what it shows as
+  // chosen (the same once the edit was kept).
+  bool inPlace = false;
+  std::function<QString()> chosen = {};
 };
+
+// The schedule hub shown, its entry `entry` opened, and the list it pushed once read.
+template <class List>
+List* openFromScheduleHub(Rig& rig, const char* entry, bool above, int done) {
+  auto* hub = rig.show(new ScheduleSettingsPage, above);
+  if (!waitUntil([&] { return clickNamed(hub, entry); })) return nullptr;
+  List* list = nullptr;
+  waitUntil([&] {
+    const auto& pages = rsys().pageController.pages();
+    list = pages.empty() ? nullptr : qobject_cast<List*>(pages.back().data());
+    return list && list->load.value() == done;
+  });
+  return list;
+}
 
 void openEditor(Rig& rig, Editor which, Opened& o, bool above = false) {
   switch (which) {
@@ -475,10 +505,36 @@ void openEditor(Rig& rig, Editor which, Opened& o, bool above = false) {
     case Editor::Account: {
       auto* list = rig.show(new UserAdminPage, above);
       QTRY_COMPARE(list->accountLoad.value(), settings::LoadState::Done);
-      QVERIFY(clickNamed(list, "account:Night"));
+      QVERIFY(clickWhenShown(list, "account:Night"));
       settle();
       auto* p = qobject_cast<ModifyUserPage*>(rsys().pageController.pages().back().data());
       o = {list, p, [p] { p->mailAlert.set(true); }, "account:Admin", "addAccount"};
+      break;
+    }
+    case Editor::Calendar: {
+      auto* list = openFromScheduleHub<ModifyScheduleCalendarPage2>(rig, "cal_set", above, int(CalendarLoad::Done));
+      QVERIFY(list);
+      QVERIFY(choose(list, "calendarMenu", "cal2"));
+      QTRY_VERIFY(list->editor() && list->editor()->load.value() == int(CalendarLoad::Done));
+      ModifyCalendarPage* p = list->editor();
+      o = {list,
+           p,
+           [p] { p->nameHolder.set(QStringLiteral("Plant maintenance EDITED")); },
+           "menu:calendarMenu/cal1",
+           "addCalendar",
+           true,
+           [list] { return list->selectedCalendarId.value(); }};
+      break;
+    }
+    case Editor::Pattern: {
+      auto* list = openFromScheduleHub<ScheduleActionSettingsPage>(rig, "act_set", above,
+                                                                   int(ScheduleActionSettingsPage::Load::Done));
+      QVERIFY(list);
+      QVERIFY(choose(list, "patternMenu", "pat2"));
+      QTRY_VERIFY(list->patternEditor());
+      ModifyScheduleActionPage* p = list->patternEditor();
+      o = {list,         p,    [p] { p->name.set(QStringLiteral("Late night")); }, "menu:patternMenu/pat1",
+           "addPattern", true, [list] { return list->selectedPattern.value(); }};
       break;
     }
     case Editor::Favourites: {
@@ -562,6 +618,8 @@ void TstEditGuards::leavingAnEditor() {
       break;
     }
     case Editor::Favourites:
+    case Editor::Calendar:
+    case Editor::Pattern:
       QFAIL("not an editor beside a list");
   }
   QPointer<ZelmoPage> shown(page);
@@ -597,14 +655,15 @@ namespace tst_edit_guards {
 void TstEditGuards::everyWayOutAsks_data() {
   QTest::addColumn<Editor>("editor");
   QTest::addColumn<WayOut>("way");
-  const std::pair<Editor, const char*> editors[] = {{Editor::Scene, "scene editor"},
-                                                    {Editor::Group, "group editor"},
-                                                    {Editor::Device, "device settings"},
-                                                    {Editor::Account, "account editor"},
-                                                    {Editor::Favourites, "favourites"}};
+  const std::pair<Editor, const char*> editors[] = {
+      {Editor::Scene, "scene editor"},     {Editor::Group, "group editor"},    {Editor::Device, "device settings"},
+      {Editor::Account, "account editor"}, {Editor::Favourites, "favourites"}, {Editor::Calendar, "calendar list"},
+      {Editor::Pattern, "pattern list"}};
   for (const auto& [editor, name] : editors) {
     const bool ownPage = editor == Editor::Favourites;
-    if (!ownPage) QTest::addRow("%s, its back arrow", name) << editor << WayOut::OwnBack;
+    // An editor shown in place in its list has no back arrow of its own.
+    const bool inPlace = editor == Editor::Calendar || editor == Editor::Pattern;
+    if (!ownPage && !inPlace) QTest::addRow("%s, its back arrow", name) << editor << WayOut::OwnBack;
     if (!ownPage) QTest::addRow("%s, Escape", name) << editor << WayOut::Escape;
     if (!ownPage) QTest::addRow("%s, another row of the list", name) << editor << WayOut::OtherRow;
     if (editor != Editor::Device && !ownPage) QTest::addRow("%s, the list's add", name) << editor << WayOut::AddButton;
@@ -625,6 +684,7 @@ void TstEditGuards::everyWayOutAsks() {
   openEditor(rig, editor, o, way == WayOut::ListBack);
   QVERIFY(o.editor);
   QVERIFY(!o.editor->hasUnsavedChanges());
+  const QString chosen = o.chosen ? o.chosen() : QString();
   o.change();
   settle();
   QVERIFY(o.editor->hasUnsavedChanges());
@@ -644,14 +704,19 @@ void TstEditGuards::everyWayOutAsks() {
     case WayOut::Window:
       QVERIFY(!rig.root->window()->close());
       break;
-    case WayOut::OtherRow:
-      if (const qsizetype slash = o.otherRow.indexOf('/'); slash > 0)
-        QVERIFY(tapEntry(o.list, o.otherRow.left(slash), o.otherRow.mid(slash + 1)));
+    case WayOut::OtherRow: {
+      const qsizetype slash = o.otherRow.indexOf('/');
+      if (o.otherRow.startsWith(QLatin1String("menu:")))
+        QVERIFY(choose(o.list, o.otherRow.mid(5, slash - 5), o.otherRow.mid(slash + 1)));
+      else if (slash > 0)
+        QVERIFY(tapWhenListed(o.list, o.otherRow.left(slash), o.otherRow.mid(slash + 1)));
       else
-        click(o.list->findChild<QWidget*>(o.otherRow));
+        QTRY_VERIFY(o.list->findChild<QWidget*>(o.otherRow) && o.list->findChild<QWidget*>(o.otherRow)->isVisible());
+      if (!o.otherRow.startsWith(QLatin1String("menu:")) && slash < 0) click(o.list->findChild<QWidget*>(o.otherRow));
       break;
+    }
     case WayOut::AddButton:
-      click(o.list->findChild<QWidget*>(o.addButton));
+      QVERIFY(clickWhenShown(o.list, o.addButton));
       break;
     // What the navigation bar asks before it changes the tab.
     case WayOut::Tab:
@@ -670,7 +735,8 @@ void TstEditGuards::everyWayOutAsks() {
   QVERIFY(rig.root->window()->isVisible());
   QVERIFY(o.editor->hasUnsavedChanges());
   QVERIFY(!left);
-  if (o.list) QCOMPARE(rsys().pageController.pages().back().data(), o.editor.data());
+  if (o.list) QCOMPARE(rsys().pageController.pages().back().data(), o.inPlace ? o.list : o.editor.data());
+  if (o.chosen) QCOMPARE(o.chosen(), chosen);
 }
 
 enum class Flow { Save, Delete };

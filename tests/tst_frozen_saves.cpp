@@ -230,7 +230,7 @@ void TstFrozenSaves::accountAddedWhileFrozen() {
   auto* list = new UserAdminPage;
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
-  QVERIFY(clickNamed(list, "addAccount"));
+  QVERIFY(clickWhenShown(list, "addAccount"));
   auto* editor = shownPage<ModifyUserPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "night_shift");
@@ -256,7 +256,7 @@ void TstFrozenSaves::guestLocationAddedWhileFrozen() {
   auto* page = new GuestRoomLocationSettingsPage;
   rig.root->setScreen(page);
   QTRY_VERIFY(page->load.value() == settings::LoadState::Done);
-  QVERIFY(clickNamed(page, "addLocation"));
+  QVERIFY(clickWhenShown(page, "addLocation"));
   settle();
   auto* editor = shownPage<ModifyGuestRoomLocationPage>(rig.root.get());
   QVERIFY(editor);

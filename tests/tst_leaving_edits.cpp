@@ -326,7 +326,7 @@ void TstLeavingEdits::pagesReplaced() {
   if (way == Replace::LogInFromMark) {
     auto* list = rig.showAbove(new UserAdminPage);
     QTRY_COMPARE(list->accountLoad.value(), settings::LoadState::Done);
-    QVERIFY(clickNamed(list, "account:Night"));
+    QVERIFY(clickWhenShown(list, "account:Night"));
     settle();
     auto* p = qobject_cast<ModifyUserPage*>(rsys().pageController.pages().back().data());
     QVERIFY(p);

@@ -95,7 +95,7 @@ class TstMsmGallery : public QObject {
     Navigator::pop(add);
     settle();
 
-    QVERIFY(clickNamed(page, "siteRow:s1"));
+    QVERIFY(clickWhenShown(page, "siteRow:s1"));
     auto* edit = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
     QVERIFY(edit);
     QTest::qWait(200);

@@ -630,7 +630,7 @@ void TstMsmPages::firstSetupStartsNewDocuments() {
   QTRY_COMPARE(page->loadState().value(), LoadState::Done);
   settle();
   chooseTab(page, 1);
-  QVERIFY(clickNamed(page, "msmAdd"));
+  QVERIFY(clickWhenShown(page, "msmAdd"));
   auto* editor = waitForChild<ModifyMSMRegionSettingsPage>(rig.root.get());
   QVERIFY(editor);
   QCOMPARE(editor->candidates(), QStringList({"s1", "s2", "s3"}));
@@ -752,7 +752,7 @@ void TstMsmPages::editSiteTargetsAndFloorArea() {
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = showSettings(rig);
   QVERIFY(page);
-  QVERIFY(clickNamed(page, "siteRow:s1"));
+  QVERIFY(clickWhenShown(page, "siteRow:s1"));
   auto* editor = waitForChild<ModifyMSMSiteSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEditMode());
   QTRY_VERIFY(visibleChild<ZelmoTextInput>(editor, "input:floor_area"));
@@ -788,11 +788,11 @@ void TstMsmPages::deleteSite() {
   auto* page = showSettings(rig);
   QVERIFY(page);
   // "cancel" changes nothing.
-  QVERIFY(clickNamed(page, "deleteSite:s3"));
+  QVERIFY(clickWhenShown(page, "deleteSite:s3"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get(), "cancel"));
   QVERIFY(rig.sites().contains("s3"));
-  QVERIFY(clickNamed(page, "deleteSite:s3"));
+  QVERIFY(clickWhenShown(page, "deleteSite:s3"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
@@ -819,7 +819,7 @@ void TstMsmPages::refusedDeletionChangesNothing() {
   const QString regions = rig.document("msm_region_settings.json");
   sim::area_msm::failOnce(rig.model(), "del_site",
                           silent ? sim::SiteModel::Failure::Silent : sim::SiteModel::Failure::Refuse);
-  QVERIFY(clickNamed(page, "deleteSite:s1"));
+  QVERIFY(clickWhenShown(page, "deleteSite:s1"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));
   {
     // Short only for the deletion left unanswered.

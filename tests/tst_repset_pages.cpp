@@ -683,7 +683,7 @@ void TstRepsetPages::deletionKeepsOrder() {
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto* page = openPage(rig);
   QVERIFY(expand(page, "showCatTile"));
-  QVERIFY(clickNamed(page, "deleteCategory:100"));
+  QVERIFY(clickWhenShown(page, "deleteCategory:100"));
   QVERIFY(answerDialog(rig.root.get()));
   // Each tenant's delete button is named by its tenant; a screen reader's press on "Delete
   // Shop" deletes Shop.

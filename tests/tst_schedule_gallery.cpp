@@ -87,7 +87,7 @@ void TstScheduleGallery::pages() {
   QVERIFY(editor);
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
   shoot(rig.root.get(), "schedule_program_" + tag);
-  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(clickWhenShown(editor, "addTarget"));
   shoot(rig.root.get(), "schedule_program_targets_" + tag);
   QVERIFY(clickNamed(rig.root.get(), "sheetClose"));
   settle();

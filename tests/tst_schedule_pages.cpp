@@ -147,7 +147,7 @@ void TstSchedulePages::programCreatedEnabledEditedDeleted() {
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
   settle();
   typeInto(editor, "programName", "Weekdays");
-  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(clickWhenShown(editor, "addTarget"));
   QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"grp1"}));
   QCOMPARE(labelOf(editor, "target_grp1"), rig.conn->model().groupData("grp1").at("name").as_string().c_str());
   for (int day = 1; day <= 5; ++day) QVERIFY(choose(editor, QString("day_%1").arg(day), "pat1"));
@@ -235,7 +235,7 @@ void TstSchedulePages::programEditorChecks() {
   settle();
   if (!name.isEmpty()) typeInto(editor, "programName", name);
   if (target) {
-    QVERIFY(clickNamed(editor, "addTarget"));
+    QVERIFY(clickWhenShown(editor, "addTarget"));
     QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"ac1"}));
   }
   if (!monday.isEmpty()) QVERIFY(choose(editor, "day_1", monday));
@@ -586,7 +586,7 @@ void TstSchedulePages::programNameTaken() {
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
   settle();
   typeInto(editor, "programName", name);
-  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(clickWhenShown(editor, "addTarget"));
   QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"ac1"}));
   QVERIFY(choose(editor, "day_1", "pat1"));
   const int before = int(rig.schedule("program").size());
@@ -608,7 +608,7 @@ void TstSchedulePages::newProgramTakesTheKeyboard() {
   QTRY_VERIFY(editor->load.value() == int(ModifySchedulePage::Load::Done));
   settle();
   typeInto(editor, "programName", "Night");
-  QVERIFY(clickNamed(editor, "addTarget"));
+  QVERIFY(clickWhenShown(editor, "addTarget"));
   QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"ac1"}));
   QVERIFY(choose(editor, "day_1", "pat1"));
   QVERIFY(saveConfirmed(rig, editor, "save"));

@@ -186,7 +186,7 @@ void TstScheduleRefusals::programDeleteCovered() {
   // Short only for the delete, which is left unanswered.
   test::TimingScope shorter;
   shorter->replyTimeout = 3s;
-  QVERIFY(clickNamed(editor, "delete"));
+  QVERIFY(clickWhenShown(editor, "delete"));
   settle();
   QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(editor->isWaiting);

@@ -92,7 +92,7 @@ void TstSettingsFailures::groupChangeTimesOut() {
   GroupSettingsPage* list = groupList(rig);
   QVERIFY(list);
   const bj::object groups = rig.section("groups");
-  QVERIFY(tapEntry(list, "groupRows", "grp2"));
+  QVERIFY(tapWhenListed(list, "groupRows", "grp2"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyGroupSettingsPage> alive(editor);
@@ -138,7 +138,7 @@ void TstSettingsFailures::accountChangeTimesOut() {
   UserAdminPage* list = userList(rig);
   QVERIFY(list);
   const bj::object accounts = rig.section("accounts");
-  QVERIFY(clickNamed(list, "account:User"));
+  QVERIFY(clickWhenShown(list, "account:User"));
   auto* editor = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(editor && editor->isEdit());
   QPointer<ModifyUserPage> alive(editor);
@@ -188,7 +188,7 @@ void TstSettingsFailures::failedGroupReReadKeepsLists() {
   test::TimingScope shorter;
   if (silent) shorter->replyTimeout = 3000ms;
   if (afterSave) {
-    QVERIFY(tapEntry(list, "groupRows", "grp3"));
+    QVERIFY(tapWhenListed(list, "groupRows", "grp3"));
     auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
     QVERIFY(editor);
     QVERIFY(clickNamed(editor, "saveAction"));

@@ -109,7 +109,7 @@ class TstSettingsGallery : public QObject {
     plusInActiveColour(test::visibleChild<QWidget>(groups, "addGroup"));
     groups->openEditor("grp1");
     shoot(rig.root.get(), "settings_group_editor_" + tag);
-    QVERIFY(clickNamed(rig.root.get(), "editIcon"));
+    QVERIFY(clickWhenShown(rig.root.get(), "editIcon"));
     shoot(rig.root.get(), "settings_group_icon_sheet_" + tag);
 
     rsys().clearPages();

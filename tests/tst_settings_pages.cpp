@@ -212,7 +212,7 @@ void TstSettingsPages::pointRenamedShowsInList() {
   auto* list = new DeviceSettingsPage;
   rig.root->setScreen(list);
   settle();
-  QVERIFY(tapEntry(list, "pointList", "sw2"));
+  QVERIFY(tapWhenListed(list, "pointList", "sw2"));
   auto* editor = waitForChild<ModifyDeviceSettingsPage>(rig.root.get());
   QVERIFY(editor);
   QCOMPARE(editor->pointId, QString("sw2"));
@@ -229,7 +229,7 @@ void TstSettingsPages::pointRenamedShowsInList() {
   // The list shows the new name without being opened again.
   QTRY_COMPARE(entryLabel(list, "pointList", "sw2"), QString("Lobby screen"));
   // Two taps: the second editor takes the place of the first.
-  QVERIFY(tapEntry(list, "pointList", "sw1"));
+  QVERIFY(tapWhenListed(list, "pointList", "sw1"));
   settle();
   QCOMPARE(int(rsys().pageController.pages().size()), 1);
 }
@@ -508,7 +508,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(entryRow(list, "groupRows", "grp1") >= 0);
-  QVERIFY(clickNamed(list, "addGroup"));
+  QVERIFY(clickWhenShown(list, "addGroup"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QLineEdit* name = editor->findChild<ZelmoTextInput*>("nameInput")->editor();
@@ -545,7 +545,7 @@ void TstSettingsPages::groupAddedAndDeleted() {
   QTRY_VERIFY(entryRow(list, "groupRows", newId) >= 0);
 
   // Delete it: asked first, then gone from the site and the list.
-  QVERIFY(tapEntry(list, "groupRows", newId));
+  QVERIFY(tapWhenListed(list, "groupRows", newId));
   editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QTRY_VERIFY(editor && editor->isEdit());
   QVERIFY(clickNamed(editor, "deleteButton"));
@@ -569,7 +569,7 @@ void TstSettingsPages::groupEditKeepsMembersItCannotShow() {
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(entryRow(list, "groupRows", "grp1") >= 0);
-  QVERIFY(tapEntry(list, "groupRows", "grp1"));
+  QVERIFY(tapWhenListed(list, "groupRows", "grp1"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   // Keeping its own name passes the duplicate check; another group's name does not.
@@ -614,7 +614,7 @@ void TstSettingsPages::groupSaveRefused() {
   rig.root->setScreen(list);
   QTRY_VERIFY(list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(entryRow(list, "groupRows", "grp2") >= 0);
-  QVERIFY(tapEntry(list, "groupRows", "grp2"));
+  QVERIFY(tapWhenListed(list, "groupRows", "grp2"));
   auto* editor = waitForChild<ModifyGroupSettingsPage>(rig.root.get());
   QVERIFY(editor);
   const bj::object before = rig.section("groups");
@@ -892,7 +892,7 @@ void TstSettingsPages::userAccountAddedWithoutUserReg() {
   rig.root->setScreen(list);
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "account:Admin"));
-  QVERIFY(clickNamed(list, "addAccount"));
+  QVERIFY(clickWhenShown(list, "addAccount"));
   auto* editor = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(editor && !editor->isEdit());
   QTest::keyClicks(editor->findChild<ZelmoTextInput*>("userNameInput")->editor(), "night_shift");
@@ -940,11 +940,11 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   QTRY_VERIFY(visibleChild<QWidget>(list, "account:front-desk"));
   QVERIFY(!visibleChild<QWidget>(list, "account:svc"));  // "Service" accounts are not listed
   // The own account's editor offers no delete.
-  QVERIFY(clickNamed(list, "account:Admin"));
+  QVERIFY(clickWhenShown(list, "account:Admin"));
   auto* own = waitForChild<ModifyUserPage>(rig.root.get());
   QVERIFY(own && !own->offersDelete());
   QVERIFY(!visibleChild<QWidget>(own, "deleteButton"));
-  QVERIFY(clickNamed(list, "account:front-desk"));
+  QVERIFY(clickWhenShown(list, "account:front-desk"));
   ModifyUserPage* editor = nullptr;
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr && editor != own);
   QVERIFY(editor->offersDelete());
@@ -958,7 +958,7 @@ void TstSettingsPages::storedNameFailingRuleStaysEditable() {
   // Deleting it: asked, then gone.
   QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
   QTRY_VERIFY(visibleChild<QWidget>(list, "account:front-desk"));
-  QVERIFY(clickNamed(list, "account:front-desk"));
+  QVERIFY(clickWhenShown(list, "account:front-desk"));
   QTRY_VERIFY((editor = visibleChild<ModifyUserPage>(rig.root.get())) != nullptr);
   QVERIFY(clickNamed(editor, "deleteButton"));
   QTRY_VERIFY(deleteAsked(rig.root.get()));

@@ -189,7 +189,7 @@ void TstUnknownOutcomes::managerEditorsAskBeforeClosing() {
   settle();
   QPointer<ZelmoPage> shown;
   if (editor == "site") {
-    QVERIFY(clickNamed(page, "siteRow:s1"));
+    QVERIFY(clickWhenShown(page, "siteRow:s1"));
     auto* site = waitVisible<ModifyMSMSiteSettingsPage>(rig.root.get());
     QVERIFY(site && site->isEditMode());
     QTRY_VERIFY(visibleChild<ZelmoTextInput>(site, "input:floor_area"));
@@ -370,7 +370,7 @@ void TstUnknownOutcomes::foundItemIsEdited() {
     auto* list = new UserAdminPage;
     rig.root->setScreen(list);
     QTRY_VERIFY(list->accountLoad.value() == settings::LoadState::Done);
-    QVERIFY(clickNamed(list, "addAccount"));
+    QVERIFY(clickWhenShown(list, "addAccount"));
     auto* user = waitVisible<ModifyUserPage>(rig.root.get());
     QVERIFY(user && !user->isEdit());
     QTest::keyClicks(user->findChild<ZelmoTextInput*>("userNameInput")->editor(), "late_shift");
@@ -409,7 +409,7 @@ void TstUnknownOutcomes::foundItemIsEdited() {
     auto* list = new GuestRoomLocationSettingsPage;
     rig.root->setScreen(list);
     QTRY_VERIFY(list->load.value() == settings::LoadState::Done);
-    QVERIFY(clickNamed(list, "addLocation"));
+    QVERIFY(clickWhenShown(list, "addLocation"));
     auto* location = waitVisible<ModifyGuestRoomLocationPage>(rig.root.get());
     QVERIFY(location && !location->candidates.isEmpty());
     location->name.set("Annex");

@@ -76,6 +76,10 @@ bool tapEntry(QWidget* in, const QString& list, const QString& key) {
   return true;
 }
 
+bool tapWhenListed(QWidget* in, const QString& list, const QString& key) {
+  return QTest::qWaitFor([&] { return entryRow(in, list, key) >= 0; }, ZELMO_TEST_WAIT_MS) && tapEntry(in, list, key);
+}
+
 QString entryLabel(QWidget* in, const QString& list, const QString& key) {
   EntryList* l = shownEntryList(in, list);
   const int row = l ? l->rowOf(key) : -1;
@@ -94,6 +98,10 @@ bool clickNamed(QWidget* in, const QString& name) {
   if (!found) return false;
   QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
   return true;
+}
+
+bool clickWhenShown(QWidget* in, const QString& name) {
+  return QTest::qWaitFor([&] { return namedButton(in, name) != nullptr; }, ZELMO_TEST_WAIT_MS) && clickNamed(in, name);
 }
 
 void typeInto(QWidget* in, const QString& name, const QString& text) {

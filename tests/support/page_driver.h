@@ -48,6 +48,8 @@ int entryRow(QWidget* in, const QString& list, const QString& key);
 
 // Taps the row of `key` in that list as a finger does (`tapRow`); false when it is not listed.
 bool tapEntry(QWidget* in, const QString& list, const QString& key);
+// Waits for that row to be listed, then taps it once; false when it never was.
+bool tapWhenListed(QWidget* in, const QString& list, const QString& key);
 
 // What the row of `key` in that list shows as its label; empty when it is not listed.
 QString entryLabel(QWidget* in, const QString& list, const QString& key);
@@ -58,6 +60,10 @@ QAbstractButton* namedButton(QWidget* in, const QString& name);
 
 // Clicks the button `namedButton` finds; false when there is none.
 bool clickNamed(QWidget* in, const QString& name);
+
+// Waits for the button named `name` under `in` to show (a list's rows and buttons are built
+// on a later turn than the read they show), then clicks it once; false when it never showed.
+bool clickWhenShown(QWidget* in, const QString& name);
 
 // Replaces the text of the text field named `name` under `in` (a visible one first) as typing
 // does, and settles.

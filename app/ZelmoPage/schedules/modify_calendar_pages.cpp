@@ -14,6 +14,7 @@
 #include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/editor_slot.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -247,7 +248,14 @@ bool ModifyCalendarPage::hasUnsavedChanges() const {
   return now != *m_opened;
 }
 
-bool ModifyScheduleCalendarPage2::hasUnsavedChanges() const { return m_editor && m_editor->hasUnsavedChanges(); }
+ModifyCalendarPage* ModifyScheduleCalendarPage2::editor() const {
+  return qobject_cast<ModifyCalendarPage*>(m_slot->editor());
+}
+
+bool ModifyScheduleCalendarPage2::hasUnsavedChanges() const {
+  const ModifyCalendarPage* shown = editor();
+  return shown && shown->hasUnsavedChanges();
+}
 
 QCoro::Task<void> ModifyCalendarPage::save() {
   if (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("conf_save"))) != true)
@@ -302,6 +310,8 @@ QCoro::Task<StoredRead> ModifyCalendarPage::readStored() {
         if (rec && json::stringOr(*rec, "name") == nameHolder.value() &&
             objectOr(*rec, "date") == objectOr(record, "date") && objectOr(*rec, "dow") == objectOr(record, "dow")) {
           calendarId = json::toQ(cid);
+          // Stored as entered: nothing of it is left unsaved.
+          m_opened = bj::array{json::fromQ(nameHolder.value()), objectOr(record, "date"), objectOr(record, "dow")};
           Q_EMIT foundStored(calendarId);
           break;
         }
@@ -336,11 +346,18 @@ ModifyScheduleCalendarPage2::ModifyScheduleCalendarPage2(QWidget* parent) : Unna
   title = QStringLiteral("cal_set");
   setObjectName(QStringLiteral("calendarList"));
   connect(&refreshProvider, &ObservableBase::changed, this, [this] { launch(reload()); });
+  m_slot = new EditorSlot(this);
   connect(&selectedCalendarId, &ObservableBase::changed, this, [this] {
-    if (m_adding) return;
-    isAddingCalendar.set(false);
-    setEditor(new ModifyCalendarPage(&refreshProvider, selectedCalendarId.value()));
-    refreshPage();
+    if (m_choosing) return;
+    const QString id = selectedCalendarId.value();
+    // Picked from the menu: the calendar shown so far goes only once its edits may.
+    m_slot->replace([this, id] { return makeEditor(id); },
+                    [this, id] {
+                      m_shownId = id;
+                      isAddingCalendar.set(false);
+                      refreshPage();
+                    },
+                    [this] { showChoice(m_shownId); });
   });
 }
 
@@ -356,11 +373,8 @@ QWidget* ModifyScheduleCalendarPage2::build() {
   auto* head = region([this](KeyedRegion& r) { header(r); });
   head->setObjectName(QStringLiteral("calendarHeader"));
   col->addWidget(head);
-  auto* host = new QWidget;
-  host->setObjectName(QStringLiteral("editorHost"));
-  m_editorBox = new QVBoxLayout(host);
-  m_editorBox->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(host, 1);
+  m_slot->setObjectName(QStringLiteral("editorHost"));
+  col->addWidget(m_slot, 1);
   auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(deleteCalendar()); },
                                                          .color = ZelmoColors::alert,
                                                          .width = 240,
@@ -391,6 +405,7 @@ QWidget* ModifyScheduleCalendarPage2::header(KeyedRegion& r) {
         selectedCalendarId, selectedCalendarId.value(), ZelmoPopupMenu::entriesOf(calendarItems),
         {.hintText = rsys().getWord(QStringLiteral("sel_calendar")), .isKeyword = false, .width = 250});
     menu->setObjectName(QStringLiteral("calendarMenu"));
+    m_menu = menu;
     nameByLabel(menu, rsys().getWord(QStringLiteral("sel_calendar")));
     auto* add = new StdIconButton(
         QStringLiteral("assets/icons/add.svg"), [this] { addCalendar(); }, 28, ZelmoColors::active);
@@ -432,33 +447,40 @@ QCoro::Task<StoredRead> ModifyScheduleCalendarPage2::readStored() {
   co_return QList<HeldDifference>{};
 }
 
-void ModifyScheduleCalendarPage2::setEditor(ModifyCalendarPage* next) {
-  if (m_editor) {
-    m_editor->hide();
-    m_editor->deleteLater();
-  }
-  m_editor = next;
-  if (m_editorBox) m_editorBox->addWidget(next);
-  // A new calendar found stored after a save without answer is chosen as any other: the
-  // menu and the delete button show it, and an editor of it takes this one's place.
-  connect(next, &ModifyCalendarPage::foundStored, this, [this](const QString& id) {
+ModifyCalendarPage* ModifyScheduleCalendarPage2::makeEditor(const QString& id) {
+  auto* next = new ModifyCalendarPage(&refreshProvider, id);
+  // A new calendar found stored after a save without answer is chosen as any other: the menu
+  // and the delete button show it, and the editor, which edits it from now on, stays.
+  connect(next, &ModifyCalendarPage::foundStored, this, [this](const QString& found) {
     QMetaObject::invokeMethod(
         this,
-        [this, id] {
+        [this, found] {
           refreshProvider.bump();
-          selectedCalendarId.set(id);
+          m_shownId = found;
+          showChoice(found);
+          isAddingCalendar.set(false);
+          refreshPage();
         },
         Qt::QueuedConnection);
   });
+  return next;
+}
+
+void ModifyScheduleCalendarPage2::showChoice(const QString& id) {
+  m_choosing = true;
+  selectedCalendarId.set(id);
+  m_choosing = false;
+  if (m_menu) m_menu->choose(id);
 }
 
 void ModifyScheduleCalendarPage2::addCalendar() {
-  m_adding = true;
-  selectedCalendarId.set(QString());
-  m_adding = false;
-  setEditor(new ModifyCalendarPage(&refreshProvider));
-  isAddingCalendar.set(true);
-  refreshPage();
+  m_slot->replace([this] { return makeEditor(QString()); },
+                  [this] {
+                    m_shownId.clear();
+                    showChoice(QString());
+                    isAddingCalendar.set(true);
+                    refreshPage();
+                  });
 }
 
 QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {

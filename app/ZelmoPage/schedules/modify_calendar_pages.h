@@ -11,11 +11,11 @@
 #include "ZelmoWidget/kit/editor_page.h"
 #include "app_export.h"
 
-class QVBoxLayout;
-
 namespace zelmo {
 
 class Calendar;
+class EditorSlot;
+class ZelmoPopupMenu;
 
 enum class CalendarLoad { Running, Failed, Done };
 
@@ -83,9 +83,10 @@ class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public UnnamedEditorPage {
   Observable<bool> isAddingCalendar{false};
   // Popup entries: calendar id -> {"label": name}, in the controller's order.
   boost::json::object calendarItems;
-  ModifyCalendarPage* editor() const { return m_editor; }
+  ModifyCalendarPage* editor() const;
 
-  // "+": an editor for a new calendar, the menu hidden.
+  // "+": an editor for a new calendar, the menu hidden, once the edits of the calendar shown
+  // may go.
   void addCalendar();
   QCoro::Task<void> deleteCalendar();
   // The calendar open in the editor holds edits.
@@ -99,13 +100,17 @@ class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public UnnamedEditorPage {
  private:
   QCoro::Task<void> reload();
   QWidget* header(KeyedRegion& r);
-  void setEditor(ModifyCalendarPage* editor);
+  ModifyCalendarPage* makeEditor(const QString& id);
+  // Shows `id` as the chosen calendar (the menu, the delete button) without another editor.
+  void showChoice(const QString& id);
 
-  QPointer<ModifyCalendarPage> m_editor;
-  QVBoxLayout* m_editorBox = nullptr;
+  EditorSlot* m_slot = nullptr;
+  QPointer<ZelmoPopupMenu> m_menu;
+  // The calendar the editor shown edits ("" for a new one or none).
+  QString m_shownId;
   Observable<int> m_itemsVersion{0};
   int m_loads = 0;
-  bool m_adding = false;
+  bool m_choosing = false;
 };
 
 }  // namespace zelmo

@@ -167,6 +167,9 @@ QCoro::Task<StoredRead> ModifyScheduleActionPage::readStored() {
         const bj::object* action = rec ? json::getObject(*rec, "action") : nullptr;
         if (rec && json::stringOr(*rec, "name") == name.value() && action && *action == *m_entries) {
           m_id = json::toQ(pid);
+          // Stored as entered: nothing of it is left unsaved.
+          m_openedName = name.value();
+          m_openedEntries = *m_entries;
           Q_EMIT foundStored(m_id);
           break;
         }

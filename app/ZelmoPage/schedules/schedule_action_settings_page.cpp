@@ -13,6 +13,7 @@
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 #include "ZelmoPage/schedules/schedule_support.h"
 #include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/editor_slot.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -27,41 +28,85 @@ ScheduleActionSettingsPage::ScheduleActionSettingsPage(QWidget* parent) : Unname
   title = QStringLiteral("act_set");
   setObjectName(QStringLiteral("ScheduleActionSettingsPage"));
   connect(&m_documentRefresh, &ObservableBase::changed, this, [this] { launch(reload()); });
-  selectedPattern.listen(this, [this](const QString&, const QString& next) { chosen(next); });
+  m_slot = new EditorSlot(this);
+  selectedPattern.listen(this, [this](const QString& before, const QString& next) {
+    if (!m_choosing) chosen(before, next);
+  });
 }
 
-ModifyScheduleActionPage* ScheduleActionSettingsPage::patternEditor() const { return m_editor; }
+ModifyScheduleActionPage* ScheduleActionSettingsPage::patternEditor() const {
+  return qobject_cast<ModifyScheduleActionPage*>(m_slot->editor());
+}
 
-bool ScheduleActionSettingsPage::hasUnsavedChanges() const { return m_editor && m_editor->hasUnsavedChanges(); }
+bool ScheduleActionSettingsPage::hasUnsavedChanges() const {
+  const ModifyScheduleActionPage* shown = patternEditor();
+  return shown && shown->hasUnsavedChanges();
+}
 
 bj::object ScheduleActionSettingsPage::patternMap() const {
   const bj::object* patterns = json::getObject(m_document, "pattern");
   return patterns ? *patterns : bj::object{};
 }
 
-void ScheduleActionSettingsPage::chosen(const QString& id) {
+void ScheduleActionSettingsPage::showChoice(const QString& id) {
+  m_choosing = true;
+  selectedPattern.set(id);
+  m_choosing = false;
+  if (m_menu) m_menu->choose(id);
+}
+
+void ScheduleActionSettingsPage::chosen(const QString& before, const QString& id) {
   if (id.isEmpty()) return;
-  m_editorPatterns = patternMap();
-  m_editorPattern = id;
-  ++m_editorSerial;
-  addingPattern = false;
-  // The page is read and built again: the keyboard's place goes back to the menu, where the
-  // pattern was picked, not to whatever comes next in the window.
-  m_focusMenu = true;
-  m_documentRefresh.bump();
+  // The pattern shown goes only once its edits may; its editor is made of the pattern as
+  // read again now.
+  m_slot->clear(
+      [this, id] {
+        m_pending = id;
+        addingPattern = false;
+        // The page is read and built again: the keyboard's place goes back to the menu, where
+        // the pattern was picked, not to whatever comes next in the window.
+        m_focusMenu = true;
+        m_documentRefresh.bump();
+      },
+      [this, before] { showChoice(before); });
 }
 
 void ScheduleActionSettingsPage::addPattern() {
-  {
+  m_slot->clear([this] {
     // Emptying the choice hides the delete button; it makes no editor.
-    selectedPattern.set(QString());
-  }
-  m_editorPatterns = patternMap();
-  m_editorPattern.clear();
-  ++m_editorSerial;
-  addingPattern = true;
-  m_focusEditor = true;
-  m_documentRefresh.bump();
+    showChoice(QString());
+    m_pending = QString();
+    addingPattern = true;
+    m_focusEditor = true;
+    m_documentRefresh.bump();
+  });
+}
+
+void ScheduleActionSettingsPage::showPending() {
+  if (!m_pending || load.value() != int(Load::Done)) return;
+  const QString id = *std::exchange(m_pending, std::nullopt);
+  m_slot->replace([this, id] {
+    auto* editor = new ModifyScheduleActionPage(patternMap(), id);
+    // A new pattern found stored after a save without answer is chosen as any other: the
+    // menu and the delete button show it once the document is read with it, and the editor,
+    // which edits it from now on, stays.
+    connect(editor, &ModifyScheduleActionPage::foundStored, this, [this](const QString& found) {
+      launch([](QPointer<ScheduleActionSettingsPage> self, QString found) -> QCoro::Task<void> {
+        if (!self) co_return;
+        self->addingPattern = false;
+        self->showChoice(found);
+        co_await self->reload();
+      }(this, found));
+    });
+    if (std::exchange(m_focusEditor, false)) {
+      // The button pressed has gone with the old content: the user goes on with the name.
+      QTimer::singleShot(0, editor, [editor = QPointer<QWidget>(editor)] {
+        if (QWidget* name = editor ? editor->findChild<QWidget*>(QStringLiteral("patternName")) : nullptr)
+          name->setFocus(Qt::OtherFocusReason);
+      });
+    }
+    return editor;
+  });
 }
 
 QWidget* ScheduleActionSettingsPage::build() {
@@ -79,13 +124,28 @@ QWidget* ScheduleActionSettingsPage::build() {
     r.child(QStringLiteral("content#") + QString::number(m_reads), [this] { return content(); });
   });
   state->setObjectName(QStringLiteral("patternPage"));
-  col->addWidget(state, 1);
+  col->addWidget(state);
+  col->addWidget(m_slot, 1);
+  // The delete button of the pattern chosen, under its editor.
+  auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
+                                                         .color = ZelmoColors::alert,
+                                                         .width = 200,
+                                                         .height = ZelmoMetrics::largeButtonHeight,
+                                                         .labelStyle = ZelmoStyle::buttonLabel});
+  del->setObjectName(QStringLiteral("deletePattern"));
+  col->addWidget(del, 0, Qt::AlignHCenter);
+  auto showDelete = [this, del] {
+    del->setVisible(load.value() == int(Load::Done) && !selectedPattern.value().isEmpty());
+  };
+  bind(selectedPattern, del, [showDelete](const QString&) { showDelete(); });
+  bind(load, del, [showDelete](int) { showDelete(); });
   launch(reload());
   return box;
 }
 
 QCoro::Task<void> ScheduleActionSettingsPage::reload() {
   co_await alive(schedules::reread(this, m_reads, load, m_document));
+  showPending();
 }
 
 QCoro::Task<StoredRead> ScheduleActionSettingsPage::readStored() {
@@ -116,6 +176,7 @@ QWidget* ScheduleActionSettingsPage::content() {
         selectedPattern, selectedPattern.value(), std::move(entries),
         {.hintText = rsys().getWord(QStringLiteral("sel_action")), .isKeyword = false, .width = 250});
     menu->setObjectName(QStringLiteral("patternMenu"));
+    m_menu = menu;
     nameByLabel(menu, rsys().getWord(QStringLiteral("act_set")));
     if (std::exchange(m_focusMenu, false))
       QMetaObject::invokeMethod(
@@ -129,38 +190,6 @@ QWidget* ScheduleActionSettingsPage::content() {
     row->addWidget(add);
     col->addWidget(header);
     col->addWidget(schedules::divider());
-  }
-  if (m_editorSerial > 0) {
-    m_editor = new ModifyScheduleActionPage(m_editorPatterns, m_editorPattern);
-    // A new pattern found stored after a save without answer is chosen as any other: the
-    // menu and the delete button show it, and an editor of it takes this one's place.
-    connect(m_editor, &ModifyScheduleActionPage::foundStored, this, [this](const QString& id) {
-      launch([](QPointer<ScheduleActionSettingsPage> self, QString id) -> QCoro::Task<void> {
-        // The menu offers it once the document is read with it.
-        if (!self) co_return;
-        co_await self->reload();
-        if (self) self->selectedPattern.set(id);
-      }(this, id));
-    });
-    col->addWidget(m_editor, 1);
-    if (std::exchange(m_focusEditor, false)) {
-      // The button pressed has gone with the old content: the user goes on with the name.
-      QTimer::singleShot(0, m_editor, [editor = QPointer<QWidget>(m_editor)] {
-        if (QWidget* name = editor ? editor->findChild<QWidget*>(QStringLiteral("patternName")) : nullptr)
-          name->setFocus(Qt::OtherFocusReason);
-      });
-    }
-  } else {
-    col->addStretch(1);
-  }
-  if (!selectedPattern.value().isEmpty()) {
-    auto* del = new ZelmoButton(QStringLiteral("delete"), {.callback = [this] { launch(remove()); },
-                                                           .color = ZelmoColors::alert,
-                                                           .width = 200,
-                                                           .height = ZelmoMetrics::largeButtonHeight,
-                                                           .labelStyle = ZelmoStyle::buttonLabel});
-    del->setObjectName(QStringLiteral("deletePattern"));
-    col->addWidget(del, 0, Qt::AlignHCenter);
   }
   return page;
 }

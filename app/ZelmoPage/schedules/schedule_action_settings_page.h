@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
+#include <optional>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
@@ -12,7 +13,9 @@
 
 namespace zelmo {
 
+class EditorSlot;
 class ModifyScheduleActionPage;
+class ZelmoPopupMenu;
 
 class ZELMO_EXPORT ScheduleActionSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
@@ -38,17 +41,22 @@ class ZELMO_EXPORT ScheduleActionSettingsPage : public UnnamedEditorPage {
   QCoro::Task<void> reload();
   // The patterns read again after a delete without answer (a delete has no entries to keep).
   QCoro::Task<StoredRead> readStored() override;
-  void chosen(const QString& id);
+  // A pick of the menu: `id` once the editor shown may go, else the menu shows `before` again.
+  void chosen(const QString& before, const QString& id);
+  // Shows `id` as the chosen pattern (the menu, the delete button) without another editor.
+  void showChoice(const QString& id);
+  // Puts the editor of the pattern waiting for the document's read, once it is read.
+  void showPending();
   QWidget* content();
   boost::json::object patternMap() const;
 
   RefreshHolder m_documentRefresh;
   boost::json::object m_document;
-  // What the next editor is made from: the pattern map at the moment of the choice.
-  boost::json::object m_editorPatterns;
-  QString m_editorPattern;
-  int m_editorSerial = 0;
-  QPointer<ModifyScheduleActionPage> m_editor;
+  EditorSlot* m_slot = nullptr;
+  QPointer<ZelmoPopupMenu> m_menu;
+  // The pattern whose editor is made once the document is read again ("" for a new one).
+  std::optional<QString> m_pending;
+  bool m_choosing = false;
   int m_reads = 0;
   bool m_focusMenu = false;
   bool m_focusEditor = false;
