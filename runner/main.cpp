@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "host_helpers.h"
@@ -30,9 +31,9 @@ void nameTheApplication() {
 // The menu entry, so that the desktop shows the window with the entry's name and icon.
 void nameTheDesktopEntry() { QGuiApplication::setDesktopFileName(QStringLiteral(ZELMO_APP_ID)); }
 
-// --help and --version, the program's only options of its own, are answered as Qt programs
-// answer them and without a window, so that they work without a display too. Any other
-// argument is left for the module's entry point.
+// --help and --version are answered as Qt programs answer them and without a window, so that
+// they work without a display too. Any other argument is left for the module's entry point;
+// --help lists the one the module reads (--verbose) too.
 void answerHelpOrVersion(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -40,6 +41,8 @@ void answerHelpOrVersion(int argc, char* argv[]) {
   parser.setApplicationDescription(QStringLiteral("Operates the building equipment of a site controller."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
+  parser.addOption(QCommandLineOption(QStringLiteral("verbose"),
+                                      QStringLiteral("Logs the debug lines of the link and the requests too.")));
   parser.parse(arguments);  // the module's arguments are no error here
   const bool helpAll = parser.isSet(QStringLiteral("help-all"));
   if (!parser.isSet(help) && !parser.isSet(version) && !helpAll) return;
@@ -49,6 +52,26 @@ void answerHelpOrVersion(int argc, char* argv[]) {
   if (parser.isSet(version)) parser.showVersion();
   if (helpAll) parser.process(QStringList{arguments.value(0), QStringLiteral("--help-all")});
   parser.showHelp(0);
+}
+
+// Qt ends a program whose platform plugin could not start (no display, or one that cannot be
+// reached) with abort(), after its plugins' warnings: while the application object is made,
+// that end says instead that the program needs a display, and the exit code is 1.
+QtMessageHandler g_logged = nullptr;
+void endWithoutADisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    g_logged(type, context, message);
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  const auto shown = [](const QByteArray& value) {
+    return value.isEmpty() ? QByteArray("not set") : '"' + value + '"';
+  };
+  std::fprintf(stderr,
+               "ZelmoOffice: needs a display for its window and could open none (DISPLAY %s, WAYLAND_DISPLAY %s)\n",
+               shown(display).constData(), shown(wayland).constData());
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -61,9 +84,11 @@ int main(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
   const bool com = host::win32::enterComApartment();
 #endif
+  g_logged = qInstallMessageHandler(endWithoutADisplay);
   // No graphics context is shared with a web engine (Qt::AA_ShareOpenGLContexts): the QR scanner's
   // browser runs in a program of its own (see qr_web_view.cpp).
   QApplication application(argc, argv);
+  qInstallMessageHandler(g_logged);
   nameTheApplication();
   nameTheDesktopEntry();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/runner/zelmo_office_256.png")));

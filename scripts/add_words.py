@@ -4,8 +4,9 @@
     python3 scripts/add_words.py words.json [--after KEY]
 
 words.json maps each new key to its texts by language: {"key": {"EN": "...", "BR": "...", ...}}.
-Every language of the table must be given. The keys go right after KEY (or at the end of
-each language); a key that exists is replaced in place.
+English must be given; a language left out does not get the key, and shows the English text
+(the script names those languages). The keys go right after KEY (or at the end of each
+language); a key that exists is replaced in place, and leaves the languages not given.
 """
 import argparse
 import json
@@ -23,16 +24,24 @@ def main():
     table = json.loads(TABLE.read_text(encoding="utf-8"))
     new = json.loads(pathlib.Path(args.words).read_text(encoding="utf-8"))
     for key, texts in new.items():
+        if "EN" not in texts:
+            sys.exit(f"{key}: no English text")
+        unknown = set(texts) - set(table)
+        if unknown:
+            sys.exit(f"{key}: no language {', '.join(sorted(unknown))} in the table")
         missing = set(table) - set(texts)
         if missing:
-            sys.exit(f"{key}: no text for {', '.join(sorted(missing))}")
+            print(f"{key}: English text for {', '.join(sorted(missing))}", file=sys.stderr)
     for lang, words in table.items():
         items = list(words.items())
         out = []
-        fresh = [(k, new[k][lang]) for k in new if k not in words]
+        fresh = [(k, new[k][lang]) for k in new if k not in words and lang in new[k]]
         placed = args.after is None or args.after not in words
         for k, v in items:
-            out.append((k, new[k][lang] if k in new else v))
+            if k not in new:
+                out.append((k, v))
+            elif lang in new[k]:
+                out.append((k, new[k][lang]))
             if not placed and k == args.after:
                 out.extend(fresh)
                 placed = True

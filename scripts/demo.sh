@@ -4,8 +4,10 @@
 #
 #   bash scripts/demo.sh [--manager] [application arguments...]
 #
-# The simulator always ends with the demo, however it ends: the window closed, or this script
-# ended by SIGTERM or SIGINT (Ctrl+C), which it hands on to the application first.
+# What it started (the simulator, the application, its private D-Bus session and keyring) ends
+# with the demo, however it ends: the window closed, or this script ended by SIGHUP (its
+# terminal closed), SIGTERM or SIGINT (Ctrl+C), which it hands on to the application first. A
+# simulator that cannot listen (another demo has the address) is reported, and the demo ends.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"
@@ -35,23 +37,44 @@ if [ "$manager" = 1 ]; then
   sim_args+=(--manager)
 fi
 
-"$build/zelmo-sim" "${sim_args[@]}" &
-sim_pid=$!
+sim_pid=""
 app_pid=""
-trap 'kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true' EXIT
+work="$(mktemp -d)"
+finish() {
+  trap '' HUP TERM INT
+  if [ -n "$app_pid" ]; then kill -TERM -- "-$app_pid" 2>/dev/null || true; fi
+  if [ -n "$sim_pid" ]; then kill -TERM "$sim_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
 # A signal to the demo goes to the application and what runs it (the private D-Bus session and
 # keyring), which run as a process group of their own (job control, which also keeps SIGINT
 # from being ignored there as it is in a background job without it); the demo ends once they
-# have.
+# have. SIGHUP goes on as SIGTERM: the session's D-Bus daemon takes SIGHUP for "read your
+# configuration again". Before the application runs, the demo ends at once.
 forward() {
-  if [ -n "$app_pid" ]; then kill -"$1" -- "-$app_pid" 2>/dev/null || true; else exit 143; fi
+  if [ -n "$app_pid" ]; then kill -"$1" -- "-$app_pid" 2>/dev/null || true; else exit "$2"; fi
 }
-trap 'forward TERM' TERM
-trap 'forward INT' INT
-# The application finds the simulator the way it finds any controller.
-for _ in $(seq 1 20); do
-  if "$build/zelmo-sim" --probe 2>/dev/null; then break; fi
-  kill -0 "$sim_pid" 2>/dev/null || { echo "demo.sh: the simulator did not start" >&2; exit 1; }
+trap 'forward TERM 129' HUP
+trap 'forward TERM 143' TERM
+trap 'forward INT 130' INT
+
+# The simulator says on its standard output when it listens; one that cannot has ended.
+: >"$work/sim.out"
+"$build/zelmo-sim" "${sim_args[@]}" >"$work/sim.out" &
+sim_pid=$!
+for try in $(seq 1 100); do
+  if grep -q "^zelmo-sim: listening" "$work/sim.out"; then break; fi
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    sim_pid=""
+    echo "demo.sh: the simulator cannot listen on $sim_address (is another demo running?)" >&2
+    exit 1
+  fi
+  if [ "$try" = 100 ]; then
+    echo "demo.sh: the simulator did not start within 20 s" >&2
+    exit 1
+  fi
   sleep 0.2
 done
 echo "demo.sh: demo site at $sim_address; log in as \"Admin\" (password Demo-Admin1) or \"User\" (Demo-User1)"
@@ -75,4 +98,5 @@ while :; do
   wait "$app_pid" && status=0 || status=$?
   kill -0 "$app_pid" 2>/dev/null || break
 done
+app_pid=""
 exit "$status"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The demo launchers end what they started when they are ended: scripts/demo.sh (what
-# scripts/run.sh starts once it has built) and the installed zelmo-office-demo, each started
-# with the built programs on this test's own loopback address (127.B.215.1), are sent SIGTERM,
-# or SIGINT as a terminal's Ctrl+C sends it, once the application runs. The launcher must end,
-# and the application and the simulator with it, so that the next demo finds the address free.
+# The demo launchers end what they started: scripts/demo.sh (what scripts/run.sh starts once it
+# has built) and the installed zelmo-office-demo, each started with the built programs on this
+# test's own loopback address (127.B.215.1). Once the application runs, the launcher is sent
+# SIGHUP (its terminal closed), SIGTERM or SIGINT (a terminal's Ctrl+C), or the application
+# itself ends: the launcher must end, and every process it started with it (the application,
+# the simulator, demo.sh's private D-Bus session and keyring), so that the next demo finds the
+# address free. A launcher whose simulator cannot listen (another one has the address) must say
+# so and end without starting the application.
 #
 #   check_demo_launcher.sh <build folder> <source folder>
 set -euo pipefail
@@ -13,18 +16,28 @@ net="${ZELMO_TEST_NET:-${ZELMO_TEST_NET_DEFAULT:-0}}"
 address="127.$net.215.1"
 mkdir -p "${ZELMO_TEST_TMP:-/tmp}"
 work="$(mktemp -d "${ZELMO_TEST_TMP:-/tmp}/demo-launcher.XXXXXX")"
+# Every process a launcher starts inherits its environment: this variable marks them all.
+mark_name=ZELMO_DEMO_LAUNCHER_TEST
+# The processes whose environment holds `mark_name=$1` (or a mark that begins with it).
+marked() {
+  local file
+  for file in $(grep -lzF "$mark_name=$1" /proc/[0-9]*/environ 2>/dev/null || true); do
+    file="${file#/proc/}"
+    echo "${file%/environ}"
+  done
+}
 started=()
 cleanup() {
-  # Whatever a failed run left: the processes of this test's own programs, by their ids.
+  # Whatever a failed run left: the processes this test started or marked, by their ids.
   local pid
-  for pid in "${started[@]}" $(pgrep -f "$work/" || true); do kill -KILL "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}" $(marked "$work/"); do kill -KILL "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "check_demo_launcher: FAIL: $*" >&2; exit 1; }
 
 # A build folder of the test's own: the programs (which find data/ beside their real path) and
-# the launchers, so that their processes name this folder.
+# the launchers.
 mkdir -p "$work/build" "$work/state"
 ln -s "$build/ZelmoOffice" "$work/build/ZelmoOffice"
 ln -s "$build/zelmo-sim" "$work/build/zelmo-sim"
@@ -41,44 +54,84 @@ until_true() {
   done
   return 1
 }
-# The processes of the program `$1` that this test started (the launchers' wrappers name the
-# program too: only the program itself counts).
+# The marked processes of the program `$2` (the launchers' wrappers name the program too: only
+# the program itself counts).
 pids_of() {
   local pid
-  for pid in $(pgrep -f "$work/build/$1" || true); do
-    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$build/$1")" ] && echo "$pid"
+  for pid in $(marked "$1"); do
+    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$build/$2")" ] && echo "$pid"
   done
   return 0
 }
-running() { [ -n "$(pids_of "$1")" ]; }
-none_running() { ! running ZelmoOffice && ! running zelmo-sim; }
+running() { [ -n "$(pids_of "$1" "$2")" ]; }
+none_marked() { [ -z "$(marked "$1")" ]; }
 
-# run <name> <signal> <launcher command...>
-run() {
-  local name="$1" signal="$2"
-  shift 2
-  echo "check_demo_launcher: $name, $signal"
-  # Started as a terminal starts a command (job control: SIGINT is not ignored as in a plain
-  # background job).
-  set -m
-  ZELMO_BUILD_DIR="$work/build" ZELMO_DEMO_ADDRESS="$address" XDG_STATE_HOME="$work/state" \
-    QT_QPA_PLATFORM=offscreen "$@" >"$work/$name.log" 2>&1 &
-  local launcher=$!
-  set +m
-  started+=("$launcher")
-  until_true 600 running ZelmoOffice || { cat "$work/$name.log" >&2; fail "$name: the application did not start"; }
-  running zelmo-sim || fail "$name: no simulator"
-  kill -"$signal" "$launcher"
-  until_true 200 bash -c "! kill -0 $launcher 2>/dev/null" || fail "$name: the launcher did not end on $signal"
-  wait "$launcher" || true
-  until_true 100 none_running || {
-    pgrep -af "$work/build/" >&2 || true
-    fail "$name: the application or the simulator outlived the launcher"
-  }
+launchers=("demo.sh" "zelmo-office-demo")
+launch() {
+  case "$1" in
+    demo.sh) echo bash "$work/source/scripts/demo.sh" ;;
+    zelmo-office-demo) echo sh "$work/build/zelmo-office-demo" ;;
+  esac
 }
 
-run "demo.sh" TERM bash "$work/source/scripts/demo.sh"
-run "demo.sh" INT bash "$work/source/scripts/demo.sh"
-run "zelmo-office-demo" TERM sh "$work/build/zelmo-office-demo"
-run "zelmo-office-demo" INT sh "$work/build/zelmo-office-demo"
-echo "check_demo_launcher: every launcher ended its application and simulator"
+# start <mark> <log> <launcher>: the launcher, as a terminal starts a command (job control:
+# SIGINT is not ignored as in a plain background job); its id in `launcher`.
+start() {
+  local mark="$1" log="$2" name="$3"
+  local -a command
+  read -r -a command <<<"$(launch "$name")"
+  set -m
+  env "$mark_name=$mark" ZELMO_BUILD_DIR="$work/build" ZELMO_DEMO_ADDRESS="$address" \
+    XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=offscreen "${command[@]}" >"$log" 2>&1 &
+  launcher=$!
+  set +m
+  started+=("$launcher")
+}
+
+# Each launcher is ended by each way (a signal to it, or the application's own end).
+for name in "${launchers[@]}"; do
+  for how in HUP TERM INT "application ends"; do
+    mark="$work/$name/$how"
+    log="$work/$name-${how// /-}.log"
+    echo "check_demo_launcher: $name, $how"
+    start "$mark" "$log" "$name"
+    until_true 600 running "$mark" ZelmoOffice || { cat "$log" >&2; fail "$name: the application did not start"; }
+    running "$mark" zelmo-sim || fail "$name: no simulator"
+    if [ "$how" = "application ends" ]; then
+      # shellcheck disable=SC2046 # one id a word
+      kill -TERM $(pids_of "$mark" ZelmoOffice)
+    else
+      kill -"$how" "$launcher"
+    fi
+    until_true 200 bash -c "! kill -0 $launcher 2>/dev/null" || fail "$name: the launcher did not end ($how)"
+    wait "$launcher" || true
+    until_true 100 none_marked "$mark" || {
+      for pid in $(marked "$mark"); do ps -o pid=,args= -p "$pid" >&2 || true; done
+      fail "$name: processes the launcher started outlived it ($how)"
+    }
+  done
+done
+
+# A simulator of the test's own holds the address: each launcher says that its own cannot
+# listen there and ends, without starting the application.
+holder_out="$work/holder.out"
+"$work/build/zelmo-sim" --address "$address" >"$holder_out" 2>&1 &
+holder=$!
+started+=("$holder")
+until_true 200 grep -q "^zelmo-sim: listening" "$holder_out" || { cat "$holder_out" >&2; fail "no simulator to hold the address"; }
+for name in "${launchers[@]}"; do
+  mark="$work/$name/held"
+  log="$work/$name-held.log"
+  echo "check_demo_launcher: $name, address held"
+  start "$mark" "$log" "$name"
+  until_true 300 bash -c "! kill -0 $launcher 2>/dev/null" || fail "$name: the launcher did not end beside a held address"
+  status=0
+  wait "$launcher" || status=$?
+  [ "$status" != 0 ] || { cat "$log" >&2; fail "$name: exit status 0 beside a held address"; }
+  grep -q "the simulator cannot listen on $address" "$log" || { cat "$log" >&2; fail "$name: did not say that the simulator cannot listen"; }
+  if grep -q "demo site at" "$log"; then cat "$log" >&2; fail "$name: reported the site ready"; fi
+  until_true 100 none_marked "$mark" || fail "$name: processes outlived the launcher beside a held address"
+done
+kill -TERM "$holder"
+wait "$holder" || true
+echo "check_demo_launcher: every launcher ended what it started, and stopped when its simulator could not listen"

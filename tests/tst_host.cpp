@@ -162,6 +162,8 @@ class TstHost : public QObject {
   void missingModuleEndsWithExitCode1();
   void helpAndVersionAnswerWithoutADisplay_data();
   void helpAndVersionAnswerWithoutADisplay();
+  void withoutADisplayItSaysSoAndEndsWithExitCode1_data();
+  void withoutADisplayItSaysSoAndEndsWithExitCode1();
   void windowShowsAfterTheFirstFramePlacedByItsFrame();
   void programOpensItsWindowAndEndsWhenItCloses();
 };
@@ -186,6 +188,9 @@ void TstHost::helpAndVersionAnswerWithoutADisplay_data() {
   QTest::newRow("--version") << QStringList{"--version"} << version;
   QTest::newRow("-v among module arguments") << QStringList{"--some", "-v"} << version;
   QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("  -v, --version  Displays version information.");
+  QTest::newRow("--help lists --verbose")
+      << QStringList{"--help"}
+      << QStringLiteral("  --verbose      Logs the debug lines of the link and the requests too.");
 }
 
 void TstHost::helpAndVersionAnswerWithoutADisplay() {
@@ -202,6 +207,31 @@ void TstHost::helpAndVersionAnswerWithoutADisplay() {
   QVERIFY2(p.exitCode() == 0, qPrintable(err));
   const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
   QVERIFY2(lines.contains(expected), qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+void TstHost::withoutADisplayItSaysSoAndEndsWithExitCode1_data() {
+  QTest::addColumn<QString>("display");  // empty: not set
+  QTest::addColumn<QString>("said");
+  QTest::newRow("none set") << QString() << QStringLiteral("(DISPLAY not set, WAYLAND_DISPLAY not set)");
+  QTest::newRow("one nobody serves") << QStringLiteral(":65000")
+                                     << QStringLiteral("(DISPLAY \":65000\", WAYLAND_DISPLAY not set)");
+}
+
+void TstHost::withoutADisplayItSaysSoAndEndsWithExitCode1() {
+  QFETCH(QString, display);
+  QFETCH(QString, said);
+  QProcess p;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(QString::fromLatin1(name));
+  if (!display.isEmpty()) e.insert(QStringLiteral("DISPLAY"), display);
+  p.setProcessEnvironment(e);
+  p.start(zelmo::test::hostProgram(), {});
+  QVERIFY(p.waitForFinished(30000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(err));
+  QCOMPARE(p.exitCode(), 1);
+  QVERIFY2(err.contains(QStringLiteral("ZelmoOffice: needs a display for its window and could open none ") + said),
+           qPrintable(err));
 }
 
 void TstHost::windowShowsAfterTheFirstFramePlacedByItsFrame() {

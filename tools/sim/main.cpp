@@ -3,6 +3,8 @@
 //
 //   zelmo-sim [--address 127.0.100.1] [--site FILE | --points N | --manager] [--port 52001] [--no-discovery]
 //             [--write-qrc DIR] [--scanner-port PORT]
+//                         says "zelmo-sim: listening on ADDRESS" on its standard output once it
+//                         serves; ends with exit code 1 when it cannot listen
 //   zelmo-sim --probe     runs the application's own discovery search once (where
 //                         ZELMO_DISCOVERY_ADDRESS points it) and prints what it found
 #include <QCommandLineParser>
@@ -222,5 +224,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The demo launchers wait for this line: a simulator that could not listen has ended instead.
+  std::printf("zelmo-sim: listening on %s\n", qPrintable(options.address.toString()));
+  std::fflush(stdout);
   return QCoreApplication::exec();
 }
