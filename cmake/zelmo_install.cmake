@@ -23,9 +23,6 @@ set(ZELMO_MAINTAINER "The ZelmoOffice developers <zelmo-office@zelmo-office.exam
 set(ZELMO_DEMO_PACKAGE "zelmo-office-demo")
 set(ZELMO_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/${ZELMO_PACKAGE}")
 set(ZELMO_INSTALL_DATA_DIR "${ZELMO_INSTALL_DIR}/data")
-# Where the metainfo's screenshots are published (packaging/screenshots/ of this tree).
-set(ZELMO_SCREENSHOT_URL "https://zelmo-office.example/screenshots" CACHE STRING
-  "Web address under which packaging/screenshots/ is published")
 
 set(zelmo_packaging "${PROJECT_SOURCE_DIR}/packaging")
 # The layers: every shared library that app/CMakeLists.txt makes.
@@ -132,7 +129,9 @@ endforeach()
 # binaries by dpkg-shlibdeps (which finds the module's own layers in the build's data/).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${ZELMO_PACKAGE}")
-set(CPACK_PACKAGE_VERSION "${ZELMO_VERSION}")
+# The packages' version is the program's own (--version: "2.7.0+143"): Debian orders the build
+# number after the "+" as a number, so that a newer build is newer to apt and replaces an older.
+set(CPACK_PACKAGE_VERSION "${ZELMO_VERSION_FULL}")
 set(CPACK_PACKAGE_VENDOR "The ZelmoOffice developers")
 set(CPACK_PACKAGE_CONTACT "${ZELMO_MAINTAINER}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${ZELMO_PACKAGE}")
@@ -148,8 +147,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${ZELMO_DATA_DIR}")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_APP_PACKAGE_NAME "${ZELMO_PACKAGE}")
 set(CPACK_DEBIAN_DEMO_PACKAGE_NAME "${ZELMO_DEMO_PACKAGE}")
+# The screen's text asks for Inter first (ZelmoStyle::bodyFamilies); its other faces are built
+# into the module.
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS "fonts-inter")
 # The demo runs the application's own programs and layers of the same build.
-set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${ZELMO_PACKAGE} (= ${ZELMO_VERSION})")
+set(CPACK_DEBIAN_DEMO_PACKAGE_DEPENDS "${ZELMO_PACKAGE} (= ${ZELMO_VERSION_FULL})")
 set(CPACK_COMPONENT_APP_DISPLAY_NAME "Zelmo for Office")
 set(CPACK_COMPONENT_APP_DESCRIPTION
   "operates the air conditioning and other equipment of buildings
