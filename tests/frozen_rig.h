@@ -50,7 +50,8 @@ struct FreezingSite {
     shortKeepAlive.reset();
   }
 
-  bool start(QSize size = {1280, 720}) {
+  // The site behind its proxy, not logged in.
+  bool serve() {
     if (!site.start()) return false;
     const quint16 port = LinkConfig::current().controllerPort;
     if (!proxy.listen(proxyAt, port, site.address(), port)) return false;
@@ -60,6 +61,11 @@ struct FreezingSite {
       freezeWord.clear();
       cut();
     });
+    return true;
+  }
+
+  bool start(QSize size = {1280, 720}) {
+    if (!serve()) return false;
     ZelmoController::Identity id;
     const auto& ident = site.sim().server().identity();
     id.macaddr = ident.mac;

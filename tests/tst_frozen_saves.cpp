@@ -4,7 +4,9 @@
 // what the controller holds once the link is back, and a second save makes nothing twice.
 // The simulated site stands behind a proxy that the test cuts right after the site handled
 // the request. Also the request whose reply is a word alone on the local link, against the
-// scripted controller: unknown, never a refusal.
+// scripted controller: unknown, never a refusal. And a controller that freezes right after a
+// log-in through the login page, at each step of it: the link is given up within the
+// keep-alive's time and the home page, once it shows, marks the loss.
 // Loopback addresses 127.B.163.N: 1 for discovery, then two per rig (the site, the proxy).
 #include "support/test_main.h"
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include "ZelmoLib/guest/guest_room_document.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/link/rsa_key.h"
+#include "ZelmoLib/link/zelmo_ws.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
 #include "ZelmoPage/guest/guest_room_settings_page.h"
@@ -29,11 +32,15 @@
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoPage/shell/home_page.h"
+#include "ZelmoPage/shell/login_page.h"
+#include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/version_page.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
+#include "fixtures/controller_entry.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/cut_proxy.h"
 #include "fixtures/fake_controller.h"
@@ -108,6 +115,8 @@ class TstFrozenSaves : public QObject {
   void bareCheckUpdateIsNoAnswer_data();
   void bareCheckUpdateIsNoAnswer();
   void barePasswordChangeIsRefused();
+  void frozenRightAfterLogInIsNoticed_data();
+  void frozenRightAfterLogInIsNoticed();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -430,6 +439,88 @@ void TstFrozenSaves::barePasswordChangeIsRefused() {
   QVERIFY(!dialogShows(rig.root.get(), "save_unknown"));
   QVERIFY(!dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.ctrl.count("change_passwd"), 1);
+}
+
+void TstFrozenSaves::frozenRightAfterLogInIsNoticed_data() {
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<int>("skip");
+  // The controller freezes once it has handled the (skip + 1)-th request of `word`: while the
+  // lists load, while the login page reads what the main page needs, and (no word) once the
+  // home page shows.
+  QTest::newRow("point list") << "mplist" << 0;
+  QTest::newRow("groups") << "group" << 0;
+  QTest::newRow("scenes") << "scene" << 0;
+  QTest::newRow("air-quality rooms") << "read_json" << 0;
+  QTest::newRow("favourites") << "get_favorite" << 0;
+  QTest::newRow("layout list") << "read_json" << 1;
+  QTest::newRow("layout background") << "load_image" << 0;
+  QTest::newRow("home page shown") << "" << 0;
+}
+
+// A controller that freezes right after the log-in through the login page: the link it held is
+// given up within the keep-alive's time whatever the application was waiting for, and a home
+// page that shows then or later marks the link as lost, never its values as live.
+void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
+  QFETCH(QString, word);
+  QFETCH(int, skip);
+  FrozenRig rig;
+  QVERIFY(rig.serve());
+  for (const auto& [mac, name] : rsys().controllerList()) await(rsys().deleteController(mac));
+  QVERIFY(await(rsys().updateControllerInfo(
+      fixtures::controllerEntry(rig.site.sim().server().identity(), rig.proxyAt.toString()))));
+  rig.root = shownRoot({1280, 720});
+  rig.root->setScreen(new LoginPage);
+  LoginPage* login = nullptr;
+  QVERIFY(waitUntil([&] { return (login = topPage<LoginPage>(rig.root.get())) != nullptr; }));
+  auto* user = login->findChild<ZelmoTextInput*>(QStringLiteral("user"));
+  auto* passwd = login->findChild<ZelmoTextInput*>(QStringLiteral("passwd"));
+  QVERIFY(user && passwd);
+  user->editor()->setText(fixtures::SimulatedSite::kAdmin);
+  passwd->editor()->setText(fixtures::SimulatedSite::kAdminPassword);
+  login->terms.set(true);
+  settle();
+  if (!word.isEmpty()) rig.freezeOn(word, skip);
+  // The time the proxy is cut, and the link that was active then.
+  QElapsedTimer sinceCut;
+  QPointer<ZelmoWs> frozenLink;
+  auto home = [&]() -> HomePage* {
+    auto* main = topPage<MainPage>(rig.root.get());
+    return main ? main->findChild<HomePage*>() : nullptr;
+  };
+  QTest::keyClick(passwd->editor(), Qt::Key_Return);
+  if (word.isEmpty()) {
+    QVERIFY(waitUntil([&] { return home() && home()->isVisible(); }));
+    settle();
+    QVERIFY(!home()->isDisconnected);
+    rig.freezeOn(QString());
+  } else {
+    QVERIFY(waitUntil([&] { return rig.proxy.isCut(); }));
+  }
+  sinceCut.start();
+  rig.conn = rsys().currentShared();
+  ZelmoController* conn = rig.conn.get();
+  QVERIFY(conn);
+  frozenLink = conn->activeLink();
+  QVERIFY(frozenLink);
+  const bool listsLoaded = conn->loginStatus().value() == QLatin1String("login");
+  // Given up: the connection no longer counts on the frozen link.
+  QVERIFY(waitUntil([&] { return conn->activeLink() != frozenLink.data(); }));
+  const qint64 noticed = sinceCut.elapsed();
+  const auto bound = Timing::current().quietLink + Timing::current().pongWait;
+  QVERIFY2(noticed < bound.count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(noticed)));
+  QVERIFY(conn->loginStatus().value() != QLatin1String("login"));
+  if (listsLoaded) {
+    // The reads the login page waited for end with the link: the home page shows, marked.
+    QVERIFY(waitUntil([&] { return home() && home()->isVisible(); }));
+    settle();
+    QVERIFY(home()->isDisconnected);
+    auto* mark = home()->findChild<QWidget*>(QStringLiteral("disconnected"));
+    QVERIFY(mark && mark->isVisible());
+  } else {
+    // The lists never came: the login page goes on waiting for them on new links.
+    QVERIFY(topPage<LoginPage>(rig.root.get()));
+    QVERIFY(!home());
+  }
 }
 
 ZELMO_TEST_MAIN(TstFrozenSaves)
