@@ -42,6 +42,9 @@ class SceneNameEditor : public EditorPage {
     name.set(m_known);
   }
 
+  // What is shown against the name last known stored: every way out asks on it.
+  bool hasUnsavedChanges() const override { return name.value() != m_known; }
+
   QCoro::Task<void> save() {  // started with launch(save()) from the save button
     const bj::object scene = m_conn->model().sceneData(m_id);
     const bj::object* actions = json::getObject(scene, "action");
@@ -87,9 +90,16 @@ class SceneNameEditor : public EditorPage {
   QString m_known;  // the name the controller held when last read
 };
 
-// An editor must say what to read and which names to compare: neither base is complete.
+// An editor must say whether it holds changes, what to read and which names to compare:
+// neither base is complete, nor an editor that leaves out whether it holds changes (every
+// way out would close it without asking).
+class ChangesUnsaid : public UnnamedEditorPage {
+ protected:
+  QCoro::Task<StoredRead> readStored() override { co_return std::nullopt; }
+};
 static_assert(std::is_abstract_v<EditorPage>);
 static_assert(std::is_abstract_v<UnnamedEditorPage>);
+static_assert(std::is_abstract_v<ChangesUnsaid>);
 static_assert(!std::is_abstract_v<SceneNameEditor>);
 
 }  // namespace

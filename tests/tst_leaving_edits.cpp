@@ -249,21 +249,33 @@ namespace tst_leaving_edits {
 
 void TstLeavingEdits::navigationTab_data() {
   QTest::addColumn<Under>("under");
+  QTest::addColumn<int>("from");
   QTest::addColumn<int>("tab");
-  QTest::newRow("the editor shown, another tab") << Under::Nothing << 1;
-  QTest::newRow("the editor under another page of the stack, another tab") << Under::StackPage << 1;
-  QTest::newRow("the editor under another page of the stack, its own tab") << Under::StackPage << 0;
+  QTest::newRow("the editor shown, another tab") << Under::Nothing << 0 << 1;
+  QTest::newRow("the editor under another page of the stack, another tab") << Under::StackPage << 0 << 1;
+  QTest::newRow("the editor under another page of the stack, its own tab") << Under::StackPage << 0 << 0;
+  // The home tab reads the favourites before it shows: the change comes while they are read.
+  QTest::newRow("the editor shown, the home tab, changed during its read") << Under::Nothing << 1 << 0;
 }
 
 // A tap on the navigation bar itself: the tab's side-menu pages go, shown or not, so an
 // editor among them with a change asks, and Enter keeps it.
 void TstLeavingEdits::navigationTab() {
   QFETCH(Under, under);
+  QFETCH(int, from);
   QFETCH(int, tab);
   Rig rig;
   QVERIFY(rig.start());
+  // The favourites' read waits until the test answers it.
+  int favouritesAsked = 0;
+  int favouritesSession = -1;
+  rig.ctrl.script().remove("get_favorite");
+  rig.ctrl.script().on("get_favorite", Steps{Step::call([&](fixtures::FakeController&, const fixtures::Received& r) {
+                         ++favouritesAsked;
+                         favouritesSession = r.session;
+                       })});
   // A tab page that is a settings hub, above the bar.
-  Observable<int> tabIndex(0);
+  Observable<int> tabIndex(from);
   Observable<QString> homeView(QStringLiteral("favorite"));
   auto* screen = new QWidget;
   auto* col = new QVBoxLayout(screen);
@@ -283,21 +295,30 @@ void TstLeavingEdits::navigationTab() {
   QVERIFY(editor);
   QTRY_VERIFY(editor->isVisible());
   settle();
-  editor->tempUpper.set(QStringLiteral("29.0"));
-  settle();
-  QVERIFY(editor->hasUnsavedChanges());
   if (under == Under::StackPage) {
     // A page pushed above it (as a list pushes the next level): the editor is off the screen.
-    const PageController::Unasked pushed(rsys().pageController);
     rsys().pushPage(new CoverPage);
     QTRY_VERIFY(!editor->isVisible());
   }
+  const bool readFirst = tab == 0 && from != 0;
+  const auto change = [&] {
+    // (changed where it is, shown or covered)
+    editor->tempUpper.set(QStringLiteral("29.0"));
+    settle();
+    QVERIFY(editor->hasUnsavedChanges());
+  };
+  if (!readFirst) change();
   const auto pages = rsys().pageController.pages().size();
   click(bar->buttons()[std::size_t(tab)]);
+  if (readFirst) {
+    QTRY_COMPARE(favouritesAsked, 1);
+    change();
+    rig.ctrl.push(favouritesSession, bj::array{"get_favorite", jsonObject(R"({"device":[],"group":[],"scene":[]})")});
+  }
   QVERIFY(keepEdits(rig));
   QVERIFY(editor && editor->hasUnsavedChanges());
   QCOMPARE(rsys().pageController.pages().size(), pages);
-  QCOMPARE(tabIndex.value(), 0);
+  QCOMPARE(tabIndex.value(), from);
 }
 
 enum class Replace { LogInFromMark, LogOut, SystemEntry, LeaveSite };

@@ -22,6 +22,14 @@ void settle() {
   }
 }
 
+void dropStackedPages() {
+  for (const PageHandle& page : rsys().pageController.takePages())
+    if (page) {
+      page->hide();
+      page->deleteLater();
+    }
+}
+
 void click(QWidget* w, QPoint at) {
   QVERIFY(w);
   QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);

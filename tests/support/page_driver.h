@@ -18,6 +18,9 @@ namespace zelmo::test {
 // Runs what the last changes queued: rebuilds, route results, deferred deletes.
 void settle();
 
+// The test is over: the side-menu pages go, unasked, whatever they hold.
+void dropStackedPages();
+
 // Clicks `w` at `at` (its centre by default) and settles.
 void click(QWidget* w, QPoint at = QPoint());
 

@@ -48,6 +48,9 @@ class ZELMO_EXPORT GuestRoomLocationSettingsPage : public UnnamedEditorPage {
   void takeStored(boost::json::object stored);
   // The user chose to start a new document when the controller would not give one.
   bool startedNew() const { return m_startNew; }
+  // Every move and delete is sent at once: nothing waits here to be saved (the location
+  // editor in its sheet says its own).
+  bool hasUnsavedChanges() const override { return false; }
 
  protected:
   QWidget* build() override;

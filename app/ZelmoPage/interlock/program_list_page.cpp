@@ -323,9 +323,10 @@ QCoro::Task<StoredRead> ProgramEditor::readStored() {
     if (!made) co_return QList<HeldDifference>{};
     const bj::value held = storedEntries(*made);
     if (held == entered) {
-      // Made as entered: its own editor (with "delete") takes this one's place, losing nothing.
+      // Made as entered: nothing of it is left unsaved, and its own editor (with "delete")
+      // takes this one's place, losing nothing.
       m_replaced = true;
-      const PageController::Unasked replaced(rsys().pageController);
+      m_opened = held;
       list->openEditor(made);
       co_return QList<HeldDifference>{};
     }
@@ -346,7 +347,7 @@ QCoro::Task<StoredRead> ProgramEditor::readStored() {
 void ProgramEditor::close() {
   QPointer<ProgramListPage> list = m_list;
   const std::optional<QString> id = m_id;
-  const PageController::Unasked closing(rsys().pageController);
+  // (after a save or delete that was made: the flow lets the editor go unasked)
   rsys().popPage();
   if (list) launch(list->reloadAndFocus(id));
 }

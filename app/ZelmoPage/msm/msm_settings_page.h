@@ -36,6 +36,9 @@ class ZELMO_EXPORT MSMSettingsPage : public UnnamedEditorPage {
   QCoro::Task<void> reorderSites(QStringList ids);
   QCoro::Task<void> reorderRegions(QStringList names);
   void resetRegionSiteList();
+  // Every order and delete is sent at once: nothing waits here to be saved (the site and
+  // region editors in their sheets say their own).
+  bool hasUnsavedChanges() const override { return false; }
 
  protected:
   QWidget* build() override;

@@ -144,14 +144,9 @@ void ReportPage::recompose() {
 
 QCoro::Task<void> ReportPage::open(QString entry) {
   // Another report replaces the one shown: one that holds changes (report settings) asks first.
-  if (!co_await alive(mayDiscard(this))) co_return;
+  if (!co_await alive(discardThen(this, [] { rsys().clearPages(); }))) co_return;
   const quint64 sequence = ++m_sequence;
   auto c = rsys().currentShared();
-  {
-    // (asked above: this hub holds the stack)
-    const PageController::Unasked asked(rsys().pageController);
-    rsys().clearPages();
-  }
   if (entry == QLatin1String("report_settings")) {
     rsys().pushPage(PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = entry}));
     co_return;

@@ -1,10 +1,12 @@
 #pragma once
 // The editor page: a page that saves or deletes one thing of the controller through its one
 // flow, `editFlow`. What differs between editors is in `EditSteps`; what every editor must
-// say is in two pure virtual functions, so that an editor that leaves one out does not
-// compile: `readStored` (what the controller holds of the edited thing, compared with the
-// entries) and `names` (the name checked against the others of its kind). An editor of
-// something without a name derives from `UnnamedEditorPage` instead, which says so once.
+// say is in three pure virtual functions, so that an editor that leaves one out does not
+// compile: `hasUnsavedChanges` (whether what it shows differs from what it opened with or
+// last saved or read: every way out asks on it), `readStored` (what the controller holds of
+// the edited thing, compared with the entries) and `names` (the name checked against the
+// others of its kind). An editor of something without a name derives from
+// `UnnamedEditorPage` instead, which says so once.
 //
 // A save whose answer never came leaves the page unsure. The page owns that state: once the
 // link answers again it reads what the controller holds (`readStored`) and keeps the
@@ -13,7 +15,7 @@
 // only once that was seen. A thing held as it was (the save was not made) or as entered (it
 // was) is no news.
 //
-// A whole editor, compiled and run with the tests, is `RoomNameEditor` in
+// A whole editor, compiled and run with the tests, is `SceneNameEditor` in
 // tests/tst_editor_page.cpp: copy it as the start of a new one.
 #include <QList>
 #include <QMetaObject>
@@ -161,6 +163,11 @@ class ZELMO_KIT_EXPORT EditorPage : public ZelmoPage {
   const QList<HeldDifference>& unseenDifferences() const { return m_unseen; }
   // True while `editFlow` is sending (a second save waits for it).
   bool isSending() const { return m_sending; }
+  // Whether what the editor shows differs from what it opened with (or last saved or read):
+  // the entries against a copy kept when they were read. Every way out of the editor asks
+  // "discard_changes" on it, so an editor must say it; one that sends each change at once
+  // (a list that moves or deletes) holds nothing and says false.
+  bool hasUnsavedChanges() const override = 0;
 
  protected:
   // Reads what the controller holds now of the edited thing, after a save whose answer never

@@ -44,8 +44,15 @@ class ZELMO_KIT_EXPORT PageController {
   void setGuard(std::function<bool(const std::vector<PageHandle>& pages)> guard) { m_guard = std::move(guard); }
   // Ends a hold: the held changes go in order, or they are dropped (held pages deleted).
   void resume(bool go);
+
+  const std::vector<PageHandle>& pages() const { return m_pages; }
+  // The top page (null when the stack is empty); setting the same page tells nobody.
+  Observable<PageHandle>& pageProvider() { return m_top; }
+
+ private:
   // While one lives the stack changes without asking: a page that leaves by itself after
-  // its own save, or a way out that has asked already.
+  // its own save, or a way out that has asked already. The kit's alone: a page leaves
+  // unasked through `ZelmoPage::leaveUnasked` after its own save, and any other way out asks.
   class Unasked {
    public:
     explicit Unasked(PageController& stack) : m_stack(stack) { ++m_stack.m_unasked; }
@@ -56,12 +63,11 @@ class ZELMO_KIT_EXPORT PageController {
    private:
     PageController& m_stack;
   };
+  friend class EditorPage;
+  friend class Navigator;
+  friend class ZelmoPage;
+  friend class ZelmoPageWithSideMenu;
 
-  const std::vector<PageHandle>& pages() const { return m_pages; }
-  // The top page (null when the stack is empty); setting the same page tells nobody.
-  Observable<PageHandle>& pageProvider() { return m_top; }
-
- private:
   void release(const PageHandle& page);
   // Whether a change now waits for the guard's answer (it asks about `pages` when none
   // waits yet).

@@ -447,11 +447,22 @@ void ZelmoPage::whenDiscarded(QWidget* scope, std::function<void()> then, const 
     return;
   }
   launch([](QPointer<QWidget> scope, QPointer<const QWidget> from, std::function<void()> then) -> QCoro::Task<void> {
-    const bool may = co_await mayDiscard(scope, from);
-    if (!may || !scope) co_return;
-    const LetGo letGo(scope);
-    then();
+    co_await discardThen(scope, std::move(then), from);
   }(scope, from, std::move(then)));
+}
+
+QCoro::Task<bool> ZelmoPage::discardThen(QWidget* scope, std::function<void()> then, const QWidget* from) {
+  QPointer<QWidget> guard(scope);
+  QPointer<const QWidget> fromGuard(from);
+  if (!holdsChanges(scope, from)) {
+    then();
+    co_return true;
+  }
+  const bool may = co_await mayDiscard(scope, from);
+  if (!may || !guard) co_return false;
+  const LetGo letGo(guard);
+  then();
+  co_return true;
 }
 
 void ZelmoPage::dropEditsOfEndedSession(QWidget* scope, const QString& why, std::function<void()> then) {
@@ -520,7 +531,7 @@ void ZelmoPage::leaveUnasked() {
   Navigator* nav = Navigator::of(this);
   if (!route || route->kind() != Route::Kind::Page || !nav || nav->routes().empty() || nav->routes().front() == route)
     return;
-  route->close();
+  route->closeUnasked();
 }
 
 QCoro::Task<RouteResult> ZelmoPage::navigatorPush(QWidget* page) {

@@ -210,6 +210,9 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // Runs `then` once `mayDiscard(scope, from)` said yes, while `scope` lives; while it runs,
   // the ways out it takes inside `scope` ask nothing more.
   static void whenDiscarded(QWidget* scope, std::function<void()> then, const QWidget* from = nullptr);
+  // The same for a coroutine: true once `then` ran (at once when nothing inside `scope` holds
+  // changes), false when the user kept the edits or `scope` went.
+  static QCoro::Task<bool> discardThen(QWidget* scope, std::function<void()> then, const QWidget* from = nullptr);
   // For a session that ended (the controller refused the log-in the connection made by
   // itself): the edits inside `scope` cannot be kept. Runs `then` (which replaces what
   // `scope` shows) unasked, then tells the user, with the word `why`, which edits went.

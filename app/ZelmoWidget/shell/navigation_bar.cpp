@@ -183,29 +183,31 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
   PageController& stack = ZelmoPageWithSideMenu::pageStack();
   const QWidget* holder = stack.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(stack.pages().back());
   const bool stackInScope = !stack.pages().empty() && (!holder || ZelmoPage::placedIn(holder, scope));
-  if (index != m_tabIndex.value() || stackInScope) {
-    QPointer<ZelmoNavigationBar> self(this);
-    QPointer<QWidget> guard(scope);
-    const bool may = co_await ZelmoPage::mayDiscard(scope);
-    if (!self || !guard || !may || serial != m_taps) co_return;
+  if (index == m_tabIndex.value() && !stackInScope) {
+    m_homeView.set(QStringLiteral("favorite"));
+    co_return;
   }
-  m_homeView.set(QStringLiteral("favorite"));
-  {
-    // Asked above for what this tab holds; the side-menu pages of a frame elsewhere stay.
-    const QWidget* nowHolder = stack.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(stack.pages().back());
-    const PageController::Unasked asked(stack);
-    if (!nowHolder || ZelmoPage::placedIn(nowHolder, scope)) stack.clearPages();
-  }
-  if (index == m_tabIndex.value()) co_return;
-  if (std::shared_ptr<ZelmoController> keep = index == 0 ? m_controller.lock() : nullptr) {
-    // The home page shows the favourites it finds when it is made: read them first.
-    QPointer<ZelmoNavigationBar> self(this);
+  QPointer<ZelmoNavigationBar> self(this);
+  if (std::shared_ptr<ZelmoController> keep =
+          index == 0 && index != m_tabIndex.value() ? m_controller.lock() : nullptr) {
+    // The home page shows the favourites it finds when it is made: read them before the
+    // question, so that nothing is awaited between the answer and the switch (an edit made
+    // meanwhile is asked about too).
     const Sent read = co_await keep->accounts().updateFavorite();
     if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
     // Gone with its page, or another tap came meanwhile: that one decides.
     if (!self || serial != m_taps) co_return;
   }
-  m_tabIndex.set(index);
+  QPointer<QWidget> guard(scope);
+  co_await ZelmoPage::discardThen(scope, [self, serial, index, guard] {
+    if (!self || !guard || serial != self->m_taps) return;
+    self->m_homeView.set(QStringLiteral("favorite"));
+    // What this tab holds was asked about; the side-menu pages of a frame elsewhere stay.
+    PageController& pages = ZelmoPageWithSideMenu::pageStack();
+    const QWidget* holder = pages.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(pages.pages().back());
+    if (!holder || ZelmoPage::placedIn(holder, guard)) pages.clearPages();
+    self->m_tabIndex.set(index);
+  });
 }
 
 }  // namespace zelmo
