@@ -1,6 +1,5 @@
-// What a unit runs, read from its point data, and what last set it, read from a day of event
-// records and the programs and scenes that name what a run acted on; unknown, with why, where
-// the held data does not say.
+// What a unit does, read from its point data, and what last set it, read from a day of event
+// records whose runs say which units they set; unknown, with why, where the records do not say.
 #include "support/test_main.h"
 #include <QTest>
 
@@ -18,37 +17,12 @@ using Why = RunCause::Why;
 Q_DECLARE_METATYPE(zelmo::RunState)
 Q_DECLARE_METATYPE(zelmo::RunCause::Kind)
 Q_DECLARE_METATYPE(zelmo::RunCause::Why)
+Q_DECLARE_METATYPE(zelmo::RunCause)
 namespace tst_unit_activity {
 
 namespace {
 
 bj::object obj(const QString& text) { return json::parseObject(text.toStdString()).value(); }
-
-// The site's programs, as the reads give them: "Office hours" switches the group "Floor 1"
-// (a1, a2) and a3; the interlock "Leak" switches a4 off and only turns a5's fan ("Pairs" the
-// same, in pairs); the scene
-// "Meeting" sets a2 and only a fan speed on a3; the emergency stop "Fire" stops a1 and a4.
-HeldPrograms held(bool schedules = true, bool interlocks = true, bool scenes = true, bool emStops = true) {
-  HeldPrograms h;
-  if (schedules) h.schedules = obj(R"({"program":{"p1":{"name":"Office hours","target":["g1","a3"]}}})");
-  if (interlocks)
-    h.interlocks = obj(R"({"program":{"i1":{"name":"Leak","action":{"a4":{"stat":"off"},"a5":{"fanstep":"H"}}},
-                                      "i2":{"name":"Pairs","action":[["a4",{"stat":"on"}],["a5",{"fanstep":"L"}]]}}})");
-  if (emStops) h.emStops = obj(R"({"e1":{"name":"Fire","target":["a1","a4"]}})");
-  if (scenes)
-    h.scene = [](const QString& id) -> std::optional<bj::object> {
-      if (id != QLatin1String("s1")) return std::nullopt;
-      return obj(R"({"name":"Meeting","action":{"a2":{"stat":"on","mode":"C"},"a3":{"fanstep":"L"}}})");
-    };
-  else
-    h.scene = [](const QString&) -> std::optional<bj::object> { return std::nullopt; };
-  h.members = [](const QString& id) {
-    if (id == QLatin1String("g1")) return QStringList{"a1", "a2"};
-    if (id == QLatin1String("g2")) return QStringList{"a5"};
-    return QStringList{};
-  };
-  return h;
-}
 
 }  // namespace
 
@@ -68,24 +42,36 @@ void TstUnitActivity::runState_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<RunState>("state");
   QTest::newRow("off") << R"({"type":"Ac","stat":"off","mode":"H","actual_mode":"H"})" << RunState::Idle;
-  QTest::newRow("cooling") << R"({"type":"Ac","stat":"on","mode":"C"})" << RunState::Cooling;
-  QTest::newRow("dry cools") << R"({"type":"Ac","stat":"on","mode":"D"})" << RunState::Cooling;
+  QTest::newRow("cooling") << R"({"type":"Ac","stat":"on","mode":"C","actual_mode":"C"})" << RunState::Cooling;
+  QTest::newRow("set to cool, room cool: only air")
+      << R"({"type":"Ac","stat":"on","mode":"C","actual_mode":"F"})" << RunState::Fan;
+  QTest::newRow("dry, room cool: only air")
+      << R"({"type":"Ac","stat":"on","mode":"D","actual_mode":"F"})" << RunState::Fan;
+  QTest::newRow("dry cools") << R"({"type":"Ac","stat":"on","mode":"D","actual_mode":"C"})" << RunState::Cooling;
+  QTest::newRow("set to cool, not reported: the mode does not say")
+      << R"({"type":"Ac","stat":"on","mode":"C"})" << RunState::Unknown;
   QTest::newRow("heating") << R"({"type":"Ac","stat":"on","mode":"H","actual_mode":"H"})" << RunState::Heating;
   QTest::newRow("heating, room warm: only air")
       << R"({"type":"Ac","stat":"on","mode":"H","actual_mode":"F"})" << RunState::Fan;
   QTest::newRow("fan") << R"({"type":"Ac","stat":"on","mode":"F"})" << RunState::Fan;
   QTest::newRow("auto, heating") << R"({"type":"Ac","stat":"on","mode":"A","actual_mode":"H"})" << RunState::Heating;
   QTest::newRow("auto, cooling") << R"({"type":"Ac","stat":"on","mode":"A","actual_mode":"C"})" << RunState::Cooling;
+  QTest::newRow("automatic changeover, idle in its band")
+      << R"({"type":"Ac","stat":"on","mode":"T","actual_mode":"F"})" << RunState::Fan;
   QTest::newRow("auto, not reported") << R"({"type":"Ac","stat":"on","mode":"A"})" << RunState::Unknown;
   QTest::newRow("auto, reported nonsense")
       << R"({"type":"Ac","stat":"on","mode":"A","actual_mode":7})" << RunState::Unknown;
   QTest::newRow("no mode") << R"({"type":"Ac","stat":"on"})" << RunState::Unknown;
   QTest::newRow("no on/off") << R"({"type":"Ac","mode":"C"})" << RunState::Unknown;
   QTest::newRow("on/off no text") << R"({"type":"Ac","stat":true,"mode":"C"})" << RunState::Unknown;
-  QTest::newRow("not communicating") << R"({"type":"Ac","comm_stat":false,"stat":"on","mode":"C"})"
+  QTest::newRow("not communicating") << R"({"type":"Ac","comm_stat":false,"stat":"on","mode":"C","actual_mode":"C"})"
                                      << RunState::Unknown;
-  QTest::newRow("communicating") << R"({"type":"Ac","comm_stat":true,"stat":"on","mode":"C"})" << RunState::Cooling;
-  QTest::newRow("chiller heating") << R"({"type":"Chiller","stat":"on","mode":"H"})" << RunState::Heating;
+  QTest::newRow("communicating") << R"({"type":"Ac","comm_stat":true,"stat":"on","mode":"C","actual_mode":"C"})"
+                                 << RunState::Cooling;
+  QTest::newRow("chiller making chilled water")
+      << R"({"type":"Chiller","stat":"on","mode":"C","actual_mode":"C"})" << RunState::Cooling;
+  QTest::newRow("chiller, no unit asks: pumps only")
+      << R"({"type":"Chiller","stat":"on","mode":"C","actual_mode":"F"})" << RunState::Fan;
   QTest::newRow("refrigeration") << R"({"type":"Refrige","stat":"on","mode":"H"})" << RunState::Cooling;
   QTest::newRow("ventilation") << R"({"type":"Hrv","stat":"on","vmode":"A"})" << RunState::Fan;
   QTest::newRow("air purifier") << R"({"type":"Apu","stat":"on"})" << RunState::Fan;
@@ -105,9 +91,9 @@ void TstUnitActivity::readings_data() {
   QTest::addColumn<double>("room");      // -1: none
   const char* base = R"("csp":24.0,"hsp":20.0,"temp":22.5)";
   QTest::newRow("cooling: cooling set point")
-      << QString(R"({"type":"Ac","stat":"on","mode":"C",%1})").arg(base) << 24.0 << 22.5;
+      << QString(R"({"type":"Ac","stat":"on","mode":"C","actual_mode":"C",%1})").arg(base) << 24.0 << 22.5;
   QTest::newRow("heating: heating set point")
-      << QString(R"({"type":"Ac","stat":"on","mode":"H",%1})").arg(base) << 20.0 << 22.5;
+      << QString(R"({"type":"Ac","stat":"on","mode":"H","actual_mode":"H",%1})").arg(base) << 20.0 << 22.5;
   QTest::newRow("auto, only air: heating set point")
       << QString(R"({"type":"Ac","stat":"on","mode":"A","actual_mode":"F",%1})").arg(base) << 20.0 << 22.5;
   QTest::newRow("off, set to cool") << QString(R"({"type":"Ac","stat":"off","mode":"C",%1})").arg(base) << 24.0 << 22.5;
@@ -129,170 +115,122 @@ void TstUnitActivity::readings() {
   QCOMPARE(roomTempOf(p).value_or(-1), room);
 }
 
+// Records of a day: a run's record names in "set" the units it set and to what; the view takes
+// nothing from what a program holds now, so a program edited after its run changes nothing.
 void TstUnitActivity::causes_data() {
   QTest::addColumn<QString>("records");
-  QTest::addColumn<QString>("unread");  // program lists not read: "schedule", "interlock", "scene", "em_stop"
+  QTest::addColumn<bool>("programsVisible");
   QTest::addColumn<QString>("point");
-  QTest::addColumn<Kind>("kind");
-  QTest::addColumn<Why>("why");
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("time");
+  QTest::addColumn<RunCause>("cause");
   const QString opA1 = R"(["202612170742","op","","a1",{"stat":"on"},"Admin"])";
-  const QString sched = R"(["202612170800","func","schedule","p1",{"exec":"Office hours"},""])";
-  QTest::newRow("operator") << "[" + opA1 + "]"
-                            << ""
-                            << "a1" << Kind::Operator << Why::None << "Admin"
-                            << "07:42";
-  QTest::newRow("operator without a name") << R"([["202612170742","op","","a1",{"mode":"H"}]])"
-                                           << ""
-                                           << "a1" << Kind::Operator << Why::None << ""
-                                           << "07:42";
-  QTest::newRow("schedule through its group") << "[" + opA1 + "," + sched + "]"
-                                              << ""
-                                              << "a1" << Kind::Schedule << Why::None << "Office hours"
-                                              << "08:00";
-  QTest::newRow("schedule, point target") << "[" + sched + "]"
-                                          << ""
-                                          << "a3" << Kind::Schedule << Why::None << "Office hours"
-                                          << "08:00";
-  QTest::newRow("records out of order: the later counts")
-      << "[" + sched + "," + R"(["202612170905","op","","a1",{"csp":23.0},"Admin"])" + "," + opA1 + "]"
-      << ""
-      << "a1" << Kind::Operator << Why::None << "Admin"
-      << "09:05";
-  QTest::newRow("operation of no setting keeps the cause")
-      << "[" + sched + "," + R"(["202612170905","op","","a1",{"fanstep":"H"},"Admin"])" + "]"
-      << ""
-      << "a1" << Kind::Schedule << Why::None << "Office hours"
-      << "08:00";
-  QTest::newRow("scene") << "[" + sched + "," + R"(["202612170930","func","scene","s1",{"exec":"Meeting"},"Admin"])" +
-                                "]"
-                         << ""
-                         << "a2" << Kind::Scene << Why::None << "Meeting"
-                         << "09:30";
-  QTest::newRow("scene setting only a fan speed")
-      << "[" + sched + "," + R"(["202612170930","func","scene","s1",{"exec":"Meeting"},"Admin"])" + "]"
-      << ""
-      << "a3" << Kind::Schedule << Why::None << "Office hours"
-      << "08:00";
-  QTest::newRow("interlock") << R"([["202612171012","func","interlock","i1",{"exec":"Leak"}]])"
-                             << ""
-                             << "a4" << Kind::Interlock << Why::None << "Leak"
-                             << "10:12";
-  QTest::newRow("interlock as pairs") << R"([["202612171012","func","interlock","i2",{}]])"
-                                      << ""
-                                      << "a4" << Kind::Interlock << Why::None << "Pairs"
-                                      << "10:12";
-  QTest::newRow("interlock pair setting only a fan speed") << R"([["202612171012","func","interlock","i2",{}]])"
-                                                           << ""
-                                                           << "a5" << Kind::Unknown << Why::NothingToday << ""
-                                                           << "";
-  QTest::newRow("interlock the list no longer holds") << R"([["202612171012","func","interlock","i9",{}]])"
-                                                      << ""
-                                                      << "a4" << Kind::Unknown << Why::NothingToday << ""
-                                                      << "";
-  QTest::newRow("emergency stop") << "[" + sched + "," + R"(["202612171100","func","em_stop","e1",{"exec":"Fire"}])" +
-                                         "]"
-                                  << ""
-                                  << "a1" << Kind::EmergencyStop << Why::None << "Fire"
-                                  << "11:00";
-  QTest::newRow("emergency stop released")
-      << "[" + sched + "," + R"(["202612171100","func","em_stop","e1",{"exec":"Fire"}],)" +
-             R"(["202612171105","func","em_stop_rel","e1",{"exec":"Fire"}])" + "]"
-      << ""
-      << "a4" << Kind::EmergencyStopReleased << Why::None << "Fire"
-      << "11:05";
-  QTest::newRow("emergency stops unread")
-      << "[" + opA1 + "," + R"(["202612171100","func","em_stop","e1",{"exec":"Fire"}])" + "]"
-      << "em_stop"
-      << "a1" << Kind::Unknown << Why::TargetsUnread << "Fire"
-      << "11:00";
-  QTest::newRow("changeover of a group") << R"([["202612170700","func","changeover","g2",{"exec":"cool"}]])"
-                                         << ""
-                                         << "a5" << Kind::Changeover << Why::None << "g2"
-                                         << "07:00";
-  QTest::newRow("nothing today") << "[" + opA1 + "]"
-                                 << ""
-                                 << "a2" << Kind::Unknown << Why::NothingToday << ""
-                                 << "";
-  QTest::newRow("no records") << "[]"
-                              << ""
-                              << "a1" << Kind::Unknown << Why::NothingToday << ""
-                              << "";
-  QTest::newRow("schedules unread: a later run may have set it")
-      << "[" + opA1 + "," + sched + "]"
-      << "schedule"
-      << "a1" << Kind::Unknown << Why::TargetsUnread << "Office hours"
-      << "08:00";
-  QTest::newRow("schedules unread: nor is a unit without record known")
-      << "[" + sched + "]"
-      << "schedule"
-      << "a2" << Kind::Unknown << Why::TargetsUnread << "Office hours"
-      << "08:00";
-  QTest::newRow("schedules unread: an operation after the run stands")
-      << "[" + sched + "," + R"(["202612170905","op","","a1",{"stat":"off"},"Admin"])" + "]"
-      << "schedule"
-      << "a1" << Kind::Operator << Why::None << "Admin"
-      << "09:05";
-  QTest::newRow("scenes not held") << "[" + opA1 + "," + R"(["202612170930","func","scene","s1",{}])" + "]"
-                                   << "scene"
-                                   << "a1" << Kind::Unknown << Why::TargetsUnread << "s1"
-                                   << "09:30";
-  QTest::newRow("a deleted scene is not known") << "[" + opA1 + "," + R"(["202612170930","func","scene","s9",{}])" + "]"
-                                                << ""
-                                                << "a1" << Kind::Unknown << Why::TargetsUnread << "s9"
-                                                << "09:30";
-  QTest::newRow("interlocks unread") << "[" + opA1 + "," + R"(["202612171012","func","interlock","i1",{}])" + "]"
-                                     << "interlock"
-                                     << "a1" << Kind::Unknown << Why::TargetsUnread << "i1"
-                                     << "10:12";
-  QTest::newRow("changed later without a record")
-      << "[" + opA1 + "," + R"(["202612171420","cos","","a1",{"stat":"off"}])" + "]"
-      << ""
-      << "a1" << Kind::Unknown << Why::ChangedUnrecorded << ""
-      << "14:20";
-  QTest::newRow("change in the minute of the operation is its own")
-      << "[" + opA1 + "," + R"(["202612170742","cos","","a1",{"stat":"on"}])" + "]"
-      << ""
-      << "a1" << Kind::Operator << Why::None << "Admin"
-      << "07:42";
-  QTest::newRow("a room temperature change sets nothing")
-      << "[" + opA1 + "," + R"(["202612171420","cos","","a1",{"temp":23.5}])" + "]"
-      << ""
-      << "a1" << Kind::Operator << Why::None << "Admin"
-      << "07:42";
-  QTest::newRow("runs that set nothing: log-ins, alerts, check-ins")
+  // "Office hours" switched a1, a2 and a3 on at 08:00.
+  const QString sched = R"(["202612170800","func","schedule","p1",{"exec":"Office hours","set":)"
+                        R"({"a1":{"stat":"on"},"a2":{"stat":"on"},"a3":{"stat":"on","csp":24.0}}},""])";
+  const QString scene = R"(["202612170930","func","scene","s1",{"exec":"Meeting","set":)"
+                        R"({"a2":{"stat":"on","mode":"C"},"a3":{"fanstep":"L"}}},"Admin"])";
+  const QString leak = R"(["202612171012","func","interlock","i1",{"exec":"Leak","set":{"a4":{"stat":"off"}}},""])";
+  const bool all = true;
+  const auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+  row("operator") << "[" + opA1 + "]" << all << "a1" << RunCause{Kind::Operator, Why::None, "Admin", {}, "07:42"};
+  row("operator without a name") << R"([["202612170742","op","","a1",{"mode":"H"}]])" << all << "a1"
+                                 << RunCause{Kind::Operator, Why::None, "", {}, "07:42"};
+  row("schedule after the operation") << "[" + opA1 + "," + sched + "]" << all << "a1"
+                                      << RunCause{Kind::Schedule, Why::None, "Office hours", "p1", "08:00"};
+  row("records out of order: the later counts")
+      << "[" + sched + "," + R"(["202612170905","op","","a1",{"csp":23.0},"Admin"])" + "," + opA1 + "]" << all << "a1"
+      << RunCause{Kind::Operator, Why::None, "Admin", {}, "09:05"};
+  row("operation of no setting keeps the cause")
+      << "[" + sched + "," + R"(["202612170905","op","","a1",{"fanstep":"H"},"Admin"])" + "]" << all << "a1"
+      << RunCause{Kind::Schedule, Why::None, "Office hours", "p1", "08:00"};
+  row("scene") << "[" + sched + "," + scene + "]" << all << "a2"
+               << RunCause{Kind::Scene, Why::None, "Meeting", "s1", "09:30"};
+  row("scene that set only a fan speed keeps the cause")
+      << "[" + sched + "," + scene + "]" << all << "a3"
+      << RunCause{Kind::Schedule, Why::None, "Office hours", "p1", "08:00"};
+  row("a unit the run did not set keeps its cause")
+      << "[" + opA1 + "," + scene + "]" << all << "a1" << RunCause{Kind::Operator, Why::None, "Admin", {}, "07:42"};
+  row("interlock") << "[" + leak + "]" << all << "a4" << RunCause{Kind::Interlock, Why::None, "Leak", "i1", "10:12"};
+  row("interlock that set other units: not this one")
+      << "[" + leak + "]" << all << "a5" << RunCause{Kind::Unknown, Why::NothingToday, {}, {}, {}};
+  row("a run that set nothing") << R"([["202612171012","func","interlock","i1",{"exec":"Leak","set":{}}]])" << all
+                                << "a4" << RunCause{Kind::Unknown, Why::NothingToday, {}, {}, {}};
+  row("emergency stop") << "[" + sched + "," +
+                               R"(["202612171100","func","em_stop","e1",{"exec":"Fire","set":{"a1":{"stat":"off"}}}])" +
+                               "]"
+                        << all << "a1" << RunCause{Kind::EmergencyStop, Why::None, "Fire", "e1", "11:00"};
+  row("emergency stop released")
+      << "[" + sched + "," + R"(["202612171100","func","em_stop","e1",{"exec":"Fire","set":{"a1":{"stat":"off"}}}],)" +
+             R"(["202612171105","func","em_stop_rel","e1",{"exec":"Fire","set":{"a1":{"stat":"on"}}}])" + "]"
+      << all << "a1" << RunCause{Kind::EmergencyStopReleased, Why::None, "Fire", "e1", "11:05"};
+  row("changeover: named by its program, not its mode")
+      << R"([["202612170700","func","changeover","co1",{"exec":"cool","set":{"a5":{"mode":"C"}}}]])" << all << "a5"
+      << RunCause{Kind::Changeover, Why::None, "", "co1", "07:00"};
+  row("a run without a name") << R"([["202612170800","func","schedule","p1",{"set":{"a1":{"stat":"on"}}}]])" << all
+                              << "a1" << RunCause{Kind::Schedule, Why::None, "", "p1", "08:00"};
+  row("nothing today") << "[" + opA1 + "]" << all << "a2" << RunCause{Kind::Unknown, Why::NothingToday, {}, {}, {}};
+  row("no records") << "[]" << all << "a1" << RunCause{Kind::Unknown, Why::NothingToday, {}, {}, {}};
+  // A run whose record does not say what it set may have set any unit: no cause before it is
+  // named, and none is made up from what its program holds.
+  row("run without a record of what it set: a cause before it is not named")
+      << "[" + opA1 + "," + R"(["202612170800","func","schedule","p1",{"exec":"Office hours"},""])" + "]" << all << "a1"
+      << RunCause{Kind::Unknown, Why::Unrecorded, "Office hours", "p1", "08:00", Kind::Schedule};
+  row("run without a record of what it set: nor is a unit without record known")
+      << R"([["202612170800","func","schedule","p1",{"exec":"Office hours"},""]])" << all << "a2"
+      << RunCause{Kind::Unknown, Why::Unrecorded, "Office hours", "p1", "08:00", Kind::Schedule};
+  row("run without a record of what it set: an operation after it stands")
+      << R"([["202612170800","func","schedule","p1",{"exec":"Office hours"},""],)" +
+             QString(R"(["202612170905","op","","a1",{"stat":"off"},"Admin"]])")
+      << all << "a1" << RunCause{Kind::Operator, Why::None, "Admin", {}, "09:05"};
+  row("changeover without a record of what it set")
+      << "[" + opA1 + "," + R"(["202612170900","func","changeover","co1",{"exec":"cool"}]])" << all << "a1"
+      << RunCause{Kind::Unknown, Why::Unrecorded, "", "co1", "09:00", Kind::Changeover};
+  row("changed later without a record") << "[" + opA1 + "," + R"(["202612171420","cos","","a1",{"stat":"off"}])" + "]"
+                                        << all << "a1"
+                                        << RunCause{Kind::Unknown, Why::ChangedUnrecorded, {}, {}, "14:20"};
+  row("change in the minute of the run is its own")
+      << "[" + sched + "," + R"(["202612170800","cos","","a1",{"stat":"on"}])" + "]" << all << "a1"
+      << RunCause{Kind::Schedule, Why::None, "Office hours", "p1", "08:00"};
+  row("a room temperature change sets nothing")
+      << "[" + opA1 + "," + R"(["202612171420","cos","","a1",{"temp":23.5}])" + "]" << all << "a1"
+      << RunCause{Kind::Operator, Why::None, "Admin", {}, "07:42"};
+  row("runs that set nothing: log-ins, alerts, check-ins")
       << "[" + opA1 + "," +
              R"(["202612170900","system","login","",{},"Admin"],["202612170901","alert","","a1",{"alert":{"leak":true}}],)"
              R"(["202612170902","func","do_check_in","r1",{}]])"
-      << ""
-      << "a1" << Kind::Operator << Why::None << "Admin"
-      << "07:42";
-  QTest::newRow("entries of other forms are skipped")
+      << all << "a1" << RunCause{Kind::Operator, Why::None, "Admin", {}, "07:42"};
+  row("entries of other forms are skipped")
       << "[" + opA1 +
              R"(,17,"text",null,[],["2026"],["202612170800","op"],["202612170800","op","",5,{"stat":"off"}],)"
-             R"(["202612170801","func","schedule",{"x":1},{}],["202612170802","op","","a1","not a map","X"]])"
-      << ""
-      << "a1" << Kind::Operator << Why::None << "X"
-      << "08:02";
+             R"(["202612170801","func","schedule","p1",{"exec":"X","set":[1]}],)"
+             R"(["202612170801","func","scene","s1",{"exec":"Y","set":{"a1":"on"}}],)"
+             R"(["202612170802","op","","a1","not a map","X"]])"
+      << all << "a1" << RunCause{Kind::Operator, Why::None, "X", {}, "08:02"};
+  // An account that may not read programs: operations and scenes only.
+  row("limited account: a schedule is not visible")
+      << "[" + opA1 + "," + sched + "]" << false << "a1" << RunCause{Kind::Unknown, Why::NotVisible, {}, {}, {}};
+  row("limited account: a leak interlock blames no other unit")
+      << "[" + opA1 + "," + leak + "]" << false << "a1" << RunCause{Kind::Operator, Why::None, "Admin", {}, "07:42"};
+  row("limited account: a scene is") << "[" + sched + "," + scene + "]" << false << "a2"
+                                     << RunCause{Kind::Scene, Why::None, "Meeting", "s1", "09:30"};
+  row("limited account: a run without a record of what it set")
+      << "[" + opA1 + "," + R"(["202612171012","func","interlock","i1",{"exec":"Leak"}]])" << false << "a1"
+      << RunCause{Kind::Unknown, Why::NotVisible, {}, {}, {}};
 }
 
 void TstUnitActivity::causes() {
   QFETCH(QString, records);
-  QFETCH(QString, unread);
+  QFETCH(bool, programsVisible);
   QFETCH(QString, point);
-  QFETCH(Kind, kind);
-  QFETCH(Why, why);
-  QFETCH(QString, name);
-  QFETCH(QString, time);
+  QFETCH(RunCause, cause);
   const auto day = json::parse(records);
   QVERIFY(day && day->is_array());
-  const HeldPrograms h = held(unread != "schedule", unread != "interlock", unread != "scene", unread != "em_stop");
-  const RunCause cause = CauseTable::fromHistory(day->get_array(), h).causeOf(point);
-  QCOMPARE(cause.kind, kind);
-  QCOMPARE(cause.why, why);
-  QCOMPARE(cause.name, name);
-  QCOMPARE(cause.time, time);
+  const RunCause got = CauseTable::fromHistory(day->get_array(), programsVisible).causeOf(point);
+  QCOMPARE(got.kind, cause.kind);
+  QCOMPARE(got.why, cause.why);
+  QCOMPARE(got.name, cause.name);
+  QCOMPARE(got.id, cause.id);
+  QCOMPARE(got.time, cause.time);
+  QCOMPARE(got.ran, cause.ran);
 }
 
 // A unit set after the read has no known cause until a read of the day holds a newer record
@@ -302,7 +240,7 @@ void TstUnitActivity::changesAfterRead() {
   const auto first = json::parse(std::string_view(R"([["202612170742","op","","a1",{"stat":"on"},"Admin"],
                                      ["202612170743","op","","a2",{"stat":"on"},"Admin"]])"));
   QVERIFY(first);
-  CauseTable before = CauseTable::fromHistory(first->get_array(), held());
+  CauseTable before = CauseTable::fromHistory(first->get_array());
   QCOMPARE(CauseTable().causeOf("a1").why, Why::NotRead);
   before.markChanged("a1");
   before.markChanged("a2");
@@ -314,12 +252,12 @@ void TstUnitActivity::changesAfterRead() {
                                       ["202612170743","op","","a2",{"stat":"on"},"Admin"],
                                       ["202612171502","op","","a1",{"stat":"off"},"User"]])"));
   QVERIFY(second);
-  CauseTable after = CauseTable::fromHistory(second->get_array(), held());
+  CauseTable after = CauseTable::fromHistory(second->get_array());
   after.carryChanges(before);
-  QCOMPARE(after.causeOf("a1"), (RunCause{Kind::Operator, Why::None, "User", "15:02"}));
+  QCOMPARE(after.causeOf("a1"), (RunCause{Kind::Operator, Why::None, "User", {}, "15:02"}));
   QCOMPARE(after.causeOf("a2").why, Why::ChangedSinceRead);
   // And on the next read as well, until a record comes.
-  CauseTable third = CauseTable::fromHistory(second->get_array(), held());
+  CauseTable third = CauseTable::fromHistory(second->get_array());
   third.carryChanges(after);
   QCOMPARE(third.causeOf("a2").why, Why::ChangedSinceRead);
   QCOMPARE(third.causeOf("a1").kind, Kind::Operator);

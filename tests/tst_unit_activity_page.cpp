@@ -88,7 +88,7 @@ void TstUnitActivityPage::rowsAndCauses() {
       {"ac2", "run_cooling", by("run_by_operator", "Admin", "09:12")},
       {"ac3", "run_fan", by("run_by_scene", "Welcome", "08:30")},
       {"ac4", "run_idle", by("run_by_interlock", "Window open", "10:05")},
-      {"ac5", "run_unknown", word("run_unknown_nothing_today")},
+      {"ac5", "run_unknown", by("run_by_changeover", "1F changeover", "07:00")},
       {"hrv1", "run_fan", by("run_by_schedule", "Office hours", "08:00")},
       {"ch1", "run_cooling", rsys().getWord("run_unknown_unrecorded").arg("11:40")},
       {"ac6", "run_unknown", by("run_by_operator", "User", "07:55")},
@@ -100,9 +100,14 @@ void TstUnitActivityPage::rowsAndCauses() {
   }
   // The set point that rules what it runs, and the room (a chiller's water).
   const QString deg = word("DEG");
-  QCOMPARE(page->list()->row(0).detail, rsys().getWord("run_set_point").arg("21.0" + deg) + " · " +
-                                            rsys().getWord("run_room").arg("19.5" + deg) + "\n" + rows[0].cause);
-  QVERIFY(page->list()->row(6).detail.startsWith(rsys().getWord("run_set_point").arg("7.0" + deg) + " · " +
+  // The mode it is set to beside what it does, then the set point that rules what it does
+  // and the room (a chiller's water).
+  const QString mode = word("mode") + ": ";
+  QCOMPARE(page->list()->row(0).detail, mode + word("H") + " · " + rsys().getWord("run_set_point").arg("21.0" + deg) +
+                                            " · " + rsys().getWord("run_room").arg("19.5" + deg) + "\n" +
+                                            rows[0].cause);
+  QVERIFY(page->list()->row(6).detail.startsWith(mode + word("C") + " · " +
+                                                 rsys().getWord("run_set_point").arg("7.0" + deg) + " · " +
                                                  rsys().getWord("run_water").arg("7.5" + deg)));
   QCOMPARE(page->list()->row(0).label, QString("Meeting room A"));
   // Why what a unit runs is not known.
@@ -111,10 +116,12 @@ void TstUnitActivityPage::rowsAndCauses() {
   QCOMPARE(label(page, "runCounts")->text(), rsys().getWord("run_counts").arg(8).arg(1).arg(2).arg(2).arg(1).arg(2));
   QCOMPARE(label(page, "runHistoryNote")->text(), historyRead(page));
   QVERIFY(!page->findChild<QAbstractButton*>("runRetry")->isVisible());
-  // One read of the day and of each program list the runs need.
+  // One read of the day, and of the changeovers' names; what the programs hold now is not read:
+  // the records say what each run set.
   QCOMPARE(rig.sentSub("data", "get_history").size(), 1);
-  QCOMPARE(rig.sentSub("schedule", "get_program").size(), 1);
-  QCOMPARE(rig.sentSub("interlock", "get_program").size(), 1);
+  QCOMPARE(rig.sentSub("changeover", "get_groups").size(), 1);
+  QCOMPARE(rig.sentSub("schedule", "get_program").size(), 0);
+  QCOMPARE(rig.sentSub("interlock", "get_program").size(), 0);
 
   // A screen reader hears each row by its name, what it runs and what set it.
   const QString spoken =

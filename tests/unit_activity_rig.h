@@ -43,16 +43,21 @@ inline fixtures::ControllerLists unitActivityLists() {
   return l;
 }
 
-// Today's records: the schedule of floor 1 at 08:00, a scene at 08:30, an operation at 09:12,
-// an interlock at 10:05, the chiller changed at 11:40 with no record of who, the lobby switched
-// on at 07:55 by the account "User".
+// Today's records, each run's with the units it set: the changeover "1F changeover" set the
+// server room to cool at 07:00, the schedule of floor 1 at 08:00, a scene at 08:30, an
+// operation at 09:12, an interlock at 10:05, the chiller changed at 11:40 with no record of
+// who, the lobby switched on at 07:55 by the account "User".
 inline boost::json::array unitActivityDay(QDate day = QDate::currentDate()) {
   const QString d = day.toString(QStringLiteral("yyyyMMdd"));
   const QString text =
       QStringLiteral(
-          R"([["DAY0755","op","","ac6",{"stat":"on"},"User"],["DAY0800","func","schedule","p1",{"exec":"Office hours"},""],)"
-          R"(["DAY0830","func","scene","s1",{"exec":"Welcome"},"Admin"],["DAY0912","op","","ac2",{"stat":"on","mode":"C"},"Admin"],)"
-          R"(["DAY1005","func","interlock","i1",{"exec":"Window open"},""],["DAY1140","cos","","ch1",{"stat":"on"}],)"
+          R"([["DAY0700","func","changeover","co1",{"exec":"cool","set":{"ac5":{"mode":"C"}}},""],)"
+          R"(["DAY0755","op","","ac6",{"stat":"on"},"User"],)"
+          R"(["DAY0800","func","schedule","p1",{"exec":"Office hours","set":{"ac1":{"stat":"on"},"hrv1":{"stat":"on"}}},""],)"
+          R"(["DAY0830","func","scene","s1",{"exec":"Welcome","set":{"ac3":{"stat":"on","mode":"A"}}},"Admin"],)"
+          R"(["DAY0912","op","","ac2",{"stat":"on","mode":"C"},"Admin"],)"
+          R"(["DAY1005","func","interlock","i1",{"exec":"Window open","set":{"ac4":{"stat":"off"}}},""],)"
+          R"(["DAY1140","cos","","ch1",{"stat":"on"}],)"
           R"(["DAY1200","cos","","t1",{"av":4.5}]])")
           .replace(QStringLiteral("DAY"), d);
   return json::parse(text)->get_array();
@@ -63,17 +68,15 @@ inline boost::json::array unitActivityDay(QDate day = QDate::currentDate()) {
 struct UnitActivityRig : fixtures::ScriptedRig {
   explicit UnitActivityRig(const QHostAddress& at, QSize size = {1280, 720}) : ScriptedRig(at) {
     namespace bj = boost::json;
-    serve(unitActivityLists(),
-          bj::object{{"group", true}, {"scene", true}, {"history", true}, {"schedule", true}, {"interlock", true}});
+    serve(unitActivityLists(), bj::object{{"group", true},
+                                          {"scene", true},
+                                          {"history", true},
+                                          {"schedule", true},
+                                          {"interlock", true},
+                                          {"change_over", true}});
     answer("data", "get_history", unitActivityDay());
-    answer("schedule", "get_program",
-           json::parseObject(R"({"program":{"p1":{"name":"Office hours","exec":true,"target":["g1"],"action":{}}},
-                                 "pattern":{},"calendar":{}})")
-               .value());
-    answer(
-        "interlock", "get_program",
-        json::parseObject(R"({"program":{"i1":{"name":"Window open","exec":true,"action":[["ac4",{"stat":"off"}]]}}})")
-            .value());
+    answer("changeover", "get_groups",
+           json::parseObject(R"({"co1":{"name":"1F changeover","enable":true,"points":["ac5"]}})").value());
     loggedIn = logIn(QStringLiteral("Units-Passw0rd!"), size);
   }
   bool loggedIn = false;

@@ -31,103 +31,20 @@ QString textAt(const bj::array& record, std::size_t i) {
   return v ? json::asString(*v).value_or(QString()) : QString();
 }
 
-// A program list as read, whether under "program" or not.
-const bj::object* programsOf(const std::optional<bj::object>& read) {
-  if (!read) return nullptr;
-  if (const bj::object* inner = json::getObject(*read, "program")) return inner;
-  return &*read;
-}
-
-// The points a list of targets names, a group standing for its members.
-QStringList pointsOf(const QStringList& targets, const HeldPrograms& held) {
-  QStringList out;
-  for (const QString& t : targets) {
-    const QStringList members = held.members ? held.members(t) : QStringList{};
-    out += members.isEmpty() ? QStringList{t} : members;
-  }
-  return out;
-}
-
-// The entry's keys of an action given as a map target -> entry or as pairs [target, entry].
-void actionTargets(const bj::value& action, QStringList& out) {
-  if (const bj::object* map = action.if_object()) {
-    for (const auto& kv : *map)
-      if (!kv.value().is_object() || setsUnit(kv.value().get_object())) out << json::toQ(kv.key());
-  } else if (const bj::array* pairs = action.if_array()) {
-    for (const bj::value& pair : *pairs) {
-      const bj::array* p = pair.if_array();
-      if (!p || p->empty()) continue;
-      const bj::value* entry = json::at(*p, 1);
-      if (entry && entry->is_object() && !setsUnit(entry->get_object())) continue;
-      if (const auto target = json::asString((*p)[0])) out << *target;
-    }
-  }
-}
-
-struct Run {
-  Kind kind;
-  std::optional<QStringList> points;  // none: not known
-  QString name;
-};
-
-// What a "func" record of `action` on `id` set, and its name; none for an action that sets
-// no unit.
-std::optional<Run> runOf(const QString& action, const QString& id, const bj::value* detail, const HeldPrograms& held) {
-  const bj::object* d = detail ? detail->if_object() : nullptr;
-  QString recorded = d ? json::stringOr(*d, "exec") : QString();
-  const auto named = [&](const bj::object* entry) {
-    const QString name = entry ? json::stringOr(*entry, "name") : QString();
-    return name.isEmpty() ? (recorded.isEmpty() ? id : recorded) : name;
-  };
-  if (action == QLatin1String("schedule")) {
-    const bj::object* programs = programsOf(held.schedules);
-    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-    std::optional<QStringList> points;
-    if (const bj::array* targets = program ? json::getArray(*program, "target") : nullptr)
-      points = pointsOf(json::toStringList(*targets), held);
-    else if (programs)
-      points = QStringList{};  // a program the list no longer holds names no point
-    return Run{Kind::Schedule, points, named(program)};
-  }
-  if (action == QLatin1String("scene")) {
-    const std::optional<bj::object> scene = held.scene ? held.scene(id) : std::nullopt;
-    std::optional<QStringList> points;
-    if (scene) {
-      points = QStringList{};
-      if (const bj::value* act = json::member(*scene, "action")) actionTargets(*act, *points);
-    }
-    return Run{Kind::Scene, points, named(scene ? &*scene : nullptr)};
-  }
-  if (action == QLatin1String("interlock")) {
-    const bj::object* programs = programsOf(held.interlocks);
-    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-    std::optional<QStringList> points;
-    if (programs) {
-      points = QStringList{};
-      if (const bj::value* act = program ? json::member(*program, "action") : nullptr) actionTargets(*act, *points);
-    }
-    return Run{Kind::Interlock, points, named(program)};
-  }
-  if (action == QLatin1String("em_stop") || action == QLatin1String("em_stop_rel")) {
-    const bj::object* programs = programsOf(held.emStops);
-    const bj::object* program = programs ? json::getObject(*programs, json::toStd(id)) : nullptr;
-    std::optional<QStringList> points;
-    if (const bj::array* targets = program ? json::getArray(*program, "target") : nullptr)
-      points = pointsOf(json::toStringList(*targets), held);
-    else if (programs)
-      points = QStringList{};
-    return Run{action == QLatin1String("em_stop") ? Kind::EmergencyStop : Kind::EmergencyStopReleased, points,
-               named(program)};
-  }
-  if (action == QLatin1String("changeover")) {
-    // A changeover sets the mode of its group's members; the group is held with the lists.
-    const QStringList members = held.members ? held.members(id) : QStringList{};
-    std::optional<QStringList> points;
-    if (!members.isEmpty()) points = members;
-    return Run{Kind::Changeover, points, id};
-  }
+// The cause a run's record gives, by its action; none for an action that sets no unit.
+std::optional<Kind> runKind(const QString& action) {
+  if (action == QLatin1String("schedule")) return Kind::Schedule;
+  if (action == QLatin1String("scene")) return Kind::Scene;
+  if (action == QLatin1String("interlock")) return Kind::Interlock;
+  if (action == QLatin1String("em_stop")) return Kind::EmergencyStop;
+  if (action == QLatin1String("em_stop_rel")) return Kind::EmergencyStopReleased;
+  if (action == QLatin1String("changeover")) return Kind::Changeover;
   return std::nullopt;
 }
+
+// Whether an account that may not read programs may see a cause of the kind: an operation's
+// and a scene's, which every account reads.
+bool visibleToAll(Kind kind) { return kind == Kind::Operator || kind == Kind::Scene; }
 
 // A hash of one value, by what it holds (a unit's settings are texts and numbers).
 std::size_t valueHash(const bj::value* v) {
@@ -162,12 +79,11 @@ RunState runStateOf(const bj::object& point) {
   // A dehumidifier dries as a unit in dry mode does: by cooling.
   if (type == QLatin1String("Dehumi")) return RunState::Cooling;
   const QString actual = json::stringOr(point, "actual_mode");
-  const bool reported = actual == QLatin1String("C") || actual == QLatin1String("H") || actual == QLatin1String("F");
-  const QString mode = reported ? actual : json::stringOr(point, "mode");
-  if (mode == QLatin1String("C") || mode == QLatin1String("D")) return RunState::Cooling;
-  if (mode == QLatin1String("H")) return RunState::Heating;
-  if (mode == QLatin1String("F")) return RunState::Fan;
-  return RunState::Unknown;
+  if (actual == QLatin1String("C")) return RunState::Cooling;
+  if (actual == QLatin1String("H")) return RunState::Heating;
+  if (actual == QLatin1String("F")) return RunState::Fan;
+  // Without a running mode, only fan mode says what it does.
+  return json::stringOr(point, "mode") == QLatin1String("F") ? RunState::Fan : RunState::Unknown;
 }
 
 std::optional<double> setPointOf(const bj::object& point, RunState state) {
@@ -185,6 +101,12 @@ std::optional<double> setPointOf(const bj::object& point, RunState state) {
   return std::nullopt;
 }
 
+QString modeWordOf(const bj::object& point) {
+  static const QStringList modes{"C", "H", "F", "D", "A", "T"};
+  const QString mode = json::stringOr(point, "mode");
+  return modes.contains(mode) ? mode : QString();
+}
+
 std::optional<double> roomTempOf(const bj::object& point) {
   if (json::stringOr(point, "type") == QLatin1String("Chiller")) return json::getNumber(point, "wtemp");
   return json::getNumber(point, "temp");
@@ -192,18 +114,18 @@ std::optional<double> roomTempOf(const bj::object& point) {
 
 // ---- causes --------------------------------------------------------------------------------
 
-CauseTable CauseTable::fromHistory(const bj::array& day, const HeldPrograms& held) {
+CauseTable CauseTable::fromHistory(const bj::array& day, bool programsVisible) {
   CauseTable table(Why::NothingToday);
   table.m_read = true;
-  std::vector<const bj::array*> records;
+  std::vector<std::pair<QString, const bj::array*>> records;
+  records.reserve(day.size());
   for (const bj::value& v : day)
-    if (const bj::array* r = v.if_array(); r && r->size() >= 4 && textAt(*r, 0).size() >= 12) records.push_back(r);
-  std::stable_sort(records.begin(), records.end(),
-                   [](const bj::array* a, const bj::array* b) { return textAt(*a, 0) < textAt(*b, 0); });
+    if (const bj::array* r = v.if_array(); r && r->size() >= 4)
+      if (QString stamp = textAt(*r, 0); stamp.size() >= 12) records.emplace_back(std::move(stamp), r);
+  std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::size_t order = 0;
-  for (const bj::array* r : records) {
+  for (const auto& [stamp, r] : records) {
     ++order;
-    const QString stamp = textAt(*r, 0);
     const QString time = stamp.mid(8, 2) + QLatin1Char(':') + stamp.mid(10, 2);
     const QString type = textAt(*r, 1);
     const QString target = textAt(*r, 3);
@@ -211,22 +133,30 @@ CauseTable CauseTable::fromHistory(const bj::array& day, const HeldPrograms& hel
     const bj::object* attrs = detail ? detail->if_object() : nullptr;
     if (type == QLatin1String("op")) {
       if (target.isEmpty() || (attrs && !setsUnit(*attrs))) continue;
-      table.m_causes.insert(target, {{Kind::Operator, Why::None, textAt(*r, 5), time}, order});
+      table.m_causes.insert(target, {{Kind::Operator, Why::None, textAt(*r, 5), {}, time}, order});
     } else if (type == QLatin1String("cos")) {
       // A change no record explains: one in the minute of the unit's cause is that cause's.
       if (!attrs || !(attrs->contains("stat") || attrs->contains("mode"))) continue;
       const auto it = table.m_causes.constFind(target);
       if (it != table.m_causes.cend() && it->cause.kind != Kind::Unknown && it->cause.time == time) continue;
-      table.m_causes.insert(target, {{Kind::Unknown, Why::ChangedUnrecorded, {}, time}, order});
+      table.m_causes.insert(target, {{Kind::Unknown, Why::ChangedUnrecorded, {}, {}, time}, order});
     } else if (type == QLatin1String("func")) {
-      const std::optional<Run> run = runOf(textAt(*r, 2), target, detail, held);
-      if (!run) continue;
-      if (!run->points) {
+      const std::optional<Kind> kind = runKind(textAt(*r, 2));
+      if (!kind) continue;
+      const bool visible = programsVisible || visibleToAll(*kind);
+      // A changeover's record names the mode it set, not the program.
+      const QString name = *kind == Kind::Changeover || !attrs ? QString() : json::stringOr(*attrs, "exec");
+      const RunCause cause = visible ? RunCause{*kind, Why::None, name, target, time}
+                                     : RunCause{Kind::Unknown, Why::NotVisible, {}, {}, {}};
+      const bj::object* set = attrs ? json::getObject(*attrs, "set") : nullptr;
+      if (!set) {
         table.m_unresolvedAfter = order;
-        table.m_unresolved = {Kind::Unknown, Why::TargetsUnread, run->name, time};
+        table.m_unresolved = visible ? RunCause{Kind::Unknown, Why::Unrecorded, name, target, time, *kind} : cause;
         continue;
       }
-      for (const QString& p : *run->points) table.m_causes.insert(p, {{run->kind, Why::None, run->name, time}, order});
+      for (const auto& [point, values] : *set)
+        if (const bj::object* v = values.if_object(); v && setsUnit(*v))
+          table.m_causes.insert(json::toQ(point), {cause, order});
     }
   }
   table.m_records = order;
@@ -235,16 +165,16 @@ CauseTable CauseTable::fromHistory(const bj::array& day, const HeldPrograms& hel
 
 RunCause CauseTable::causeOf(const QString& point) const {
   const auto it = m_causes.constFind(point);
-  // A run whose targets are not known may have set a unit no record names, or one whose
-  // cause came before it.
-  if (it == m_causes.cend()) return m_unresolvedAfter > 0 ? m_unresolved : RunCause{Kind::Unknown, m_why, {}, {}};
+  // A run whose record does not say what it set may have set a unit no record names, or one
+  // whose cause came before it.
+  if (it == m_causes.cend()) return m_unresolvedAfter > 0 ? m_unresolved : RunCause{Kind::Unknown, m_why, {}, {}, {}};
   if (it->cause.kind != Kind::Unknown && it->order < m_unresolvedAfter) return m_unresolved;
   return it->cause;
 }
 
 void CauseTable::markChanged(const QString& point) {
-  m_causes.insert(point, {{Kind::Unknown, Why::ChangedSinceRead, {}, {}}, SIZE_MAX});
-  if (!m_changed.contains(point)) m_changed << point;
+  m_causes.insert(point, {{Kind::Unknown, Why::ChangedSinceRead, {}, {}, {}}, SIZE_MAX});
+  m_changed.insert(point);
 }
 
 void CauseTable::carryChanges(const CauseTable& before) {

@@ -1,18 +1,19 @@
 #pragma once
-// What each air-conditioning unit of a site runs now (heating, cooling, only air or nothing)
+// What each air-conditioning unit of a site does now (heats, cools, only moves air or nothing)
 // and what last set it (a schedule, a scene, an interlock, an emergency stop, a changeover or
 // an operator), read only from what the client holds: the point list with its pushes, and
-// today's event history with the programs and scenes that name what a run acted on. Where the
-// held data does not say what set a unit, the cause is unknown, with why.
+// today's event history, whose records of a run say which units it set and to what. Where the
+// records do not say what set a unit, the cause is unknown, with why: a cause is never worked
+// out from what a program holds now.
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -30,17 +31,20 @@ enum class RunState : std::uint8_t { Heating, Cooling, Fan, Idle, Unknown };
 
 // Whether a point of the type heats, cools or moves air: the units this view lists.
 ZELMO_MODEL_EXPORT bool isRunUnit(std::string_view type);
-// What the unit runs now, from its entry (which pushes keep current): nothing while it is off;
-// unknown while it does not communicate, has no on/off state, or runs in a mode that does not
-// say (automatic without the mode it really runs in). The mode a unit reports running in
-// ("actual_mode") goes before the mode it is set to: a heating unit whose room is warm enough
-// only moves air.
+// What the unit does now, from its entry (which pushes keep current): nothing while it is off;
+// what it reports running in ("actual_mode": the figure its energy is booked by) while on. Its
+// mode alone does not say: a unit set to cool whose room is cool enough only moves air, so a
+// unit that reports no running mode is unknown, unless its mode or type leaves no other
+// (fan mode, ventilation, cold rooms). Unknown too while it does not communicate or has no
+// on/off state.
 ZELMO_MODEL_EXPORT RunState runStateOf(const boost::json::object& point);
 // The set point that rules what it runs: cooling for a unit that cools or is set to, heating
 // for one that heats, moves air or is set to heat; none otherwise.
 ZELMO_MODEL_EXPORT std::optional<double> setPointOf(const boost::json::object& point, RunState state);
 // The room temperature, or a chiller's water temperature.
 ZELMO_MODEL_EXPORT std::optional<double> roomTempOf(const boost::json::object& point);
+// The word key of the mode the unit is set to ("C" -> "cool", ...); empty for none.
+ZELMO_MODEL_EXPORT QString modeWordOf(const boost::json::object& point);
 
 struct RunCause {
   enum class Kind : std::uint8_t {
@@ -58,29 +62,22 @@ struct RunCause {
     None,
     NotRead,            // the event history has not been read yet
     NoHistory,          // the controller keeps no event history
-    ReadFailed,         // the read was not answered or refused
+    ReadFailed,         // the read failed: not answered, or refused to an account that may read it
+    NotVisible,         // the account may not read the history, or the programs of the run
     NothingToday,       // no record of today set the unit
-    TargetsUnread,      // a later run acted on points its program would name, and it was not read
+    Unrecorded,         // a later run's record does not say which units it set
     ChangedUnrecorded,  // the unit changed later without a record of who changed it
     ChangedSinceRead,   // the unit changed after the history was read
   };
   Kind kind = Kind::Unknown;
   Why why = Why::NotRead;
-  QString name;  // the program, scene or operator (of an unknown cause: the run not read)
-  QString time;  // "HH:mm" of the record
+  // The name the record gives the run (the program's name when it ran) or the operator's; of
+  // a changeover, none: its record names its mode, and `id` its program.
+  QString name;
+  QString id;                // the program of a run
+  QString time;              // "HH:mm" of the record
+  Kind ran = Kind::Unknown;  // of a run whose record does not say what it set: what ran
   bool operator==(const RunCause&) const = default;
-};
-
-// What the client holds that names the points a run acts on. A program list that was not
-// read is none: its runs' targets are not known.
-struct HeldPrograms {
-  std::optional<boost::json::object> schedules;   // {"program": {id: {"name", "target"}}}
-  std::optional<boost::json::object> interlocks;  // {"program": {id: {"name", "action"}}}
-  std::optional<boost::json::object> emStops;     // {id: {"name", "target"}} (or under "program")
-  // A scene's {"name", "action"}; none when the scenes are not held.
-  std::function<std::optional<boost::json::object>(const QString& sceneId)> scene;
-  // The member points of a group; empty for an identifier that is no group.
-  std::function<QStringList(const QString& groupId)> members;
 };
 
 // The cause of each unit from one day's event history.
@@ -89,8 +86,12 @@ class ZELMO_MODEL_EXPORT CauseTable {
   // Nothing read: every cause is unknown for `why`.
   explicit CauseTable(RunCause::Why why = RunCause::Why::NotRead) : m_why(why) {}
   // The records of a day, in any order ([time "yyyyMMddHHmm", type, action, target, detail,
-  // operator]; an entry of another form is skipped), and what names the runs' targets.
-  static CauseTable fromHistory(const boost::json::array& day, const HeldPrograms& programs);
+  // operator]; an entry of another form is skipped). A run's record names the units it set
+  // in its detail's "set" ({point: {attribute: value}}); a run without one may have set any
+  // unit. An account that may not read programs (`programsVisible` false) sees the causes of
+  // operations and scenes, and "not visible" for what schedules, interlocks, stops and
+  // changeovers set.
+  static CauseTable fromHistory(const boost::json::array& day, bool programsVisible = true);
 
   RunCause causeOf(const QString& point) const;
   // The unit changed after the read: its cause is unknown until a read of the same day holds
@@ -107,11 +108,11 @@ class ZELMO_MODEL_EXPORT CauseTable {
     std::size_t order = 0;  // place of the record among the day's
   };
   QHash<QString, Entry> m_causes;
-  // The place of the last run whose targets are not known (0: none).
+  // The place of the last run whose record does not say what it set (0: none).
   std::size_t m_unresolvedAfter = 0;
   RunCause m_unresolved;      // that run, as an unknown cause
   std::size_t m_records = 0;  // how many records the read held
-  QStringList m_changed;      // marked changed since the read
+  QSet<QString> m_changed;    // marked changed since the read
   RunCause::Why m_why;
   bool m_read = false;
 };

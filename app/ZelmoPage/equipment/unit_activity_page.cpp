@@ -8,6 +8,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/commands/program_commands.h"
+#include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -239,6 +240,9 @@ EntryRow UnitActivityPage::rowOf(const QString& id) const {
     const bj::value* comm = json::member(point, "comm_stat");
     detail << word(comm && comm->is_bool() && !comm->get_bool() ? "run_no_comm" : "run_not_reported");
   }
+  // The mode it is set to beside what it does: a unit set to cool may only move air.
+  if (const QString mode = modeWordOf(point); !mode.isEmpty())
+    detail << word("mode") + QStringLiteral(": ") + rsys().getWord(mode);
   if (const auto sp = setPointOf(point, state))
     detail << rsys().getWord(QStringLiteral("run_set_point")).arg(degrees(displayLocale().spConvert(*sp)));
   if (const auto room = roomTempOf(point))
@@ -252,30 +256,36 @@ EntryRow UnitActivityPage::rowOf(const QString& id) const {
   return row;
 }
 
+QString UnitActivityPage::runName(const RunCause& cause, Kind kind) const {
+  if (kind != Kind::Changeover) return cause.name.isEmpty() ? word("run_no_name") : cause.name;
+  // A changeover's record names its mode: its name is the program's, from the list read.
+  if (!m_changeovers) return word("run_name_unread");
+  const bj::object* program = json::getObject(*m_changeovers, json::toStd(cause.id));
+  const QString name = program ? json::stringOr(*program, "name") : QString();
+  return name.isEmpty() ? word("run_no_name") : name;
+}
+
 QString UnitActivityPage::causeText(const QString& id) const {
   const RunCause cause = m_activity->causes().causeOf(id);
-  const auto by = [&](const char* key, const QString& name) {
-    return rsys().getWord(QString::fromLatin1(key)).arg(name, cause.time);
+  const auto by = [&](const char* key) {
+    return rsys().getWord(QString::fromLatin1(key)).arg(runName(cause, cause.kind), cause.time);
   };
   switch (cause.kind) {
     case Kind::Operator:
       if (cause.name.isEmpty()) return rsys().getWord(QStringLiteral("run_by_someone")).arg(cause.time);
-      return by("run_by_operator", cause.name);
+      return rsys().getWord(QStringLiteral("run_by_operator")).arg(cause.name, cause.time);
     case Kind::Schedule:
-      return by("run_by_schedule", cause.name);
+      return by("run_by_schedule");
     case Kind::Scene:
-      return by("run_by_scene", cause.name);
+      return by("run_by_scene");
     case Kind::Interlock:
-      return by("run_by_interlock", cause.name);
+      return by("run_by_interlock");
     case Kind::EmergencyStop:
-      return by("run_by_em_stop", cause.name);
+      return by("run_by_em_stop");
     case Kind::EmergencyStopReleased:
-      return by("run_by_em_stop_rel", cause.name);
-    case Kind::Changeover: {
-      const ZelmoController* c = rsys().current();
-      const QString group = c ? json::stringOr(c->model().groupData(cause.name), "name", cause.name) : cause.name;
-      return by("run_by_changeover", group);
-    }
+      return by("run_by_em_stop_rel");
+    case Kind::Changeover:
+      return by("run_by_changeover");
     case Kind::Unknown:
       break;
   }
@@ -284,10 +294,12 @@ QString UnitActivityPage::causeText(const QString& id) const {
       return word("run_unknown_no_history");
     case Why::ReadFailed:
       return word("run_unknown_read_failed");
+    case Why::NotVisible:
+      return word("run_unknown_not_visible");
     case Why::NothingToday:
       return word("run_unknown_nothing_today");
-    case Why::TargetsUnread:
-      return rsys().getWord(QStringLiteral("run_unknown_targets")).arg(cause.name, cause.time);
+    case Why::Unrecorded:
+      return rsys().getWord(QStringLiteral("run_unknown_unrecorded_run")).arg(runName(cause, cause.ran), cause.time);
     case Why::ChangedUnrecorded:
       return rsys().getWord(QStringLiteral("run_unknown_unrecorded")).arg(cause.time);
     case Why::ChangedSinceRead:
@@ -311,49 +323,36 @@ QCoro::Task<void> UnitActivityPage::readCauses() {
   m_reading = true;
   showRows();
   const QDateTime at = QDateTime::currentDateTime();
+  const bool admin = c->model().accountClass() == QLatin1String("Admin");
   Outcome<bj::array> day = co_await alive(c->data().readHistory(at.date()));
-  if (read != m_reads) co_return;  // a newer read took over
+  if (!self || read != m_reads) co_return;  // a newer read took over
   if (!day) {
     m_reading = false;
-    m_readFailed = true;
+    // Refused to an account that may not read it: not a failure to say "could not be read" of.
+    const bool refusedForRights = !admin && (day.isRefused() || (day.isNotSent() && day.word() == not_sent::kNoRight));
+    m_readFailed = !refusedForRights;
     // Causes read before stay only while nothing changed; a failed first read knows none.
-    if (!m_activity->causes().wasRead()) m_activity->setCauses(CauseTable(Why::ReadFailed), {});
+    if (refusedForRights)
+      m_activity->setCauses(CauseTable(Why::NotVisible), {});
+    else if (!m_activity->causes().wasRead())
+      m_activity->setCauses(CauseTable(Why::ReadFailed), {});
     showRows();
     co_return;
   }
-  // What names the points of a run: the programs an administrator may read, the scenes and
-  // groups the connection holds. A list that cannot be read leaves its runs' targets unknown.
-  HeldPrograms held;
-  const bool admin = c->model().accountClass() == QLatin1String("Admin");
-  const auto readList = [&](const char* feature) {
-    return admin && c->model().isAvailable(QString::fromLatin1(feature));
-  };
-  if (readList("schedule"))
-    if (Outcome<bj::object> got = co_await alive(c->programs().getScheduleSettings()); got) held.schedules = *got;
-  if (read != m_reads) co_return;
-  if (readList("interlock"))
-    if (Outcome<bj::object> got = co_await alive(c->programs().getInterlockSettings()); got) held.interlocks = *got;
-  if (read != m_reads) co_return;
-  if (readList("em_stop"))
-    if (Outcome<bj::object> got = co_await alive(c->programs().getEmergencyStopSettings()); got) held.emStops = *got;
-  if (read != m_reads || !self) co_return;
-  std::weak_ptr<ZelmoController> weak = c;
-  held.scene = [weak](const QString& id) -> std::optional<bj::object> {
-    std::shared_ptr<ZelmoController> conn = weak.lock();
-    if (!conn || conn->model().scenesUnread()) return std::nullopt;
-    bj::object scene = conn->model().sceneData(id);
-    if (scene.empty()) return std::nullopt;
-    return scene;
-  };
-  held.members = [weak](const QString& id) {
-    std::shared_ptr<ZelmoController> conn = weak.lock();
-    const bj::object group = conn ? conn->model().groupData(id) : bj::object{};
-    const bj::array* mp = json::getArray(group, "mp");
-    return mp ? json::toStringList(*mp) : QStringList{};
-  };
+  // A changeover's record names its mode, not the program: its name comes from the list, which
+  // an administrator reads; a list that could not be read leaves it unnamed, and says so.
+  std::optional<bj::object> changeovers;
+  if (admin && c->model().isAvailable(QStringLiteral("change_over"))) {
+    Outcome<bj::object> got = co_await alive(c->programs().getChangeOverSettings());
+    if (!self || read != m_reads) co_return;
+    if (got) changeovers = std::move(*got);
+  } else {
+    changeovers = bj::object{};
+  }
+  m_changeovers = std::move(changeovers);
   m_reading = false;
   m_readFailed = false;
-  m_activity->setCauses(CauseTable::fromHistory(*day, held), at);
+  m_activity->setCauses(CauseTable::fromHistory(*day, admin), at);
   showRows();
 }
 

@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QStringList>
+#include <boost/json.hpp>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/status/unit_activity.h"
 #include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
@@ -20,7 +23,6 @@ class QTimer;
 
 namespace zelmo {
 
-class UnitActivity;
 class ZelmoTextButton;
 
 class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
@@ -50,6 +52,8 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
  private:
   void showRows();
   QString causeText(const QString& id) const;
+  // The name a cause of `kind` shows for its run.
+  QString runName(const RunCause& cause, RunCause::Kind kind) const;
 
   mutable PointRows m_icons;
   UnitActivity* m_activity = nullptr;
@@ -59,6 +63,8 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
   QPointer<QLabel> m_noneInState;
   QPointer<ZelmoTextButton> m_retry;
   QTimer* m_reread = nullptr;
+  // The changeover programs as last read; none when the read failed.
+  std::optional<boost::json::object> m_changeovers;
   int m_reads = 0;
   bool m_reading = false;
   bool m_readFailed = false;
