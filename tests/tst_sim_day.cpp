@@ -253,6 +253,8 @@ class TstSimDay : public QObject {
   void qorFiguresFollowWhatEachUnitDoes();
   void managerSitesHaveAnOfficesFaultsAndEnergy();
   void thePastStaysPastAcrossOperations();
+  void thePastStaysPastAcrossEdits_data();
+  void thePastStaysPastAcrossEdits();
   void startStateFollowsTheMadeUpDay_data();
   void startStateFollowsTheMadeUpDay();
   void countersCountWhatRuns();
@@ -293,7 +295,7 @@ void TstSimDay::roomsStayBelievableOverADay() {
   for (const auto& [id, v] : points)
     for (const char* key : {"temp", "wtemp"})
       if (const auto t = json::getNumber(v.as_object(), key)) last[std::string(id)] = *t;
-  int cooledAtSetPoint = 0, cooledNear = 0;
+  int cooledAtSetPoint = 0, cooledNear = 0, heatedNear = 0;
   for (int minute = 1; minute <= 24 * 60; ++minute) {
     const QDateTime now = start.addSecs(60 * minute);
     s.to(now);
@@ -327,6 +329,7 @@ void TstSimDay::roomsStayBelievableOverADay() {
       if (now.time() >= QTime(9, 30) && json::stringOr(p, "stat") == "on" && json::stringOr(p, "actual_mode") == "H") {
         const double hsp = json::getNumber(p, "hsp").value_or(0);
         QVERIFY2(*temp > hsp - 1.5 && *temp < hsp + 4.0, qPrintable(where));
+        ++heatedNear;
       }
     }
     if (now.time() == QTime(12, 0)) {
@@ -343,8 +346,10 @@ void TstSimDay::roomsStayBelievableOverADay() {
       QVERIFY2(atSetPoint < members, qPrintable(QString::number(atSetPoint)));
     }
   }
-  QVERIFY(cooledNear > 0);
-  QVERIFY2(cooledAtSetPoint < cooledNear / 2,
+  // In December a unit set to cool mostly only moves air, and says so: the units that work
+  // are seen, those that cool not at their set points.
+  QVERIFY(cooledNear + heatedNear > 0);
+  QVERIFY2(cooledNear == 0 || cooledAtSetPoint < cooledNear / 2,
            qPrintable(QStringLiteral("%1 of %2").arg(cooledAtSetPoint).arg(cooledNear)));
   // After the evening's program the first floor is off.
   QCOMPARE(json::stringOr(points.at("ac1").as_object(), "stat"), QString("off"));
@@ -443,7 +448,12 @@ void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
   QCOMPARE(text(recordsOf(history, "system", "login").front().at(5)), QString("Admin"));
   const bj::array scene = one("func", "scene");
   QCOMPARE(text(scene.at(3)), QString("scen1"));
-  QCOMPARE(json::writeQ(scene.at(4)), QString(R"({"exec":"Office time"})"));
+  // Its record says which units it set and to what.
+  QVERIFY2(scene.at(4) == *json::parse(std::string_view(
+                              R"({"exec":"Office time","set":{"ac1":{"stat":"on","mode":"C","csp":24.0},)"
+                              R"("ac4":{"stat":"on"},"sw1":{"stat":"on"},"ls1":{"stat":"on","av":80.0},)"
+                              R"("lk1":{"lock":"open"}}})")),
+           qPrintable(json::writeQ(scene.at(4))));
   QCOMPARE(text(scene.at(5)), QString("Admin"));
   const bj::array checkIn = one("func", "do_check_in");
   QCOMPARE(text(checkIn.at(3)), QString("103"));
@@ -451,10 +461,18 @@ void TstSimDay::whatIsDoneReachesTheHistoryWithItsOperator() {
   QCOMPARE(text(one("system", "add_account").at(4)), QString("Night guard"));
   QCOMPARE(text(one("system", "add_account").at(5)), QString("Admin"));
   const bj::array schedule = one("func", "schedule");
-  QCOMPARE(json::writeQ(schedule.at(4)), QString(R"({"exec":"Office hours"})"));
+  QCOMPARE(json::stringOr(schedule.at(4).as_object(), "exec"), QString("Office hours"));
+  QVERIFY2(schedule.at(4).at("set").at("ac1") == *json::parse(std::string_view(R"({"stat":"on","csp":24.0})")),
+           qPrintable(json::writeQ(schedule.at(4))));
+  // The chiller takes the program's "on", not its set point (no water's).
+  QVERIFY2(schedule.at(4).at("set").at("ch1") == *json::parse(std::string_view(R"({"stat":"on"})")),
+           qPrintable(json::writeQ(schedule.at(4))));
   QCOMPARE(text(schedule.at(0)), QString("202612150800"));
   QCOMPARE(text(one("alert", "").at(3)), QString("al1"));
-  QCOMPARE(json::writeQ(one("func", "interlock").at(4)), QString(R"({"exec":"Leak closes valves"})"));
+  QVERIFY2(one("func", "interlock").at(4) ==
+               *json::parse(std::string_view(
+                   R"({"exec":"Leak closes valves","set":{"vl1":{"stat":"off"},"vl2":{"stat":"off"}}})")),
+           qPrintable(json::writeQ(one("func", "interlock").at(4))));
   // Every record lies in time order and not after the clock.
   QString before;
   for (const auto& r : all) {
@@ -885,6 +903,82 @@ void TstSimDay::leakIsWhereAnOperatorLooks() {
   for (const char* id : {"al1", "vl1", "vl2"}) QVERIFY2(plan.contains(id), id);
 }
 
+void TstSimDay::thePastStaysPastAcrossEdits_data() {
+  QTest::addColumn<QString>("family");
+  QTest::addColumn<QString>("sub");
+  QTest::addColumn<QString>("arg");
+  QTest::newRow("an \"On\" action added to the weekday pattern")
+      << "schedule"
+      << "modify_pattern"
+      << R"({"pat1":{"name":"Weekday","action":{"08:00":{"stat":"on","csp":24.0},"18:30":{"stat":"off"},)"
+         R"("21:52":{"stat":"on"}}}})";
+  QTest::newRow("the weekday pattern's \"Off\" removed")
+      << "schedule"
+      << "modify_pattern"
+      << R"({"pat1":{"name":"Weekday","action":{"08:00":{"stat":"on","csp":24.0}}}})";
+  QTest::newRow("the schedule program deleted") << "schedule"
+                                                << "delete_program"
+                                                << R"("prog1")";
+  QTest::newRow("a scene's unit removed")
+      << "scene"
+      << "modify_scene"
+      << R"({"scen1":{"name":"Office time","icon":"Officetime.png","action":{"ac4":{"stat":"on"},"sw1":{"stat":"on"}}}})";
+  QTest::newRow("a unit added to the leak interlock")
+      << "interlock"
+      << "modify_program"
+      << R"({"il1":{"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
+         R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+         R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}],["ac5",{"stat":"on"}]]}})";
+  QTest::newRow("the changeover enabled") << "changeover"
+                                          << "enable"
+                                          << R"({"co1":{"enable":true}})";
+  QTest::newRow("a group's member removed") << "group"
+                                            << "modify"
+                                            << R"(["grp1",{"name":"1F Offices","mp":["ac4","ac5"]}])";
+  QTest::newRow("the emergency stop's units changed")
+      << "em_stop"
+      << "modify_program"
+      << R"({"es1":{"name":"Fire stop","exec":true,"trigger":"st1","target":["ac5","ac6"]}})";
+}
+
+// What was recorded never changes when a program, scene, interlock, changeover or group is
+// edited later: the event history of yesterday and of today so far, the meters, the QOR rows
+// and the operation times of the hours before the edit.
+void TstSimDay::thePastStaysPastAcrossEdits() {
+  QFETCH(QString, family);
+  QFETCH(QString, sub);
+  QFETCH(QString, arg);
+  const QDateTime start(QDate(2026, 12, 15), QTime(20, 40));
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  s.to(start.addSecs(60));
+  // A run while the simulator serves the site, with what it set recorded.
+  QVERIFY(test::await(s.conn->equipment().executeScene("scen1")));
+  s.to(start.addSecs(120));
+  const QDate yesterday = start.date().addDays(-1);
+  const auto figures = [&] {
+    PastFigures f = pastFigures(s, start.date(), start);
+    const PastFigures before = pastFigures(s, yesterday, QDateTime(start.date(), QTime(0, 0)));
+    for (auto it = before.figures.begin(); it != before.figures.end(); ++it)
+      f.figures.insert("yesterday " + it.key(), it.value());
+    for (QDate d : {yesterday, start.date()}) {
+      int n = 0;
+      for (const auto& r : s.history(d))
+        f.figures.insert(QStringLiteral("history %1 %2").arg(d.day()).arg(n++), text(r));
+    }
+    return f;
+  };
+  const PastFigures before = figures();
+  QVERIFY(before.figures.size() > 1000);
+  const bj::value reply = s.ask(qPrintable(family), qPrintable(sub), *json::parse(arg.toStdString()));
+  QVERIFY2(reply.is_object() && json::stringOr(reply.get_object(), "result") == "OK", qPrintable(json::writeQ(reply)));
+  s.to(start.addSecs(180));
+  const PastFigures after = figures();
+  for (auto it = before.figures.begin(); it != before.figures.end(); ++it)
+    QVERIFY2(after.figures.value(it.key()) == it.value(),
+             qPrintable(it.key() + ": " + it.value() + " then " + after.figures.value(it.key())));
+}
+
 void TstSimDay::energyOfThePastStaysPast_data() {
   QTest::addColumn<QDateTime>("start");
   QTest::addColumn<QString>("scene");  // a scene run, or
@@ -987,7 +1081,7 @@ void TstSimDay::energyGrowsWhileAUnitRuns_data() {
   QTest::addColumn<int>("column");     // where the QOR puts what it does
   QTest::addColumn<double>("ac1Csp");  // the meeting room unit's own cooling set point
   QTest::newRow("cooling") << "ac1"
-                           << R"({"stat":"on","mode":"C"})" << 0 << 14.0;
+                           << R"({"stat":"on","mode":"C","csp":14.0})" << 0 << 14.0;
   // On a December evening the room settles below 24 degrees: the unit only moves air.
   QTest::newRow("set to cool, room cool enough") << "ac1"
                                                  << R"({"stat":"on","mode":"C"})" << 3 << 24.0;

@@ -187,7 +187,8 @@ void TstUnitActivityPage::rowsFollowPushesAndHistoryIsReadAgain() {
   // The controller's next history holds an operation on ac1; ac2's change at the unit leaves
   // no record.
   bj::array day = test::unitActivityDay();
-  const QString now = QDateTime::currentDateTime().toString("yyyyMMddHHmm");
+  // After the day's other records, whatever the hour the test runs at.
+  const QString now = QDate::currentDate().toString("yyyyMMdd") + "2358";
   day.push_back(bj::array{json::fromQ(now), "op", "", "ac1", bj::object{{"stat", "off"}}, "Admin"});
   rig.answer("data", "get_history", day);
   rig.ctrl.push(bj::array{"cos", bj::object{{"ac1", bj::object{{"stat", "off"}}},

@@ -42,7 +42,14 @@ void applyAttrs(bj::object& point, const bj::object& attrs) {
   }
 }
 
-// The points that a list of targets names (a group's members for a group).
+// What a changeover's run sets: the mode its record names.
+bj::object changeoverSet(const bj::object* detail) {
+  const QString exec = detail ? json::stringOr(*detail, "exec") : QString();
+  return bj::object{{"mode", exec == QLatin1String("heat") ? "H" : "C"}};
+}
+
+}  // namespace
+
 QStringList pointsOf(const bj::object& site, const bj::array& targets) {
   const auto* groups = json::getObject(site, "groups");
   QStringList out;
@@ -57,7 +64,25 @@ QStringList pointsOf(const bj::object& site, const bj::array& targets) {
   return out;
 }
 
-}  // namespace
+const bj::object& past(const bj::object& site) {
+  const auto* rec = json::getObject(site, "run_record");
+  const auto* kept = rec ? json::getObject(*rec, "past") : nullptr;
+  return kept ? *kept : site;
+}
+
+bj::object setOn(const bj::object& site, const QStringList& points, const bj::object& action) {
+  bj::object set;
+  const auto* all = json::getObject(site, "points");
+  for (const QString& id : points) {
+    const auto* point = all ? json::getObject(*all, json::toStd(id)) : nullptr;
+    if (!point) continue;
+    bj::object attrs;
+    for (const auto& [k, v] : action)
+      if (takes(*point, k, v)) attrs[k] = v;
+    if (!attrs.empty()) set[json::toStd(id)] = std::move(attrs);
+  }
+  return set;
+}
 
 QDateTime startOf(const bj::object& site) { return QDateTime::fromString(json::stringOr(site, "sim_start"), kStamp); }
 
@@ -103,7 +128,10 @@ void begin(SiteModel& site, bool applyMadeUp) {
         if (const auto* x = p->if_contains(k)) keep[k] = *x;
       initial[id] = std::move(keep);
     }
-  s["run_record"] = bj::object{{"initial", initial}, {"live", bj::object{}}};
+  bj::object kept;
+  for (const char* k : {"schedule", "scenes", "interlock", "em_stop", "changeover", "groups", "accounts"})
+    if (const auto* x = s.if_contains(k)) kept[k] = *x;
+  s["run_record"] = bj::object{{"past", std::move(kept)}, {"initial", initial}, {"live", bj::object{}}};
   const QDateTime start = startOf(s);
   if (applyMadeUp && start.isValid()) {
     // The points as the made-up part of the day leaves them.
@@ -168,7 +196,8 @@ const bj::object& Record::initialPoint(const std::string& id) {
 
 const std::vector<area_schedule::Run>& Record::runsOn(QDate day) {
   if (auto it = m_runs.find(day); it != m_runs.end()) return it->second;
-  return m_runs.emplace(day, area_schedule::runsOn(m_site.site(), day)).first->second;
+  // The made-up days ran the programs as they were when the simulator began.
+  return m_runs.emplace(day, area_schedule::runsOn(past(m_site.site()), day)).first->second;
 }
 
 const std::map<std::string, QString>& Record::programStatesOn(QDate day) {
@@ -176,7 +205,7 @@ const std::map<std::string, QString>& Record::programStatesOn(QDate day) {
   std::map<std::string, QString> last;
   for (const auto& run : runsOn(day))
     if (const auto stat = json::getString(run.action, "stat"))
-      for (const QString& p : pointsOf(m_site.site(), run.targets)) last[p.toStdString()] = *stat;
+      for (const QString& p : pointsOf(past(m_site.site()), run.targets)) last[p.toStdString()] = *stat;
   return m_programStates.emplace(day, std::move(last)).first->second;
 }
 
@@ -203,10 +232,12 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
         records.push_back(
             bj::array{json::fromQ(stamp), "func", "schedule", json::fromQ(run.program), bj::object{}, ""});
   }
-  const auto* scenes = json::getObject(s, "scenes");
-  const auto* interlock = json::getObject(s, "interlock");
+  const bj::object& was = past(s);
+  const auto* scenes = json::getObject(was, "scenes");
+  const auto* interlock = json::getObject(was, "interlock");
   const auto* interlocks = interlock ? json::getObject(*interlock, "program") : nullptr;
-  const auto* stops = json::getObject(s, "em_stop");
+  const auto* stops = json::getObject(was, "em_stop");
+  const auto* changeovers = json::getObject(was, "changeover");
   std::vector<area_schedule::Run> runs;
   bool runsRead = false;
   for (const auto& r : records) {
@@ -230,7 +261,7 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
       for (const auto& run : runs)
         if (run.program == QString::fromStdString(target) && run.time.hour() == time.hour() &&
             run.time.minute() == time.minute())
-          for (const QString& p : pointsOf(s, run.targets)) add(p, run.action);
+          for (const QString& p : pointsOf(was, run.targets)) add(p, run.action);
     } else if (action == QLatin1String("scene")) {
       const auto* scene = scenes ? json::getObject(*scenes, target) : nullptr;
       if (const auto* act = scene ? json::getObject(*scene, "action") : nullptr)
@@ -245,9 +276,14 @@ const std::vector<Record::Change>& Record::madeUp(QDate day) {
     } else if (action == QLatin1String("em_stop") || action == QLatin1String("em_stop_rel")) {
       const auto* stop = stops ? json::getObject(*stops, target) : nullptr;
       if (const auto* targets = stop ? json::getArray(*stop, "target") : nullptr)
-        for (const QString& p : pointsOf(s, *targets))
+        for (const QString& p : pointsOf(was, *targets))
           add(p, bj::object{{"stat", "off"}}, action == QLatin1String("em_stop"),
               action == QLatin1String("em_stop_rel"));
+    } else if (action == QLatin1String("changeover")) {
+      const auto* program = changeovers ? json::getObject(*changeovers, target) : nullptr;
+      const auto* detail = (*rec)[4].if_object();
+      if (const auto* points = program ? json::getArray(*program, "points") : nullptr)
+        for (const auto& p : *points) add(json::asString(p).value_or(QString()), changeoverSet(detail));
     }
   }
   std::stable_sort(out.begin(), out.end(), [](const Change& a, const Change& b) { return a.time < b.time; });
@@ -351,6 +387,9 @@ QString Record::runningAt(const std::string& id, const QDateTime& t) {
 }
 
 QString Record::dutyOf(const std::string& id, const QString& state, const QDateTime& t) {
+  // While the simulator serves the site, the live record holds what each unit did (the site
+  // reports it as it goes, SiteModel::reportDuty).
+  if (t >= m_start) return state;
   const bj::object& point = initialPoint(id);
   const QString type = json::stringOr(point, "type");
   if (type == QLatin1String("Ac")) return rooms::duty(point, id, state, t);

@@ -7,6 +7,9 @@
 // air, "R" runs otherwise (a switch, a cold room).
 //
 // The site keeps "run_record":
+//   "past"     the programs, scenes, changeovers, groups and accounts as they were when the
+//              simulator began to serve the site: the made-up days ran these, so that a
+//              program edited later changes what follows, never what was recorded
 //   "initial"  {point id: {"stat", "mode", "actual_mode", "type", set points and their
 //              ranges}}: the points as the site file had them, before anything was made up
 //   "live"     {point id: [[stamp "yyyyMMddHHmmss", state], ...]}: the state when the
@@ -18,6 +21,7 @@
 // day leaves it in; others start as their file has them.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <boost/json.hpp>
 #include <map>
 #include <string_view>
@@ -33,6 +37,16 @@ class SiteModel;
 namespace zelmo::sim::runs {
 
 QString stateOf(const boost::json::object& point);
+// The site as its made-up past ran it: an object with the members "past" keeps ("schedule",
+// "scenes", "interlock", "em_stop", "changeover", "groups", "accounts"); the site itself
+// before it has a record.
+const boost::json::object& past(const boost::json::object& site);
+// The points a list of targets names in `site` (a group's members for a group).
+QStringList pointsOf(const boost::json::object& site, const boost::json::array& targets);
+// What a run records it set ("set" of its history record): each of `points` that the site
+// has, with the attributes of `action` it takes; a point that takes none is left out.
+boost::json::object setOn(const boost::json::object& site, const QStringList& points,
+                          const boost::json::object& action);
 // The equipment that runs: what has an operating state of its own. Meters, sensors, locks,
 // shutters, status inputs and alerts never run.
 bool operated(const boost::json::object* point);
@@ -66,7 +80,8 @@ class Record {
   std::int64_t secondsOn(const std::string& id, const QDateTime& from, const QDateTime& to);
   // The state of point `id` at `t` (a time of the day `t` is in).
   QString stateAt(const std::string& id, const QDateTime& t);
-  // What point `id`, in `state` at `t`, does for its load: an air conditioner set to cool or
+  // What point `id`, in `state` at `t`, does for its load: the state itself once the simulator
+  // serves the site (its live record holds what the unit did); before, as made up: an air conditioner set to cool or
   // heat only moves air ("F") while its room needs neither (rooms::duty); a chiller makes
   // chilled (hot) water only while an air conditioner of the site cools (heats) its room, and
   // otherwise only runs its pumps ("F"); other points as their state.

@@ -88,6 +88,27 @@ bool updateRunningMode(bj::object& point) {
   return true;
 }
 
+// What a unit that is on does, by what its room needs (rooms::duty): the mode it runs in,
+// except that an air conditioner set to cool or heat whose room needs neither only moves air.
+// The live record takes it, and the unit's energy is booked by it. None for a point without a
+// mode the simulator knows.
+std::optional<QString> doingOf(const bj::object& point, std::string_view id, const QDateTime& t) {
+  const auto running = runningMode(point);
+  if (!running) return std::nullopt;
+  QString doing = QString::fromLatin1(running->data(), qsizetype(running->size()));
+  if (json::stringOr(point, "stat") == QLatin1String("on") && json::stringOr(point, "type") == QLatin1String("Ac") &&
+      (doing == QLatin1String("C") || doing == QLatin1String("H")))
+    doing = rooms::duty(point, id, doing, t);
+  return doing;
+}
+
+// Sets "actual_mode" to `doing`; true when it changed.
+bool report(bj::object& point, const QString& doing) {
+  if (const auto* have = point.if_contains("actual_mode"); have && json::asString(*have) == doing) return false;
+  point["actual_mode"] = json::fromQ(doing);
+  return true;
+}
+
 // The meters' figures of the whole days before a site's start (and of the months that ended
 // before it): they are made up from the site's definition alone, so that another site of the
 // same definition that starts on the same day reads the same ones. A process that starts such a
@@ -122,8 +143,7 @@ SiteModel::SiteModel(bj::object site) : m_site(std::move(site)) {
   // leaves it.
   runs::begin(*this, json::isTrue(m_site, "made_up_start"));
   // The rooms the made-up day leaves decide what the units run in now.
-  for (auto& [id, p] : section("points"))
-    if (auto* point = p.if_object(); point && updateRunningMode(*point)) runs::note(*this, id);
+  reportDuty();
   // Modelled meters read what they have counted by the site's clock, as the equipment ran.
   const QDate startDay = runs::startOf(m_site).date();
   auto& madeUp = madeUpFigures()[definition + '|' + std::to_string(startDay.toJulianDay())];
@@ -401,8 +421,10 @@ std::optional<bj::object> SiteModel::applyToPoint(const QString& pointId, const 
     (*point)[attr] = v;
     changes[attr] = v;
   }
-  if ((changes.contains("mode") || changes.contains("csp") || changes.contains("hsp")) && updateRunningMode(*point))
-    changes["actual_mode"] = point->at("actual_mode");
+  if (changes.contains("stat") || changes.contains("mode") || changes.contains("csp") || changes.contains("hsp")) {
+    if (const auto doing = doingOf(*point, key(pointId), now()); doing && report(*point, *doing))
+      changes["actual_mode"] = point->at("actual_mode");
+  }
   if (!changes.empty()) runs::note(*this, key(pointId));
   return changes;
 }
@@ -501,15 +523,20 @@ bj::array SiteModel::sceneCommand(const QString& sub, const bj::value* arg, cons
     const auto* action = scene ? json::getObject(*scene, "action") : nullptr;
     if (!action) return funcNg(family, sub);
     bj::object push;
+    bj::object set;
+    const bj::value name = scene->at("name");
     for (const auto& [pid, entry] : *action) {
       const auto* attrs = entry.if_object();
       if (!attrs) continue;
       // A member that cannot take its action is left as it is; the others run.
-      if (auto changes = applyToPoint(json::toQ(pid), *attrs); changes && !changes->empty())
-        push[pid] = std::move(*changes);
+      auto changes = applyToPoint(json::toQ(pid), *attrs);
+      if (!changes) continue;
+      set[pid] = *attrs;
+      if (!changes->empty()) push[pid] = std::move(*changes);
     }
     if (!push.empty()) out.pushes.push_back(bj::array{"cos", std::move(push)});
-    record(QStringLiteral("func"), QStringLiteral("scene"), *id, bj::object{{"exec", scene->at("name")}},
+    // The record says which units the scene set and to what.
+    record(QStringLiteral("func"), QStringLiteral("scene"), *id, bj::object{{"exec", name}, {"set", std::move(set)}},
            accountName(accountId));
     return funcOk(family, sub);
   }
@@ -832,6 +859,36 @@ void SiteModel::record(const QString& type, const QString& action, const QString
 
 // ---- slow simulation --------------------------------------------------------------
 
+bj::object SiteModel::reportDuty() {
+  bj::object changes;
+  const QDateTime t = now();
+  bool coolLoad = false, heatLoad = false;
+  std::vector<std::pair<std::string, bj::object*>> chillers;
+  for (auto& [id, v] : section("points")) {
+    auto* p = v.if_object();
+    const QString type = p ? json::stringOr(*p, "type") : QString();
+    if (type == QLatin1String("Chiller")) chillers.emplace_back(std::string(id), p);
+    if (type != QLatin1String("Ac")) continue;
+    const auto doing = doingOf(*p, id, t);
+    if (!doing) continue;
+    if (json::stringOr(*p, "stat") == QLatin1String("on")) {
+      coolLoad = coolLoad || *doing == QLatin1String("C");
+      heatLoad = heatLoad || *doing == QLatin1String("H");
+    }
+    if (report(*p, *doing)) changes[id] = bj::object{{"actual_mode", p->at("actual_mode")}};
+  }
+  // A chiller makes chilled (hot) water only while a unit cools (heats) its room.
+  for (auto& [id, p] : chillers) {
+    auto doing = doingOf(*p, id, t);
+    if (!doing) continue;
+    if ((*doing == QLatin1String("C") && !coolLoad) || (*doing == QLatin1String("H") && !heatLoad))
+      doing = QStringLiteral("F");
+    if (report(*p, *doing)) changes[id] = bj::object{{"actual_mode", p->at("actual_mode")}};
+  }
+  for (const auto& [id, change] : changes) runs::note(*this, id);
+  return changes;
+}
+
 bj::object SiteModel::readMeters(energy::Energy& energy) {
   bj::object changes;
   for (auto& [id, v] : section("points")) {
@@ -859,13 +916,11 @@ std::vector<bj::array> SiteModel::tick() {
   bj::object cos;
   const QDateTime clockNow = now();
   // Rooms warm and cool at a building's pace; a unit in automatic mode follows its room.
-  for (auto& [id, change] : rooms::step(m_site, clockNow)) {
-    bj::object c = change.as_object();
-    if (auto* p = json::getObjectMut(section("points"), id); p && updateRunningMode(*p)) {
-      c["actual_mode"] = p->at("actual_mode");
-      runs::note(*this, id);
-    }
-    cos[id] = std::move(c);
+  for (auto& [id, change] : rooms::step(m_site, clockNow)) cos[id] = std::move(change);
+  for (auto& [id, change] : reportDuty()) {
+    auto& into = cos[id];
+    if (!into.is_object()) into = bj::object{};
+    for (const auto& [k, v] : change.as_object()) into.as_object()[k] = v;
   }
   for (auto& [id, v] : section("points")) {
     auto* p = v.if_object();

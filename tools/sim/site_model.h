@@ -112,6 +112,9 @@ class SiteModel {
   // Brings the points of modelled meters to their model's reading (and flow) by the site's
   // clock; the changes made, by point.
   boost::json::object readMeters(energy::Energy& energy);
+  // Brings what each air conditioner and chiller reports doing ("actual_mode") in line with
+  // what its energy is booked as at the site's clock; the changes made, by point.
+  boost::json::object reportDuty();
 
   boost::json::object m_site;
   unsigned m_tick = 0;

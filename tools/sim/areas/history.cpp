@@ -18,6 +18,7 @@
 #include "sim/areas/schedule.h"
 #include "sim/replies.h"
 #include "sim/rooms.h"
+#include "sim/runs.h"
 
 namespace zelmo::sim::area_history {
 
@@ -47,16 +48,24 @@ std::optional<std::pair<QString, bj::object>> firstEnabled(const bj::object* map
   return std::nullopt;
 }
 
-// What the site itself would have done on `day`, in time order.
+// A run's record: its name, and the units it set and to what.
+bj::object ran(const QString& name, bj::object set) {
+  return bj::object{{"exec", json::fromQ(name)}, {"set", std::move(set)}};
+}
+
+// What the site itself would have done on `day`, in time order: with its programs as they
+// were when the simulator began (runs::past).
 std::vector<bj::array> ownRecords(const SiteModel& site, QDate day) {
   const bj::object& s = site.site();
+  const bj::object& was = runs::past(s);
   std::vector<bj::array> out;
   const bj::object ident = site.identity();
   out.push_back(entry(QStringLiteral("0002"), "system", "sys_start", QString(),
                       bj::object{{"model", json::fromQ(json::stringOr(ident, "model"))},
                                  {"ver", json::fromQ(json::stringOr(ident, "version"))}}));
-  for (const auto& run : area_schedule::runsOn(s, day))
-    out.push_back(entry(hhmm(run.time), "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}}));
+  for (const auto& run : area_schedule::runsOn(was, day))
+    out.push_back(entry(hhmm(run.time), "func", "schedule", run.program,
+                        ran(run.name, runs::setOn(s, runs::pointsOf(was, run.targets), run.action))));
   // The outdoor sensor's reading in the morning.
   if (const auto* climate = json::getObject(s, "climate"))
     if (const auto id = json::getString(*climate, "outdoor")) {
@@ -64,13 +73,19 @@ std::vector<bj::array> ownRecords(const SiteModel& site, QDate day) {
       out.push_back(entry(QStringLiteral("0900"), "cos", "", *id, bj::object{{"av", outside}}));
     }
   // The first scene, run by the first administrator.
-  const QString admin = firstAdmin(s);
-  if (const auto* scenes = json::getObject(s, "scenes"); scenes && !scenes->empty())
-    if (const auto* scene = scenes->begin()->value().if_object())
+  const QString admin = firstAdmin(was);
+  if (const auto* scenes = json::getObject(was, "scenes"); scenes && !scenes->empty())
+    if (const auto* scene = scenes->begin()->value().if_object()) {
+      bj::object set;
+      if (const auto* action = json::getObject(*scene, "action"))
+        for (const auto& [p, attrs] : *action)
+          if (const auto* a = attrs.if_object())
+            for (auto& [id, taken] : runs::setOn(s, {json::toQ(p)}, *a)) set[id] = std::move(taken);
       out.push_back(entry(QStringLiteral("0930"), "func", "scene", json::toQ(scenes->begin()->key()),
-                          bj::object{{"exec", json::fromQ(json::stringOr(*scene, "name"))}}, admin));
+                          ran(json::stringOr(*scene, "name"), std::move(set)), admin));
+    }
   // Interlocks that a made-up alert sets off, at the alert's time.
-  const auto* interlock = json::getObject(s, "interlock");
+  const auto* interlock = json::getObject(was, "interlock");
   const auto* programs = interlock ? json::getObject(*interlock, "program") : nullptr;
   std::vector<bj::array> runs;
   for (const auto& e : *json::getArray(s, "history_day")) {
@@ -90,29 +105,44 @@ std::vector<bj::array> ownRecords(const SiteModel& site, QDate day) {
       const bool names = std::any_of(conditions->begin(), conditions->end(), [&](const bj::value& c) {
         return c.is_object() && json::stringOr(c.get_object(), "mp") == point;
       });
-      if (names)
-        runs.push_back(entry(json::asString(r[0]).value_or(QString()), "func", "interlock", json::toQ(id),
-                             bj::object{{"exec", json::fromQ(json::stringOr(*program, "name"))}}));
+      if (!names) continue;
+      bj::object set;
+      if (const auto* actions = json::getArray(*program, "action"))
+        for (const auto& a : *actions)
+          if (const auto* pair = a.if_array(); pair && pair->size() == 2 && (*pair)[1].is_object())
+            for (auto& [pid, taken] :
+                 runs::setOn(s, {json::asString((*pair)[0]).value_or(QString())}, (*pair)[1].get_object()))
+              set[pid] = std::move(taken);
+      runs.push_back(entry(json::asString(r[0]).value_or(QString()), "func", "interlock", json::toQ(id),
+                           ran(json::stringOr(*program, "name"), std::move(set))));
     }
   }
   for (auto& r : runs) out.push_back(std::move(r));
   // A drill of the first emergency stop: its trigger comes and goes.
-  if (const auto stop = firstEnabled(json::getObject(s, "em_stop"), "exec")) {
+  // The release's record says what it brought back when the day is answered (releasedSet).
+  if (const auto stop = firstEnabled(json::getObject(was, "em_stop"), "exec")) {
     const QString name = json::stringOr(stop->second, "name");
     const QString trigger = json::stringOr(stop->second, "trigger");
+    const auto* targets = json::getArray(stop->second, "target");
+    const QStringList points = targets ? runs::pointsOf(was, *targets) : QStringList{};
     if (!trigger.isEmpty())
       out.push_back(entry(QStringLiteral("1100"), "cos", "", trigger, bj::object{{"stat", "on"}}));
-    out.push_back(
-        entry(QStringLiteral("1100"), "func", "em_stop", stop->first, bj::object{{"exec", json::fromQ(name)}}));
+    out.push_back(entry(QStringLiteral("1100"), "func", "em_stop", stop->first,
+                        ran(name, runs::setOn(s, points, bj::object{{"stat", "off"}}))));
     if (!trigger.isEmpty())
       out.push_back(entry(QStringLiteral("1105"), "cos", "", trigger, bj::object{{"stat", "off"}}));
-    out.push_back(
-        entry(QStringLiteral("1105"), "func", "em_stop_rel", stop->first, bj::object{{"exec", json::fromQ(name)}}));
+    out.push_back(entry(QStringLiteral("1105"), "func", "em_stop_rel", stop->first,
+                        ran(name, runs::setOn(s, points, bj::object{{"stat", "off"}}))));
   }
-  if (const auto* changeover = json::getObject(s, "changeover"))
+  if (const auto* changeover = json::getObject(was, "changeover"))
     for (const auto& [id, v] : *changeover)
-      if (const auto* o = v.if_object(); o && json::isTrue(*o, "enable"))
-        out.push_back(entry(QStringLiteral("0700"), "func", "changeover", json::toQ(id), bj::object{{"exec", "cool"}}));
+      if (const auto* o = v.if_object(); o && json::isTrue(*o, "enable")) {
+        const auto* points = json::getArray(*o, "points");
+        bj::object detail = ran(
+            QString(), runs::setOn(s, points ? json::toStringList(*points) : QStringList{}, bj::object{{"mode", "C"}}));
+        detail["exec"] = "cool";
+        out.push_back(entry(QStringLiteral("0700"), "func", "changeover", json::toQ(id), std::move(detail)));
+      }
   std::stable_sort(out.begin(), out.end(), [](const bj::array& a, const bj::array& b) {
     return json::asString(a[0]).value_or(QString()) < json::asString(b[0]).value_or(QString());
   });
@@ -183,14 +213,17 @@ bj::array pastDay(const SiteModel& site, QDate day) {
                        const QString& operatorName = QString()) {
     out.push_back(entry(date + hhmm(t), type, action, target, std::move(detail), operatorName));
   };
-  const auto runs = area_schedule::runsOn(s, day);
+  // The programs as they were when the simulator began (runs::past).
+  const bj::object& was = runs::past(s);
+  const auto runs = area_schedule::runsOn(was, day);
   for (const auto& run : runs)
-    add(run.time, "func", "schedule", run.program, bj::object{{"exec", json::fromQ(run.name)}});
+    add(run.time, "func", "schedule", run.program,
+        ran(run.name, runs::setOn(s, runs::pointsOf(was, run.targets), run.action)));
   {
     // The administrator comes in early for one unit and leaves another off before the program
     // does, now and then: not every unit of a program runs the same hours.
-    const QString admin = firstAdmin(s);
-    const auto* groups = json::getObject(s, "groups");
+    const QString admin = firstAdmin(was);
+    const auto* groups = json::getObject(was, "groups");
     std::vector<QTime> opTimes;
     for (const auto& on : runs) {
       if (json::stringOr(on.action, "stat") != QLatin1String("on")) continue;
@@ -268,6 +301,27 @@ bj::array madeUpDay(const SiteModel& site, QDate day) {
   return records;
 }
 
+// An emergency stop's release brings back what its units ran before the stop: its record says
+// what each of them was set to then, as the site's run record has it.
+void releasedSet(const SiteModel& site, bj::array& records) {
+  std::optional<runs::Record> record;
+  for (auto& r : records) {
+    auto* rec = r.if_array();
+    if (!rec || rec->size() < 5 || json::asString((*rec)[1]) != QStringLiteral("func") ||
+        json::asString((*rec)[2]) != QStringLiteral("em_stop_rel"))
+      continue;
+    auto* detail = (*rec)[4].if_object();
+    auto* set = detail ? json::getObjectMut(*detail, "set") : nullptr;
+    const QDateTime at =
+        QDateTime::fromString(json::asString((*rec)[0]).value_or(QString()), QStringLiteral("yyyyMMddHHmm"));
+    if (!set || !at.isValid()) continue;
+    if (!record) record.emplace(site);
+    for (auto& [id, attrs] : *set)
+      if (auto* a = attrs.if_object(); a && a->contains("stat"))
+        (*a)["stat"] = record->stateAt(std::string(id), at.addSecs(30)) == QLatin1String("off") ? "off" : "on";
+  }
+}
+
 bool handle(SiteModel& site, const Request& request, Output& out) {
   if (request.word != QLatin1String("data") || request.sub != QLatin1String("get_history")) return false;
   const auto* arg = request.arg ? request.arg->if_object() : nullptr;
@@ -278,6 +332,7 @@ bool handle(SiteModel& site, const Request& request, Output& out) {
   if (!asked.isValid() || asked > startOf(site).date()) return false;
   const QString stamp = asked.toString(QStringLiteral("yyyyMMdd"));
   bj::array records = asked == startOf(site).date() ? madeUpDay(site, asked) : pastDay(site, asked);
+  releasedSet(site, records);
   if (const auto* log = json::getArray(site.site(), "history"))
     for (const auto& r : *log)
       if (const auto* rec = r.if_array();

@@ -88,20 +88,27 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
     const bool before = json::isTrue(state, id);
     state[id] = now;
     if (!now || before) continue;
+    bj::object set;
     if (const auto* actions = json::getArray(*program, "action"))
       for (const auto& a : *actions) {
         const auto* pair = a.if_array();
         const auto target = pair && pair->size() == 2 ? json::asString((*pair)[0]) : std::nullopt;
         const auto* attrs = pair && pair->size() == 2 ? (*pair)[1].if_object() : nullptr;
         if (!target || !attrs) continue;
-        if (auto changes = site.applyToPoint(*target, *attrs); changes && !changes->empty()) {
+        auto changes = site.applyToPoint(*target, *attrs);
+        if (!changes) continue;
+        set[json::toStd(*target)] = *attrs;
+        if (!changes->empty()) {
           auto& into = cos[json::toStd(*target)];
           if (!into.is_object()) into = bj::object{};
           for (const auto& [k, x] : *changes) into.as_object()[k] = x;
         }
       }
-    site.record(QStringLiteral("func"), QStringLiteral("interlock"), json::toQ(id),
-                bj::object{{"exec", program->contains("name") ? program->at("name") : bj::value("")}}, QString());
+    // The record says which units the run set and to what.
+    site.record(
+        QStringLiteral("func"), QStringLiteral("interlock"), json::toQ(id),
+        bj::object{{"exec", program->contains("name") ? program->at("name") : bj::value("")}, {"set", std::move(set)}},
+        QString());
   }
   if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
 }

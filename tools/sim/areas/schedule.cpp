@@ -193,6 +193,7 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
         else
           points << id;
       }
+      bj::object set;
       for (const QString& id : points) {
         const auto* point = json::getObject(site.section("points"), json::toStd(id));
         if (!point) continue;
@@ -202,14 +203,18 @@ void tick(SiteModel& site, std::vector<bj::array>& pushes) {
         for (const auto& [k, v] : run.action)
           if (runs::takes(*point, k, v)) attrs[k] = v;
         if (attrs.empty()) continue;
-        if (auto changes = site.applyToPoint(id, attrs); changes && !changes->empty()) {
+        auto changes = site.applyToPoint(id, attrs);
+        if (!changes) continue;
+        set[json::toStd(id)] = attrs;
+        if (!changes->empty()) {
           auto& into = cos[json::toStd(id)];
           if (!into.is_object()) into = bj::object{};
           for (const auto& [k, v] : *changes) into.as_object()[k] = v;
         }
       }
+      // The record says which units the run set and to what.
       site.record(QStringLiteral("func"), QStringLiteral("schedule"), run.program,
-                  bj::object{{"exec", json::fromQ(run.name)}}, QString(), at);
+                  bj::object{{"exec", json::fromQ(run.name)}, {"set", std::move(set)}}, QString(), at);
     }
   if (!cos.empty()) pushes.push_back(bj::array{"cos", std::move(cos)});
 }
