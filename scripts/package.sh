@@ -126,6 +126,7 @@ echo "package.sh: the unpacked program started to its first window, of the menu 
 
 # Installed as a user installs them, then replaced by the packages of a newer build, then
 # removed. One check at a time on a machine: the packages are the system's.
+t2=$SECONDS
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 exec 9>"${TMPDIR:-/tmp}/zelmo-office-package-check.lock"
@@ -197,4 +198,4 @@ for package in zelmo-office zelmo-office-demo; do
 done
 left="$(ls -d /usr/bin/ZelmoOffice /usr/bin/zelmo-sim /usr/bin/zelmo-office-demo /usr/lib/*/zelmo-office 2>/dev/null || true)"
 [ -z "$left" ] || fail "apt purge left $left"
-echo "package.sh: apt installed $full_version, replaced it by $newer_version and removed it; the packages passed their checks"
+echo "package.sh: apt installed $full_version, replaced it by $newer_version and removed it ($((SECONDS - t2)) s); the packages passed their checks"

@@ -67,22 +67,18 @@ running() { [ -n "$(pids_of "$1" "$2")" ]; }
 none_marked() { [ -z "$(marked "$1")" ]; }
 
 launchers=("demo.sh" "zelmo-office-demo")
-launch() {
-  case "$1" in
-    demo.sh) echo bash "$work/source/scripts/demo.sh" ;;
-    zelmo-office-demo) echo sh "$work/build/zelmo-office-demo" ;;
-  esac
-}
-
 # start <mark> <log> <launcher>: the launcher, as a terminal starts a command (job control:
 # SIGINT is not ignored as in a plain background job); its id in `launcher`.
 start() {
   local mark="$1" log="$2" name="$3"
   local -a command
-  read -r -a command <<<"$(launch "$name")"
+  case "$name" in
+    demo.sh) command=(bash "$work/source/scripts/demo.sh") ;;
+    zelmo-office-demo) command=(sh "$work/build/zelmo-office-demo") ;;
+  esac
   set -m
-  env "$mark_name=$mark" ZELMO_BUILD_DIR="$work/build" ZELMO_DEMO_ADDRESS="$address" \
-    XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=offscreen "${command[@]}" >"$log" 2>&1 &
+  env "$mark_name=$mark" ZELMO_BUILD_DIR="$work/build" ZELMO_DEMO_ADDRESS="$address" XDG_STATE_HOME="$work/state" \
+    QT_QPA_PLATFORM=offscreen "${command[@]}" >"$log" 2>&1 &
   launcher=$!
   set +m
   started+=("$launcher")
