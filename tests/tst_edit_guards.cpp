@@ -395,30 +395,35 @@ void TstEditGuards::limitFields() {
 }
 
 void TstEditGuards::categoryNames_data() {
-  QTest::addColumn<bool>("edit");  // else a new category
+  QTest::addColumn<bool>("edit");  // category "100" ("Office"), else a new one
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("kept");  // the first category's name afterwards
-  QTest::addColumn<int>("count");     // categories afterwards
-  QTest::addColumn<bool>("told");     // "no_name" shown
+  QTest::addColumn<QString>("refusal");  // said over the sheet, which stays
+  QTest::addColumn<QString>("kept");     // the name of "100" afterwards
+  QTest::addColumn<int>("count");
   QTest::newRow("edited to blanks") << true << "   "
-                                    << "Office" << 1 << true;
+                                    << "no_name"
+                                    << "Office" << 1;
   QTest::newRow("edited to nothing") << true << ""
-                                     << "Office" << 1 << true;
+                                     << "no_name"
+                                     << "Office" << 1;
   QTest::newRow("edited to a name") << true << "Shop"
-                                    << "Shop" << 1 << false;
+                                    << ""
+                                    << "Shop" << 1;
   QTest::newRow("new of blanks") << false << "  "
-                                 << "Office" << 1 << false;
+                                 << "no_name"
+                                 << "Office" << 1;
   QTest::newRow("new with a name") << false << "Shop"
-                                   << "Office" << 2 << false;
+                                   << ""
+                                   << "Office" << 2;
 }
 
-// The category sheet closed with Escape: a name of blanks is never kept.
+// The category sheet's "add" or "done": a name of blanks is refused and never kept.
 void TstEditGuards::categoryNames() {
   QFETCH(bool, edit);
   QFETCH(QString, name);
+  QFETCH(QString, refusal);
   QFETCH(QString, kept);
   QFETCH(int, count);
-  QFETCH(bool, told);
   Rig rig;
   QVERIFY(rig.start());
   bj::object settings =
@@ -428,17 +433,19 @@ void TstEditGuards::categoryNames() {
   launch(edit ? list->editCategory(QStringLiteral("100")) : list->addCategory());
   QTRY_VERIFY(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
   type(rig.root.get(), "categoryName", name);
-  QTest::keyClick(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName")->editor(), Qt::Key_Escape);
+  QVERIFY(clickNamed(rig.root.get(), "sheetAccept"));
+  if (!refusal.isEmpty()) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), refusal));
+    QVERIFY(answerDialog(rig.root.get()));
+    QVERIFY(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
+    QTest::keyClick(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName")->editor(), Qt::Key_Escape);
+  }
   QTRY_VERIFY(!visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
   settle();
   const bj::object& energy = CreateEnergyCategoryList::energyOf(settings);
   QCOMPARE(int(energy.size()), count);
   QCOMPARE(json::stringOr(energy.at("100").as_object(), "name"), kept);
   if (count == 2) QCOMPARE(json::stringOr(energy.at("101").as_object(), "name"), name);
-  if (told) {
-    QTRY_VERIFY(dialogShows(rig.root.get(), "no_name"));
-    QVERIFY(answerDialog(rig.root.get()));
-  }
   QCOMPARE(dialogText(rig.root.get()), QString());
 }
 

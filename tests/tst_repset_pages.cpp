@@ -92,6 +92,12 @@ bool visibleNamed(QWidget* in, const QString& name) {
   return false;
 }
 
+// Takes what the sheet holds by its "add" or "done" button.
+void acceptSheet(SettingsRig& rig) {
+  QVERIFY(clickNamed(rig.root.get(), "sheetAccept"));
+  settle();
+}
+
 void closeSheet(SettingsRig& rig) {
   StdIconButton* close = nullptr;
   for (auto* b : rig.root->findChildren<StdIconButton*>("sheetClose"))
@@ -146,7 +152,7 @@ void addCategory(SettingsRig& rig, ReportSettingsPage* page, const QString& name
   QVERIFY(clickNamed(page, "addCategory"));
   settle();
   typeAtEnd(rig.root.get(), "categoryName", name);
-  closeSheet(rig);
+  acceptSheet(rig);
 }
 
 // The QOR point list is answered only by the reply time-out, kept short meanwhile (yet long
@@ -206,6 +212,8 @@ class TstRepsetPages : public QObject {
   void priceNotAsShownBlocksSave();
   void unbilledTenantPointKeptUntilRemoved();
   void tenantNameReadAsAnothersIsRefused();
+  void sheetsTakeOnlyWhatIsAccepted_data();
+  void sheetsTakeOnlyWhatIsAccepted();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -422,7 +430,7 @@ void TstRepsetPages::emptyTenantNameIsNamed() {
   input->editor()->selectAll();
   QTest::keyClick(input->editor(), Qt::Key_Backspace);
   settle();
-  closeSheet(rig);
+  acceptSheet(rig);
   QVERIFY(rs::hasEmptyTenantName(page->tenants()));
   QVERIFY(clickNamed(rig.root.get(), "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "no_tenant_name"));
@@ -555,7 +563,7 @@ void TstRepsetPages::categoryAddedWithHighestKey() {
   QVERIFY(meters);
   // em1 belongs to "Lights" and em2 to the generator: nothing is offered.
   QCOMPARE(meters->view()->model()->rowCount(), 0);
-  closeSheet(rig);
+  acceptSheet(rig);
   const bj::object& cats = page->settings().at("categories").as_object();
   QCOMPARE(json::writeQ(cats.at("energy")),
            QStringLiteral(R"({"101":{"is_enabled":false,"name":"Pumps","points":[]},)"
@@ -597,11 +605,11 @@ void TstRepsetPages::categorySheetOutlivesLateLoad() {
   QVERIFY(clickNamed(page, "addCategory"));
   settle();
   typeAtEnd(rig.root.get(), "categoryName", "Kit");
-  // The load ends under the open sheet; typing goes on and closing applies the entry.
+  // The load ends under the open sheet; typing goes on and "add" takes the entry.
   QTRY_COMPARE_WITH_TIMEOUT(page->loadState(ReportSettingsPage::QorPoints), ReportSettingsPage::Load::Failed, kWaitMs);
   settle();
   typeAtEnd(rig.root.get(), "categoryName", "chen");
-  closeSheet(rig);
+  acceptSheet(rig);
   const bj::object& energy = page->settings().at("categories").at("energy").as_object();
   QCOMPARE(json::writeQ(energy), QStringLiteral(R"({"100":{"is_enabled":true,"name":"Lights","points":["em1"]},)"
                                                 R"("101":{"is_enabled":true,"name":"Kitchen","points":[]}})"));
@@ -818,7 +826,7 @@ void TstRepsetPages::unbilledTenantPointKeptUntilRemoved() {
   for (auto* l : unbilled->findChildren<QLabel*>()) shown << l->text();
   QVERIFY2(shown.contains("Main") && shown.contains(rsys().getWord("not_billed")), qPrintable(shown.join('|')));
   typeAtEnd(rig.root.get(), "tenantName", " 2");
-  closeSheet(rig);
+  acceptSheet(rig);
   QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","em1"],"Bank":["ac5"]})"));
   // A billed point added: the unbilled one stays behind the chosen ones.
   openEditor("Shop 2");
@@ -828,14 +836,14 @@ void TstRepsetPages::unbilledTenantPointKeptUntilRemoved() {
   QCoreApplication::processEvents();
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, list->view()->rowRect(1).center());
   settle();
-  closeSheet(rig);
+  acceptSheet(rig);
   QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","ac2","em1"],"Bank":["ac5"]})"));
   // Removed on request.
   openEditor("Shop 2");
   QVERIFY(clickNamed(rig.root.get(), "removeUnbilled:em1"));
   settle();
   QTRY_VERIFY(!visible<QWidget>(rig.root.get(), "unbilled:em1"));
-  closeSheet(rig);
+  acceptSheet(rig);
   QCOMPARE(json::writeQ(page->tenants()), QString(R"({"Shop 2":["ac1","ac2"],"Bank":["ac5"]})"));
   QVERIFY(clickNamed(rig.root.get(), "saveAction"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
@@ -853,11 +861,117 @@ void TstRepsetPages::tenantNameReadAsAnothersIsRefused() {
   QVERIFY(clickNamed(page, "addTenant"));
   settle();
   typeAtEnd(rig.root.get(), "tenantName", "shop ");
-  closeSheet(rig);
+  acceptSheet(rig);
   QTRY_VERIFY(dialogShows(rig.root.get(), "same_name"));
   QVERIFY(answerDialog(rig.root.get()));
+  closeSheet(rig);
   QVERIFY(visibleNamed(page, "tenant:Shop"));
   QVERIFY(!visibleNamed(page, "tenant:shop "));
+}
+
+enum class Sheet { TenantAdd, TenantEdit, CategoryAdd, CategoryEdit };
+enum class Out { Close, Escape, Accept };
+}  // namespace tst_repset_pages
+Q_DECLARE_METATYPE(tst_repset_pages::Sheet)
+Q_DECLARE_METATYPE(tst_repset_pages::Out)
+namespace tst_repset_pages {
+
+void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted_data() {
+  QTest::addColumn<Sheet>("sheet");
+  QTest::addColumn<Out>("way");
+  QTest::addColumn<QString>("typed");    // the name the sheet is given
+  QTest::addColumn<QString>("refusal");  // said over the sheet, which stays with what was typed
+  QTest::addColumn<QString>("names");    // the tenants or energy categories afterwards
+  const struct {
+    Sheet sheet;
+    const char* tag;
+    const char* typed;
+    const char* taken;
+    const char* duplicate;
+    const char* untouched;
+  } sheets[] = {{Sheet::TenantAdd, "new tenant", "Bank", "Shop,Cafe,Bank", "shop ", "Shop,Cafe"},
+                {Sheet::TenantEdit, "tenant Shop", "Bank", "Bank,Cafe", " cafe", "Shop,Cafe"},
+                {Sheet::CategoryAdd, "new category", "Heat", "Lights,Pumps,Heat", "LIGHTS", "Lights,Pumps"},
+                {Sheet::CategoryEdit, "category Lights", "Heat", "Heat,Pumps", "pumps", "Lights,Pumps"}};
+  for (const auto& s : sheets) {
+    QTest::addRow("%s, closed by its cross", s.tag) << s.sheet << Out::Close << s.typed << "" << s.untouched;
+    QTest::addRow("%s, Escape", s.tag) << s.sheet << Out::Escape << s.typed << "" << s.untouched;
+    QTest::addRow("%s, taken", s.tag) << s.sheet << Out::Accept << s.typed << "" << s.taken;
+    QTest::addRow("%s, another's name", s.tag) << s.sheet << Out::Accept << s.duplicate << "same_name" << s.untouched;
+  }
+}
+
+// The tenant and energy-category sheets take what was typed by their "add" or "done" button
+// alone: the cross and Escape leave everything as it was, and a name read as another's is
+// refused in words while the sheet stays open with what was typed.
+void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted() {
+  QFETCH(Sheet, sheet);
+  QFETCH(Out, way);
+  QFETCH(QString, typed);
+  QFETCH(QString, refusal);
+  QFETCH(QString, names);
+  SettingsRig rig;
+  prepare(rig, true);
+  rig.model()["tenants"] = parse(R"({"Shop":{"points":["em1"]},"Cafe":{"points":[]}})");
+  rig.model()["report_settings"].as_object()["categories"].as_object()["energy"].as_object()["101"] =
+      parse(R"({"is_enabled":true,"name":"Pumps","points":[]})");
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = openPage(rig);
+  const bool tenant = sheet == Sheet::TenantAdd || sheet == Sheet::TenantEdit;
+  const QString field = tenant ? "tenantName" : "categoryName";
+  const auto shownNames = [&] {
+    QStringList out;
+    if (tenant)
+      for (const auto& m : page->tenants()) out << json::toQ(m.key());
+    else
+      for (const auto& m : page->settings().at("categories").at("energy").as_object())
+        out << json::stringOr(m.value().as_object(), "name");
+    return out.join(',');
+  };
+  if (!tenant) QVERIFY(expand(page, "showCatTile"));
+  QWidget* opener = nullptr;
+  switch (sheet) {
+    case Sheet::TenantAdd:
+      opener = namedButton(page, "addTenant");
+      break;
+    case Sheet::TenantEdit:
+      opener = visible<QWidget>(page, "tenant:Shop");
+      break;
+    case Sheet::CategoryAdd:
+      opener = namedButton(page, "addCategory");
+      break;
+    case Sheet::CategoryEdit:
+      opener = visible<QWidget>(page, "category:100");
+      break;
+  }
+  QVERIFY(opener);
+  QTest::mouseClick(opener, Qt::LeftButton, {}, QPoint(20, opener->height() / 2));
+  QTRY_VERIFY(visible<ZelmoTextInput>(rig.root.get(), field));
+  typeInto(rig.root.get(), field, typed);
+  switch (way) {
+    case Out::Close:
+      closeSheet(rig);
+      break;
+    case Out::Escape:
+      QTest::keyClick(visible<ZelmoTextInput>(rig.root.get(), field)->editor(), Qt::Key_Escape);
+      break;
+    case Out::Accept:
+      acceptSheet(rig);
+      break;
+  }
+  if (!refusal.isEmpty()) {
+    QTRY_VERIFY(dialogShows(rig.root.get(), refusal));
+    QVERIFY(answerDialog(rig.root.get()));
+    auto* kept = visible<ZelmoTextInput>(rig.root.get(), field);
+    QVERIFY(kept);
+    QCOMPARE(kept->editor()->text(), typed);
+    QCOMPARE(shownNames(), names);
+    closeSheet(rig);
+  }
+  QTRY_VERIFY(!visible<ZelmoTextInput>(rig.root.get(), field));
+  settle();
+  QCOMPARE(dialogText(rig.root.get()), QString());
+  QCOMPARE(shownNames(), names);
 }
 
 ZELMO_TEST_MAIN(TstRepsetPages)

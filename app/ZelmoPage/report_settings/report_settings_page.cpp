@@ -659,17 +659,22 @@ QStringList ReportSettingsPage::chosenTenantPoints() const {
 QCoro::Task<void> ReportSettingsPage::addTenant() {
   QWidget* content = addEditTenantInfo(QString(), {});
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("add_tenant")), ZelmoStyle::title);
-  co_await alive(ZelmoBottomSheet::show(this, {.content = content, .leftTitle = title}));
-  switch (rs::addTenant(m_tenants, tenantName.value(), chosenTenantPoints())) {
-    case rs::TenantChange::Duplicate:
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-      break;
-    case rs::TenantChange::Applied:
-      m_tenantRows.bump();
-      break;
-    case rs::TenantChange::Ignored:
-      break;
-  }
+  // Added by "add" alone; a refused name keeps the sheet open with what was typed.
+  const auto add = [self = QPointer<ReportSettingsPage>(this)]() -> QString {
+    if (!self) return QString();
+    switch (rs::addTenant(self->m_tenants, self->tenantName.value(), self->chosenTenantPoints())) {
+      case rs::TenantChange::Duplicate:
+        return QStringLiteral("same_name");
+      case rs::TenantChange::Ignored:
+        return QStringLiteral("no_name");
+      case rs::TenantChange::Applied:
+        self->m_tenantRows.bump();
+        break;
+    }
+    return QString();
+  };
+  co_await alive(ZelmoBottomSheet::show(
+      this, {.content = content, .leftTitle = title, .accept = add, .acceptWord = QStringLiteral("add")}));
 }
 
 QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
@@ -680,25 +685,28 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
   QWidget* content = addEditTenantInfo(name, before);
   const SelectionMap initial = tenantSelection.value();
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("edit_tenant")), ZelmoStyle::title);
+  // Changed by "done" alone; a refused name keeps the sheet open with what was typed.
+  const auto change = [self = QPointer<ReportSettingsPage>(this), name, before, initial]() -> QString {
+    if (!self) return QString();
+    // Points outside the QOR point list stay until removed: untouched in their loaded order,
+    // after a tap behind the chosen ones.
+    const QStringList unbilled = self->tenantUnbilled.value();
+    QStringList points;
+    if (self->tenantSelection.value() == initial) {
+      for (const QString& id : before)
+        if ((self->m_qorPoints.contains(id) || unbilled.contains(id)) && !points.contains(id)) points << id;
+    } else {
+      points = self->chosenTenantPoints();
+      for (const QString& id : unbilled)
+        if (!points.contains(id)) points << id;
+    }
+    if (rs::editTenant(self->m_tenants, name, self->tenantName.value(), points) == rs::TenantChange::Duplicate)
+      return QStringLiteral("same_name");
+    self->m_tenantRows.bump();
+    return QString();
+  };
   co_await alive(ZelmoBottomSheet::show(
-      this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title}));
-  // Points outside the QOR point list stay until removed: untouched in their loaded order,
-  // after a tap behind the chosen ones.
-  const QStringList unbilled = tenantUnbilled.value();
-  QStringList points;
-  if (tenantSelection.value() == initial) {
-    for (const QString& id : before)
-      if ((m_qorPoints.contains(id) || unbilled.contains(id)) && !points.contains(id)) points << id;
-  } else {
-    points = chosenTenantPoints();
-    for (const QString& id : unbilled)
-      if (!points.contains(id)) points << id;
-  }
-  if (rs::editTenant(m_tenants, name, tenantName.value(), points) == rs::TenantChange::Duplicate) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("same_name")));
-    co_return;
-  }
-  m_tenantRows.bump();
+      this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title, .accept = change}));
 }
 
 QCoro::Task<void> ReportSettingsPage::deleteTenant(QString name) {

@@ -9,8 +9,11 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
 
@@ -93,6 +96,30 @@ class HorizontalDivider : public QWidget {
   }
 };
 
+// Says why the entries were refused, over the sheet, which stays.
+QCoro::Task<void> sayRefused(QPointer<QWidget> sheet, QString why) {
+  if (sheet) co_await ZelmoDialog::error(sheet, std::move(why));
+}
+
+// The button that takes the entries of a sheet: closed with true once `accept` takes them.
+QWidget* acceptButton(QWidget* box, const BottomSheetOptions& o) {
+  const auto take = [box = QPointer<QWidget>(box), check = o.accept] {
+    if (!box) return;
+    const QString why = check();
+    if (why.isEmpty())
+      Navigator::pop(box, QVariant(true));
+    else
+      launch(sayRefused(box, why));
+  };
+  auto* button = new ZelmoButton(o.acceptWord, {.callback = take,
+                                                .color = ZelmoColors::active,
+                                                .width = 200,
+                                                .height = ZelmoMetrics::largeButtonHeight,
+                                                .labelStyle = ZelmoStyle::buttonLabel});
+  button->setObjectName(QStringLiteral("sheetAccept"));
+  return button;
+}
+
 }  // namespace
 
 QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options) {
@@ -138,6 +165,7 @@ QWidget* ZelmoBottomSheet::makeBox(const BottomSheetOptions& o) {
   col->addWidget(new HorizontalDivider);
   if (o.content) col->addWidget(o.content, 1);
   if (o.footer) col->addWidget(o.footer);
+  if (o.accept) col->addWidget(acceptButton(box, o), 0, Qt::AlignHCenter);
   if (!o.content) col->addStretch(1);
   col->addSpacing(16);
   return box;

@@ -162,34 +162,37 @@ void CreateEnergyCategoryList::applied(QPointer<CreateEnergyCategoryList> list, 
 QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
   QPointer<CreateEnergyCategoryList> self(this);
   QPointer<RefreshHolder> page = m_pageRefresh;
-  bj::object& settings = m_settings;
+  bj::object* settings = &m_settings;
   const std::shared_ptr<Editor> editor = m_editor;
   QWidget* content = addEditEnergyCategory(QString(), QString());
   auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("add_category")), ZelmoStyle::title);
-  co_await ZelmoBottomSheet::show(this,
-                                  {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
-  if (!page) co_return;
-  const QString newName = editor->name.value();
-  // An untouched sheet adds nothing, nor one whose name is blanks only.
-  if (newName.trimmed().isEmpty()) co_return;
-  bj::object& map = energyOf(settings);
-  // Two categories whose names read the same cannot be told apart in the report.
-  if (ZelmoPage::nameTaken(namesOf(map, QString()), newName)) {
-    if (self) co_await ZelmoDialog::error(self, QStringLiteral("same_name"));
-    co_return;
-  }
-  const QString key = rs::nextCategoryKey(map);
-  map[json::toStd(key)] =
-      bj::object{{"is_enabled", true},
-                 {"name", json::fromQ(newName)},
-                 {"points", json::fromStringList(rs::chosen(editor->keys, editor->selection.value()))}};
-  applied(self, *page);
+  // Added by "add" alone; a refused name keeps the sheet open with what was typed.
+  const auto add = [self, page, settings, editor]() -> QString {
+    if (!page) return QString();
+    const QString newName = editor->name.value();
+    if (newName.trimmed().isEmpty()) return QStringLiteral("no_name");
+    bj::object& map = energyOf(*settings);
+    // Two categories whose names read the same cannot be told apart in the report.
+    if (ZelmoPage::nameTaken(namesOf(map, QString()), newName)) return QStringLiteral("same_name");
+    const QString key = rs::nextCategoryKey(map);
+    map[json::toStd(key)] =
+        bj::object{{"is_enabled", true},
+                   {"name", json::fromQ(newName)},
+                   {"points", json::fromStringList(rs::chosen(editor->keys, editor->selection.value()))}};
+    applied(self, *page);
+    return QString();
+  };
+  co_await ZelmoBottomSheet::show(this, {.content = content,
+                                         .heightFactor = ZelmoMetrics::sheetFull,
+                                         .middleTitle = title,
+                                         .accept = add,
+                                         .acceptWord = QStringLiteral("add")});
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   QPointer<CreateEnergyCategoryList> self(this);
   QPointer<RefreshHolder> page = m_pageRefresh;
-  bj::object& settings = m_settings;
+  bj::object* settings = &m_settings;
   const std::shared_ptr<Editor> editor = m_editor;
   const bj::object* rec = json::getObject(energy(), json::toStd(key));
   if (!rec) co_return;
@@ -199,21 +202,22 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
   QWidget* content = addEditEnergyCategory(json::stringOr(*rec, "name"), key);
   const SelectionMap initial = editor->selection.value();
   auto* title = ZelmoStyle::text(displayLocale().getWord(QStringLiteral("edit_category")), ZelmoStyle::title);
-  co_await ZelmoBottomSheet::show(this, {.content = content, .middleTitle = title});
-  if (!page) co_return;
-  // Untouched, the category keeps its meters, also those the editor could not show.
-  const QStringList points =
-      editor->selection.value() == initial ? before : rs::chosen(editor->keys, editor->selection.value());
-  // A category keeps a name: one emptied (or left as blanks) gives way to the name it had.
-  const bool nameless = editor->name.value().trimmed().isEmpty();
-  // Nor does it take the name of another.
-  const bool taken = !nameless && ZelmoPage::nameTaken(namesOf(energyOf(settings), key), editor->name.value(), oldName);
-  const QString keptName = nameless || taken ? oldName : editor->name.value();
-  energyOf(settings)[json::toStd(key)] =
-      bj::object{{"is_enabled", enabled}, {"name", json::fromQ(keptName)}, {"points", json::fromStringList(points)}};
-  applied(self, *page);
-  if ((nameless || taken) && self)
-    co_await ZelmoDialog::error(self, nameless ? QStringLiteral("no_name") : QStringLiteral("same_name"));
+  // Changed by "done" alone; a category keeps a name (one emptied or left as blanks is
+  // refused) and takes none of another's: refused, the sheet stays open with what was typed.
+  const auto change = [self, page, settings, editor, key, enabled, oldName, before, initial]() -> QString {
+    if (!page) return QString();
+    const QString name = editor->name.value();
+    if (name.trimmed().isEmpty()) return QStringLiteral("no_name");
+    if (ZelmoPage::nameTaken(namesOf(energyOf(*settings), key), name, oldName)) return QStringLiteral("same_name");
+    // Untouched, the category keeps its meters, also those the editor could not show.
+    const QStringList points =
+        editor->selection.value() == initial ? before : rs::chosen(editor->keys, editor->selection.value());
+    energyOf(*settings)[json::toStd(key)] =
+        bj::object{{"is_enabled", enabled}, {"name", json::fromQ(name)}, {"points", json::fromStringList(points)}};
+    applied(self, *page);
+    return QString();
+  };
+  co_await ZelmoBottomSheet::show(this, {.content = content, .middleTitle = title, .accept = change});
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {

@@ -6,8 +6,9 @@
 // page builds its meter lists anew from the changed categories.
 //
 // The editor's state is shared by the list and the open sheet, and the settings map is the
-// page's: a sheet applies its entry when it closes as long as the page is there, whatever
-// happened to the list meanwhile.
+// page's: a sheet applies its entry by its "add" or "done" button as long as the page is
+// there, whatever happened to the list meanwhile; closed otherwise, it applies nothing, and a
+// name it refuses keeps it open with what was typed.
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
