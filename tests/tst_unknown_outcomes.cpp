@@ -535,12 +535,14 @@ void TstUnknownOutcomes::scheduleListKeepsFocusWhileRead() {
 
 void TstUnknownOutcomes::secondClientWhileUnsure_data() {
   QTest::addColumn<QString>("editor");
-  QTest::addColumn<bool>("applied");  // whether the save without answer reached the site
-  QTest::addColumn<bool>("covered");  // whether a full-screen page covers the editor meanwhile
+  QTest::addColumn<bool>("applied");     // whether the save without answer reached the site
+  QTest::addColumn<bool>("covered");     // whether a full-screen page covers the editor meanwhile
+  QTest::addColumn<bool>("noticeOpen");  // whether the save's notice is still open then
   for (const char* editor : {"device", "scene"}) {
-    QTest::addRow("%s, saved without answer", editor) << editor << true << false;
-    QTest::addRow("%s, lost on the way", editor) << editor << false << false;
-    QTest::addRow("%s, covered when the link is back", editor) << editor << true << true;
+    QTest::addRow("%s, saved without answer", editor) << editor << true << false << false;
+    QTest::addRow("%s, lost on the way", editor) << editor << false << false << false;
+    QTest::addRow("%s, covered when the link is back", editor) << editor << true << true << false;
+    QTest::addRow("%s, its notice still open when the link is back", editor) << editor << true << false << true;
   }
 }
 
@@ -552,6 +554,7 @@ void TstUnknownOutcomes::secondClientWhileUnsure() {
   QFETCH(QString, editor);
   QFETCH(bool, applied);
   QFETCH(bool, covered);
+  QFETCH(bool, noticeOpen);
   FrozenRig rig;
   QVERIFY(rig.start());
   // The other client, straight on the site.
@@ -593,7 +596,7 @@ void TstUnknownOutcomes::secondClientWhileUnsure() {
   rig.freezeOn(applied ? (scene ? QStringLiteral("scene") : QStringLiteral("op")) : QString());
   QVERIFY(clickNamed(page, saveButton));
   QTRY_VERIFY(dialogShows(rig.root.get(), "save_unknown"));
-  QVERIFY(answerDialog(rig.root.get()));
+  if (!noticeOpen) QVERIFY(answerDialog(rig.root.get()));
   QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
   QVERIFY(page->saveUnsure.value());
   // Meanwhile the other client renames the item.
@@ -644,6 +647,9 @@ void TstUnknownOutcomes::secondClientWhileUnsure() {
   QCOMPARE(stored(), peer);
   QVERIFY(answerDialog(rig.root.get()));
   QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
+  // One notice told the return: none said before it is left behind.
+  settle();
+  QCOMPARE(dialogText(rig.root.get()), QString());
   // Seen: the next save sends what was typed.
   QVERIFY(clickNamed(page, saveButton));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));

@@ -9,8 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcoro/qcorotimer.h>
-
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/qor/qor_data_analysis_details_page.h"
@@ -30,7 +28,6 @@
 namespace zelmo {
 
 namespace bj = boost::json;
-using namespace std::chrono_literals;
 using chartpages::ChartDataArea;
 
 namespace {
@@ -322,7 +319,6 @@ QCoro::Task<void> QorDataAnalysisPage::createCsvV1() {
     // Closed before any dialog shows, however the export ends.
     auto waiting = waitingScreen();
     if (!m_model->exportData.empty()) {
-      co_await alive(QCoro::sleepFor(200ms));
       csv = m_model->csvExport(qor::now());
       if (csv) result = co_await alive(saveCsvToDownloads(std::move(csv->rows), csv->fileName));
     }

@@ -3,7 +3,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
-#include <qcoro/qcorotimer.h>
 
 #include "ZelmoLib/commands/billing_commands.h"
 #include "ZelmoLib/commands/document_commands.h"
@@ -28,7 +27,6 @@
 namespace zelmo {
 
 namespace bj = boost::json;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -156,7 +154,6 @@ QCoro::Task<void> ReportPage::open(QString entry) {
   bool settingsRefused = false;
   if (entry == QLatin1String("trend_graph")) {
     rsys().chartState().clearHighlight();
-    co_await alive(QCoro::sleepFor(40ms));
     bj::array points;
     if (c && c->model().isAvailable(QStringLiteral("trend_graph")))
       points = readOrWords(co_await alive(c->data().getPointListTrend()), "trend points", failed).value_or(bj::array{});
@@ -170,10 +167,9 @@ QCoro::Task<void> ReportPage::open(QString entry) {
   QWidget* page = nullptr;
   {
     auto waiting = waitingScreen();
-    if (entry == QLatin1String("qor_data_analysis")) rsys().chartState().clearHighlight();
-    co_await alive(QCoro::sleepFor(500ms));
-    if (entry == QLatin1String("energy_man")) rsys().chartState().clearHighlight();
-    if (!current(sequence)) co_return;
+    // The report opens once its data is read, under the waiting screen meanwhile.
+    if (entry == QLatin1String("qor_data_analysis") || entry == QLatin1String("energy_man"))
+      rsys().chartState().clearHighlight();
     if (entry == QLatin1String("issue_bill")) {
       std::optional<bj::object> tenants = bj::object{};
       if (c) tenants = readOrWords(co_await alive(c->billing().loadTenantInfo()), "tenants", failed);

@@ -189,10 +189,16 @@ QCoro::Task<bool> EditorPage::settle() {
 
 QCoro::Task<void> EditorPage::tellFound(bool quietWhenSame) {
   if (m_telling) co_return;
+  // What the read found takes the place of a notice of the save without answer still open
+  // ("read again when it answers"): one notice tells the return, none stale after it.
   if (m_unseen.isEmpty()) {
-    if (!quietWhenSame) co_await alive(ZelmoDialog::message(this, QStringLiteral("reread_done")));
+    if (!quietWhenSame)
+      co_await alive(ZelmoDialog::message(this, QStringLiteral("reread_done")));
+    else
+      ZelmoDialog::retell(this, QStringLiteral("save_unknown"), QStringLiteral("reread_done"), false);
     co_return;
   }
+  ZelmoDialog::withdraw(this, QStringLiteral("save_unknown"));
   QStringList lines;
   for (const HeldDifference& d : m_unseen)
     lines << (d.held.isEmpty() && d.entered.isEmpty()

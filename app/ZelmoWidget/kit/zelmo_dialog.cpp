@@ -303,19 +303,23 @@ void ZelmoDialog::tell(QWidget* context, QString key) {
     co_await std::move(shown);
   }(message(context, std::move(key))));
 }
-void ZelmoDialog::retell(QWidget* context, const QString& was, QString key, bool always) {
+bool ZelmoDialog::withdraw(QWidget* context, const QString& was) {
   Navigator* nav = context ? Navigator::of(context) : nullptr;
   bool closed = false;
   if (nav && nav->host()) {
     const QString said = displayLocale().getWord(was);
     for (QWidget* panel : nav->host()->findChildren<QWidget*>(QStringLiteral("dialogPanel"))) {
       const auto* text = panel->findChild<QLabel*>(QStringLiteral("dialogText"));
-      if (!text || text->text() != said) continue;
+      if (!text || (text->text() != said && !text->text().startsWith(said + QLatin1Char('\n')))) continue;
       Navigator::pop(panel, true);
       closed = true;
     }
   }
-  if (closed || always) tell(context, std::move(key));
+  return closed;
+}
+
+void ZelmoDialog::retell(QWidget* context, const QString& was, QString key, bool always) {
+  if (withdraw(context, was) || always) tell(context, std::move(key));
 }
 QCoro::Task<std::optional<bool>> ZelmoDialog::error(QWidget* context, QString key) {
   return open(context, Kind::Error, std::move(key));

@@ -26,6 +26,9 @@ struct ZELMO_KIT_EXPORT ZelmoDialog {
   // `was` close, and `key` is told in their place, so that the last word shown is the true
   // one. Where none said `was`, `key` is told only when `always`.
   static void retell(QWidget* context, const QString& was, QString key, bool always = true);
+  // Closes the notices open in `context`'s window that say `was` (alone or as their first
+  // paragraph), now untrue; true when one was open.
+  static bool withdraw(QWidget* context, const QString& was);
   // The word of "error", ": " and the word of `key`, in the alert colour; "ok" answers true.
   static QCoro::Task<std::optional<bool>> error(QWidget* context, QString key);
   // The same failure with a text already made of words (a number field's refusal, which names
