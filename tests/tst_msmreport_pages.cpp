@@ -193,13 +193,13 @@ void TstMsmReportPages::opensWithDataAndKeepsIt() {
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
 
   // Another tab and back: the same result, not asked again.
-  const int before = rig.provs().generation;
+  const quint64 before = page->loadTurns();
   rig.tapTab("home");
   rig.tapTab("report");
   QCOMPARE(rig.page(), page);
   settle();
   QVERIFY(visibleChild<ReusableTable>(page, "msmSiteTable"));
-  QCOMPARE(rig.provs().generation, before);
+  QCOMPARE(page->loadTurns(), before);
 }
 
 void TstMsmReportPages::reportForADay_data() {
@@ -257,14 +257,14 @@ void TstMsmReportPages::reportForADay() {
   // The year, the month and the report day bound months only: a day's counts stay when they
   // change, also when a report day moves the chosen month to one offered (of a year to come,
   // only January is), and the day is not asked again.
-  const int loads = rig.provs().generation;
+  const quint64 loads = page->loadTurns();
   rig.provs().year.set(QDate(QDate::currentDate().year() + 1, 1, 1));
   rig.provs().month.set(QStringLiteral("5"));
   rig.provs().reportDay.set(rig.provs().reportDay.value() == 15 ? 16 : 15);
   settle();
   QCOMPARE(rig.provs().month.value(), QStringLiteral("0"));
   QCOMPARE(rowsOf(visibleChild<ReusableTable>(page, "msmSiteTable")), kDaySites);
-  QCOMPARE(rig.provs().generation, loads);
+  QCOMPARE(page->loadTurns(), loads);
 
   QVERIFY(clickNamed(page, "msmReportSave"));
   // The notice names the file written.

@@ -53,16 +53,16 @@ struct ReportRig : MsmRig {
 
   // Presses "refresh" and waits until the load it started has ended. A load already running
   // (the one a period change queues) ends first and the button follows it a turn later, so the
-  // press is not lost on a disabled button; the generation tells the pressed load from an earlier
-  // one that ended.
+  // press is not lost on a disabled button; the count of loads tells the pressed load from an
+  // earlier one that ended.
   void refresh() {
     settle();
     auto* button = visibleChild<QAbstractButton>(page(), "msmReportRefresh");
     if (!button) return;
     waitUntil([&] { return !provs().loading.value() && button->isEnabled(); });
-    const int before = provs().generation;
+    const quint64 before = page()->loadTurns();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    waitUntil([&] { return provs().generation > before && provs().loaded && !provs().loading.value(); });
+    waitUntil([&] { return page()->loadTurns() > before && provs().loaded && !provs().loading.value(); });
     settle();
   }
 

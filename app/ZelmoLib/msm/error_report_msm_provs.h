@@ -27,8 +27,6 @@ struct ZELMO_MODEL_EXPORT ErrorReportMsmPageProvs {
   // report), and whether the load broke off.
   Observable<QStringList> unreadSites;
   Observable<bool> failed{false};
-  // Counts the loads and resets: a load whose number is no longer current stops.
-  int generation = 0;
   // The shown result (or failure) belongs to the period now chosen; a reset clears it.
   bool loaded = false;
 };

@@ -192,7 +192,7 @@ QWidget* PdfPreviewPage::build() {
 }
 
 QCoro::Task<void> PdfPreviewPage::makeDocument() {
-  const int generation = ++m_generation;
+  const LatestTask::Turn turn = m_builds.next();
   shown.set(Shown::Busy);
   if (!m_builder) {
     errorText.set(QString());
@@ -202,14 +202,13 @@ QCoro::Task<void> PdfPreviewPage::makeDocument() {
   QByteArray bytes;
   QString failure;
   try {
-    ++m_builds;
-    bytes = co_await alive(m_builder());
+    ++m_buildCount;
+    bytes = co_await turn(m_builder());
   } catch (const PageGone&) {
-    throw;
+    throw;  // (also a build that a newer one took over from)
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }
-  if (generation != m_generation) co_return;  // a newer build runs
   if (!failure.isEmpty()) {
     errorText.set(failure);
     shown.set(Shown::Error);

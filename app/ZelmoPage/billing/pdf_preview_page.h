@@ -18,6 +18,7 @@
 
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 class QBuffer;
@@ -56,7 +57,7 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   bool incomplete() const { return m_incomplete; }
   QPdfDocument* document() const { return m_document; }
   const QByteArray& bytes() const { return m_bytes; }
-  int buildCount() const { return m_builds; }
+  int buildCount() const { return m_buildCount; }
 
   // "Letter" where the locale's country prints on Letter (the Americas' Letter countries and
   // the Philippines); "A4" otherwise, also for a locale without a country.
@@ -88,8 +89,8 @@ class ZELMO_EXPORT PdfPreviewPage : public ZelmoPage {
   std::unique_ptr<QBuffer> m_buffer;
   QPointer<QPdfDocument> m_document;
   QPointer<QPdfView> m_view;
-  int m_builds = 0;
-  int m_generation = 0;
+  int m_buildCount = 0;
+  LatestTask m_builds;
   bool m_incomplete = false;
 };
 

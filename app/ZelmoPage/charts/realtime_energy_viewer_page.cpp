@@ -378,11 +378,10 @@ void RealtimeEnergyViewerPage::statusChanged(const StateMap& state) {
 }
 
 QCoro::Task<void> RealtimeEnergyViewerPage::load() {
-  const quint64 generation = ++m_loadGeneration;
+  const LatestTask::Turn turn = m_loads.next();
   m_stage.set(int(Stage::Loading));
   Sent read = Sent::notSent(QString::fromLatin1(not_sent::kOffline));
-  if (m_source.initRtData) read = co_await alive(m_source.initRtData());
-  if (generation != m_loadGeneration) co_return;
+  if (m_source.initRtData) read = co_await turn(m_source.initRtData());
   if (!read) {
     qCWarning(lcUi) << "real-time energy load failed:" << read.word();
     // Only a reply without meters says that there is nothing to show; unanswered, refused or
@@ -393,8 +392,7 @@ QCoro::Task<void> RealtimeEnergyViewerPage::load() {
   }
   m_stage.set(int(Stage::SettingsLoading));
   if (m_source.loadReportSettings) {
-    auto settings = co_await alive(m_source.loadReportSettings());
-    if (generation != m_loadGeneration) co_return;
+    auto settings = co_await turn(m_source.loadReportSettings());
     // Settings whose answer never came stop the page at the time-out view; refused ones at
     // the read-failed view: charted without them, categories would show as meters.
     if (!settings) {

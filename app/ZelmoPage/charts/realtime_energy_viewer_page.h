@@ -13,6 +13,7 @@
 
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoPage/charts/rt_energy_view.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 
@@ -78,7 +79,7 @@ class ZELMO_EXPORT RealtimeEnergyViewerPage : public ZelmoPage {
   rtenergy::View m_view;
   int m_hour = -1;
   int m_viewUpdates = 0;
-  quint64 m_loadGeneration = 0;
+  LatestTask m_loads;
   std::shared_ptr<RtEnergyStatus> m_fixedStatus;
   chartpages::FrameThrottle* m_throttle = nullptr;
   QPointer<KeyedRegion> m_region;

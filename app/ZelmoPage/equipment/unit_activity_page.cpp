@@ -312,20 +312,18 @@ QString UnitActivityPage::causeText(const QString& id) const {
 }
 
 QCoro::Task<void> UnitActivityPage::readCauses() {
-  QPointer<UnitActivityPage> self = this;
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
   if (!c->model().isAvailable(QStringLiteral("history"))) {
     m_activity->setCauses(CauseTable(Why::NoHistory), {});
     co_return;
   }
-  const int read = ++m_reads;
+  const LatestTask::Turn turn = m_reads.next();
   m_reading = true;
   showRows();
   const QDateTime at = QDateTime::currentDateTime();
   const bool admin = c->model().accountClass() == QLatin1String("Admin");
-  Outcome<bj::array> day = co_await alive(c->data().readHistory(at.date()));
-  if (!self || read != m_reads) co_return;  // a newer read took over
+  Outcome<bj::array> day = co_await turn(c->data().readHistory(at.date()));
   if (!day) {
     m_reading = false;
     // Refused to an account that may not read it: not a failure to say "could not be read" of.
@@ -343,8 +341,7 @@ QCoro::Task<void> UnitActivityPage::readCauses() {
   // an administrator reads; a list that could not be read leaves it unnamed, and says so.
   std::optional<bj::object> changeovers;
   if (admin && c->model().isAvailable(QStringLiteral("change_over"))) {
-    Outcome<bj::object> got = co_await alive(c->programs().getChangeOverSettings());
-    if (!self || read != m_reads) co_return;
+    Outcome<bj::object> got = co_await turn(c->programs().getChangeOverSettings());
     if (got) changeovers = std::move(*got);
   } else {
     changeovers = bj::object{};

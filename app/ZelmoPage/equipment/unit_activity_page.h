@@ -14,6 +14,7 @@
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/status/unit_activity.h"
 #include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -65,7 +66,7 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
   QTimer* m_reread = nullptr;
   // The changeover programs as last read; none when the read failed.
   std::optional<boost::json::object> m_changeovers;
-  int m_reads = 0;
+  LatestTask m_reads;
   bool m_reading = false;
   bool m_readFailed = false;
 };

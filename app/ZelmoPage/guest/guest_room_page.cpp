@@ -49,15 +49,15 @@ QWidget* GuestRoomPage::build() {
 
 QCoro::Task<void> GuestRoomPage::loadAll() {
   ZelmoController* c = rsys().current();
-  const int run = ++m_loads;
+  const LatestTask::Turn turn = m_latest.next();
+  ++m_loads;
   load.set(LoadState::Loading);
   if (!c) {
     load.set(LoadState::Failed);
     co_return;
   }
   // Nothing is saved from here: a document the controller would not give shows as none yet.
-  Outcome<bj::object> doc = co_await alive(guest::loadWithUnits(*c, false, true));
-  if (run != m_loads) co_return;  // a later load takes over
+  Outcome<bj::object> doc = co_await turn(guest::loadWithUnits(*c, false, true));
   if (!doc) {
     load.set(LoadState::Failed);
     co_return;

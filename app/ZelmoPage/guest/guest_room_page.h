@@ -4,6 +4,7 @@
 // document and the units when it is made and again when the connection returns.
 #include <boost/json.hpp>
 
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
@@ -34,6 +35,7 @@ class ZELMO_EXPORT GuestRoomPage : public ZelmoPage {
 
   guest::GuestRoomTileView* m_tiles = nullptr;
   int m_loads = 0;
+  LatestTask m_latest;
 };
 
 }  // namespace zelmo

@@ -326,12 +326,13 @@ void HistoryPage::reload() { launch(loadDays(dateProvider.value(), lastDateProvi
 QCoro::Task<void> HistoryPage::readToday() {
   const QDate today = QDate::currentDate();
   if (!m_todayFrom || lastDateProvider.value() < today || Load(load.value()) != Load::Done) co_return;
-  const int request = m_request;
+  // A part of the load shown: a load of other days takes over from it.
+  const LatestTask::Turn turn = m_loads.current();
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
-  Outcome<bj::array> read = co_await alive(c->data().readHistory(today));
-  // A load of other days took over, or the read failed: the records shown stay.
-  if (request != m_request || !read || !m_todayFrom || *m_todayFrom > historyData.size()) co_return;
+  Outcome<bj::array> read = co_await turn(c->data().readHistory(today));
+  // The read failed: the records shown stay.
+  if (!read || !m_todayFrom || *m_todayFrom > historyData.size()) co_return;
   bj::array next(historyData.begin(), historyData.begin() + std::ptrdiff_t(*m_todayFrom));
   for (auto& record : *read) next.push_back(std::move(record));
   if (next == historyData) co_return;
@@ -341,7 +342,7 @@ QCoro::Task<void> HistoryPage::readToday() {
 
 QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
   // Only the answer for the days asked last is shown.
-  const int request = ++m_request;
+  const LatestTask::Turn turn = m_loads.next();
   load.set(int(Load::Running));
   last = std::clamp(last, first, first.addDays(kMaxDays - 1));
   bj::array records;
@@ -352,8 +353,7 @@ QCoro::Task<void> HistoryPage::loadDays(QDate first, QDate last) {
     if (day == QDate::currentDate()) todayFrom = records.size();
     std::shared_ptr<ZelmoController> c = rsys().currentShared();
     Outcome<bj::array> read = Outcome<bj::array>::notSent(QString::fromLatin1(not_sent::kOffline));
-    if (c) read = co_await alive(c->data().readHistory(day));
-    if (request != m_request) co_return;
+    if (c) read = co_await turn(c->data().readHistory(day));
     // Refused, not sent or unanswered: days that were not read, never days without records.
     if (!read) {
       historyData.clear();

@@ -15,6 +15,7 @@
 #include "ZelmoLib/selection_map.h"
 #include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/history/history_record.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 
@@ -101,7 +102,7 @@ class ZELMO_EXPORT HistoryPage : public ZelmoPage {
 
   Observable<int> m_filterVersion{0};
   QPointer<HistoryListView> m_list;
-  int m_request = 0;
+  LatestTask m_loads;
   // Set while both days change at once: one load for the two.
   bool m_settingDays = false;
   // Where today's records begin in historyData, when the days shown reach today.

@@ -331,7 +331,7 @@ bool LayoutViewerPage::showsNoData() const { return m_stack && m_stack->currentI
 
 void LayoutViewerPage::showScreen(const QString& id) {
   if (!m_canvas) return;
-  ++m_generation;  // a decode still under way is for another selection now
+  m_decodes.supersede();  // a decode still under way is for another selection now
   const bj::value* doc = m_layouts.if_contains(json::toStd(id));
   m_picker->setVisible(!m_layouts.empty());
   if (!doc) {
@@ -340,7 +340,6 @@ void LayoutViewerPage::showScreen(const QString& id) {
   }
   const layout::Screen screen = layout::parseScreen(id, *doc);
   layout::logSkipped(screen);
-  const int generation = m_generation;
   if (screen.bgImage.isEmpty()) {
     showBackground(screen, {});
     return;
@@ -354,13 +353,16 @@ void LayoutViewerPage::showScreen(const QString& id) {
   // A large image takes a while to decode: that happens on a worker while the page shows
   // its progress indicator, and only the newest selection's image is shown.
   m_stack->setCurrentIndex(2);
-  launch([](QPointer<LayoutViewerPage> page, int generation, layout::Screen screen, QString key) -> QCoro::Task<void> {
-    static QThreadPool decoders;
-    QImage image = co_await QtConcurrent::run(&decoders, LayoutBgCache::decodeFile, LayoutBgCache::filePath(key));
-    LayoutBgCache::remember(key, image);
-    if (!page || page->m_generation != generation) co_return;
+  launch([](LayoutViewerPage* page, LatestTask::Turn turn, layout::Screen screen, QString key) -> QCoro::Task<void> {
+    // (kept for the next selection of the screen also when this one is superseded)
+    QImage image = co_await turn([](QString key) -> QCoro::Task<QImage> {
+      static QThreadPool decoders;
+      QImage image = co_await QtConcurrent::run(&decoders, LayoutBgCache::decodeFile, LayoutBgCache::filePath(key));
+      LayoutBgCache::remember(key, image);
+      co_return image;
+    }(key));
     page->showBackground(screen, std::move(image));
-  }(this, generation, screen, key));
+  }(this, m_decodes.next(), screen, key));
 }
 
 bool LayoutViewerPage::isDecoding() const { return m_stack && m_stack->currentIndex() == 2; }

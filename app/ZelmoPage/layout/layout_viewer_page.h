@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/layout/layout_document.h"
 #include "app_export.h"
@@ -117,7 +118,7 @@ class ZELMO_EXPORT LayoutViewerPage : public ZelmoPage {
   QString m_mac;
   QSizeF m_bgSize;
   int m_loads = 0;
-  int m_generation = 0;
+  LatestTask m_decodes;
   QPointer<LayoutCanvas> m_canvas;
   QPointer<QScrollArea> m_scroll;
   QPointer<QWidget> m_window;

@@ -237,9 +237,8 @@ QWidget* MSMScreen::build() {
 }
 
 QCoro::Task<void> MSMScreen::readDocuments() {
-  const int read = ++m_reads;
-  auto docs = co_await alive(msm::readDocuments(rsys().currentShared()));
-  if (read != m_reads) co_return;  // a later read takes over
+  const LatestTask::Turn turn = m_reads.next();
+  auto docs = co_await turn(msm::readDocuments(rsys().currentShared()));
   if (!docs) {
     m_load.set(LoadState::Failed);
     co_return;

@@ -13,6 +13,7 @@
 
 #include "ZelmoLib/msm/msm_model.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/msm/msm_tile.h"
 #include "ZelmoWidget/settings/settings_parts.h"
@@ -78,7 +79,7 @@ class ZELMO_EXPORT MSMScreen : public ZelmoPage {
   msm::Documents m_documents;
   Observable<settings::LoadState> m_load{settings::LoadState::Loading};
   QPointer<KeyedRegion> m_sections;
-  int m_reads = 0;
+  LatestTask m_reads;
   bool m_covered = false;
 };
 

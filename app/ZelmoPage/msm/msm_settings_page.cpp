@@ -99,15 +99,17 @@ QWidget* MSMSettingsPage::build() {
 }
 
 QCoro::Task<void> MSMSettingsPage::readDocuments() {
-  const int read = ++m_reads;
+  const LatestTask::Turn turn = m_reads.next();
   m_load.set(LoadState::Loading);
-  auto docs = co_await alive(msm::readDocuments(rsys().currentShared()));
-  if (read != m_reads) co_return;
+  auto docs = co_await turn(msm::readDocuments(rsys().currentShared()));
   // Documents the manager would not give may not exist yet: they are started anew only when
   // the user says so.
   if (docs && !docs->refused.isEmpty() && !m_startNew) {
-    m_startNew = (co_await alive(ZelmoDialog::confirm(this, QStringLiteral("doc_start_new")))).value_or(false);
-    if (read != m_reads) co_return;
+    // (the answer is kept also when a later read has taken over meanwhile)
+    co_await turn([](QPointer<MSMSettingsPage> self) -> QCoro::Task<void> {
+      const std::optional<bool> yes = co_await ZelmoDialog::confirm(self, QStringLiteral("doc_start_new"));
+      if (self) self->m_startNew = yes.value_or(false);
+    }(this));
     if (!m_startNew) docs.reset();
   }
   if (!docs) {
@@ -122,7 +124,7 @@ QCoro::Task<void> MSMSettingsPage::readDocuments() {
 }
 
 QCoro::Task<StoredRead> MSMSettingsPage::readStored() {
-  co_await readDocuments();
+  co_await LatestTask::settled(readDocuments());
   if (m_load.value() != LoadState::Done) co_return std::nullopt;
   co_return QList<HeldDifference>{};
 }

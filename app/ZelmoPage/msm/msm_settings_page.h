@@ -13,6 +13,7 @@
 #include "ZelmoLib/msm/msm_model.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 
@@ -69,7 +70,7 @@ class ZELMO_EXPORT MSMSettingsPage : public UnnamedEditorPage {
   Observable<boost::json::object> m_regionHolder;
   QStringList m_order;
   int m_version = 0;  // a new list after a refused reorder
-  int m_reads = 0;
+  LatestTask m_reads;
   // The user chose to start new documents where the manager would not give them.
   bool m_startNew = false;
 };

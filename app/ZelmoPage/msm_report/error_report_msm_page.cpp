@@ -326,7 +326,7 @@ void ErrorReportMsmPage::loadWhenShown() {
 }
 
 void ErrorReportMsmPage::resetTableData() {
-  ++m_provs.generation;
+  m_loads.supersede();
   m_provs.loaded = false;
   // Only a running load holds the site command mode.
   if (m_provs.loading.value())
@@ -347,7 +347,7 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
   if (!ctrl) co_return;
   ErrorReportMsmPageProvs& p = m_provs;
-  const int generation = ++p.generation;
+  const LatestTask::Turn turn = m_loads.next();
   p.loaded = false;
   p.failed.set(false);
   p.unreadSites.set({});
@@ -356,9 +356,8 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
   const int periodIndex = p.periodIndex.value();
   const QDate day = p.day.value();
   const ReportMonth month = reportMonth(p.year.value().year(), p.month.value().toInt(), p.reportDay.value());
-  QPointer<ErrorReportMsmPage> self(this);
-  // Interrupted (a tab tap, a reset) or superseded by a newer load.
-  auto current = [&] { return self && p.generation == generation && p.loading.value(); };
+  // Interrupted (a tab tap, a reset); the turn stops a load that a newer one superseded.
+  auto interrupted = [&] { return !p.loading.value(); };
   // The load ends without a result: what was read so far is not the whole.
   auto fail = [&] {
     ctrl->endSiteCommandMode();
@@ -375,10 +374,18 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
       unread << name;
       continue;
     }
-    co_await ctrl->setSiteForCommand(id);
-    if (!current()) {
+    try {
+      co_await turn(ctrl->setSiteForCommand(id));
+    } catch (const Superseded&) {
       // A newer load holds the command site; otherwise nobody does.
-      if (!self || !p.loading.value()) ctrl->endSiteCommandMode();
+      if (interrupted()) ctrl->endSiteCommandMode();
+      throw;
+    } catch (const PageGone&) {
+      ctrl->endSiteCommandMode();
+      throw;
+    }
+    if (interrupted()) {
+      ctrl->endSiteCommandMode();
       co_return;
     }
     // A site whose information got no answer is not entered: that ends the load, as its
@@ -398,10 +405,10 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
     DataCommands& reads = ctrl->data();
     std::optional<Outcome<bj::object>> data;
     if (periodIndex == 0)
-      data.emplace(co_await reads.getErrReportDailyData(day));
+      data.emplace(co_await turn(reads.getErrReportDailyData(day)));
     else
-      data.emplace(co_await reads.getErrReportMonthlyData(month.first, month.end));
-    if (!current()) co_return;
+      data.emplace(co_await turn(reads.getErrReportMonthlyData(month.first, month.end)));
+    if (interrupted()) co_return;
     // A site that did not answer ends the load: nothing read so far is shown as the whole.
     if (data->isUnknown()) {
       qCWarning(lcUi) << "Error in fetching data:" << data->word();
@@ -424,7 +431,6 @@ QCoro::Task<void> ErrorReportMsmPage::loadData() {
     }
     if (!codes.empty()) result[json::toStd(id)] = std::move(codes);
   }
-  if (!current()) co_return;
   ctrl->endSiteCommandMode();
   p.loaded = true;
   p.unreadSites.set(unread);

@@ -14,6 +14,7 @@
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoPage/shell/page_table.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 
@@ -52,6 +53,8 @@ class ZELMO_EXPORT ErrorReportMsmPage : public ZelmoPage {
 
   const std::vector<QStringList>& siteRows() const { return m_siteRows; }
   const std::vector<QStringList>& codeRows() const { return m_codeRows; }
+  // The loads begun and the results reset so far.
+  quint64 loadTurns() const { return m_loads.turns(); }
   int currentReportDay() const { return m_provs.reportDay.value(); }
 
  protected:
@@ -81,6 +84,7 @@ class ZELMO_EXPORT ErrorReportMsmPage : public ZelmoPage {
   std::vector<QStringList> m_codeRows;
   bool m_settingsAsked = false;
   bool m_loadQueued = false;
+  LatestTask m_loads;  // a load, superseded by a newer one or a reset
 };
 
 }  // namespace zelmo

@@ -20,7 +20,7 @@ ErrorReportPage::ErrorReportPage(const bj::object& settings, const QDateTime& to
   title = QStringLiteral("err_report");
 }
 
-QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
+QCoro::Task<void> ErrorReportPage::request(LatestTask::Turn turn) {
   const int period = periodIndex.value() == kDay ? kDay : kMonth;
   const RequestPeriod p = requestPeriod();
   setRequestedPeriod(p.first, p.last);
@@ -28,14 +28,13 @@ QCoro::Task<void> ErrorReportPage::request(quint64 generation) {
   if (auto c = rsys().currentShared()) {
     DataCommands& data = c->data();
     if (period == kDay)
-      read.emplace(co_await alive(data.getErrReportDailyData(p.first)));
+      read.emplace(co_await turn(data.getErrReportDailyData(p.first)));
     else
-      read.emplace(co_await alive(data.getErrReportMonthlyData(p.first, p.to)));
+      read.emplace(co_await turn(data.getErrReportMonthlyData(p.first, p.to)));
   }
   // Refused, not sent or unanswered: a failed read, never a period without errors.
   const bool failed = !read || !*read;
   if (read && !*read) qCWarning(lcUi) << "error counts not loaded:" << read->word();
-  if (!isNewest(generation)) co_return;
   if (!failed) {
     m_rows = errReportRows(**read, pointNamesOf(rsys().currentShared()), errorCodeTextsOf(rsys().currentShared()));
     m_shownPeriod = period;

@@ -18,7 +18,7 @@ class ZELMO_EXPORT ErrorReportPage : public ReportPeriodPage {
   ReportTable* reportTable() const { return m_table; }
 
  protected:
-  QCoro::Task<void> request(quint64 generation) override;
+  QCoro::Task<void> request(LatestTask::Turn turn) override;
   void clearReport() override { m_rows.clear(); }
   bool reportEmpty() const override { return m_rows.empty(); }
   CsvRows csvRows() const override;

@@ -26,7 +26,7 @@ OperationReportPage::OperationReportPage(const bj::object& settings, QStringList
   title = QStringLiteral("op_report");
 }
 
-QCoro::Task<void> OperationReportPage::request(quint64 generation) {
+QCoro::Task<void> OperationReportPage::request(LatestTask::Turn turn) {
   const int period = periodIndex.value();
   const RequestPeriod p = requestPeriod();
   if (period != kLifetime) setRequestedPeriod(p.first, p.last);
@@ -34,18 +34,17 @@ QCoro::Task<void> OperationReportPage::request(quint64 generation) {
   if (auto c = rsys().currentShared()) {
     DataCommands& data = c->data();
     if (period == kDay)
-      read.emplace(co_await alive(data.getDailyOpReportData(p.first, m_points)));
+      read.emplace(co_await turn(data.getDailyOpReportData(p.first, m_points)));
     else if (period == kMonth)
-      read.emplace(co_await alive(data.getMonthlyOpReportData(p.first, p.to, m_points)));
+      read.emplace(co_await turn(data.getMonthlyOpReportData(p.first, p.to, m_points)));
     else if (period == kYear)
-      read.emplace(co_await alive(data.getYearlyOpReportData(p.first, p.to, m_points)));
+      read.emplace(co_await turn(data.getYearlyOpReportData(p.first, p.to, m_points)));
     else
-      read.emplace(co_await alive(data.getTotalOpTime(m_points)));
+      read.emplace(co_await turn(data.getTotalOpTime(m_points)));
   }
   // Refused, not sent or unanswered: a failed read, never a period without operation.
   const bool failed = !read || !*read;
   if (read && !*read) qCWarning(lcUi) << "operation times not loaded:" << read->word();
-  if (!isNewest(generation)) co_return;
   if (!failed) {
     m_rows = std::make_shared<const OpReportRows>(std::make_shared<const bj::object>(std::move(**read)), period,
                                                   operatedPointsOf(rsys().currentShared()),

@@ -24,7 +24,7 @@ class ZELMO_EXPORT OperationReportPage : public ReportPeriodPage {
   static QString durationToString(qint64 minutes) { return reports::durationToString(minutes); }
 
  protected:
-  QCoro::Task<void> request(quint64 generation) override;
+  QCoro::Task<void> request(LatestTask::Turn turn) override;
   void clearReport() override { m_rows = std::make_shared<const reports::OpReportRows>(); }
   bool reportEmpty() const override { return m_rows->empty(); }
   CsvRows csvRows() const override;

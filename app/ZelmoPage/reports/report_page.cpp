@@ -143,7 +143,7 @@ void ReportPage::recompose() {
 QCoro::Task<void> ReportPage::open(QString entry) {
   // Another report replaces the one shown: one that holds changes (report settings) asks first.
   if (!co_await alive(discardThen(this, [] { rsys().clearPages(); }))) co_return;
-  const quint64 sequence = ++m_sequence;
+  const LatestTask::Turn turn = m_opens.next();
   auto c = rsys().currentShared();
   if (entry == QLatin1String("report_settings")) {
     rsys().pushPage(PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = entry}));
@@ -156,12 +156,11 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     rsys().chartState().clearHighlight();
     bj::array points;
     if (c && c->model().isAvailable(QStringLiteral("trend_graph")))
-      points = readOrWords(co_await alive(c->data().getPointListTrend()), "trend points", failed).value_or(bj::array{});
-    if (!current(sequence)) co_return;
+      points = readOrWords(co_await turn(c->data().getPointListTrend()), "trend points", failed).value_or(bj::array{});
     if (failed.isEmpty())
       rsys().pushPage(new TimeAxis(points));
     else
-      co_await alive(ZelmoDialog::error(this, failed));
+      co_await turn(ZelmoDialog::error(this, failed));
     co_return;
   }
   QWidget* page = nullptr;
@@ -172,16 +171,15 @@ QCoro::Task<void> ReportPage::open(QString entry) {
       rsys().chartState().clearHighlight();
     if (entry == QLatin1String("issue_bill")) {
       std::optional<bj::object> tenants = bj::object{};
-      if (c) tenants = readOrWords(co_await alive(c->billing().loadTenantInfo()), "tenants", failed);
-      if (current(sequence) && tenants) page = new IssueBillPage(std::move(*tenants));
+      if (c) tenants = readOrWords(co_await turn(c->billing().loadTenantInfo()), "tenants", failed);
+      if (tenants) page = new IssueBillPage(std::move(*tenants));
     } else {
       std::optional<bj::object> settings = bj::object{};
       if (c) {
-        Outcome<bj::object> read = co_await alive(c->billing().loadReportSettings());
+        Outcome<bj::object> read = co_await turn(c->billing().loadReportSettings());
         settingsRefused = isRefusedRead(read);
         settings = readOrWords(std::move(read), "report settings", failed);
       }
-      if (!current(sequence)) co_return;
       if (!settings) {
         // Said below, once the waiting screen has gone.
       } else if (entry == QLatin1String("energy_man")) {
@@ -198,16 +196,14 @@ QCoro::Task<void> ReportPage::open(QString entry) {
     // Made after the last wait: pushed at once, before the waiting screen closes.
     if (page) rsys().pushPage(page);
   }
-  if (failed.isEmpty() || !current(sequence)) co_return;
+  if (failed.isEmpty()) co_return;
   if (!settingsRefused) {
-    co_await alive(ZelmoDialog::error(this, failed));
+    co_await turn(ZelmoDialog::error(this, failed));
     co_return;
   }
   // The controller may hold no report settings yet: the reports open once it does, and the
   // user may start them from here.
-  if (!(co_await alive(ZelmoDialog::confirm(this, QStringLiteral("report_settings_new")))).value_or(false) ||
-      !current(sequence))
-    co_return;
+  if (!(co_await turn(ZelmoDialog::confirm(this, QStringLiteral("report_settings_new")))).value_or(false)) co_return;
   QWidget* settingsPage =
       PageTable::make(QStringLiteral("ReportSettingsPage"), {.titleKey = QStringLiteral("report_settings")});
   if (auto* page = qobject_cast<ReportSettingsPage*>(settingsPage)) page->startNewWhenRefused();

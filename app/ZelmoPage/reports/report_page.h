@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "app_export.h"
 
@@ -33,12 +34,10 @@ class ZELMO_EXPORT ReportPage : public ZelmoPageWithSideMenu {
  private:
   // Composes the menu again when the features changed (a site entered or left).
   void recompose();
-  // True while `sequence` is the newest tap.
-  bool current(quint64 sequence) const { return sequence == m_sequence; }
 
   QList<QStringList> m_shown;
   int m_menuWidth = kMenuWidth;
-  quint64 m_sequence = 0;
+  LatestTask m_opens;  // the newest tap wins
 };
 
 }  // namespace zelmo

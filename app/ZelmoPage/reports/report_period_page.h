@@ -56,8 +56,8 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
  protected:
   QWidget* build() override;
 
-  // The request of the period for load `generation`; fills the report through `accept`.
-  virtual QCoro::Task<void> request(quint64 generation) = 0;
+  // The request of the period, awaited through `turn`; fills the report through `finish`.
+  virtual QCoro::Task<void> request(LatestTask::Turn turn) = 0;
   // Empties the report.
   virtual void clearReport() = 0;
   virtual bool reportEmpty() const = 0;
@@ -72,8 +72,6 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
   // After a new report is in: whether it has rows to show.
   virtual bool showReport() = 0;
 
-  // Whether load `generation` is still the newest; sets the period of the request.
-  bool isNewest(quint64 generation) const { return m_load.isNewest(generation); }
   // A period that runs on past today holds the days up to today: it is labelled so.
   void setRequestedPeriod(const QDate& first, const QDate& last) {
     const HeldPeriod held = heldPeriod(first, last, m_today);
@@ -87,10 +85,11 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
  private:
   QWidget* periodRow();
   QWidget* resultArea();
-  void startLoad(quint64 generation);
+  void startLoad();
 
   BillingPeriods m_periods;
   NewestLoad m_load;
+  LatestTask m_requests;
   QDate m_first;
   QDate m_last;
   QDate m_today;

@@ -421,16 +421,15 @@ QWidget* ModifyScheduleCalendarPage2::header(KeyedRegion& r) {
 }
 
 QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
-  const int n = ++m_loads;
+  const LatestTask::Turn turn = m_loads.next();
   // The first load shows the spinner; later ones keep the menu until the new list is in.
-  if (n == 1) load.set(int(CalendarLoad::Running));
-  Outcome<bj::object> got = co_await alive(schedules::readDocument());
+  if (!std::exchange(m_loadedOnce, true)) load.set(int(CalendarLoad::Running));
+  Outcome<bj::object> got = co_await turn(schedules::readDocument());
   if (!got) {
-    if (n == m_loads) load.set(int(CalendarLoad::Failed));
+    load.set(int(CalendarLoad::Failed));
     co_return;
   }
   const bj::object document = std::move(got).value();
-  if (n != m_loads) co_return;  // a later load took over
   calendarItems.clear();
   if (const bj::object* calendars = json::getObject(document, "calendar"))
     for (const auto& [id, record] : *calendars) {
@@ -442,7 +441,7 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::reload() {
 }
 
 QCoro::Task<StoredRead> ModifyScheduleCalendarPage2::readStored() {
-  co_await alive(reload());
+  co_await alive(LatestTask::settled(reload()));
   if (load.value() != int(CalendarLoad::Done)) co_return std::nullopt;
   co_return QList<HeldDifference>{};
 }

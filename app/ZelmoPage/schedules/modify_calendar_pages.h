@@ -9,6 +9,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -109,7 +110,8 @@ class ZELMO_EXPORT ModifyScheduleCalendarPage2 : public UnnamedEditorPage {
   // The calendar the editor shown edits ("" for a new one or none).
   QString m_shownId;
   Observable<int> m_itemsVersion{0};
-  int m_loads = 0;
+  LatestTask m_loads;
+  bool m_loadedOnce = false;
   bool m_choosing = false;
 };
 

@@ -57,12 +57,11 @@ QCoro::Task<void> GroupSettingsPage::loadPointList() {
 QCoro::Task<void> GroupSettingsPage::loadGroups() {
   std::shared_ptr<ZelmoController> c = rsys().currentShared();
   if (!c) co_return;
-  const int load = ++m_loads;
+  const LatestTask::Turn turn = m_loads.next();
   groupLoad.set(LoadState::Loading);
-  const Sent read = co_await alive(c->equipment().updateGroup());
+  const Sent read = co_await turn(c->equipment().updateGroup());
   if (!read) qCWarning(lcUi) << "group settings: groups not read:" << read.word();
   const bool ok = read.isAnswered();
-  if (load != m_loads) co_return;  // a later load takes over
   // A first read that failed lists nothing: it says so, never that there are no groups.
   const bool focus = std::exchange(m_focusAfterRead, false);
   std::optional<QString> focusId = std::exchange(m_focusId, std::nullopt);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <boost/json.hpp>
 
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
@@ -43,7 +44,7 @@ class ZELMO_EXPORT GroupSettingsPage : public ZelmoPageWithSideMenu {
   QWidget* listFocus(const std::optional<QString>& id) const;
   const boost::json::object& heldGroups();
   bool m_groupsTaken = false;
-  int m_loads = 0;
+  LatestTask m_loads;
   bool m_readOnce = false;
   // Set by `rereadAndFocus`: the next read moves the keyboard.
   bool m_focusAfterRead = false;

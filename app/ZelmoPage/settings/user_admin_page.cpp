@@ -88,10 +88,9 @@ QWidget* UserAdminPage::build() {
 QCoro::Task<void> UserAdminPage::loadAccounts() {
   ZelmoController* c = rsys().current();
   if (!c) co_return;
-  const int load = ++m_loads;
+  const LatestTask::Turn turn = m_loads.next();
   accountLoad.set(LoadState::Loading);
-  Outcome<bj::object> list = co_await alive(c->accounts().getAccountList());
-  if (load != m_loads) co_return;
+  Outcome<bj::object> list = co_await turn(c->accounts().getAccountList());
   // An account that may not manage accounts has none to show.
   if (list.isNotSent() && list.word() == QLatin1String(not_sent::kNoRight)) list = Outcome<bj::object>::answered({});
   // A list that could not be read says so: an empty list would claim there are no accounts.

@@ -3,6 +3,7 @@
 // opens the account editor for one of them or for a new account.
 #include <boost/json.hpp>
 
+#include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
@@ -28,7 +29,7 @@ class ZELMO_EXPORT UserAdminPage : public ZelmoPageWithSideMenu {
 
  private:
   QCoro::Task<void> loadAccounts();
-  int m_loads = 0;
+  LatestTask m_loads;
   // Set when an editor changed the accounts: the next read moves the keyboard to the list
   // (the first account row).
   bool m_focusAfterRead = false;

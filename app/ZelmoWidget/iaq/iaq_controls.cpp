@@ -366,7 +366,8 @@ void IaqExpandInfo::toggle() {
 }
 
 void IaqExpandInfo::load() {
-  const int generation = ++m_generation;
+  const LatestTask::Turn turn = m_latest.next();
+  ++m_loads;
   m_loading = true;
   if (m_chart) m_chart->hide();
   if (m_readFailed) m_readFailed->hide();
@@ -377,12 +378,11 @@ void IaqExpandInfo::load() {
   bj::array points;
   points.emplace_back(bj::array{json::fromQ(m_pointId), json::fromQ(m_device.trendAttribute)});
   launch([](QPointer<IaqExpandInfo> self, std::shared_ptr<ZelmoController> c, iaq::DayWindow w, bj::array points,
-            int generation) -> QCoro::Task<void> {
-    Outcome<bj::object> read =
-        co_await c->data().getTrendData(QDateTime(w.from.date(), QTime(0, 0)), w.to, std::move(points));
-    if (!read) qCWarning(lcUi) << "air quality: day chart not read:" << read.word();
+            LatestTask::Turn turn) -> QCoro::Task<void> {
     // A reply to an expansion that another has followed since is dropped.
-    if (!self || generation != self->m_generation) co_return;
+    Outcome<bj::object> read =
+        co_await turn(c->data().getTrendData(QDateTime(w.from.date(), QTime(0, 0)), w.to, std::move(points)));
+    if (!read) qCWarning(lcUi) << "air quality: day chart not read:" << read.word();
     self->m_loading = false;
     if (!read) {
       // A day that could not be read is said so, never drawn as a day without values.
@@ -446,7 +446,7 @@ void IaqExpandInfo::load() {
     self->m_chart->setObjectName(QStringLiteral("iaqChart"));
     self->m_area->layout()->addWidget(self->m_chart);
     self->m_spinner->hide();
-  }(this, std::move(c), window, std::move(points), generation));
+  }(this, std::move(c), window, std::move(points), turn));
 }
 
 // ---- IaqTileFlow ------------------------------------------------------------------------

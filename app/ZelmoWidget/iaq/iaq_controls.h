@@ -14,6 +14,7 @@
 #include "ZelmoLib/iaq/iaq_device.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/charts/chart_line.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -121,7 +122,7 @@ class ZELMO_KIT_EXPORT IaqExpandInfo : public QWidget {
   QColor color() const { return m_color; }
   QString valueText() const;
   ChartLine* chart() const { return m_chart; }
-  int loads() const { return m_generation; }
+  int loads() const { return m_loads; }
   void toggle();
 
  public Q_SLOTS:
@@ -153,7 +154,8 @@ class ZELMO_KIT_EXPORT IaqExpandInfo : public QWidget {
   QPointer<QLabel> m_readFailed;
   bool m_expanded = false;
   bool m_loading = false;
-  int m_generation = 0;
+  int m_loads = 0;
+  LatestTask m_latest;
 };
 
 // Tiles of a fixed width in centred rows that wrap with the width; each row as high as its

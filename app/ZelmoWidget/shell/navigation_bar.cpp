@@ -166,7 +166,7 @@ void ZelmoNavigationBar::paintEvent(QPaintEvent*) {
 }
 
 QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
-  const int serial = ++m_taps;
+  const LatestTask::Turn turn = m_taps.next();
   if (m_provs && m_provs->loading.value()) {
     if (const std::shared_ptr<ZelmoController> ctrl = m_controller.lock()) ctrl->endSiteCommandMode();
     m_provs->loading.set(false);
@@ -187,26 +187,25 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     m_homeView.set(QStringLiteral("favorite"));
     co_return;
   }
-  QPointer<ZelmoNavigationBar> self(this);
   if (std::shared_ptr<ZelmoController> keep =
           index == 0 && index != m_tabIndex.value() ? m_controller.lock() : nullptr) {
     // The home page shows the favourites it finds when it is made: read them before the
     // question, so that nothing is awaited between the answer and the switch (an edit made
     // meanwhile is asked about too).
-    const Sent read = co_await keep->accounts().updateFavorite();
-    if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
     // Gone with its page, or another tap came meanwhile: that one decides.
-    if (!self || serial != m_taps) co_return;
+    const Sent read = co_await turn(keep->accounts().updateFavorite());
+    if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
   }
   QPointer<QWidget> guard(scope);
-  co_await ZelmoPage::discardThen(scope, [self, serial, index, guard] {
-    if (!self || !guard || serial != self->m_taps) return;
-    self->m_homeView.set(QStringLiteral("favorite"));
+  co_await ZelmoPage::discardThen(scope, [this, turn, index, guard] {
+    // (the bar gone, or another tap came meanwhile: that one decides)
+    if (!turn.isLatest() || !guard) return;
+    m_homeView.set(QStringLiteral("favorite"));
     // What this tab holds was asked about; the side-menu pages of a frame elsewhere stay.
     PageController& pages = ZelmoPageWithSideMenu::pageStack();
     const QWidget* holder = pages.pages().empty() ? nullptr : ZelmoPageWithSideMenu::holderOf(pages.pages().back());
     if (!holder || ZelmoPage::placedIn(holder, guard)) pages.clearPages();
-    self->m_tabIndex.set(index);
+    m_tabIndex.set(index);
   });
 }
 

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/observable.h"
+#include "ZelmoWidget/kit/latest_task.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -96,7 +97,7 @@ class ZELMO_KIT_EXPORT ZelmoNavigationBar : public QWidget {
   std::vector<NavItemButton*> m_buttons;
   int m_siteIndex = -1;
   int m_current = -1;
-  int m_taps = 0;
+  LatestTask m_taps;
   std::function<void()> m_leaveSite;
 };
 
