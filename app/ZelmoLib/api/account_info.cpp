@@ -1,9 +1,8 @@
 // Account information of the login reply, the checks built on it and the favourite-group rule.
 #include "ZelmoLib/api/account_info.h"
 
-#include "ZelmoLib/commands/account_commands.h"
-#include "ZelmoLib/json_util.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/json_util.h"
 
 namespace zelmo {
 
@@ -63,24 +62,14 @@ QStringList AccountInfo::favoriteScene() const {
   return list ? json::toStringList(*list) : QStringList{};
 }
 
-void AccountInfo::applyFavoriteGroupRule(const QStringList& ids) {
-  if (m_favoritesUnread) return;
+bool AccountInfo::applyFavoriteGroupRule(const QStringList& ids) {
+  if (m_favoritesUnread) return false;
   const bj::array* groups = json::getArray(m_favorites, "group");
-  if (groups && !groups->empty()) return;
+  if (groups && !groups->empty()) return false;
   m_favorites["group"] = json::fromStringList(ids);
-  if (ids.isEmpty()) return;  // nothing changed
-  // At a login the groups are built before the connection is ready, when nothing can be
-  // sent yet: the save then waits for the ready state.
+  if (ids.isEmpty()) return false;  // nothing changed
   m_favoriteSavePending = true;
-  if (m_controller.loginStatus().value() == QLatin1String("login")) saveRuleFavorites();
-}
-
-void AccountInfo::saveRuleFavorites() {
-  if (!m_favoriteSavePending) return;
-  m_favoriteSavePending = false;
-  // Saved without waiting; its outcome changes nothing here.
-  (void)m_controller.accounts().setFavorite(m_controller.accountName(),
-                                            FavoriteLists{favoriteDevice(), favoriteGroup(), favoriteScene()});
+  return true;
 }
 
 }  // namespace zelmo

@@ -1,10 +1,12 @@
 #pragma once
 // The account information of the current login: its class and id, its rights, functions and
-// favourites, the checks built on them, and the favourite-group rule. Pages read it through
-// `ModelReads`; the command services and the data model hold it.
+// favourites, the checks built on them, and the favourite-group rule. It sends nothing: what the
+// rule leaves to save, the account service sends (`AccountCommands::saveRuleFavorites`). Pages
+// read it through `ModelReads`; the command services and the data model hold it.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <utility>
 
 #include "app_export.h"
 
@@ -14,7 +16,8 @@ class ZelmoController;
 
 class ZELMO_MODEL_EXPORT AccountInfo {
  public:
-  explicit AccountInfo(ZelmoController& controller) : m_controller(controller) {}
+  // `controller` says whether a site is entered, whose features then count.
+  explicit AccountInfo(const ZelmoController& controller) : m_controller(controller) {}
   AccountInfo(const AccountInfo&) = delete;
   AccountInfo& operator=(const AccountInfo&) = delete;
 
@@ -38,14 +41,14 @@ class ZELMO_MODEL_EXPORT AccountInfo {
   QStringList favoriteScene() const;
 
   // Run after each group build with the groups built: an account without favourite groups
-  // gets every group as a favourite, saved to the controller without waiting. Never after a
-  // failed favourite read.
-  void applyFavoriteGroupRule(const QStringList& groupIds);
-  // Sends the save the favourite-group rule left for the ready state, if any.
-  void saveRuleFavorites();
+  // gets every group as a favourite, to be saved to the controller. Never after a failed
+  // favourite read. True when it changed the favourites.
+  bool applyFavoriteGroupRule(const QStringList& groupIds);
+  // Whether the rule left favourites to save; they count as taken for the save from then on.
+  bool takeRuleSave() { return std::exchange(m_favoriteSavePending, false); }
 
  private:
-  ZelmoController& m_controller;
+  const ZelmoController& m_controller;
   QString m_accountClass;
   QString m_accountId;
   boost::json::object m_rights;

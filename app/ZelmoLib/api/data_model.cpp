@@ -159,7 +159,7 @@ void DataModel::createPointList(bj::value points) {
 }
 
 // Made and destroyed where the slice builds are complete types.
-DataModel::DataModel(ZelmoController& controller, AccountInfo& account)
+DataModel::DataModel(const ZelmoController& controller, AccountInfo& account)
     : m_controller(controller), m_account(account) {}
 DataModel::~DataModel() = default;
 
@@ -322,7 +322,7 @@ void DataModel::buildGroups(bj::object groups) {
   m.groups.reserve(build->source.size());
   if (build->source.size() <= kGroupsAtOnce) {
     buildGroupSlice(*build, true);
-    m_account.applyFavoriteGroupRule(groupIdList());
+    if (m_account.applyFavoriteGroupRule(groupIdList())) Q_EMIT ruleFavoritesChanged();
     runWhenBuilt();
     return;
   }
@@ -343,7 +343,7 @@ void DataModel::continueGroupBuild() {
   }
   freeOnWorker(std::move(m_groupBuild->source));
   m_groupBuild.reset();
-  m_account.applyFavoriteGroupRule(groupIdList());
+  if (m_account.applyFavoriteGroupRule(groupIdList())) Q_EMIT ruleFavoritesChanged();
   runWhenBuilt();
 }
 
@@ -470,7 +470,7 @@ void DataModel::cos(const bj::value& push) {
     m_pushes->pushes.push_back(std::move(rest));
     askPushTurn();
   }
-  if (!changed.empty()) Q_EMIT m_controller.pointsPushed(changed);
+  if (!changed.empty()) Q_EMIT pointsPushed(changed);
 }
 
 bool DataModel::pushesPending() const { return m_pushes && !m_pushes->pushes.empty(); }
@@ -505,7 +505,7 @@ void DataModel::applyPushes() {
     pending.pushes.pop_front();
     pending.next = 0;
   }
-  if (!changed.empty()) Q_EMIT m_controller.pointsPushed(changed);
+  if (!changed.empty()) Q_EMIT pointsPushed(changed);
 }
 
 void DataModel::askPushTurn() {

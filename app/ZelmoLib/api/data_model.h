@@ -22,6 +22,9 @@
 
 namespace zelmo {
 
+// The meta-object of `pointsPushed` names the point notifier; only it needs its definition.
+Q_MOC_INCLUDE("ZelmoLib/status/point_status.h")
+
 class ZelmoController;
 class AccountInfo;
 class PointStatus;
@@ -36,7 +39,7 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   Q_OBJECT
  public:
   // `account` decides what a group offers the account and which scenes it sees.
-  DataModel(ZelmoController& controller, AccountInfo& account);
+  DataModel(const ZelmoController& controller, AccountInfo& account);
   ~DataModel() override;
 
   // ---- Account information of the current login (`AccountInfo`), as pages read it ----
@@ -120,6 +123,13 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const override;
   std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const override;
 
+ Q_SIGNALS:
+  // The points whose live status the pushes just applied changed (one may be named more than
+  // once): a signal a slice of pushes. The connection hands it on as its own.
+  void pointsPushed(const std::vector<zelmo::PointStatus*>& points);
+  // The favourite-group rule changed the favourites after a group build: they are to be saved.
+  void ruleFavoritesChanged();
+
  private:
   struct Model;
   static std::shared_ptr<Model> makeModel();
@@ -147,7 +157,7 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   // long pause of the window.
   void releaseRetiredGroups();
 
-  ZelmoController& m_controller;
+  const ZelmoController& m_controller;  // read for the site information only
   AccountInfo& m_account;
   std::shared_ptr<Model> m_model = makeModel();
   std::unique_ptr<PointBuild> m_pointBuild;

@@ -146,4 +146,11 @@ QCoro::Task<Sent> AccountCommands::setFavorite(QString name, FavoriteLists lists
   co_return sent;
 }
 
+void AccountCommands::saveRuleFavorites() {
+  if (!m_account.takeRuleSave()) return;
+  // Its outcome changes nothing here.
+  (void)setFavorite(m_controller.accountName(),
+                    FavoriteLists{m_account.favoriteDevice(), m_account.favoriteGroup(), m_account.favoriteScene()});
+}
+
 }  // namespace zelmo

@@ -42,6 +42,8 @@ class ZELMO_MODEL_EXPORT AccountCommands {
   QCoro::Task<Sent> updateFavorite();
   // Only lists the controller took become the held favourites.
   QCoro::Task<Sent> setFavorite(QString name, FavoriteLists lists);
+  // Sends, without waiting, the favourites the favourite-group rule left to save, if any.
+  void saveRuleFavorites();
 
  private:
   Requests& m_requests;

@@ -17,6 +17,7 @@
 #include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/api/data_model.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 
 namespace zelmo {
@@ -46,6 +47,12 @@ void ZelmoController::initConnection() {
   m_listTimer = new QTimer(this);
   m_listTimer->setSingleShot(true);
   QObject::connect(m_listTimer, &QTimer::timeout, this, &ZelmoController::onListTimeout);
+  QObject::connect(&m_api->model(), &DataModel::pointsPushed, this, &ZelmoController::pointsPushed);
+  // At a login the groups are built before the connection is ready, when nothing can be sent
+  // yet: the rule's save then waits for the ready state (`setState`).
+  QObject::connect(&m_api->model(), &DataModel::ruleFavoritesChanged, this, [this] {
+    if (m_loginStatus.value() == QLatin1String("login")) m_accounts->saveRuleFavorites();
+  });
   QObject::connect(&m_loginStatus, &ObservableBase::changed, this, [this] {
     const QString& status = m_loginStatus.value();
     if (status != QLatin1String("login") && status != QLatin1String("logout")) return;
@@ -334,7 +341,7 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   else
     m_listTimer->stop();
   // What the lists' loading left to send goes out first, before anyone hears of the login.
-  if (m_state->kind() == ConnectionState::Kind::Ready) m_api->account().saveRuleFavorites();
+  if (m_state->kind() == ConnectionState::Kind::Ready) m_accounts->saveRuleFavorites();
   if (m_state->kind() == ConnectionState::Kind::Ready &&
       (!previous || previous->kind() != ConnectionState::Kind::Ready))
     Q_EMIT listsReloaded();
