@@ -59,7 +59,7 @@ until_true() {
 pids_of() {
   local pid
   for pid in $(marked "$1"); do
-    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$build/$2")" ] && echo "$pid"
+    if [[ "/proc/$pid/exe" -ef "$build/$2" ]]; then echo "$pid"; fi
   done
   return 0
 }
