@@ -6,7 +6,10 @@
 //     notch over the list, at ten places from its top to its end, each painted as the
 //     window paints a scroll (goal: 16 ms);
 //   - the group settings list at 10,000 groups (the 100,000-point site): the same, its
-//     opening taking the reads of the groups and of the point list that the page makes.
+//     opening taking the reads of the groups and of the point list that the page makes;
+//   - the group editor of a group of 500 members at 100,000 points, opened from that list,
+//     and its "Select devices" sheet opened from the editor: the longest pause of each
+//     opening to its painted rows (goal: 100 ms) and the heap each keeps (goal: 5 MB).
 // The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so
 // that other programs on the shared machine do not count (as in bench_site_pickers); the
 // wall-clock pauses of the same runs, the simulator thread sharing the one CPU, are figures
@@ -24,6 +27,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
+#include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
@@ -48,6 +52,12 @@ struct Runs {
   std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall;
 };
 Runs g_devices, g_groups;
+// The group editor and its device sheet: the longest pause of each opening (UI thread's time
+// and wall clock) and the heap each added, MB.
+struct EditorRuns {
+  std::vector<double> editorPause, editorPauseWall, editorHeap, sheetPause, sheetPauseWall, sheetHeap;
+};
+EditorRuns g_editor;
 
 struct Measured {
   double longestPause = 0;  // while the page opened, UI thread's time
@@ -201,6 +211,77 @@ void BM_GroupSettings10000(benchmark::State& state) {
   g_groups = *runs;
   rsys().setCurrent(nullptr);
 }
+// The generated site of 100,000 points with one group more: 500 members spread over the whole
+// point list, its temperature target one of them.
+boost::json::object siteWithLargeGroup() {
+  boost::json::object site = sim::SiteModel::generated(100000);
+  boost::json::array members;
+  for (int i = 0; i < 500; ++i)
+    members.push_back(boost::json::string(QStringLiteral("p%1").arg(i * 200 + 1).toStdString()));
+  site["groups"].as_object()["grpLarge"] = boost::json::object{
+      {"name", "Whole site"}, {"icon", ""}, {"mp", std::move(members)}, {"temp_targ", "p1"}, {"value_targ", nullptr}};
+  return site;
+}
+
+void BM_GroupEditor500(benchmark::State& state) {
+  ThreadedSite site(benchAddress(4), siteWithLargeGroup());
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  auto* list = new GroupSettingsPage;
+  root->setScreen(list);
+  if (!bench::runUntil([&] {
+        return list->pointListLoaded.value() && list->groupLoad.value() == settings::LoadState::Done &&
+               list->findChild<EntryList*>(QStringLiteral("groupRows"));
+      }))
+    return state.SkipWithError("the group list did not show");
+  test::settle();
+  EditorRuns runs;
+  for (auto _ : state) {
+    PauseProbe probe;
+    double heap = bench::heapInUse();
+    probe.start();
+    list->openEditor(QStringLiteral("grpLarge"));
+    EntryList* members = nullptr;
+    if (!bench::runUntil([&] {
+          auto* editor = list->findChild<ModifyGroupSettingsPage*>();
+          return editor && (members = editor->findChild<EntryList*>(QStringLiteral("memberRows"))) &&
+                 members->isVisible();
+        }))
+      return state.SkipWithError("the editor did not show its members");
+    root->repaint();
+    runs.editorPauseWall.push_back(probe.stop());
+    runs.editorPause.push_back(probe.cpu());
+    if (members->keys().size() != 500) return state.SkipWithError("the editor does not list 500 members");
+    const double editorHeap = bench::heapInUse();
+    runs.editorHeap.push_back((editorHeap - heap) / 1e6);
+    auto* editor = list->findChild<ModifyGroupSettingsPage*>();
+    probe.start();
+    test::namedButton(editor, QStringLiteral("addMembers"))->click();
+    MultiSelection* sheet = nullptr;
+    if (!bench::runUntil([&] {
+          return (sheet = root->findChild<MultiSelection*>(QStringLiteral("memberSheet"))) && sheet->isVisible() &&
+                 sheet->view()->height() > 0;
+        }))
+      return state.SkipWithError("the device sheet did not show");
+    root->repaint();
+    runs.sheetPauseWall.push_back(probe.stop());
+    runs.sheetPause.push_back(probe.cpu());
+    runs.sheetHeap.push_back((bench::heapInUse() - editorHeap) / 1e6);
+    if (sheet->view()->model()->rowCount() != 100000) return state.SkipWithError("the sheet does not list every point");
+    test::clickNamed(root.get(), QStringLiteral("sheetClose"));
+    test::settle();
+    rsys().popPage();
+    test::settle();
+  }
+  state.counters["editor_pause_ms"] = RatioReporter::median(runs.editorPause).value_or(0);
+  state.counters["sheet_pause_ms"] = RatioReporter::median(runs.sheetPause).value_or(0);
+  g_editor = runs;
+  root->setScreen(nullptr);
+  test::settle();
+  rsys().setCurrent(nullptr);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +291,9 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   benchmark::RegisterBenchmark("GroupSettings/10000", BM_GroupSettings10000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("GroupEditor/500of100000", BM_GroupEditor500)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   process.run(argc, argv);
@@ -224,6 +308,16 @@ int main(int argc, char** argv) {
   };
   report("device settings list", "20,000 points", g_devices);
   report("group settings list", "10,000 groups", g_groups);
+  const std::size_t runs = bench::kRuns;
+  RatioReporter::atMost("group editor of 500 members opened at 100,000 points, longest event-loop pause, ms",
+                        g_editor.editorPause, 100, runs);
+  RatioReporter::atMost("group editor of 500 members opened at 100,000 points, heap it added, MB", g_editor.editorHeap,
+                        5, runs);
+  RatioReporter::atMost("its device sheet opened at 100,000 points, longest event-loop pause, ms", g_editor.sheetPause,
+                        100, runs);
+  RatioReporter::atMost("its device sheet opened at 100,000 points, heap it added, MB", g_editor.sheetHeap, 5, runs);
+  RatioReporter::figure("group editor opened, longest wall-clock pause, ms", g_editor.editorPauseWall);
+  RatioReporter::figure("its device sheet opened, longest wall-clock pause, ms", g_editor.sheetPauseWall);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;

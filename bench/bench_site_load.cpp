@@ -29,7 +29,6 @@
 #include <QScrollBar>
 #include <QThread>
 #include <algorithm>
-#include <malloc.h>
 #include <optional>
 #include <unistd.h>
 
@@ -52,6 +51,7 @@
 using namespace zelmo;
 namespace bj = boost::json;
 using zelmo::bench::BenchProcess;
+using zelmo::bench::heapInUse;
 using zelmo::bench::PauseProbe;
 using zelmo::bench::PushCounter;
 using zelmo::bench::runFor;
@@ -61,13 +61,6 @@ using zelmo::bench::ThreadedSite;
 namespace {
 // 127.B.14.n: this benchmark uses 70-79.
 QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(14, n); }
-
-// The heap in use, every arena.
-double heapInUse() {
-  malloc_trim(0);
-  const struct mallinfo2 m = mallinfo2();
-  return double(m.uordblks + m.hblkhd);
-}
 
 // The resident memory, bytes.
 double residentBytes() {

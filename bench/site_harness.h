@@ -15,6 +15,7 @@
 #include <boost/json.hpp>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -68,7 +69,9 @@ class BenchProcess {
 // A simulated site whose simulator lives and answers on its own thread.
 class ThreadedSite {
  public:
-  ThreadedSite(QHostAddress address, int points) {
+  ThreadedSite(QHostAddress address, int points) : ThreadedSite(address, sim::SiteModel::generated(points)) {}
+  // The site `site` describes (a generated one changed).
+  ThreadedSite(QHostAddress address, boost::json::object site) {
     m_thread.start();
     m_context = new QObject;
     m_context->moveToThread(&m_thread);
@@ -78,7 +81,7 @@ class ThreadedSite {
           // The controller is another machine: here it shares the one CPU, and yields to the
           // application's threads as a process of its own would not need to.
           ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
-          m_site = std::make_unique<fixtures::SimulatedSite>(address, sim::SiteModel::generated(points));
+          m_site = std::make_unique<fixtures::SimulatedSite>(address, std::move(site));
           m_started = m_site->start();
         },
         Qt::BlockingQueuedConnection);
@@ -110,6 +113,13 @@ class ThreadedSite {
   std::unique_ptr<fixtures::SimulatedSite> m_site;
   bool m_started = false;
 };
+
+// The heap in use, every arena, bytes (what the allocator can give back given back first).
+inline double heapInUse() {
+  malloc_trim(0);
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd);
+}
 
 // The CPU time the calling thread has used, ms.
 inline double threadCpuMs() {

@@ -617,9 +617,9 @@ void TstEditGuards::leavingAnEditor() {
       break;
     }
     case Editor::Group: {
-      auto* p = new ModifyGroupSettingsPage(jsonObject(R"({"ac1":{"name":"Hall"},"sw1":{"name":"Lights"}})"), true,
-                                            jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})"), listRefresh,
-                                            QStringLiteral("g1"));
+      auto* p = new ModifyGroupSettingsPage(
+          std::make_shared<const bj::object>(jsonObject(R"({"ac1":{"name":"Hall"},"sw1":{"name":"Lights"}})")), true,
+          jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})"), listRefresh, QStringLiteral("g1"));
       change = [p] { p->name.set(QStringLiteral("Floor 2")); };
       page = p;
       break;

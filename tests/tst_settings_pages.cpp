@@ -595,7 +595,7 @@ void TstSettingsPages::groupEditorWaitsForPointList() {
   bj::object groups;
   for (const QString& id : rig.conn->model().groupIdList()) groups[json::toStd(id)] = rig.conn->model().groupData(id);
   // Opened before the point list came: it shows no member and cannot save.
-  auto* editor = new ModifyGroupSettingsPage({}, false, groups, listRefresh, QString("grp1"));
+  auto* editor = new ModifyGroupSettingsPage(nullptr, false, groups, listRefresh, QString("grp1"));
   rig.root->setScreen(editor);
   settle();
   QVERIFY(!editor->canSave());
@@ -653,8 +653,7 @@ void TstSettingsPages::groupNames() {
   SettingsRig rig;
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   RefreshHolder listRefresh;
-  auto* editor = new ModifyGroupSettingsPage(
-      *[] { return new bj::object; }(), true, {}, listRefresh);
+  auto* editor = new ModifyGroupSettingsPage(std::make_shared<const bj::object>(), true, {}, listRefresh);
   rig.root->setScreen(editor);
   settle();
   editor->name.set(name);

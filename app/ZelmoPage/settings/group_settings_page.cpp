@@ -50,7 +50,7 @@ QCoro::Task<void> GroupSettingsPage::loadPointList() {
     qCWarning(lcUi) << "group settings: point list not read:" << points.word();
     co_return;
   }
-  pointList = std::move(*points);
+  pointList = std::make_shared<const bj::object>(std::move(*points));
   pointListLoaded.set(true);
 }
 
@@ -75,8 +75,8 @@ QCoro::Task<void> GroupSettingsPage::loadGroups() {
   if (ok) {
     m_readOnce = true;
     groupIds = c->model().groupIdList();
-    // (the map is made when an editor opens: ten thousand copies were a long pause here)
-    groups = bj::object{};
+    // (the names are taken when an editor opens: ten thousand copies were a long pause here)
+    m_groupNames.clear();
     m_groupsTaken = false;
   }
   groupLoad.set(LoadState::Done);
@@ -107,18 +107,28 @@ QWidget* GroupSettingsPage::listFocus(const std::optional<QString>& id) const {
   return findChild<QWidget*>(QStringLiteral("groupList"));
 }
 
-const bj::object& GroupSettingsPage::heldGroups() {
+bj::object GroupSettingsPage::groupsFor(const QString& groupId) {
   ZelmoController* c = rsys().current();
-  if (!m_groupsTaken && c) {
-    for (const QString& id : groupIds) groups[json::toStd(id)] = c->model().groupData(id);
+  if (!c) return {};
+  if (!m_groupsTaken) {
+    m_groupNames.reserve(size_t(groupIds.size()));
+    for (const QString& id : groupIds)
+      m_groupNames.emplace_back(json::toStd(id), json::stringOr(c->model().groupData(id), "name"));
     m_groupsTaken = true;
   }
-  return groups;
+  bj::object out;
+  out.reserve(m_groupNames.size());
+  for (const auto& [id, name] : m_groupNames) out[id] = bj::object{{"name", json::fromQ(name)}};
+  if (!groupId.isEmpty()) {
+    const std::string id = json::toStd(groupId);
+    if (out.contains(id)) out[id] = c->model().groupData(groupId);
+  }
+  return out;
 }
 
 void GroupSettingsPage::openEditor(const QString& groupId) {
   rsys().popPage();
-  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), heldGroups(), listRefresh,
+  rsys().pushPage(new ModifyGroupSettingsPage(pointList, pointListLoaded.value(), groupsFor(groupId), listRefresh,
                                               groupId.isEmpty() ? std::nullopt : std::optional<QString>(groupId)));
 }
 

@@ -3,6 +3,10 @@
 // for a new one; the list reads the groups again after each change.
 #include <QStringList>
 #include <boost/json.hpp>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ZelmoWidget/kit/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
@@ -17,16 +21,15 @@ class ZELMO_EXPORT GroupSettingsPage : public ZelmoPageWithSideMenu {
   explicit GroupSettingsPage(QWidget* parent = nullptr);
 
   RefreshHolder listRefresh;
-  // The editors' point list (id -> {"name", "icon", "usage"}), read once per opening.
-  boost::json::object pointList;
+  // The editors' point list (id -> {"name", "icon", "usage"}), read once per opening; shared
+  // with the editors, which copy none of it.
+  std::shared_ptr<const boost::json::object> pointList = std::make_shared<const boost::json::object>();
   Observable<bool> pointListLoaded{false};
   Observable<settings::LoadState> groupLoad{settings::LoadState::Loading};
   // The last read failed after an earlier one succeeded: the groups listed are those of the
   // earlier read, and the list says that they could not be read again.
   Observable<bool> reReadFailed{false};
   QStringList groupIds;
-  // Group id -> record of the groups listed, taken from the connection when an editor opens.
-  boost::json::object groups;
 
   // Opens the editor of a group, or of a new group with an empty id.
   void openEditor(const QString& groupId);
@@ -42,7 +45,11 @@ class ZELMO_EXPORT GroupSettingsPage : public ZelmoPageWithSideMenu {
   QCoro::Task<void> loadPointList();
   QCoro::Task<void> loadGroups();
   QWidget* listFocus(const std::optional<QString>& id) const;
-  const boost::json::object& heldGroups();
+  // What an editor of `groupId` is given of the groups listed: the record of its group, the
+  // name of each other one.
+  boost::json::object groupsFor(const QString& groupId);
+  // The groups' names, taken from the connection when an editor first opens after a read.
+  std::vector<std::pair<std::string, QString>> m_groupNames;
   bool m_groupsTaken = false;
   LatestTask m_loads;
   bool m_readOnce = false;

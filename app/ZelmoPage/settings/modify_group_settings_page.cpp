@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
+#include <vector>
 
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -34,10 +36,11 @@ const QString kNone = QStringLiteral("none");
 std::optional<QString> targetOf(const QString& v) { return v == kNone ? std::nullopt : std::optional<QString>(v); }
 }  // namespace
 
-ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool pointListLoaded, bj::object groups,
-                                                 RefreshHolder& listRefresh, std::optional<QString> id, QWidget* parent)
+ModifyGroupSettingsPage::ModifyGroupSettingsPage(std::shared_ptr<const bj::object> pointList, bool pointListLoaded,
+                                                 bj::object groups, RefreshHolder& listRefresh,
+                                                 std::optional<QString> id, QWidget* parent)
     : EditorPage(parent),
-      m_pointList(std::move(pointList)),
+      m_pointList(pointList ? std::move(pointList) : std::make_shared<const bj::object>()),
       m_pointListLoaded(pointListLoaded),
       m_groups(std::move(groups)),
       m_listRefresh(&listRefresh),
@@ -52,9 +55,11 @@ ModifyGroupSettingsPage::ModifyGroupSettingsPage(bj::object pointList, bool poin
   const bj::array* mp = json::getArray(m_record, "mp");
   const QStringList stored = mp ? json::toStringList(*mp) : QStringList();
   SelectionMap initial;
-  for (const auto& [pid, rec] : m_pointList) initial.insert(json::toQ(pid), stored.contains(json::toQ(pid)));
   for (const QString& m : stored)
-    if (!m_pointList.contains(json::toStd(m)) && !m_unknownMembers.contains(m)) m_unknownMembers << m;
+    if (m_pointList->contains(json::toStd(m)))
+      initial.insert(m, true);
+    else if (!m_unknownMembers.contains(m))
+      m_unknownMembers << m;
   selection.set(initial);
   if (const auto t = json::getString(m_record, "temp_targ"); t && !t->isEmpty()) tempTarget.set(*t);
   if (const auto t = json::getString(m_record, "value_targ"); t && !t->isEmpty()) valueTarget.set(*t);
@@ -69,11 +74,9 @@ QStringList ModifyGroupSettingsPage::entries() const {
 QStringList ModifyGroupSettingsPage::entriesOf(const bj::object& record) const {
   const bj::array* mp = json::getArray(record, "mp");
   const QStringList stored = mp ? json::toStringList(*mp) : QStringList();
-  QStringList members;
-  for (const auto& [pid, rec] : m_pointList)
-    if (stored.contains(json::toQ(pid))) members << json::toQ(pid);
+  QStringList members = inListOrder(stored);
   for (const QString& m : stored)
-    if (!m_pointList.contains(json::toStd(m)) && !members.contains(m)) members << m;
+    if (!m_pointList->contains(json::toStd(m)) && !members.contains(m)) members << m;
   const auto target = [&record](const char* key) {
     const auto t = json::getString(record, key);
     return t && !t->isEmpty() ? *t : kNone;
@@ -90,28 +93,47 @@ QString ModifyGroupSettingsPage::usageOf(const QString& id) const {
     const auto info = c->model().pointData(id);
     if (const auto u = json::getString(*info, "usage")) return *u;
   }
-  const bj::object* rec = json::getObject(m_pointList, json::toStd(id));
+  const bj::object* rec = pointRecord(id);
   return rec ? json::stringOr(*rec, "usage") : QString();
 }
 
-QStringList ModifyGroupSettingsPage::listedMembers() const {
+const bj::object* ModifyGroupSettingsPage::pointRecord(const QString& id) const {
+  return json::getObject(*m_pointList, json::toStd(id));
+}
+
+QStringList ModifyGroupSettingsPage::inListOrder(const QStringList& ids) const {
+  std::vector<std::pair<std::ptrdiff_t, const QString*>> placed;
+  placed.reserve(size_t(ids.size()));
+  for (const QString& id : ids)
+    if (const auto it = m_pointList->find(json::toStd(id)); it != m_pointList->end())
+      placed.emplace_back(it - m_pointList->begin(), &id);
+  std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  placed.erase(
+      std::unique(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      placed.end());
   QStringList out;
-  const SelectionMap& sel = selection.value();
-  for (const auto& [pid, rec] : m_pointList)
-    if (sel.value(json::toQ(pid), false)) out << json::toQ(pid);
+  out.reserve(qsizetype(placed.size()));
+  for (const auto& [at, id] : placed) out << *id;
   return out;
+}
+
+QStringList ModifyGroupSettingsPage::listedMembers() const {
+  QStringList chosen;
+  const SelectionMap& sel = selection.value();
+  for (auto it = sel.begin(); it != sel.end(); ++it)
+    if (it.value()) chosen << it.key();
+  return inListOrder(chosen);
 }
 
 QStringList ModifyGroupSettingsPage::members() const { return listedMembers() + m_unknownMembers; }
 
 bj::object ModifyGroupSettingsPage::tempTargetOptions() const {
   bj::object out{{"none", bj::object{{"label", "none"}}}};
-  for (const auto& [pid, rec] : m_pointList) {
-    const QString id = json::toQ(pid);
-    if (!selection.value().value(id, false)) continue;
+  for (const QString& id : listedMembers()) {
     const QString usage = usageOf(id);
+    const bj::object* rec = pointRecord(id);
     if (usage == QLatin1String("ac") || usage == QLatin1String("temp") || usage == QLatin1String("refrige"))
-      out[pid] = bj::object{{"label", json::fromQ(json::stringOr(rec.as_object(), "name"))}};
+      out[json::toStd(id)] = bj::object{{"label", json::fromQ(rec ? json::stringOr(*rec, "name") : QString())}};
   }
   return out;
 }
@@ -119,12 +141,11 @@ bj::object ModifyGroupSettingsPage::tempTargetOptions() const {
 bj::object ModifyGroupSettingsPage::valueTargetOptions() const {
   bj::object out{{"none", bj::object{{"label", "none"}}}};
   ZelmoController* c = rsys().current();
-  for (const auto& [pid, rec] : m_pointList) {
-    const QString id = json::toQ(pid);
-    if (!selection.value().value(id, false)) continue;
+  for (const QString& id : listedMembers()) {
     const QString type = c ? json::stringOr(*c->model().pointData(id), "type") : QString();
+    const bj::object* rec = pointRecord(id);
     if ((type == QLatin1String("Value") || type == QLatin1String("Dehumi")) && usageOf(id) != QLatin1String("temp"))
-      out[pid] = bj::object{{"label", json::fromQ(json::stringOr(rec.as_object(), "name"))}};
+      out[json::toStd(id)] = bj::object{{"label", json::fromQ(rec ? json::stringOr(*rec, "name") : QString())}};
   }
   return out;
 }
@@ -133,21 +154,28 @@ void ModifyGroupSettingsPage::selectionChanged() {
   // A target that is no longer a member falls back to none; one the list cannot show stays.
   for (Observable<QString>* target : {&tempTarget, &valueTarget}) {
     const QString t = target->value();
-    if (t != kNone && m_pointList.contains(json::toStd(t)) && !selection.value().value(t, false)) target->set(kNone);
+    if (t != kNone && m_pointList->contains(json::toStd(t)) && !selection.value().value(t, false)) target->set(kNone);
   }
 }
 
 void ModifyGroupSettingsPage::openMemberSheet() {
-  bj::object rows;
-  for (const auto& [pid, rec] : m_pointList) {
-    const bj::object* r = rec.if_object();
-    const QString id = json::toQ(pid);
-    rows[pid] = bj::object{{"label", json::fromQ(r ? json::stringOr(*r, "name") : id)},
-                           {"icon", json::fromQ(settings::assetOf(ZelmoIcons::groupIconMap(),
-                                                                  r ? json::stringOr(*r, "icon") : QString()))},
-                           {"selected", selection.value().value(id, false)}};
-  }
-  auto* list = new MultiSelection(selection, rows);
+  // One row a point of the list, read from the shared list when it is drawn.
+  const std::shared_ptr<const bj::object> points = m_pointList;
+  CheckRowSource rows{.count = int(points->size()),
+                      .key = [points](int row) { return json::toQ((points->begin() + row)->key()); },
+                      .read = [points](int row) -> EntryRow {
+                        const auto& [pid, rec] = *(points->begin() + row);
+                        const bj::object* r = rec.if_object();
+                        return {
+                            rsys().getWord(r ? json::stringOr(*r, "name") : json::toQ(pid)),
+                            settings::assetOf(ZelmoIcons::groupIconMap(), r ? json::stringOr(*r, "icon") : QString())};
+                      },
+                      .rowOf =
+                          [points](const QString& key) {
+                            const auto it = points->find(json::toStd(key));
+                            return it == points->end() ? -1 : int(it - points->begin());
+                          }};
+  auto* list = new MultiSelection(selection, std::move(rows));
   list->setObjectName(QStringLiteral("memberSheet"));
   auto* title = ZelmoStyle::text(rsys().getWord(QStringLiteral("sel_device")), ZelmoStyle::title);
   launch([](QWidget* ctx, QWidget* content, QWidget* title) -> QCoro::Task<void> {
@@ -198,7 +226,7 @@ QWidget* ModifyGroupSettingsPage::build() {
              auto* rows = new EntryList(
                  shown,
                  [this](const QString& id) -> EntryRow {
-                   const bj::object* p = json::getObject(m_pointList, json::toStd(id));
+                   const bj::object* p = pointRecord(id);
                    return {p ? rsys().getWord(json::stringOr(*p, "name")) : id,
                            settings::assetOf(ZelmoIcons::groupIconMap(), p ? json::stringOr(*p, "icon") : QString())};
                  },
@@ -280,7 +308,7 @@ QCoro::Task<StoredRead> ModifyGroupSettingsPage::readStored() {
   const auto memberNames = [this](const QStringList& ids) {
     QStringList out;
     for (const QString& id : ids) {
-      const bj::object* rec = json::getObject(m_pointList, json::toStd(id));
+      const bj::object* rec = pointRecord(id);
       out << (rec ? json::stringOr(*rec, "name") : id);
     }
     return out.join(QStringLiteral(", "));

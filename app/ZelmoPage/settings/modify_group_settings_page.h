@@ -3,6 +3,7 @@
 // new group; saved with one command of the controller's "group" family.
 #include <QStringList>
 #include <boost/json.hpp>
+#include <memory>
 #include <optional>
 
 #include "ZelmoLib/selection_map.h"
@@ -16,16 +17,19 @@ class GroupSettingsPage;
 class ZELMO_EXPORT ModifyGroupSettingsPage : public EditorPage {
   Q_OBJECT
  public:
-  // `pointListLoaded`: whether `pointList` is the controller's; until it is, nothing saves.
-  ModifyGroupSettingsPage(boost::json::object pointList, bool pointListLoaded, boost::json::object groups,
-                          RefreshHolder& listRefresh, std::optional<QString> id = std::nullopt,
-                          QWidget* parent = nullptr);
+  // `pointList`: the list page's point list, shared, never copied (none: empty);
+  // `pointListLoaded`: whether it is the controller's; until it is, nothing saves. `groups`:
+  // the record of the group edited and the names of the others.
+  ModifyGroupSettingsPage(std::shared_ptr<const boost::json::object> pointList, bool pointListLoaded,
+                          boost::json::object groups, RefreshHolder& listRefresh,
+                          std::optional<QString> id = std::nullopt, QWidget* parent = nullptr);
 
   bool isEdit() const { return m_id.has_value(); }
   bool canSave() const { return m_pointListLoaded; }
 
   Observable<QString> name;
   Observable<QString> icon;
+  // The chosen points: id -> true (an id without an entry, or false, is not chosen).
   Observable<SelectionMap> selection;
   Observable<QString> tempTarget{QStringLiteral("none")};
   Observable<QString> valueTarget{QStringLiteral("none")};
@@ -54,6 +58,11 @@ class ZELMO_EXPORT ModifyGroupSettingsPage : public EditorPage {
 
  private:
   QString usageOf(const QString& id) const;
+  // Of `ids`, those the point list holds, each once, in point-list order; worked out from
+  // their places in the list, never by a walk of every point.
+  QStringList inListOrder(const QStringList& ids) const;
+  // The point-list record of `id`, or none.
+  const boost::json::object* pointRecord(const QString& id) const;
   void selectionChanged();
   void openMemberSheet();
   // The name, icon, targets and members as the editor holds them.
@@ -65,7 +74,7 @@ class ZELMO_EXPORT ModifyGroupSettingsPage : public EditorPage {
   // The group list this editor shows beside, if any.
   GroupSettingsPage* listBeside() const;
 
-  boost::json::object m_pointList;
+  std::shared_ptr<const boost::json::object> m_pointList;
   bool m_pointListLoaded;
   boost::json::object m_groups;
   QPointer<RefreshHolder> m_listRefresh;

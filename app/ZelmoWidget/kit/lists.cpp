@@ -146,27 +146,38 @@ class KitListModel : public QAbstractListModel {
         m_rows(std::move(rows.rows)),
         m_texts(std::move(rows.texts)),
         m_checkable(checkable) {}
+  // Rows read from `source` when asked for; only their ticks are kept.
+  KitListModel(CheckRowSource source, QObject* parent)
+      : QAbstractListModel(parent),
+        m_source(std::move(source)),
+        m_marks(size_t(qMax(0, m_source->count)), 0),
+        m_checkable(true) {}
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : m_source ? int(m_marks.size()) : int(m_rows.size());
+  }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= int(m_rows.size())) return {};
-    const KitRow& r = m_rows[size_t(index.row())];
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const int row = index.row();
     switch (role) {
       case Qt::DisplayRole:
       case Qt::AccessibleTextRole:
-        return text(index.row());
+        return text(row);
       case KeyRole:
-        return key(index.row());
+        return key(row);
       case IconRole:
-        return r.icon;
+        return m_source ? m_source->read(row).icon : m_rows[size_t(row)].icon;
       case MarkRole:
-        return r.mark;
+        return mark(row);
       case TintRole:
-        return r.tint;
-      case IconColorRole:
-        return r.iconColor.isValid() ? r.iconColor : ZelmoColors::fontBlack;
+        // The 2nd, 4th, ... rows of a list read from a source lie on the background colour.
+        return m_source ? (row % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent)) : m_rows[size_t(row)].tint;
+      case IconColorRole: {
+        const QColor c = m_source ? QColor() : m_rows[size_t(row)].iconColor;
+        return c.isValid() ? c : ZelmoColors::fontBlack;
+      }
       case Qt::CheckStateRole:
-        return m_checkable || r.mark ? QVariant(r.mark ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return m_checkable || mark(row) ? QVariant(mark(row) ? Qt::Checked : Qt::Unchecked) : QVariant();
       default:
         return {};
     }
@@ -175,12 +186,11 @@ class KitListModel : public QAbstractListModel {
     Qt::ItemFlags f = QAbstractListModel::flags(index) & ~Qt::ItemIsEditable;
     if (m_checkable) f |= Qt::ItemIsUserCheckable;
     // A full list: the rows not ticked cannot be.
-    if (m_locked && index.isValid() && index.row() < int(m_rows.size()) && !m_rows[size_t(index.row())].mark)
-      f &= ~Qt::ItemIsEnabled;
+    if (m_locked && index.isValid() && index.row() < rowCount() && !mark(index.row())) f &= ~Qt::ItemIsEnabled;
     return f;
   }
   void setLocked(bool locked) {
-    if (m_locked == locked || m_rows.empty()) {
+    if (m_locked == locked || rowCount() == 0) {
       m_locked = locked;
       return;
     }
@@ -188,24 +198,30 @@ class KitListModel : public QAbstractListModel {
     Q_EMIT dataChanged(index(0), index(rowCount() - 1));
   }
 
-  const KitRow& at(int row) const { return m_rows[size_t(row)]; }
+  bool sourced() const { return m_source.has_value(); }
+  bool mark(int row) const { return m_source ? m_marks[size_t(row)] != 0 : m_rows[size_t(row)].mark; }
   QStringView keyView(int row) const {
     const KitRow& r = m_rows[size_t(row)];
     return QStringView(m_texts).mid(r.keyAt, r.keyLength);
   }
-  QString key(int row) const { return keyView(row).toString(); }
+  QString key(int row) const { return m_source ? m_source->key(row) : keyView(row).toString(); }
   QString text(int row) const {
+    if (m_source) return m_source->read(row).label;
     const KitRow& r = m_rows[size_t(row)];
     return QStringView(m_texts).mid(r.textAt, r.textLength).toString();
   }
   int find(QStringView key) const {
+    if (m_source) return m_source->rowOf(key.toString());
     for (size_t i = 0; i < m_rows.size(); ++i)
       if (keyView(int(i)) == key) return int(i);
     return -1;
   }
   void setMark(int row, bool mark) {
-    if (row < 0 || row >= rowCount() || m_rows[size_t(row)].mark == mark) return;
-    m_rows[size_t(row)].mark = mark;
+    if (row < 0 || row >= rowCount() || this->mark(row) == mark) return;
+    if (m_source)
+      m_marks[size_t(row)] = mark ? 1 : 0;
+    else
+      m_rows[size_t(row)].mark = mark;
     const QModelIndex i = index(row);
     Q_EMIT dataChanged(i, i, {MarkRole, Qt::CheckStateRole});
   }
@@ -222,6 +238,8 @@ class KitListModel : public QAbstractListModel {
   bool m_locked = false;
   std::vector<KitRow> m_rows;
   QString m_texts;
+  std::optional<CheckRowSource> m_source;
+  std::vector<char> m_marks;
   bool m_checkable;
 };
 
@@ -536,8 +554,6 @@ const int MultiSelection::IconColorRole = zelmo::IconColorRole;
 MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options,
                                QWidget* parent)
     : QWidget(parent), m_maxTicks(options.maxTicks), m_holder(&holder) {
-  static const bool factoryInstalled = (QAccessible::installFactory(checkListFactory), true);
-  Q_UNUSED(factoryInstalled);
   KitRows rows(data.size());
   int count = 0;
   for (const auto& [k, v] : data) {
@@ -556,6 +572,23 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
     ++count;
   }
   m_model = new KitListModel(std::move(rows), true, this);
+  setUp(options);
+}
+
+MultiSelection::MultiSelection(Observable<SelectionMap>& holder, CheckRowSource source, Options options,
+                               QWidget* parent)
+    : QWidget(parent), m_maxTicks(options.maxTicks), m_holder(&holder) {
+  m_model = new KitListModel(std::move(source), this);
+  // The rows ticked are found by their keys: the cost of the choice, not of every row.
+  const SelectionMap& chosen = holder.value();
+  for (auto it = chosen.begin(); it != chosen.end(); ++it)
+    if (it.value()) m_model->setMark(m_model->find(it.key()), true);
+  setUp(options);
+}
+
+void MultiSelection::setUp(const Options& options) {
+  static const bool factoryInstalled = (QAccessible::installFactory(checkListFactory), true);
+  Q_UNUSED(factoryInstalled);
   m_view = new KitListView(kSelectionRowHeight, this);
   m_view->setItemDelegate(
       new KitDelegate(options.heart ? Look::MultiHeart : Look::Multi, kSelectionRowHeight, false, m_view));
@@ -569,7 +602,7 @@ MultiSelection::MultiSelection(Observable<SelectionMap>& holder, const ChoiceDat
 
 int MultiSelection::tickCount() const {
   int n = 0;
-  for (int i = 0; i < m_model->rowCount(); ++i) n += m_model->at(i).mark ? 1 : 0;
+  for (int i = 0; i < m_model->rowCount(); ++i) n += m_model->mark(i) ? 1 : 0;
   return n;
 }
 
@@ -582,17 +615,22 @@ const SelectionMap& MultiSelection::selection() const {
   // when the selection is read or changed.
   if (!m_selection) {
     m_selection.emplace();
-    for (int i = 0; i < m_model->rowCount(); ++i) m_selection->insert(m_model->key(i), m_model->at(i).mark);
+    // (rows read from a source: the ticked ones alone)
+    for (int i = 0; i < m_model->rowCount(); ++i)
+      if (!m_model->sourced() || m_model->mark(i)) m_selection->insert(m_model->key(i), m_model->mark(i));
   }
   return *m_selection;
 }
 
 void MultiSelection::toggle(int row) {
   if (row < 0 || row >= m_model->rowCount()) return;
-  const bool next = !m_model->at(row).mark;
+  const bool next = !m_model->mark(row);
   if (next && m_maxTicks > 0 && tickCount() >= m_maxTicks) return;
   selection();
-  m_selection->insert(m_model->key(row), next);
+  if (m_model->sourced() && !next)
+    m_selection->remove(m_model->key(row));
+  else
+    m_selection->insert(m_model->key(row), next);
   m_model->setMark(row, next);
   updateLock();
   if (QAccessible::isActive())
@@ -635,7 +673,7 @@ SelectableList::SelectableList(Observable<QString>& holder, const std::optional<
 
 int SelectableList::markedRow() const {
   for (int i = 0; i < m_model->rowCount(); ++i)
-    if (m_model->at(i).mark) return i;
+    if (m_model->mark(i)) return i;
   return -1;
 }
 

@@ -18,6 +18,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/drum_fields.h"
+#include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoLib/selection_map.h"
 #include "app_export.h"
 
@@ -71,6 +72,17 @@ struct MultiSelectionOptions {
   int maxTicks = 0;
 };
 
+// Rows that a list reads from their place when it draws them (a list of every point of a
+// large site): nothing is kept a row but its tick.
+struct CheckRowSource {
+  int count = 0;
+  std::function<QString(int row)> key;
+  // The row's label as shown and its icon asset (the detail and tag are not drawn).
+  std::function<EntryRow(int row)> read;
+  // The row of a key, -1 when the source has none.
+  std::function<int(const QString& key)> rowOf;
+};
+
 // Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional),
 // "iconColor": colour name of the icon (optional; `fontBlack` without)}.
 class ZELMO_KIT_EXPORT MultiSelection : public QWidget {
@@ -81,8 +93,13 @@ class ZELMO_KIT_EXPORT MultiSelection : public QWidget {
   static const int IconColorRole;
   MultiSelection(Observable<SelectionMap>& holder, const ChoiceData& data, Options options = {},
                  QWidget* parent = nullptr);
+  // Rows read from `source`; ticked are those whose keys the holder holds true. The holder
+  // then gets the ticked rows' keys -> true and no entry for the others.
+  MultiSelection(Observable<SelectionMap>& holder, CheckRowSource source, Options options = {},
+                 QWidget* parent = nullptr);
 
-  // Key -> flag for every row; made from the rows when first asked for.
+  // Key -> flag for every row (rows read from a source: the ticked ones); made from the rows
+  // when first asked for.
   const SelectionMap& selection() const;
   KitListView* view() const { return m_view; }
   // Toggles a row and writes the whole selection into the page's holder.
@@ -91,6 +108,7 @@ class ZELMO_KIT_EXPORT MultiSelection : public QWidget {
   int tickCount() const;
 
  private:
+  void setUp(const Options& options);
   void updateLock();
 
   int m_maxTicks = 0;
