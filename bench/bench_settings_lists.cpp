@@ -4,7 +4,8 @@
 //   - the device settings list at 20,000 points: the longest pause of the event loop from the
 //     page's making to its first painted rows (goal: 100 ms), and the longest mouse-wheel
 //     notch over the list, at ten places from its top to its end, each painted as the
-//     window paints a scroll (goal: 16 ms);
+//     window paints a scroll (goal: 16 ms); then the name of its last row but one typed into
+//     the list, the longest pause of a key (goal: 50 ms);
 //   - the group settings list at 10,000 groups (the 100,000-point site): the same, its
 //     opening taking the reads of the groups and of the point list that the page makes;
 //   - the group editor of a group of 500 members at 100,000 points, opened from that list,
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <optional>
 #include <string>
@@ -49,7 +51,7 @@ QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(41, n); }
 
 // The runs of each measure.
 struct Runs {
-  std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall;
+  std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall, longestKey;
 };
 Runs g_devices, g_groups;
 // The group editor and its device sheet: the longest pause of each opening (UI thread's time
@@ -65,6 +67,7 @@ struct Measured {
   double openTime = 0;      // to its first painted rows
   double longestNotch = 0;  // of the wheel notches, UI thread's time
   double longestNotchWall = 0;
+  double longestKey = 0;  // of the keys of a name typed, UI thread's time
 };
 
 // One notch of the mouse wheel down at `at` of `w`, taken by the first widget from `w` up that
@@ -101,9 +104,11 @@ bool logIn(ThreadedSite& site, std::shared_ptr<ZelmoController>& conn) {
 
 // Shows `page` as the system menu opens it and waits for its list of `rows` rows to be
 // painted (`ready` says when the page has what it lists); then scrolls its side menu one
-// wheel notch at ten places. Empty when the list did not show.
+// wheel notch at ten places, and types `typed` into the list from its top, which must go to a
+// row of that text. Empty when the list did not show or the name was not found.
 template <class Ready>
-std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QString& listName, int rows, Ready ready) {
+std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QString& listName, int rows, Ready ready,
+                                      const QString& typed = {}) {
   Measured m;
   PauseProbe probe;
   QElapsedTimer clock;
@@ -150,6 +155,20 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
       return std::nullopt;
     }
   }
+  if (typed.isEmpty()) return m;
+  list->focusRow(0);
+  QCoreApplication::processEvents();
+  for (const QChar c : typed) {
+    probe.start();
+    QTest::keyClick(list->view(), c.toLatin1());
+    QCoreApplication::processEvents();
+    probe.stop();
+    m.longestKey = std::max(m.longestKey, probe.cpu());
+  }
+  if (list->row(list->view()->currentIndex().row()).label != typed) {
+    qWarning() << "typed" << typed << "found" << list->row(list->view()->currentIndex().row()).label;
+    return std::nullopt;
+  }
   return m;
 }
 
@@ -170,6 +189,7 @@ std::optional<Runs> runsOf(benchmark::State& state, RootView& root, const char* 
     runs.longestNotchWall.push_back(m->longestNotchWall);
     runs.openTime.push_back(m->openTime);
     runs.longestNotch.push_back(m->longestNotch);
+    runs.longestKey.push_back(m->longestKey);
     root.setScreen(nullptr);
     test::settle();
   }
@@ -186,7 +206,9 @@ void BM_DeviceSettings20000(benchmark::State& state) {
   auto root = test::shownRoot({1280, 720});
   warmUp(*root);
   const auto runs = runsOf(state, *root, "the device settings list did not show or scroll", [&] {
-    return openAndScroll(*root, new DeviceSettingsPage, QStringLiteral("pointList"), 20000, [] { return true; });
+    return openAndScroll(
+        *root, new DeviceSettingsPage, QStringLiteral("pointList"), 20000, [] { return true; },
+        QStringLiteral("Rgbw 19999"));
   });
   if (!runs) return;
   g_devices = *runs;
@@ -307,6 +329,8 @@ int main(int argc, char** argv) {
     RatioReporter::figure(list + ", longest wall-clock scroll step, ms", r.longestNotchWall);
   };
   report("device settings list", "20,000 points", g_devices);
+  RatioReporter::atMost("device settings list at 20,000 points, a name typed, longest pause of a key, ms",
+                        g_devices.longestKey, 50, bench::kRuns);
   report("group settings list", "10,000 groups", g_groups);
   const std::size_t runs = bench::kRuns;
   RatioReporter::atMost("group editor of 500 members opened at 100,000 points, longest event-loop pause, ms",

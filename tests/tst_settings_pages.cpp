@@ -87,6 +87,8 @@ class TstSettingsPages : public QObject {
   // lists of every point and group
   void siteListsDrawOnlyTheirRows_data();
   void siteListsDrawOnlyTheirRows();
+  void typedNameFindsItsRow_data();
+  void typedNameFindsItsRow();
   void editorListsShowTheChosen();
 
   // accounts
@@ -800,6 +802,84 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
                 qobject_cast<ModifyDeviceSettingsPage*>(top())->pointId == ids.at(3));
   }
   QCOMPARE(int(rsys().pageController.pages().size()), 1);
+}
+
+// Typing a name in a long list goes to its row, the spaces within it included (a space pressed
+// the row before), in the device and group settings and the group editor's device sheet; Enter
+// then presses the row found.
+void TstSettingsPages::typedNameFindsItsRow_data() {
+  QTest::addColumn<QString>("list");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("key");
+  QTest::newRow("device settings") << "pointList"
+                                   << "Rgbw 1999"
+                                   << "p1999";
+  QTest::newRow("group settings") << "groupRows"
+                                  << "Zone 199"
+                                  << "grp199";
+  QTest::newRow("device sheet of the group editor") << "memberSheet"
+                                                    << "rgbw 1999"
+                                                    << "p1999";
+}
+
+void TstSettingsPages::typedNameFindsItsRow() {
+  QFETCH(QString, list);
+  QFETCH(QString, typed);
+  QFETCH(QString, key);
+  SettingsRig rig(sim::SiteModel::generated(2000));
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, QSize(1280, 720)));
+  const auto top = [] {
+    return rsys().pageController.pages().empty() ? nullptr : rsys().pageController.pages().back().data();
+  };
+  KitListView* view = nullptr;
+  int row = -1;
+  ModifyGroupSettingsPage* editor = nullptr;
+  if (list == "pointList") {
+    auto* page = new DeviceSettingsPage;
+    rig.root->setScreen(page);
+    EntryList* rows = nullptr;
+    QTRY_VERIFY((rows = visibleChild<EntryList>(page, list)) != nullptr);
+    view = rows->view();
+    row = rows->rowOf(key);
+  } else {
+    auto* page = new GroupSettingsPage;
+    rig.root->setScreen(page);
+    QTRY_VERIFY(page->pointListLoaded.value() && page->groupLoad.value() == settings::LoadState::Done);
+    EntryList* rows = nullptr;
+    QTRY_VERIFY((rows = visibleChild<EntryList>(page, "groupRows")) != nullptr);
+    view = rows->view();
+    row = rows->rowOf(key);
+    if (list == "memberSheet") {
+      page->openEditor("grp1");
+      QTRY_VERIFY((editor = qobject_cast<ModifyGroupSettingsPage*>(top())) != nullptr);
+      QTRY_VERIFY(clickNamed(editor, "addMembers"));
+      MultiSelection* sheet = nullptr;
+      QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "memberSheet")) != nullptr);
+      view = sheet->view();
+      row = int(rig.conn->model().pointIdList().indexOf(key));
+    }
+  }
+  QVERIFY(row > 0);
+  settle();
+  view->setFocus(Qt::OtherFocusReason);
+  view->setCurrentIndex(view->model()->index(0, 0));
+  const SelectionMap chosen = editor ? editor->selection.value() : SelectionMap();
+  QTest::keyClicks(view, typed);
+  QTRY_COMPARE(view->currentIndex().row(), row);
+  settle();
+  // Nothing was pressed on the way.
+  QCOMPARE(top(), static_cast<ZelmoPage*>(editor));
+  if (editor) QCOMPARE(editor->selection.value(), chosen);
+  QTest::keyClick(view, Qt::Key_Return);
+  if (editor) {
+    QTRY_VERIFY(editor->selection.value().value(key));
+  } else if (list == "pointList") {
+    QTRY_VERIFY(qobject_cast<ModifyDeviceSettingsPage*>(top()) &&
+                qobject_cast<ModifyDeviceSettingsPage*>(top())->pointId == key);
+  } else {
+    QTRY_VERIFY(qobject_cast<ModifyGroupSettingsPage*>(top()) &&
+                qobject_cast<ModifyGroupSettingsPage*>(top())->name.value() == typed);
+  }
 }
 
 // The group editor's members and the account editor's permitted points: one list each, a row

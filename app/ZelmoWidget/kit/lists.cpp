@@ -458,6 +458,21 @@ void KitListView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void KitListView::keyPressEvent(QKeyEvent* e) {
+  // A space typed within a name belongs to the name ("Rgbw 1999"); otherwise Space presses the
+  // current row as Enter does.
+  const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  if (e->key() == Qt::Key_Space && plain && m_typed.isValid() &&
+      m_typed.elapsed() < QApplication::keyboardInputInterval()) {
+    keyboardSearch(e->text());
+    m_typed.start();
+    e->accept();
+    return;
+  }
+  const bool typing = plain && e->key() != Qt::Key_Space && !e->text().isEmpty() && e->text().at(0).isPrint();
+  if (typing)
+    m_typed.start();
+  else
+    m_typed.invalidate();
   if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == 0) {
     if (currentIndex().isValid()) Q_EMIT rowTapped(currentIndex().row());
     e->accept();

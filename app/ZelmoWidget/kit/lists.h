@@ -7,6 +7,7 @@
 //   ArrangeableList2  cards reordered by dragging their handle or with Alt+Up/Alt+Down
 //
 // Rows react to a click anywhere on them and to Space/Enter on the current row.
+#include <QElapsedTimer>
 #include <QListView>
 #include <QMap>
 #include <QMargins>
@@ -34,7 +35,8 @@ ZELMO_KIT_EXPORT bool spansRow(const QWidget* w);
 
 // The list view of the kit: no frame, transparent, rows of one height. Inside a scrolling
 // page it is as tall as all its rows and the page scrolls; in a box of fixed height it
-// takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter.
+// takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter. Typing the
+// beginning of a row's text goes to that row, a space within it included.
 class ZELMO_KIT_EXPORT KitListView : public QListView {
   Q_OBJECT
  public:
@@ -62,6 +64,7 @@ class ZELMO_KIT_EXPORT KitListView : public QListView {
  private:
   bool insideScrollingView() const;
   int m_rowHeight;
+  QElapsedTimer m_typed;  // since the last letter of a row's text typed
 };
 
 struct MultiSelectionOptions {

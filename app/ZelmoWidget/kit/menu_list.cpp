@@ -2,9 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QAccessible>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -116,28 +113,13 @@ class MenuRowDelegate : public QStyledItemDelegate {
 };
 
 // The menu's list: Home, End and the page keys that land on a heading or divider stop at
-// the nearest entry on their way back, as Up and Down pass over them; a space typed within a
-// name belongs to the name ("Meeting room 3"), otherwise Space chooses as Enter does.
+// the nearest entry on their way back, as Up and Down pass over them (a space typed within a
+// name belongs to the name, "Meeting room 3", as in every kit list).
 class MenuListView : public KitListView {
  public:
   using KitListView::KitListView;
 
  protected:
-  void keyPressEvent(QKeyEvent* e) override {
-    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (e->key() == Qt::Key_Space && plain && m_typed.isValid() &&
-        m_typed.elapsed() < QApplication::keyboardInputInterval()) {
-      keyboardSearch(e->text());
-      m_typed.start();
-      return;
-    }
-    const bool typing = plain && e->key() != Qt::Key_Space && !e->text().isEmpty() && e->text().at(0).isPrint();
-    KitListView::keyPressEvent(e);
-    if (typing)
-      m_typed.start();
-    else
-      m_typed.invalidate();
-  }
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     QModelIndex to = KitListView::moveCursor(action, modifiers);
     if (!to.isValid() || (to.flags() & Qt::ItemIsEnabled)) return to;
@@ -146,9 +128,6 @@ class MenuListView : public KitListView {
       if (model()->index(row, 0).flags() & Qt::ItemIsEnabled) return model()->index(row, 0);
     return currentIndex();
   }
-
- private:
-  QElapsedTimer m_typed;  // since the last letter of a name typed
 };
 
 // A row of a painted menu as screen readers see it: an entry is a menu item named by its
