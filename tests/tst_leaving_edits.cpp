@@ -534,7 +534,8 @@ void TstLeavingEdits::sheetEntries() {
 }
 
 // A session the controller ended (its automatic log-in refused) cannot keep the edits: the
-// login page takes every page's place, and says which edits went, and why.
+// login page takes every page's place, and says which edits went (the item and what was
+// typed into it), and why.
 void TstLeavingEdits::endedSession() {
   Rig rig;
   QVERIFY(rig.start());
@@ -550,6 +551,8 @@ void TstLeavingEdits::endedSession() {
   const QString why = rsys().getWord(QStringLiteral("session_ended_edits"));
   QVERIFY2(said.contains(why.left(why.indexOf(QStringLiteral("%1")))), qPrintable(said));
   QVERIFY2(said.contains(name), qPrintable(said));
+  // Which device, and what was typed into its editor.
+  QVERIFY2(said.contains(QStringLiteral("Hall")) && said.contains(QStringLiteral("29")), qPrintable(said));
   QVERIFY(answerDialog(rig.root.get()));
 }
 

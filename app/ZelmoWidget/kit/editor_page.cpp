@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/editor_page.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -77,6 +78,21 @@ QString NameCheck::refusal() const {
 }
 
 EditorPage::EditorPage(QWidget* parent) : ZelmoPage(parent) {}
+
+QString EditorPage::editDescription() const {
+  QString said = ZelmoPage::editDescription();
+  const NameCheck check = names();
+  const QString item = (check.own().isEmpty() ? check.entered() : check.own()).simplified();
+  if (!item.isEmpty()) said += QStringLiteral(" \u201C") + item + QStringLiteral("\u201D");
+  QStringList typed;
+  for (const QLineEdit* field : findChildren<QLineEdit*>()) {
+    const QString text = field->text().simplified();
+    if (field->echoMode() == QLineEdit::Normal && !text.isEmpty() && text != item && !typed.contains(text))
+      typed << text;
+  }
+  if (!typed.isEmpty()) said += QStringLiteral(": ") + typed.join(QStringLiteral(", "));
+  return said;
+}
 
 EditorPage::~EditorPage() = default;
 

@@ -84,6 +84,9 @@ class ZELMO_KIT_EXPORT NameCheck {
             QString taken = QStringLiteral("same_name"));
   // Empty when the name may go, else the word that refuses it.
   QString refusal() const;
+  // The name entered, and the edited thing's stored name (empty for a new one or none).
+  QString entered() const { return m_entered ? m_entered() : QString(); }
+  QString own() const { return m_own ? m_own() : QString(); }
 
  private:
   // Only an editor of something without a name has no names to compare.
@@ -168,6 +171,9 @@ class ZELMO_KIT_EXPORT EditorPage : public ZelmoPage {
   // "discard_changes" on it, so an editor must say it; one that sends each change at once
   // (a list that moves or deletes) holds nothing and says false.
   bool hasUnsavedChanges() const override = 0;
+  // The title, the thing edited (its stored name, else the name entered) and what was typed
+  // into the editor's text fields (passwords never).
+  QString editDescription() const override;
 
  protected:
   // Reads what the controller holds now of the edited thing, after a save whose answer never

@@ -467,7 +467,7 @@ QCoro::Task<bool> ZelmoPage::discardThen(QWidget* scope, std::function<void()> t
 
 void ZelmoPage::dropEditsOfEndedSession(QWidget* scope, const QString& why, std::function<void()> then) {
   QStringList dropped;
-  for (const ZelmoPage* p : pagesWithChanges(scope)) dropped << editName(p);
+  for (const ZelmoPage* p : pagesWithChanges(scope)) dropped << p->editDescription();
   QWidget* asker = scope ? askerFor(scope) : nullptr;
   Navigator* nav = asker ? Navigator::of(asker) : nullptr;
   QPointer<QWidget> host = nav ? nav->host() : nullptr;
@@ -483,6 +483,8 @@ void ZelmoPage::dropEditsOfEndedSession(QWidget* scope, const QString& why, std:
     co_await std::move(told);
   }(ZelmoDialog::errorText(host, why, said)));
 }
+
+QString ZelmoPage::editDescription() const { return editName(this); }
 
 void ZelmoPage::leave() {
   // The page's own changes, and those of an editor it shows beside its list.

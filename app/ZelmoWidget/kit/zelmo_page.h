@@ -220,6 +220,9 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   // Whether the page holds edits that leaving would drop: the page's own flag. Editors that
   // keep entries until a save give their own answer; the default has none.
   virtual bool hasUnsavedChanges() const { return false; }
+  // What the user knows the page's edit by when it cannot be kept (a session that ended): its
+  // title; an editor adds the item it edits and what was typed into it.
+  virtual QString editDescription() const;
   // Opens `page` as a full-screen route; completes with the route's result.
   QCoro::Task<RouteResult> navigatorPush(QWidget* page);
   template <class T>
