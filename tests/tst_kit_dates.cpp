@@ -1,6 +1,7 @@
 // Date, year and time fields and their pickers: shown texts by language, the picker's range
 // and locale, picks across a month end and a daylight-saving change, cancel and dismissal.
 #include "support/test_main.h"
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QTest>

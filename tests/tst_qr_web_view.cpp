@@ -5,6 +5,7 @@
 // denied; the page goes nowhere outside the scanner's origin; the program and its browser
 // processes end with the view; a program that answers other than a scanner does is refused.
 #include "support/test_main.h"
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>

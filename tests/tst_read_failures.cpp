@@ -2,6 +2,7 @@
 // "Retry", never its "No ..." words, and "Retry" then shows the list (addresses 127.B.118.N;
 // the multi-site manager at 127.B.119.N).
 #include "support/test_main.h"
+#include <QAccessible>
 #include <QTemporaryDir>
 
 #include "ZelmoLib/api/model_reads.h"
