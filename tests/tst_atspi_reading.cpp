@@ -25,6 +25,7 @@
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoPage/charts/chart_page_support.h"
 #include "ZelmoPage/equipment/point_sheet.h"
+#include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoWidget/equipment/device_screen.h"
 #include "ZelmoWidget/kit/switches.h"
 #include "equip_rig.h"
@@ -137,6 +138,7 @@ class TstAtspiReading : public QObject {
   void groupSlider();
   void figuresRows();
   void comparisonSwitch();
+  void conditionSheetNamesWhatItShows();
   void cleanupTestCase();
 
  private:
@@ -288,6 +290,48 @@ void TstAtspiReading::comparisonSwitch() {
   QVERIFY2(read, qPrintable(said(tree)));
   QVERIFY(read->checked);
   QCOMPARE(read->description, w("cond_above"));
+}
+
+// The interlock condition sheet of a value: each check box is named by the word shown beside
+// it, each comparison switch by its row's word (no two alike), and the compared device's box
+// asks for that device; no control is named by words the sheet does not show.
+void TstAtspiReading::conditionSheetNamesWhatItShows() {
+  auto root = test::shownRoot({1280, 720});
+  root->setScreen(new QWidget);
+  RefreshHolder refresh;
+  bj::array conditions;
+  auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
+  root->navigator()->pushRoute(page);
+  QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+  QVERIFY(!page->pointMenu().empty());
+  page->point.set(json::toQ(page->pointMenu().begin()->key()));
+  settle();
+  page->condType.set(QStringLiteral("rt"));
+  settle();
+  QVERIFY(test::waitForChild<QWidget>(page, QStringLiteral("cmpMenu")));
+  const QString fixed = w("fix");
+  const QString device = w("dev");
+  const auto signs = [](const QString& row) {
+    return row + QStringLiteral(": ") + w("cond_above") + QStringLiteral(" / ") + w("cond_below");
+  };
+  QString error;
+  const QList<Node> tree =
+      readUntil([&](const QList<Node>& t) { return findNode(t, QStringLiteral("check box"), signs(device)); }, error);
+  QVERIFY2(!tree.isEmpty(), qPrintable(error));
+  // Shown words: the labels the sheet shows.
+  QStringList shown;
+  for (const Node& n : tree)
+    if (n.role == QLatin1String("label")) shown << n.name;
+  for (const QString& box : {fixed, device}) {
+    QVERIFY2(findNode(tree, QStringLiteral("check box"), box), qPrintable(said(tree)));
+    QVERIFY2(shown.contains(box), qPrintable(said(tree)));
+  }
+  QVERIFY2(findNode(tree, QStringLiteral("check box"), signs(fixed)), qPrintable(said(tree)));
+  QVERIFY2(!findNode(tree, QStringLiteral("check box"), w("compared_dev")), qPrintable(said(tree)));
+  QVERIFY2(!findNode(tree, QStringLiteral("check box"), signs(w("cond_comparison"))), qPrintable(said(tree)));
+  // The compared device's box shows what it asks for (not "Select a condition"), and is read
+  // by it alone: what it shows is what it is named.
+  QVERIFY2(findNode(tree, QStringLiteral("combo box"), w("compared_dev")), qPrintable(said(tree)));
 }
 
 ZELMO_TEST_MAIN(TstAtspiReading)

@@ -3,6 +3,7 @@
 // on show is stored and loaded, category mode hides the meter button, and the CSV export
 // writes the chart on show into the test's downloads folder.
 #include "support/test_main.h"
+#include <QScrollBar>
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
@@ -73,6 +74,7 @@ class TstChartPagesEnergy : public QObject {
   void todayEndsNow();
   void figuresBesideTheChart();
   void figuresByKeys();
+  void figuresHeadersStayInSight();
   void periodTabsPickTheRequest_data();
   void periodTabsPickTheRequest();
   void meterChoiceOfTheKindOnShow();
@@ -197,6 +199,39 @@ void TstChartPagesEnergy::figuresBesideTheChart() {
   QVERIFY(loaded(page));
   QCOMPARE(page->figures(), table);
   QCOMPARE(table->rowCount(), 24);
+}
+
+// Scrolled down through the day's figures, the page keeps the table's column headers in
+// sight at the top of its scrolling column, under the fixed bars (the date bar), never
+// behind them; scrolled back, they head the table again.
+void TstChartPagesEnergy::figuresHeadersStayInSight() {
+  BarChart* page = show("{}", {1000, 500});
+  QVERIFY(page);
+  page->model().dayProvider.set(QDate::currentDate().addDays(-1));
+  QVERIFY(loaded(page));
+  QTableWidget* table = page->figures();
+  QVERIFY(table);
+  QTRY_VERIFY(table->isVisible());
+  // The view that scrolls the page's column, once the table's rows are laid out in it.
+  const auto scrolling = [table]() -> QScrollArea* {
+    for (QWidget* w = table->parentWidget(); w; w = w->parentWidget())
+      if (auto* a = qobject_cast<QScrollArea*>(w); a && a->verticalScrollBar()->maximum() > table->height() / 2)
+        return a;
+    return nullptr;
+  };
+  QScrollArea* area = nullptr;
+  QTRY_VERIFY((area = scrolling()));
+  QHeaderView* header = table->horizontalHeader();
+  const auto headerInView = [&] { return QRect(header->mapTo(area->viewport(), QPoint()), header->size()); };
+  // Halfway down the table.
+  const int tableTop = table->mapTo(area->widget(), QPoint()).y();
+  area->verticalScrollBar()->setValue(tableTop + table->height() / 2 - area->viewport()->height() / 2);
+  QTRY_COMPARE(headerInView().top(), 0);
+  QVERIFY(area->viewport()->rect().contains(headerInView()));
+  // What shows in its place is the header itself, over the rows passing under it.
+  QCOMPARE(area->viewport()->childAt(headerInView().center()), static_cast<QWidget*>(header->viewport()));
+  area->verticalScrollBar()->setValue(0);
+  QTRY_COMPARE(header->y(), table->frameWidth());
 }
 
 // The figures table is one stop of the Tab chain: Tab, Shift+Tab and Ctrl+Tab leave it as

@@ -249,6 +249,11 @@ void TstInterlockPages::conditionSheetKeepsTheKeyboard() {
     return target && f && (f == target || target->isAncestorOf(f));
   };
   QTRY_VERIFY2(focusOn(visibleChild<QWidget>(editor, "condition_0")), qPrintable(focusName()));
+  // Its row is read with what it shows under the device's name: the comparison and the value.
+  auto* title = visibleChild<QWidget>(visibleChild<QWidget>(editor, "condition_0"), "tileTitle");
+  QVERIFY(title);
+  const QString read = QAccessible::queryAccessibleInterface(title)->text(QAccessible::Description);
+  QVERIFY2(read.contains("25") && read.contains(QRegularExpression("[<>]")), qPrintable(read));
   // The same after Done in "Add action".
   click(namedButton(editor, "addAction"));
   auto* action = sheetPage<ModifyInterlockActionPage>(rig.root.get());
@@ -980,6 +985,7 @@ void TstInterlockPages::conditionChecks() {
   auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
   rig.root->navigator()->pushRoute(page);
   settle();
+  rig.root->activateWindow();
   // The point menu leaves out shutters, meters and refrigerators.
   QVERIFY(!page->pointMenu().contains("sh1") && !page->pointMenu().contains("m3") &&
           !page->pointMenu().contains("rf1"));
@@ -1007,6 +1013,12 @@ void TstInterlockPages::conditionChecks() {
     QVERIFY(conditions.empty());
     QVERIFY(answerDialog(rig.root.get()));
     QCOMPARE(page->point.value(), point);
+    // After a number that is none, the keyboard is back on the field that holds it.
+    if (refusal == "invalid_input" || refusal.startsWith(u'“')) {
+      auto* input = visibleChild<ZelmoTextInput>(page, box == 1 ? "fixInput" : "offsetInput");
+      QVERIFY(input);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(input->editor()));
+    }
     return;
   }
   QCOMPARE(conditions.size(), std::size_t(1));
@@ -1086,31 +1098,37 @@ void TstInterlockPages::comparisonSwitchesSayWhatTheyCompare_data() {
   QTest::addColumn<QString>("switchName");
   QTest::addColumn<QString>("left");  // the word keys of what the halves' signs mean
   QTest::addColumn<QString>("right");
+  QTest::addColumn<QString>("row");  // the word the switch's row shows, which names it
   QTest::newRow("above or below the fixed value") << "v1"
                                                   << "value"
                                                   << "operatorSwitch"
                                                   << "cond_above"
-                                                  << "cond_below";
+                                                  << "cond_below"
+                                                  << "fix";
   QTest::newRow("above or below the compared point") << "v1"
                                                      << "value"
                                                      << "cmpSwitch"
                                                      << "cond_above"
-                                                     << "cond_below";
+                                                     << "cond_below"
+                                                     << "dev";
   QTest::newRow("state equal or not") << "st1"
                                       << "stat"
                                       << "operatorSwitch"
                                       << "cond_equal"
-                                      << "cond_not_equal";
+                                      << "cond_not_equal"
+                                      << "cond_comparison";
 }
 
-// A switch of comparison signs ("> / <", "= / !=") is read by what it compares, and its
-// chosen half by its word, which follows the switch.
+// A switch of comparison signs ("> / <", "= / !=") is read by the word its row shows (no two
+// switches of one sheet alike) and what it compares, and its chosen half by its word, which
+// follows the switch.
 void TstInterlockPages::comparisonSwitchesSayWhatTheyCompare() {
   QFETCH(QString, point);
   QFETCH(QString, type);
   QFETCH(QString, switchName);
   QFETCH(QString, left);
   QFETCH(QString, right);
+  QFETCH(QString, row);
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start({900, 720}));
   RefreshHolder refresh;
@@ -1129,7 +1147,7 @@ void TstInterlockPages::comparisonSwitchesSayWhatTheyCompare() {
   QCOMPARE(a->role(), QAccessible::CheckBox);
   const QString leftWord = rsys().getWord(left);
   const QString rightWord = rsys().getWord(right);
-  QCOMPARE(a->text(QAccessible::Name), rsys().getWord("cond_comparison") + ": " + leftWord + " / " + rightWord);
+  QCOMPARE(a->text(QAccessible::Name), rsys().getWord(row) + ": " + leftWord + " / " + rightWord);
   const auto chosen = [&] { return a->state().checked ? leftWord : rightWord; };
   QCOMPARE(a->text(QAccessible::Description), chosen());
   const bool before = sw->value();

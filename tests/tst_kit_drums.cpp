@@ -29,6 +29,8 @@ class TstKitDrums : public QObject {
   void dismissedSheetWritesNothing();
   void twinDrumKeepsAnUnmatchedPart_data();
   void twinDrumKeepsAnUnmatchedPart();
+  void timeWheelsWaysOut_data();
+  void timeWheelsWaysOut();
   void drumOpenedOnAValueItDoesNotHold_data();
   void drumOpenedOnAValueItDoesNotHold();
   void drumWithoutHolderOnlyCloses();
@@ -208,6 +210,46 @@ void TstKitDrums::twinDrumKeepsAnUnmatchedPart() {
   QTest::mouseClick(twin->rightWheel(), Qt::LeftButton, {}, twin->rightWheel()->rect().center());
   QCOMPARE(await(std::move(task)), std::optional<QString>(written));
   QCOMPARE(holder.value(), written);
+}
+
+void TstKitDrums::timeWheelsWaysOut_data() {
+  QTest::addColumn<QString>("way");
+  QTest::addColumn<bool>("kept");
+  QTest::newRow("OK button") << "ok" << true;
+  QTest::newRow("Enter on OK") << "enter" << true;
+  QTest::newRow("tap outside") << "outside" << true;
+  QTest::newRow("Escape") << "escape" << false;
+}
+
+// The time wheels turned to a time: their OK button takes it, by a click or Enter, and so
+// does a tap outside the sheet, which puts the sheet away with the time it shows; Escape
+// leaves the holder as it was.
+void TstKitDrums::timeWheelsWaysOut() {
+  QFETCH(QString, way);
+  QFETCH(bool, kept);
+  auto root = shownRoot();
+  root->activateWindow();
+  Observable<QString> holder("10:05");
+  auto task = TwinDrumSelector::open(root.get(), QStringLiteral("10:05"), TimeSelector::createHourData(),
+                                     TimeSelector::createMinuteData(5), holder);
+  settle();
+  auto* twin = onTop<TwinDrumSelector>(root.get());
+  QVERIFY(twin);
+  twin->leftWheel()->turnBy(2, false);
+  QTRY_VERIFY(!twin->leftWheel()->isMoving());
+  auto* ok = twin->findChild<QAbstractButton*>(QStringLiteral("drumOk"));
+  QVERIFY(ok && ok->isVisible());
+  QCOMPARE(ok->text(), rsys().getWord(QStringLiteral("ok")));
+  if (way == "ok") QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+  if (way == "enter") {
+    ok->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ok, Qt::Key_Return);
+  }
+  if (way == "outside") tapAt(root.get(), QPoint(20, 20));
+  if (way == "escape") QTest::keyClick(twin->leftWheel(), Qt::Key_Escape);
+  const auto result = await(std::move(task));
+  QCOMPARE(holder.value(), kept ? QString("12:05") : QString("10:05"));
+  QCOMPARE(result, kept ? std::optional<QString>("12:05") : std::nullopt);
 }
 
 void TstKitDrums::drumOpenedOnAValueItDoesNotHold_data() {

@@ -303,6 +303,16 @@ void TstKitLists::arrangeableByMouseAndKeys() {
   }
   QCOMPARE(list->keys(), order);
   QCOMPARE(calls, order == QStringList({"A", "B", "C"}) ? 0 : 1);
+  // A move by keys is said where it went, as an alert; a card that could not move says nothing.
+  auto* notice = list->findChild<QLabel*>("listNotice");
+  if (how.startsWith("alt") && calls) {
+    QVERIFY(notice);
+    QCOMPARE(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::AlertMessage);
+    const int at = int(order.indexOf(how == "altdown0" ? "A" : "C"));
+    QCOMPARE(notice->accessibleName(), rsys().getWord("item_moved").arg(order.at(at)).arg(at + 1).arg(3));
+  } else {
+    QVERIFY(!notice);
+  }
   // The moved card stays the current one, so repeated keys keep moving it.
   if (how == "altdown0") {
     QTest::keyClick(view, Qt::Key_Down, Qt::AltModifier);
@@ -325,6 +335,8 @@ void TstKitLists::arrangeableDeleteAndTap() {
                                                            [&](int p, const QString& k) {
                                                              tapped.append({p, k});
                                                            }}));
+  // The list tells its keys, Delete among them.
+  QCOMPARE(list->view()->accessibleDescription(), rsys().getWord("reorder_hint") + ' ' + rsys().getWord("delete_hint"));
   clickRow(list->view(), 1, list->deleteRect(1).center());
   QCOMPARE(deleted.size(), 1);
   QCOMPARE(deleted.first(), std::make_tuple(1, QString("B"), QStringList({"A", "B", "C"})));
@@ -350,6 +362,7 @@ void TstKitLists::arrangeableDeleteAndTap() {
   // Without the actions: no delete button, a tap does nothing; the card holds its handle only.
   auto* plain = shown(root.get(), new ArrangeableList2(cards({"A"}), {}));
   QVERIFY(plain->deleteRect(0).isNull());
+  QCOMPARE(plain->view()->accessibleDescription(), rsys().getWord("reorder_hint"));
   QAccessibleInterface* a = QAccessible::queryAccessibleInterface(plain->view())->child(0);
   QCOMPARE(a->childCount(), 1);
   QCOMPARE(a->child(0)->text(QAccessible::Name), rsys().getWord("move_item").arg("A"));

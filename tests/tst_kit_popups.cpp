@@ -70,6 +70,7 @@ class TstKitPopups : public QObject {
   void popupMenuHintThenChoice();
   void popupMenuPlainLabels();
   void popupMenuKeyboardAndEmpty();
+  void shortMenuKeys();
   void longMenuIsPainted();
   void selectorMenuForm();
   void selectorDrumForm();
@@ -228,6 +229,63 @@ void TstKitPopups::popupMenuKeyboardAndEmpty() {
   click(empty->button());
   QVERIFY(!s.menuOpen());
   QVERIFY(empty->showsHint());
+}
+
+// A menu of widget rows (under the painted menu's size) answers the keys a long one does:
+// Home and End go to the first and last entry, Page Down and Page Up a screen on, typing a
+// name's beginning (a space within it too) goes to it; the entry with the keyboard is
+// always wholly in sight.
+void TstKitPopups::shortMenuKeys() {
+  auto* anchor = new QWidget;
+  anchor->setFixedSize(300, 44);
+  Screen s({anchor});
+  std::vector<MenuRow> rows;
+  for (int i = 1; i <= 40; ++i) {
+    const QString name = (i == 20 ? QStringLiteral("Boiler ") : QStringLiteral("Room ")) + QString::number(i);
+    rows.push_back({.key = QStringLiteral("k%1").arg(i), .text = name});
+  }
+  Route* menu = openAnchoredMenu(anchor, rows, {.chosenKey = "k1"});
+  QVERIFY(menu);
+  settle();
+  auto* area = menu->findChild<QScrollArea*>();
+  QVERIFY(area);
+  const auto focusKey = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+  };
+  const auto inSight = [area] {
+    QWidget* f = QApplication::focusWidget();
+    const QRect r(f->mapTo(area->viewport(), QPoint()), f->size());
+    return area->viewport()->rect().contains(r);
+  };
+  QCOMPARE(focusKey(), QString("k1"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QCOMPARE(focusKey(), QString("k40"));
+  QVERIFY(inSight());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  QCOMPARE(focusKey(), QString("k1"));
+  QVERIFY(inSight());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  const int paged = focusKey().mid(1).toInt();
+  QVERIFY2(paged > 2, qPrintable(focusKey()));
+  QVERIFY(inSight());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  QVERIFY(focusKey().mid(1).toInt() > paged);
+  QVERIFY(inSight());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  QCOMPARE(focusKey().mid(1).toInt(), paged);
+  QVERIFY(inSight());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+  QCOMPARE(focusKey(), QString("k20"));
+  QVERIFY(inSight());
+  // Typed fast, "Room 3" is one name, its space included; it goes to the first that begins so.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("room 3"));
+  QCOMPARE(focusKey(), QString("k3"));
+  QVERIFY(inSight());
+  QVERIFY(menu->isOpen());
+  QSignalSpy closed(menu, &Route::closed);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(closed.count(), 1);
 }
 
 // A menu of thousands of entries (every point of a site) is one painted list: no widget per

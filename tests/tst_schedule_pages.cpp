@@ -597,7 +597,8 @@ void TstSchedulePages::programNameTaken() {
   if (word != "succeed") QCOMPARE(editor->programName.value(), name);  // the entries stay
 }
 
-// A new program saved: the keyboard goes on to its row in the list read again.
+// A new program saved: the keyboard goes on to its row in the list read again, not to its
+// on/off switch, where the next Space would switch the program off.
 void TstSchedulePages::newProgramTakesTheKeyboard() {
   ScheduleRig rig(scheduleAddress(nextAddress++));
   QVERIFY(rig.start());
@@ -615,7 +616,7 @@ void TstSchedulePages::newProgramTakesTheKeyboard() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTRY_VERIFY(dialogText(rig.root.get()).isEmpty());
-  QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "enable_prog2",
+  QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "program_prog2",
                QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "none");
 }
 

@@ -1,5 +1,6 @@
 #include "ZelmoPage/global_access.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include "ZelmoLib/logging.h"
@@ -50,6 +51,10 @@ void GlobalAccess::setCurrent(std::shared_ptr<ZelmoController> controller) {
 QCoro::Task<void> GlobalAccess::setLang(std::optional<QString> code) {
   DisplayLocale& locale = displayLocale();
   locale.language = locale.stringTable.setLang(code);
+  // Widgets that keep words of their own (the skip links) read them again.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    for (QWidget* w : QApplication::topLevelWidgets())
+      QCoreApplication::postEvent(w, new QEvent(QEvent::LanguageChange));
   co_await localSettings.setLang(*locale.language);
 }
 

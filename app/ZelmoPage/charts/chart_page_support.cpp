@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <algorithm>
+#include <QTimer>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QTableWidget>
@@ -114,12 +117,74 @@ class FiguresKeys : public QObject {
       if (!area || !area->widget() || !area->widget()->isAncestorOf(m_table)) continue;
       const QRect cell = m_table->visualRect(current);
       const QPoint centre = viewport->mapTo(area->widget(), cell.center());
-      area->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 8, cell.height() / 2 + 8);
+      // Clear of the column headers, which stay at the view's top.
+      area->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 8,
+                          cell.height() / 2 + 8 + m_table->horizontalHeader()->height());
       return;
     }
   }
 
   QTableWidget* m_table;
+};
+
+// Keeps the table's column headers in sight while the page's scrolling column has scrolled
+// the table's top away (under the page's fixed bars): the header row stays at the top of
+// the column's view, over the rows passing under it, until the table's end comes.
+class PinnedHeader : public QObject {
+ public:
+  explicit PinnedHeader(QTableWidget* table) : QObject(table), m_table(table) { table->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+      case QEvent::ParentChange:
+        watchArea();
+        [[fallthrough]];
+      case QEvent::Resize:
+      case QEvent::LayoutRequest:
+        // After the table has laid its header out again at its top.
+        QTimer::singleShot(0, this, [this] { place(); });
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // Every scrolling view around the table: the one that scrolls it may be any of them.
+  void watchArea() {
+    QList<QScrollArea*> found;
+    for (QWidget* w = m_table->parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget() && area->widget()->isAncestorOf(m_table))
+        found << area;
+    if (found == m_areas) return;
+    for (const QMetaObject::Connection& c : std::as_const(m_scrolled)) QObject::disconnect(c);
+    m_scrolled.clear();
+    m_areas = found;
+    for (QScrollArea* area : found)
+      m_scrolled << connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+  }
+
+  void place() {
+    QHeaderView* header = m_table->horizontalHeader();
+    if (m_areas.isEmpty() || !header || header->isHidden()) return;
+    const int top = m_table->frameWidth();
+    // The top of what shows of the table, in its own coordinates.
+    int viewTop = top;
+    for (QScrollArea* area : std::as_const(m_areas))
+      if (area) viewTop = std::max(viewTop, m_table->mapFrom(area->viewport(), QPoint(0, 0)).y());
+    const int last = std::max(top, m_table->height() - m_table->frameWidth() - header->height());
+    const int y = std::clamp(viewTop, top, last);
+    if (header->y() == y) return;
+    header->move(header->x(), y);
+    header->raise();
+  }
+
+  QTableWidget* m_table;
+  QList<QScrollArea*> m_areas;
+  QList<QMetaObject::Connection> m_scrolled;
 };
 
 }  // namespace
@@ -134,6 +199,7 @@ QTableWidget* figuresTable(const QString& objectName, const QString& accessibleN
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setItemDelegate(new CurrentCellDelegate(table));
   new FiguresKeys(table);
+  new PinnedHeader(table);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   enableDragScroll(table);
   // Reached by Tab: the focus shows around the whole table as well.

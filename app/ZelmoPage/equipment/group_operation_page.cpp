@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -192,6 +193,7 @@ bj::object one(const char* key, bj::value v) {
 GroupOperationPage::GroupOperationPage(bj::object sections, QWidget* parent)
     : ZelmoPage(parent), m_sections(std::move(sections)) {
   setObjectName(QStringLiteral("groupOperationPage"));
+  setTabOrderer(this, [this] { orderTabs(); });
   m_id = json::stringOr(m_sections, "id");
   if (ZelmoController* c = rsys().current()) {
     m_allowSpOp = c->model().allowSpOp();

@@ -2,6 +2,7 @@
 
 #include "ZelmoPage/interlock/program_list_page.h"
 
+#include <QLineEdit>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,16 +73,16 @@ bool sameValue(const bj::value& a, const bj::value& b) {
   return a == b;
 }
 
-// A switch of comparison signs is read by what they mean ("Comparison: above / below"); a
-// switch of words is read by its words.
-void readSigns(ZelmoSwitch* sw, const QString& left, const QString& right) {
+// A switch of comparison signs is read by what they mean ("Comparison: above / below", or
+// with the word of its row: "Fixed: above / below"); a switch of words is read by its words.
+void readSigns(ZelmoSwitch* sw, const QString& left, const QString& right,
+               const QString& rowWord = QStringLiteral("cond_comparison")) {
   static const QHash<QString, QString> meaning{{QStringLiteral(">"), QStringLiteral("cond_above")},
                                                {QStringLiteral("<"), QStringLiteral("cond_below")},
                                                {QStringLiteral("="), QStringLiteral("cond_equal")},
                                                {QStringLiteral("!="), QStringLiteral("cond_not_equal")}};
   if (!meaning.contains(left) || !meaning.contains(right)) return;
-  sw->readAs(rsys().getWord(QStringLiteral("cond_comparison")), rsys().getWord(meaning.value(left)),
-             rsys().getWord(meaning.value(right)));
+  sw->readAs(rsys().getWord(rowWord), rsys().getWord(meaning.value(left)), rsys().getWord(meaning.value(right)));
 }
 
 QString converted(double v) {
@@ -280,17 +281,27 @@ QWidget* ModifyInterlockConditionPage::build() {
 QWidget* ModifyInterlockConditionPage::conditionEditor() {
   const QString type = condType.value();
   const bool wide = ZelmoMetrics::isRoomy(pageSize().width());
-  auto opSwitch = [this](const QString& left, const QString& right) {
+  auto opSwitch = [this](const QString& left, const QString& right,
+                         const QString& rowWord = QStringLiteral("cond_comparison")) {
     auto* sw = new ZelmoSwitch([this](bool v) { operatorFlag.set(v); }, operatorFlag.value(), right, left);
     sw->setObjectName(QStringLiteral("operatorSwitch"));
-    readSigns(sw, left, right);
+    readSigns(sw, left, right, rowWord);
     return sw;
   };
-  auto valueSwitch = [this](const QString& left, const QString& right) {
+  auto valueSwitch = [this](const QString& left, const QString& right,
+                            const QString& rowWord = QStringLiteral("cond_comparison")) {
     auto* sw = new ZelmoSwitch([this](bool v) { valueFlag.set(v); }, valueFlag.value(), right, left);
     sw->setObjectName(QStringLiteral("valueSwitch"));
-    readSigns(sw, left, right);
+    readSigns(sw, left, right, rowWord);
     return sw;
+  };
+  // A check box with its word beside it, which names it.
+  auto checkRow = [](CheckBox* check, const QString& wordKey, const char* labelName) {
+    const QString word = rsys().getWord(wordKey);
+    auto* label = ZelmoStyle::text(word, ZelmoStyle::std);
+    label->setObjectName(QString::fromLatin1(labelName));
+    nameByLabel(check, word);
+    return hbox({check, label});
   };
   auto framed = [](QWidget* content) {
     return new Frame({content}, {.margin = QMargins(0, 4, 0, 4), .padding = QMargins(10, 8, 10, 8)});
@@ -327,35 +338,35 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   auto unitLabel = [](const QString& unit) {
     return ZelmoStyle::text(unit.isEmpty() ? QString() : rsys().getWord(unit), ZelmoStyle::std);
   };
-  // Fixed value.
+  // Fixed value: every control is named by words the row shows.
   auto* fixCheck = new CheckBox(&fixBox);
   fixCheck->setObjectName(QStringLiteral("fixBox"));
   auto* fixInput = new ZelmoTextInput(fixText.value(), &fixText, {.length = 30, .width = 90, .number = true});
   fixInput->setObjectName(QStringLiteral("fixInput"));
-  nameByLabel(fixCheck, rsys().getWord(QStringLiteral("fix")));
-  nameByLabel(fixInput, rsys().getWord(QStringLiteral("value")));
-  rows->addWidget(
-      framed(twoPart(hbox({fixCheck, opSwitch(">", "<"), nullptr}), hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
+  nameByLabel(fixInput, rsys().getWord(QStringLiteral("fix")));
+  rows->addWidget(framed(twoPart(
+      hbox({checkRow(fixCheck, QStringLiteral("fix"), "fixLabel"), opSwitch(">", "<", QStringLiteral("fix")), nullptr}),
+      hbox({nullptr, fixInput, unitLabel(m_fixUnit)}))));
   // Compared point and offset.
   auto* cmpCheck = new CheckBox(&cmpBox);
   cmpCheck->setObjectName(QStringLiteral("cmpBox"));
+  // The box asks for the device to compare with until one is chosen.
   auto* cmpMenu = new ZelmoPopupMenu(
       cmpPoint, cmpPoint.value(), ZelmoPopupMenu::entriesOf(m_cmpMenu),
-      {.hintText = rsys().getWord(QStringLiteral("no_condition")), .isKeyword = false, .width = 250});
+      {.hintText = rsys().getWord(QStringLiteral("compared_dev")), .isKeyword = false, .width = 250});
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
   nameByLabel(cmpMenu, rsys().getWord(QStringLiteral("compared_dev")));
   auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90, .number = true});
   offsetInput->setObjectName(QStringLiteral("offsetInput"));
-  nameByLabel(cmpCheck, rsys().getWord(QStringLiteral("compared_dev")));
   nameByLabel(offsetInput, rsys().getWord(QStringLiteral("offset")));
   auto* offUnit = unitLabel(m_offsetUnit);
   bind(cmpPoint, offUnit, [this, offUnit](const QString&) {
     offUnit->setText(m_offsetUnit.isEmpty() ? QString() : rsys().getWord(m_offsetUnit));
   });
-  auto* cmpSwitch = valueSwitch(">", "<");
+  auto* cmpSwitch = valueSwitch(">", "<", QStringLiteral("dev"));
   cmpSwitch->setObjectName(QStringLiteral("cmpSwitch"));
   rows->addWidget(
-      framed(twoPart(hbox({cmpCheck, cmpSwitch, nullptr}),
+      framed(twoPart(hbox({checkRow(cmpCheck, QStringLiteral("dev"), "cmpLabel"), cmpSwitch, nullptr}),
                      hbox({cmpMenu, ZelmoStyle::text(QStringLiteral("+"), ZelmoStyle::std), offsetInput, offUnit}))));
   return box;
 }
@@ -389,16 +400,21 @@ bool ModifyInterlockConditionPage::save() {
   if (valueType) {
     if (!fixBox.value() && !cmpBox.value()) return refuse(QStringLiteral("no_condition")), false;
     // An empty value is none; a text the language does not write, or out of range, says why.
-    const auto read = [this](const QString& text, NumberRange range) -> std::optional<double> {
+    // The keyboard goes back to the field in error once the error is read.
+    const auto read = [this](const QString& text, NumberRange range, const QString& field) -> std::optional<double> {
       const FieldNumber n = readFieldNumber(text, range);
       if (n.isNumber()) return n.value;
-      refuse(QStringLiteral("invalid_input"), n.message);
+      QWidget* input = nullptr;
+      for (auto* w : findChildren<ZelmoTextInput*>(field))
+        if (w->isVisible()) input = w->editor();
+      refuse(QStringLiteral("invalid_input"), n.message, input);
       return std::nullopt;
     };
-    if (fixBox.value() && !(fixed = read(fixText.value(), rangeOf(point.value())))) return false;
+    if (fixBox.value() && !(fixed = read(fixText.value(), rangeOf(point.value()), QStringLiteral("fixInput"))))
+      return false;
     if (cmpBox.value() && !fixBox.value()) {
       if (cmpPoint.value().isEmpty()) return refuse(QStringLiteral("compared_dev")), false;
-      if (!(offset = read(offsetText.value(), rangeOf(cmpPoint.value())))) return false;
+      if (!(offset = read(offsetText.value(), rangeOf(cmpPoint.value()), QStringLiteral("offsetInput")))) return false;
     }
   }
   QString op;

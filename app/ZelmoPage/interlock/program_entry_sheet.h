@@ -14,8 +14,9 @@ class ZELMO_EXPORT ProgramEntrySheet : public ZelmoPage {
   Q_OBJECT
  protected:
   ProgramEntrySheet(RefreshHolder* refresh, QWidget* parent);
-  // The word of `key`, or `text` when one is given.
-  void refuse(const QString& key, const QString& text = QString());
+  // The word of `key`, or `text` when one is given; once it is read, the keyboard goes to
+  // `field` (the field in error), when one is given.
+  void refuse(const QString& key, const QString& text = QString(), QWidget* field = nullptr);
   // The entry is written: the sheet closes and the editor shows it. True, for "done".
   bool closeWritten();
 

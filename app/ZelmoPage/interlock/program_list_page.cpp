@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
@@ -41,6 +42,11 @@ namespace {
 // The column of a condition or action sheet: its rows are made as the choices above them are
 // made, after Done; Tab follows what the column shows, top to bottom, Done last.
 class EditorColumn : public QWidget {
+ public:
+  EditorColumn() {
+    setTabOrderer(this, [this] { tabInShownOrder({this}); });
+  }
+
  protected:
   bool focusNextPrevChild(bool next) override {
     tabInShownOrder({this});
@@ -189,7 +195,9 @@ QCoro::Task<void> ProgramListPage::enable(QString id, bool on) {
 // ---- ProgramEditor ----------------------------------------------------------------------------
 
 ProgramEditor::ProgramEditor(ProgramListPage* list, std::optional<QString> id, QWidget* parent)
-    : EditorPage(parent), m_list(list), m_id(std::move(id)) {}
+    : EditorPage(parent), m_list(list), m_id(std::move(id)) {
+  setTabOrderer(this, [this] { orderTabs(); });
+}
 
 const bj::object* ProgramEditor::listed() const {
   return m_list && m_id ? json::getObject(m_list->programs, json::toStd(*m_id)) : nullptr;
@@ -238,6 +246,11 @@ void ProgramEditor::buildEditor(const QList<QWidget*>& bodyItems, const QList<QW
 }
 
 bool ProgramEditor::focusNextPrevChild(bool next) {
+  orderTabs();
+  return ZelmoPage::focusNextPrevChild(next);
+}
+
+void ProgramEditor::orderTabs() {
   // The body's tiles are made as its regions rebuild, after the bottom button: the order
   // they were made in is not the order on screen.
   QList<QWidget*> parts;
@@ -258,7 +271,6 @@ bool ProgramEditor::focusNextPrevChild(bool next) {
   for (const auto& w : std::as_const(m_footer))
     if (w) parts << w;
   tabInShownOrder(parts);
-  return ZelmoPage::focusNextPrevChild(next);
 }
 
 QCoro::Task<void> ProgramEditor::send(bool remove) {

@@ -104,6 +104,7 @@ class ZELMO_EXPORT ProgramEditor : public EditorPage {
   // whenever the body's parts were made: through each column of the body (children named
   // "tabColumn", from the left) from top to bottom.
   bool focusNextPrevChild(bool next) override;
+  void orderTabs();
   // A save or delete of the program through `editFlow`: the list as it was is kept when
   // `send` goes out (the reread after an unknown outcome tells by it what was made), a change
   // made closes the editor and the list reloads, the keyboard goes back to the list.

@@ -1,5 +1,7 @@
 #include "ZelmoPage/report_settings/report_settings_page.h"
 
+#include "ZelmoWidget/kit/page_regions.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,7 @@ QString textOf(const bj::object& o, std::string_view key) {
 
 ReportSettingsPage::ReportSettingsPage(QWidget* parent) : UnnamedEditorPage(parent) {
   setObjectName(QStringLiteral("reportSettingsPage"));
+  setTabOrderer(this, [this] { orderTabs(); });
   title = QStringLiteral("report_settings");
   setBackButton();
   if (ZelmoController* c = rsys().current()) {
@@ -390,8 +393,12 @@ QWidget* ReportSettingsPage::build() {
 }
 
 bool ReportSettingsPage::focusNextPrevChild(bool next) {
-  if (body) tabInShownOrder({body});
+  orderTabs();
   return ZelmoPage::focusNextPrevChild(next);
+}
+
+void ReportSettingsPage::orderTabs() {
+  if (body) tabInShownOrder({body});
 }
 
 QWidget* ReportSettingsPage::sectionHeading(const QString& key, QWidget* trailing) {

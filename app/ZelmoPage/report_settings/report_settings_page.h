@@ -93,6 +93,7 @@ class ZELMO_EXPORT ReportSettingsPage : public UnnamedEditorPage {
   // Tab goes through the page as it shows, top to bottom: sections made as their loads end
   // are made after those below them.
   bool focusNextPrevChild(bool next) override;
+  void orderTabs();
 
  private:
   void startLoads();

@@ -123,6 +123,9 @@ void ScheduleSettingsPage::focusSaved(const QString& id, const QString& name) {
   m_focusProgram = id;
   m_focusName = id.isEmpty() ? name : QString();
   m_focusOrder.clear();
+  // The row that opens the program, not its switch: the next Space there must not switch
+  // the program just saved off.
+  m_focusRow = true;
 }
 
 ScheduleSettingsPage* ScheduleSettingsPage::beside(const QWidget* editor) {
@@ -136,6 +139,7 @@ void ScheduleSettingsPage::keepFocus(KeyedRegion& list) {
   QString program = std::exchange(m_focusProgram, QString());
   const QString named = std::exchange(m_focusName, QString());
   const QStringList order = std::exchange(m_focusOrder, QStringList());
+  const QString part = std::exchange(m_focusRow, false) ? QStringLiteral("program_") : QStringLiteral("enable_");
   const bj::object* programs = json::getObject(m_document, "program");
   if (!programs) return;
   // A new program is known by its name until the list gives its id.
@@ -150,10 +154,10 @@ void ScheduleSettingsPage::keepFocus(KeyedRegion& list) {
   for (const QString& id : candidates) {
     if (!programs->contains(json::toStd(id))) continue;
     // The tiles of the last build are hidden until they go.
-    for (QWidget* sw : list.findChildren<QWidget*>(QStringLiteral("enable_") + id))
-      if (sw->isVisible()) {
+    for (QWidget* w : list.findChildren<QWidget*>(part + id))
+      if (w->isVisible()) {
         // (after the notice of the save, while one shows)
-        moveFocus(sw);
+        moveFocus(w);
         return;
       }
   }
@@ -163,6 +167,7 @@ QCoro::Task<void> ScheduleSettingsPage::enableProgram(QString id, bool on) {
   // A switch toggled by keys keeps the focus across the reading of the list that follows.
   if (QWidget* f = QApplication::focusWidget(); f && f->objectName() == QStringLiteral("enable_") + id) {
     m_focusProgram = id;
+    m_focusRow = false;
     m_focusOrder.clear();
     if (const bj::object* programs = json::getObject(m_document, "program"))
       for (const auto& [k, v] : *programs) m_focusOrder << json::toQ(k);

@@ -45,7 +45,7 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
   QCoro::Task<void> reload();
   void programTiles(KeyedRegion& r);
   // After the list is read again, the focus goes back to the switch of the program it
-  // was on, or to the switch of the program after it.
+  // was on, or to the switch of the program after it; after a save, to the program's row.
   void keepFocus(KeyedRegion& list);
 
   boost::json::object m_document;
@@ -57,6 +57,8 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
   QStringList m_focusOrder;
   QString m_focusProgram;
   QString m_focusName;
+  // Whether the focus goes to the program's row (after a save) rather than its switch.
+  bool m_focusRow = false;
 };
 
 }  // namespace zelmo

@@ -13,6 +13,7 @@
 #include "ZelmoPage/shell/shell_roles.h"
 #include "ZelmoPage/shell/system_menu_page.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/page_regions.h"
 
 namespace zelmo {
 
@@ -35,6 +36,7 @@ MainPage::MainPage(boost::json::object layouts, int pageNo, QWidget* parent)
       m_tabIndex(pageNo < 0 ? 0 : pageNo),
       m_language(displayLocale().language.value_or(QStringLiteral("EN"))) {
   setObjectName(QStringLiteral("mainPage"));
+  setTabOrderer(this, [this] { barLastInTabOrder(); });
   if (!m_layouts.empty()) m_selectedLayout.set(json::toQ(m_layouts.begin()->key()));
   if (shell::isMultiSiteManagerModel(shell::storedModel())) provs();
   // A child, so that full-screen pages pushed above find the count to show.
@@ -185,6 +187,11 @@ QWidget* MainPage::makeTabPage(const Tab& tab) {
 }
 
 bool MainPage::focusNextPrevChild(bool next) {
+  barLastInTabOrder();
+  return ZelmoPage::focusNextPrevChild(next);
+}
+
+void MainPage::barLastInTabOrder() {
   if (ZelmoNavigationBar* bar = navigationBar(); bar && !bar->buttons().empty()) {
     // The last Tab stop of this page outside the bar, in the order of the chain now.
     QWidget* last = nullptr;
@@ -196,7 +203,6 @@ bool MainPage::focusNextPrevChild(bool next) {
         last = b;
       }
   }
-  return ZelmoPage::focusNextPrevChild(next);
 }
 
 ZelmoNavigationBar* MainPage::navigationBar() const {

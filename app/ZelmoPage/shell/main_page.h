@@ -66,6 +66,7 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
   bool focusNextPrevChild(bool next) override;
 
  private:
+  void barLastInTabOrder();
   QWidget* makeTabPage(const Tab& tab);
   ErrorReportMsmPageProvs& provs();
 

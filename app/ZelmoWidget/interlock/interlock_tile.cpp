@@ -29,6 +29,13 @@ QWidget* interlockTile(const QString& icon, const QString& title, const std::vec
                                            .onTap = std::move(onTap),
                                            .maxLines = 1});
   name->setObjectName(QStringLiteral("tileTitle"));
+  // Read with what its lines show under it ("Value > 5.5°C").
+  QStringList said;
+  for (const auto& l : lines) {
+    const QString line = (l.label.trimmed() + QLatin1Char(' ') + l.value).trimmed();
+    if (!line.isEmpty()) said << line;
+  }
+  name->setAccessibleDescription(said.join(QStringLiteral("; ")));
   v->addWidget(name);
   for (const auto& l : lines) {
     auto* row = new QWidget;

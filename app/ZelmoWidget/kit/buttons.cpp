@@ -129,6 +129,9 @@ void ZelmoButton::paintEvent(QPaintEvent*) {
 
 StdIconButton::StdIconButton(const QString& asset, std::function<void()> onTap, Options options, QWidget* parent)
     : QAbstractButton(parent), m_asset(asset), m_options(options) {
+  // A button, also when it is made checkable (a view switch, a chosen icon): a toggle
+  // button that Enter presses, not the check box Qt would read it as.
+  setAccessibleRole(this, QAccessible::Button);
   setAccessibleName(stockWord(asset));
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);

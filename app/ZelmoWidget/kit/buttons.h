@@ -60,7 +60,8 @@ class ZELMO_KIT_EXPORT ZelmoButton : public QAbstractButton {
   Options m_options;
 };
 
-// An icon on a transparent surface with a round press highlight.
+// An icon on a transparent surface with a round press highlight. Made checkable (a view
+// switch, an icon chosen among others) it is a toggle button: Enter and Space press it.
 class ZELMO_KIT_EXPORT StdIconButton : public QAbstractButton {
   Q_OBJECT
  public:

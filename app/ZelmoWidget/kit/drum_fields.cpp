@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoWidget/kit/bind.h"
+#include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
@@ -174,7 +176,10 @@ TwinDrumSelector::TwinDrumSelector(const std::optional<QString>& initialText, co
   m_right->setAccessibleName(displayLocale().getWord(QStringLiteral("minute")));
   auto* colon = ZelmoStyle::text(QStringLiteral(":"), TextStyle{22, 500}, ZelmoColors::fontBlack, Qt::AlignCenter);
   colon->setFixedWidth(24);
-  auto* row = new QHBoxLayout(this);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(ZelmoMetrics::gapMedium);
+  auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(ZelmoMetrics::gapSmall);
   row->addStretch(1);
@@ -182,6 +187,14 @@ TwinDrumSelector::TwinDrumSelector(const std::optional<QString>& initialText, co
   row->addWidget(colon);
   row->addWidget(m_right, 2);
   row->addStretch(1);
+  col->addLayout(row);
+  // A button that says how the time is taken, for those who do not know a tap on a wheel does.
+  auto* ok = new ZelmoButton(QStringLiteral("ok"), {.callback = [this] { confirm(); },
+                                                    .color = ZelmoColors::active,
+                                                    .width = 200,
+                                                    .labelStyle = ZelmoStyle::buttonLabel});
+  ok->setObjectName(QStringLiteral("drumOk"));
+  col->addWidget(ok, 0, Qt::AlignHCenter);
   connect(m_left, &DrumPicker::rowChanged, this, [this, leftKeys](int r) { m_leftChoice = leftKeys.value(r); });
   connect(m_right, &DrumPicker::rowChanged, this, [this, rightKeys](int r) { m_rightChoice = rightKeys.value(r); });
   connect(m_left, &DrumPicker::tapped, this, &TwinDrumSelector::confirm);
@@ -200,6 +213,34 @@ void TwinDrumSelector::confirm() {
 
 // A tap between or beside the wheels confirms too.
 void TwinDrumSelector::mouseReleaseEvent(QMouseEvent*) { confirm(); }
+
+void TwinDrumSelector::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  Route* route = Route::of(this);
+  if (!route || route == m_watched) return;
+  m_watched = route;
+  route->installEventFilter(this);
+}
+
+// A tap outside the sheet keeps the time the wheels show, as the OK button does: the wheels
+// were turned to it, and a tap that puts the sheet away should not lose it.
+bool TwinDrumSelector::eventFilter(QObject* watched, QEvent* e) {
+  auto* route = qobject_cast<Route*>(watched);
+  if (!route || route != m_watched || !route->content()) return QWidget::eventFilter(watched, e);
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    const bool outside =
+        m->button() == Qt::LeftButton && !route->content()->geometry().contains(m->position().toPoint());
+    if (e->type() == QEvent::MouseButtonPress) {
+      m_pressOutside = outside;
+      if (outside) return true;
+    } else if (std::exchange(m_pressOutside, false) && outside) {
+      confirm();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
 
 // Left and Right move between the wheels.
 void TwinDrumSelector::keyPressEvent(QKeyEvent* e) {

@@ -90,6 +90,7 @@ class KitAccessible : public QAccessibleWidget, public QAccessibleValueInterface
         s.selected = b->isChecked();
       }
     }
+    if (widget()->property(kAccessibleOnlyWithFocusProperty).toBool() && !widget()->hasFocus()) s.invisible = true;
     if (const QVariant e = widget()->property(kAccessibleExpandedProperty); e.isValid()) {
       s.expandable = true;
       s.expanded = e.toBool();

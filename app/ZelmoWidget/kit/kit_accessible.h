@@ -41,6 +41,11 @@ ZELMO_KIT_EXPORT void setDefaultLabel(QWidget* dropDown, const QString& label);
 // `widget` was given a role by setAccessibleRole when made, so that the new role holds.
 ZELMO_KIT_EXPORT void announceAlert(QWidget* widget);
 
+// A widget property that keeps a kit control (made with setAccessibleRole) out of what a
+// screen reader reads while it does not have the keyboard: a control for the keyboard only,
+// drawn only while it has it.
+inline constexpr const char* kAccessibleOnlyWithFocusProperty = "zelmoAccessibleOnlyWithFocus";
+
 // A widget property whose text a screen reader reads as the value of a kit button.
 inline constexpr const char* kAccessibleValueProperty = "zelmoAccessibleValue";
 

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,7 @@
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/item_view_accessible.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/shadow_cache.h"
@@ -676,6 +678,8 @@ SelectableList::SelectableList(Observable<QString>& holder, const std::optional<
   m_view->setItemDelegate(new KitDelegate(Look::Single, kSelectionRowHeight + 8, false, m_view));
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("selectableList"));
+  // The keyboard starts on the chosen row (the language in use), not on the first.
+  if (const int row = markedRow(); row >= 0) m_view->setCurrentIndex(m_model->index(row, 0));
   wrapView(this, m_view, {});
   markSpansRow(this);
   connect(m_view, &KitListView::rowTapped, this, &SelectableList::choose);
@@ -704,6 +708,31 @@ void SelectableList::choose(int row) {
 }
 
 // ---- ArrangeableList2 -------------------------------------------------------------------------
+
+namespace {
+
+// Tells screen readers where the card at `row` of `list` went after a move by keys
+// ("Hall moved to place 2 of 5"), through a notice of the list that is never drawn.
+void tellMoved(QWidget* list, int row) {
+  auto* owner = qobject_cast<ArrangeableList2*>(list);
+  QAbstractItemModel* model = owner ? owner->view()->model() : nullptr;
+  if (!model || row < 0 || row >= model->rowCount()) return;
+  auto* notice = owner->findChild<QLabel*>(QStringLiteral("listNotice"), Qt::FindDirectChildrenOnly);
+  if (!notice) {
+    notice = new QLabel(owner);
+    setAccessibleRole(notice, QAccessible::AlertMessage);
+    notice->setObjectName(QStringLiteral("listNotice"));
+    notice->hide();
+  }
+  notice->setText(displayLocale()
+                      .getWord(QStringLiteral("item_moved"))
+                      .arg(model->index(row, 0).data(Qt::DisplayRole).toString(), QString::number(row + 1),
+                           QString::number(model->rowCount())));
+  notice->setAccessibleName(notice->text());
+  announceAlert(notice);
+}
+
+}  // namespace
 
 // Cards that move by dragging their handle (the dragged card follows the pointer and a
 // line shows where it lands) and by Alt+Up / Alt+Down; Delete runs the delete action.
@@ -785,7 +814,9 @@ class ArrangeableView : public KitListView {
       const int to = e->key() == Qt::Key_Up ? row - 1 : row + 2;
       if (to >= 0 && to <= model()->rowCount()) {
         m_owner->move(row, to);
-        setCurrentIndex(model()->index(e->key() == Qt::Key_Up ? row - 1 : row + 1, 0));
+        const int now = e->key() == Qt::Key_Up ? row - 1 : row + 1;
+        setCurrentIndex(model()->index(now, 0));
+        tellMoved(m_owner, now);
       }
       e->accept();
       return;
@@ -1009,7 +1040,11 @@ ArrangeableList2::ArrangeableList2(const ChoiceData& data, std::function<void(co
   m_view->setItemDelegate(delegate);
   m_view->setModel(m_model);
   m_view->setObjectName(QStringLiteral("arrangeableList"));
-  m_view->setAccessibleDescription(displayLocale().getWord(QStringLiteral("reorder_hint")));
+  // The keys the cards answer: a list whose cards can be deleted says Delete too.
+  QString hint = displayLocale().getWord(QStringLiteral("reorder_hint"));
+  if (m_options.deleteCallback) hint += QLatin1Char(' ') + displayLocale().getWord(QStringLiteral("delete_hint"));
+  m_view->setAccessibleDescription(hint);
+
   wrapView(this, m_view, {});
   connect(m_view, &KitListView::rowTapped, this, &ArrangeableList2::tap);
 }

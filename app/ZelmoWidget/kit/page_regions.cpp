@@ -5,6 +5,7 @@
 
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/control_paint.h"
+#include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -38,7 +39,44 @@ QList<QWidget*> tabStops(QWidget* scope) {
   return out;
 }
 
+// The function that orders a widget's Tab chain, held as a child of the widget.
+class TabOrderer : public QObject {
+ public:
+  static constexpr const char* kName = "zelmoTabOrderer";
+  TabOrderer(QWidget* owner, std::function<void()> order) : QObject(owner), m_order(std::move(order)) {
+    setObjectName(QLatin1String(kName));
+  }
+  void run() const {
+    if (m_order) m_order();
+  }
+  void set(std::function<void()> order) { m_order = std::move(order); }
+
+ private:
+  std::function<void()> m_order;
+};
+
 }  // namespace
+
+void setTabOrderer(QWidget* widget, std::function<void()> order) {
+  if (!widget) return;
+  // (no meta-object of its own: found by its name)
+  if (auto* own = dynamic_cast<TabOrderer*>(
+          widget->findChild<QObject*>(QLatin1String(TabOrderer::kName), Qt::FindDirectChildrenOnly)))
+    own->set(std::move(order));
+  else
+    new TabOrderer(widget, std::move(order));
+}
+
+void orderTabChains(QWidget* scope) {
+  if (!scope) return;
+  const QList<QObject*> found = scope->findChildren<QObject*>(QLatin1String(TabOrderer::kName));
+  // Found outer first: run from the end, so that a widget runs after those inside it.
+  for (auto it = found.crbegin(); it != found.crend(); ++it) {
+    auto* orderer = dynamic_cast<TabOrderer*>(*it);
+    auto* owner = qobject_cast<QWidget*>((*it)->parent());
+    if (orderer && owner && owner->isVisible()) orderer->run();
+  }
+}
 
 void markRegion(QWidget* widget, PageRegion region) {
   if (widget) widget->setProperty(kRegionProperty, int(region));
@@ -46,6 +84,7 @@ void markRegion(QWidget* widget, PageRegion region) {
 
 QWidget* contentStart(QWidget* scope) {
   if (!scope) return nullptr;
+  orderTabChains(scope);
   const QList<QWidget*> stops = tabStops(scope);
   const int header = int(PageRegion::Header);
   const int navigation = int(PageRegion::Navigation);
@@ -60,6 +99,7 @@ QWidget* contentStart(QWidget* scope) {
 
 bool focusNextRegion(QWidget* scope, bool forward) {
   if (!scope) return false;
+  orderTabChains(scope);
   const QList<QWidget*> stops = tabStops(scope);
   // Where each run of stops in one part begins.
   QList<int> starts;
@@ -79,6 +119,10 @@ bool focusNextRegion(QWidget* scope, bool forward) {
 }
 
 SkipLink::SkipLink(QWidget* scope) : QAbstractButton(scope) {
+  // A link that screen readers meet only as the keyboard reaches it: a page read from the
+  // top starts with its bar's back arrow, not with this.
+  setAccessibleRole(this, QAccessible::Link);
+  setProperty(kAccessibleOnlyWithFocusProperty, true);
   setObjectName(QStringLiteral("skipToContent"));
   setText(displayLocale().getWord(QStringLiteral("skip_to_content")));
   setFont(ZelmoStyle::std.font());
@@ -108,6 +152,15 @@ void SkipLink::paintEvent(QPaintEvent*) {
   ControlPaint::focusRing(p, face.adjusted(2, 2, -2, -2), 6);
   p.setPen(ZelmoColors::fontBlack);
   p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void SkipLink::changeEvent(QEvent* e) {
+  // The words of the language now chosen.
+  if (e->type() == QEvent::LanguageChange) {
+    setText(displayLocale().getWord(QStringLiteral("skip_to_content")));
+    resize(sizeHint());
+  }
+  QAbstractButton::changeEvent(e);
 }
 
 void SkipLink::focusInEvent(QFocusEvent* e) {

@@ -6,6 +6,7 @@
 // drawn only while it has the keyboard, that takes the keyboard past the header and the
 // navigation into the content.
 #include <QAbstractButton>
+#include <functional>
 
 #include "app_export.h"
 
@@ -25,7 +26,17 @@ ZELMO_KIT_EXPORT QWidget* contentStart(QWidget* scope);
 // Tab order, round to the first), or of the part before; false when there is no other part.
 ZELMO_KIT_EXPORT bool focusNextRegion(QWidget* scope, bool forward);
 
-// The "skip to content" link of a full-screen route: the first of its Tab stops.
+// A widget whose Tab chain is put in order only as the keyboard moves (its parts are made
+// after the chain was, as their regions build) gives the function that orders it here, and
+// runs it from its `focusNextPrevChild`; F6 runs it too before it goes from part to part, so
+// that F6 meets the parts in the order Tab does.
+ZELMO_KIT_EXPORT void setTabOrderer(QWidget* widget, std::function<void()> order);
+// Runs the orderers of `scope` and of the shown widgets inside it, inner ones first, as Tab
+// runs those around the focus.
+ZELMO_KIT_EXPORT void orderTabChains(QWidget* scope);
+
+// The "skip to content" link of a full-screen route: the first of its Tab stops. Screen
+// readers meet it only while it has the keyboard; its words follow a change of language.
 class ZELMO_KIT_EXPORT SkipLink : public QAbstractButton {
   Q_OBJECT
  public:
@@ -35,6 +46,7 @@ class ZELMO_KIT_EXPORT SkipLink : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 };

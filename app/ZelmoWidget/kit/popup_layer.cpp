@@ -1,12 +1,15 @@
 #include "ZelmoWidget/kit/popup_layer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/control_paint.h"
@@ -24,6 +27,43 @@ namespace {
 constexpr int kRowHeight = 44;
 constexpr int kEdge = 8;  // space kept from the window edges
 constexpr int kIcon = 22;
+
+// The entries of the menu that holds `row`, top to bottom.
+QList<QAbstractButton*> menuEntries(const QWidget* row) {
+  QList<QAbstractButton*> out;
+  if (const QWidget* list = row->parentWidget())
+    for (QObject* o : list->children())
+      if (auto* b = qobject_cast<QAbstractButton*>(o); b && !b->isHidden()) out << b;
+  return out;
+}
+
+// Gives `entry` the keyboard with the whole of it in sight.
+void focusEntry(QAbstractButton* entry) {
+  if (!entry) return;
+  entry->setFocus(Qt::OtherFocusReason);
+  for (QWidget* w = entry->parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      area->ensureWidgetVisible(entry, 0, 0);
+      return;
+    }
+}
+
+// How many rows the menu that holds `row` shows at once.
+int rowsInSight(const QWidget* row) {
+  for (const QWidget* w = row->parentWidget(); w; w = w->parentWidget())
+    if (auto* area = qobject_cast<const QScrollArea*>(w)) return std::max(1, area->viewport()->height() / kRowHeight);
+  return 1;
+}
+
+// What was typed of an entry's beginning, while the keys come fast enough.
+struct TypedPrefix {
+  QString text;
+  QElapsedTimer since;
+};
+TypedPrefix& typedPrefix() {
+  static TypedPrefix typed;
+  return typed;
+}
 
 class EntryRow : public QAbstractButton {
  public:
@@ -53,8 +93,52 @@ class EntryRow : public QAbstractButton {
       click();
       return;
     }
-    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {
-      focusNextPrevChild(e->key() == Qt::Key_Down);
+    const QList<QAbstractButton*> entries = menuEntries(this);
+    const int at = int(entries.indexOf(this));
+    const int last = int(entries.size()) - 1;
+    const auto go = [&](int to) { focusEntry(entries.value(std::clamp(to, 0, std::max(0, last)))); };
+    const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    TypedPrefix& typed = typedPrefix();
+    const bool typing = typed.since.isValid() && typed.since.elapsed() < QApplication::keyboardInputInterval();
+    // Typing a name's beginning goes to the first entry that begins so; a space typed within
+    // a name belongs to it, otherwise Space chooses. Any other key starts a new name.
+    const bool types =
+        plain && !e->text().isEmpty() && e->text().at(0).isPrint() && (e->key() != Qt::Key_Space || typing);
+    if (!types) typed.since.invalidate();
+    switch (e->key()) {
+      case Qt::Key_Down:
+      case Qt::Key_Up:
+        // Round from the last entry to the first, and back.
+        go((at + (e->key() == Qt::Key_Down ? 1 : last)) % (last + 1));
+        return;
+      case Qt::Key_Home:
+        go(0);
+        return;
+      case Qt::Key_End:
+        go(last);
+        return;
+      case Qt::Key_PageDown:
+      case Qt::Key_PageUp:
+        go(at + (e->key() == Qt::Key_PageDown ? 1 : -1) * rowsInSight(this));
+        return;
+      default:
+        break;
+    }
+    if (types) {
+      if (!typing) typed.text.clear();
+      typed.text += e->text();
+      typed.since.start();
+      // A letter typed again and again steps through the entries that begin with it.
+      const bool repeat = typed.text.size() > 1 && typed.text.count(typed.text.at(0)) == typed.text.size();
+      const QString prefix = repeat ? typed.text.left(1) : typed.text;
+      const int from = repeat || typed.text.size() == 1 ? at + 1 : at;
+      for (int i = 0; i <= last; ++i) {
+        QAbstractButton* b = entries.value((from + i) % (last + 1));
+        if (b && b->text().startsWith(prefix, Qt::CaseInsensitive)) {
+          focusEntry(b);
+          break;
+        }
+      }
       return;
     }
     QAbstractButton::keyPressEvent(e);

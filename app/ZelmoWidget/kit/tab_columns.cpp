@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/page_regions.h"
 #include "ZelmoWidget/kit/tab_selection.h"
 
 namespace zelmo {
@@ -14,6 +15,7 @@ TabColumns::TabColumns(const QStringList& keys, Observable<int>* index, const QL
                        QWidget* parent)
     : QWidget(parent), m_index(index ? *index : m_ownIndex), m_options(options), m_columns(columns) {
   m_ownIndex.setParent(this);
+  setTabOrderer(this, [this] { orderTabs(); });
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(options.spacing);

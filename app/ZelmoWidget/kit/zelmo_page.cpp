@@ -494,11 +494,20 @@ void ZelmoPage::leave() {
 }
 
 void ZelmoPage::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && leading) {
-    // A page with a back arrow: Escape is that arrow.
-    e->accept();
-    leave();
-    return;
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    // A page with a back arrow: Escape is that arrow, whether the page made it or its bar
+    // brought it for the route the page stands on.
+    auto* arrow = qobject_cast<QAbstractButton*>(m_barLeading.data());
+    if (arrow && arrow->isVisible() && arrow->isEnabled()) {
+      e->accept();
+      arrow->click();
+      return;
+    }
+    if (leading) {
+      e->accept();
+      leave();
+      return;
+    }
   }
   BuiltWidget::keyPressEvent(e);
 }
@@ -598,6 +607,7 @@ QWidget* ZelmoPage::createAppBar(QWidget* titleWidget, const AppBarOptions& opti
   else if (!title.isEmpty())
     setAccessibleName(displayLocale().getWord(title));
   // Full-screen pages hide the home page's alerts: their bar keeps the count in sight.
+  m_barLeading = lead;
   QList<QWidget*> actions = options.actions;
   actions.prepend(new AlertCountMark);
   auto* bar = new AppBar(titleWidget, lead, actions);

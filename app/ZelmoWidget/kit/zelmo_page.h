@@ -279,7 +279,7 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   void watchedChanged() override { refreshProvider.bump(); }
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
-  // Escape leaves the page as its back arrow does (asking first when it holds changes).
+  // Escape presses the page's back arrow (asking first when it holds changes).
   void keyPressEvent(QKeyEvent* e) override;
   void setLent(QWidget* w);
   enum class Op { Read, Write, Watch, Listen, Refresh, GetRef, GetContext };
@@ -298,6 +298,8 @@ class ZELMO_KIT_EXPORT ZelmoPage : public BuiltWidget {
   QPointer<QWidget> m_mark;
   mutable QPointer<QWidget> m_titleLabel;
   QPointer<Route> m_guardedModal;
+  // What leads the page's bar: its back arrow, which Escape presses.
+  QPointer<QWidget> m_barLeading;
   QMetaObject::Connection m_statusBinding;
 };
 
