@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_activity.h"
 #include "ZelmoPage/equipment/unit_activity_page.h"
 #include "ZelmoPage/global_access.h"
@@ -27,6 +28,7 @@
 #include "support/test_support.h"
 
 using namespace zelmo;
+namespace bj = boost::json;
 using zelmo::bench::BenchProcess;
 using zelmo::bench::Longest;
 using zelmo::bench::PauseProbe;
@@ -42,16 +44,17 @@ constexpr int kPoints = 100000;
 
 std::unique_ptr<ThreadedSite> g_site;
 std::shared_ptr<ZelmoController> g_conn;
-double g_open = -1, g_filter = -1, g_scroll = -1, g_push = -1;
-double g_openWall = -1, g_filterWall = -1, g_scrollWall = -1, g_pushWall = -1;
+double g_open = -1, g_filter = -1, g_scroll = -1, g_push = -1, g_mark = -1, g_reread = -1;
+double g_openWall = -1, g_filterWall = -1, g_scrollWall = -1, g_pushWall = -1, g_markWall = -1, g_rereadWall = -1;
 
 void turn() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 void BM_UnitActivity100000(benchmark::State& state) {
-  double open = 0, filter = 0, scroll = 0, push = 0;
-  double openWall = 0, filterWall = 0, scrollWall = 0, pushWall = 0;
+  double open = 0, filter = 0, scroll = 0, push = 0, mark = 0, reread = 0;
+  double openWall = 0, filterWall = 0, scrollWall = 0, pushWall = 0, markWall = 0, rereadWall = 0;
+  int run = 0;
   int units = 0;
   // The running application has its fonts and icons loaded: the view shown and scrolled once
   // in a window of another size.
@@ -95,6 +98,39 @@ void BM_UnitActivity100000(benchmark::State& state) {
     if (!bursts) return state.SkipWithError("no push came");
     pushWall = std::max(pushWall, bursts->wall);
     push = std::max(push, bursts->cpu);
+
+    // A schedule sets every unit: its run's record names them all, its push changes them all.
+    const QStringList all = page->activity()->units();
+    const double sp = 20.0 + (++run % 5);
+    const QDateTime readBefore = page->activity()->causesReadAt();
+    probe.start();
+    g_site->run([all, sp](sim::SiteModel& m) {
+      bj::object cos, set;
+      const bj::object attrs{{"csp", sp}};
+      for (const QString& id : all) {
+        if (auto changes = m.applyToPoint(id, attrs); changes && !changes->empty()) cos[json::toStd(id)] = *changes;
+        set[json::toStd(id)] = attrs;
+      }
+      m.record(QStringLiteral("func"), QStringLiteral("schedule"), QStringLiteral("bench"),
+               bj::object{{"exec", "Bench hours"}, {"set", std::move(set)}}, QString());
+      return std::vector<bj::array>{bj::array{"cos", std::move(cos)}};
+    });
+    const auto marked = [&] {
+      return page->activity()->causes().causeOf(all.back()).why == RunCause::Why::ChangedSinceRead;
+    };
+    if (!runUntil(marked, 60000)) return state.SkipWithError("the units were not marked changed");
+    turn();
+    markWall = std::max(markWall, probe.stop());
+    mark = std::max(mark, probe.cpu());
+    probe.start();
+    const auto readAgain = [&] {
+      return page->activity()->causesReadAt() > readBefore &&
+             page->activity()->causes().causeOf(all.back()).kind == RunCause::Kind::Schedule;
+    };
+    if (!runUntil(readAgain, 60000)) return state.SkipWithError("the history was not read again");
+    turn();
+    rereadWall = std::max(rereadWall, probe.stop());
+    reread = std::max(reread, probe.cpu());
     root.reset();
     test::settle();
   }
@@ -103,8 +139,11 @@ void BM_UnitActivity100000(benchmark::State& state) {
   state.counters["filter_longest_pause_ms"] = filter;
   state.counters["longest_scroll_step_ms"] = scroll;
   state.counters["push_longest_pause_ms"] = push;
-  g_open = open, g_filter = filter, g_scroll = scroll, g_push = push;
+  state.counters["mark_changed_longest_pause_ms"] = mark;
+  state.counters["reread_longest_pause_ms"] = reread;
+  g_open = open, g_filter = filter, g_scroll = scroll, g_push = push, g_mark = mark, g_reread = reread;
   g_openWall = openWall, g_filterWall = filterWall, g_scrollWall = scrollWall, g_pushWall = pushWall;
+  g_markWall = markWall, g_rereadWall = rereadWall;
 }
 
 std::optional<double> measured(double v) { return v < 0 ? std::nullopt : std::optional<double>(v); }
@@ -115,7 +154,9 @@ int main(int argc, char** argv) {
   BenchProcess process(argc, argv, "bench-unit-activity", benchAddress(100));
   if (!process.loaded()) return 1;
   zelmo::bench::patientLink();
-  g_site = std::make_unique<ThreadedSite>(benchAddress(101), kPoints);
+  // With an event history, which the view reads and reads again once units are set.
+  g_site = std::make_unique<ThreadedSite>(benchAddress(101), kPoints,
+                                          [](bj::object& site) { site["functions"].as_object()["history"] = true; });
   if (!g_site->started()) return 1;
   g_conn = g_site->connection();
   rsys().setCurrent(g_conn);
@@ -133,6 +174,13 @@ int main(int argc, char** argv) {
   RatioReporter::atMost("what runs and why at 100,000 points, longest pause of a filter, ms", measured(g_filter), 100);
   RatioReporter::atMost("what runs and why at 100,000 points, longest scroll step, ms", measured(g_scroll), 16);
   RatioReporter::atMost("what runs and why at 100,000 points, longest pause of a push burst, ms", measured(g_push), 50);
+  RatioReporter::atMost(
+      "what runs and why at 100,000 points, 10,000 units marked changed and read again, longest pause, ms",
+      measured(std::max(g_mark, g_reread)), 50);
+  RatioReporter::figure("what runs and why, 10,000 units marked changed, longest pause, ms", measured(g_mark));
+  RatioReporter::figure("what runs and why, history read again after it, longest pause, ms", measured(g_reread));
+  RatioReporter::figure("what runs and why, marked changed and read again, longest wall-clock pause, ms",
+                        measured(std::max(g_markWall, g_rereadWall)));
   RatioReporter::figure("what runs and why opened, longest wall-clock pause, ms", measured(g_openWall));
   RatioReporter::figure("what runs and why, longest wall-clock pause of a filter, ms", measured(g_filterWall));
   RatioReporter::figure("what runs and why, longest wall-clock scroll step, ms", measured(g_scrollWall));

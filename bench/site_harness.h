@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -105,6 +106,13 @@ class ThreadedSite {
   // to every logged-in session; returns at once.
   void tick() {
     QMetaObject::invokeMethod(m_context, [this] { m_site->sim().tick(); });
+  }
+  // Runs `f` on the simulator's thread with the site's model, and pushes the messages it
+  // gives to every logged-in session; returns at once.
+  void run(std::function<std::vector<boost::json::array>(sim::SiteModel&)> f) {
+    QMetaObject::invokeMethod(m_context, [this, f = std::move(f)] {
+      for (const auto& message : f(m_site->sim().model())) m_site->sim().push(message);
+    });
   }
 
  private:

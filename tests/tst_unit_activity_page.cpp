@@ -56,6 +56,7 @@ class TstUnitActivityPage : public QObject {
   void filterByTabAndKeyboard();
   void rowsFollowPushesAndHistoryIsReadAgain();
   void keyboardOpensTheUnit();
+  void aFocusedRowThatLeavesSaysWhere();
   void readRefusedAndRetried();
   void controllerWithoutHistory();
 
@@ -232,6 +233,40 @@ void TstUnitActivityPage::keyboardOpensTheUnit() {
   for (QLabel* l : rig.root->navigator()->top()->findChildren<QLabel*>())
     named = named || l->text() == "Meeting room B";
   QVERIFY(named);
+}
+
+// A push that takes the keyboard's unit out of the filter's state leaves the keyboard on the
+// row now in its place, or on the filter when no row is left, and says where the unit went.
+void TstUnitActivityPage::aFocusedRowThatLeavesSaysWhere() {
+  test::UnitActivityRig rig(nextAddress());
+  QVERIFY(rig.loggedIn);
+  auto* page = openPage(rig);
+  QTRY_VERIFY(page->activity()->causesReadAt().isValid());
+  page->filter.set(2);  // cooling: ac2, ch1
+  QTRY_COMPARE(page->list()->keys(), (QStringList{"ac2", "ch1"}));
+  page->list()->focusRow(1);
+  QTRY_COMPARE(QApplication::focusWidget(), page->list()->view());
+  auto* left = label(page, "runRowLeft");
+  QVERIFY(!left->isVisible());
+  // The chiller's water is asked for no more: it only runs its pumps.
+  rig.ctrl.push(bj::array{"cos", bj::object{{"ch1", bj::object{{"actual_mode", "F"}}}}});
+  QTRY_COMPARE(page->list()->keys(), QStringList{"ac2"});
+  QCOMPARE(page->list()->view()->currentIndex().row(), 0);
+  QCOMPARE(QApplication::focusWidget(), page->list()->view());
+  QTRY_VERIFY(left->isVisible());
+  QCOMPARE(left->text(), rsys().getWord("run_row_left").arg("Chiller plant", word("run_fan")));
+  QVERIFY(test::findAccessible(rig.root.get(), QAccessible::AlertMessage, left->text()) ||
+          test::findAccessible(rig.root.get(), QAccessible::StaticText, left->text()));
+  // The last row leaves: the keyboard goes to the filter.
+  rig.ctrl.push(bj::array{"cos", bj::object{{"ac2", bj::object{{"stat", "off"}}}}});
+  QTRY_VERIFY(page->list()->keys().isEmpty());
+  QTRY_VERIFY(QApplication::focusWidget() &&
+                  page->findChild<TabSelection*>("runFilter")->isAncestorOf(QApplication::focusWidget()) ||
+              QApplication::focusWidget() == page->findChild<TabSelection*>("runFilter"));
+  QCOMPARE(left->text(), rsys().getWord("run_row_left").arg("Meeting room B", word("run_idle")));
+  // Choosing another state is the user's own doing: nothing to say.
+  page->filter.set(0);
+  QTRY_VERIFY(!left->isVisible());
 }
 
 void TstUnitActivityPage::readRefusedAndRetried() {

@@ -119,6 +119,7 @@ QWidget* UnitActivityPage::build() {
   auto* tabs = new TabSelection(filterKeys(), filter);
   tabs->setObjectName(QStringLiteral("runFilter"));
   col->addWidget(tabs);
+  m_tabs = tabs;
 
   m_counts = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::fontGray);
   m_counts->setObjectName(QStringLiteral("runCounts"));
@@ -139,6 +140,13 @@ QWidget* UnitActivityPage::build() {
   m_retry->hide();
   noteRow->addWidget(m_retry, 0, Qt::AlignVCenter);
   col->addLayout(noteRow);
+  // Where the unit of the keyboard's row went when a push took it out of the filter's state.
+  m_left = ZelmoStyle::text(QString(), ZelmoStyle::message, ZelmoColors::fontGray);
+  m_left->setObjectName(QStringLiteral("runRowLeft"));
+  m_left->setWordWrap(true);
+  setAccessibleRole(m_left, QAccessible::StaticText);
+  m_left->hide();
+  col->addWidget(m_left);
 
   auto* content = region([this](KeyedRegion& r) {
     r.watch(refreshProvider);
@@ -178,15 +186,18 @@ QWidget* UnitActivityPage::build() {
   // The rows, the counts and the list follow the pushes and the filter once an event-loop turn.
   bind(m_activity->version, [this](int) {
     if (m_activity->units().isEmpty() != bool(findChild<EmptyScreen*>())) refreshPage();
+    showRows(true);
+  });
+  bind(filter, [this](int) {
+    if (m_left) m_left->hide();
     showRows();
   });
-  bind(filter, [this](int) { showRows(); });
   launch(readCauses());
   body = page;
   return body;
 }
 
-void UnitActivityPage::showRows() {
+void UnitActivityPage::showRows(bool pushed) {
   if (m_counts) {
     const UnitActivity& a = *m_activity;
     m_counts->setText(rsys()
@@ -206,9 +217,34 @@ void UnitActivityPage::showRows() {
   if (m_retry) m_retry->setVisible(m_readFailed && !m_reading);
   if (!m_list) return;
   const QStringList keys = m_activity->unitsIn(stateOfTab(filter.value()));
+  // The keyboard's row: where a push takes its unit out of the filter's state, the keyboard
+  // goes to the row that now stands in its place (or to the filter when none is left), and
+  // the page says where the unit went.
+  const QModelIndex current = m_list->view()->currentIndex();
+  const QString currentKey = current.isValid() ? m_list->keys().value(current.row()) : QString();
+  const bool focused = m_list->view()->hasFocus();
   m_list->setKeys(keys);
   m_list->setVisible(!keys.isEmpty());
   if (m_noneInState) m_noneInState->setVisible(keys.isEmpty());
+  if (!pushed || currentKey.isEmpty() || keys.contains(currentKey)) return;
+  if (m_left) {
+    m_left->setText(rsys()
+                        .getWord(QStringLiteral("run_row_left"))
+                        .arg(rowOf(currentKey).label, word(stateKey(m_activity->stateOf(currentKey)))));
+    m_left->setAccessibleName(m_left->text());
+    m_left->show();
+    announceAlert(m_left);
+  }
+  if (!keys.isEmpty()) {
+    const int row = std::min(current.row(), int(keys.size()) - 1);
+    if (focused)
+      m_list->focusRow(row);
+    else
+      m_list->view()->selectionModel()->setCurrentIndex(m_list->view()->model()->index(row, 0),
+                                                        QItemSelectionModel::NoUpdate);
+  } else if (focused && m_tabs) {
+    m_tabs->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QString UnitActivityPage::historyNote() const {

@@ -51,7 +51,8 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
   QWidget* build() override;
 
  private:
-  void showRows();
+  // `pushed`: after a push or a read, which may take the keyboard's unit out of the filter.
+  void showRows(bool pushed = false);
   QString causeText(const QString& id) const;
   // The name a cause of `kind` shows for its run.
   QString runName(const RunCause& cause, RunCause::Kind kind) const;
@@ -62,6 +63,8 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
   QPointer<QLabel> m_counts;
   QPointer<QLabel> m_note;
   QPointer<QLabel> m_noneInState;
+  QPointer<QLabel> m_left;
+  QPointer<QWidget> m_tabs;
   QPointer<ZelmoTextButton> m_retry;
   QTimer* m_reread = nullptr;
   // The changeover programs as last read; none when the read failed.
