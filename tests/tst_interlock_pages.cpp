@@ -393,7 +393,7 @@ void TstInterlockPages::editTakesTheListFlag_data() {
       << "interlock"
       << "il1"
       << R"({"name":"Leak closes valves","exec":false,"exec_condition":"one","duration":5,)"
-         R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+         R"("condition":[{"mp":"al1","type":"alert","condition":"=","value":{"fix":true}}],)"
          R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}]]})";
   QTest::newRow("emergency stop")
       << "em_stop"
@@ -471,7 +471,7 @@ void TstInterlockPages::unreadAndSingleProhibitionTargets() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
   QCOMPARE(rig.interlock("il1"),
            QString(R"({"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
-                   R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+                   R"("condition":[{"mp":"al1","type":"alert","condition":"=","value":{"fix":true}}],)"
                    R"("action":[["vl1",{"stat":"off"}],["scen9",{"exec":true}],["ac3",{"rop_proh":true}],)"
                    R"(["sw3",{"stat":"on"}]]})"));
   QVERIFY(answerDialog(rig.root.get()));

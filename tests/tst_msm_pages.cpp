@@ -543,6 +543,12 @@ void TstMsmPages::sitesChangedByAdministratorsOnly() {
   auto* order = page->findChild<ArrangeableList2*>("msmSiteOrder");
   QVERIFY(order);
   QCOMPARE(order->deletable(), admin);
+  if (!admin) {
+    // The manager refuses a site's record to the user: that is said for what it is.
+    tapRow(order->view(), 0);
+    QTRY_VERIFY(dialogShows(rig.root.get(), "no_auth"));
+    QVERIFY(answerDialog(rig.root.get()));
+  }
   chooseTab(page, 1);
   QVERIFY(add->isVisible());
 }

@@ -310,6 +310,9 @@ void TstMsmRules::tileTexts_data() {
   QTest::newRow("energy as texts, one not a number")
       << "C" << attr << rec(R"({"energy":["45.6","n/a"]})")
       << QStringList{"North", "Kita", "120", "--/--", "", "", "", "0.38 kWh/m²", "--", "panel"};
+  QTest::newRow("one set point for every unit: one figure")
+      << "C" << attr << rec(R"({"sp":[21,21]})")
+      << QStringList{"North", "Kita", "120", "--/--", "21.0°C", "", "", "", "", "panel"};
   QTest::newRow("sp with a null high value")
       << "C" << attr << rec(R"({"sp":[22,null]})")
       << QStringList{"North", "Kita", "120", "--/--", "22.0---°C", "", "", "", "", "panel"};

@@ -927,7 +927,7 @@ void TstSimDay::thePastStaysPastAcrossEdits_data() {
       << "interlock"
       << "modify_program"
       << R"({"il1":{"name":"Leak closes valves","exec":true,"exec_condition":"one","duration":0,)"
-         R"("condition":[{"mp":"al1","type":"stat","condition":"=","value":{"fix":"on"}}],)"
+         R"("condition":[{"mp":"al1","type":"alert","condition":"=","value":{"fix":true}}],)"
          R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}],["ac5",{"stat":"on"}]]}})";
   QTest::newRow("the changeover enabled") << "changeover"
                                           << "enable"

@@ -371,7 +371,8 @@ bool showsSetpointPanel(const QString& type, const bj::object& info, const bj::o
 
 Gauge readGauge(const QString& type, const bj::object& info) {
   Gauge g;
-  g.room = json::getNumber(info, type == QLatin1String("Chiller") ? "wtemp" : "temp");
+  g.water = type == QLatin1String("Chiller");
+  g.room = json::getNumber(info, g.water ? "wtemp" : "temp");
   const QString actual = type == QLatin1String("Refrige") ? QStringLiteral("C") : json::stringOr(info, "actual_mode");
   g.decimals = displayLocale().tempUnit() != QLatin1String("F");
   // A missing step gets the smallest step the gauge allows.

@@ -119,6 +119,7 @@ struct Gauge {
   double step = 0.5;
   bool decimals = true;        // false in °F
   std::optional<double> room;  // °C
+  bool water = false;          // `room` is a chiller's water
 };
 ZELMO_MODEL_EXPORT Gauge readGauge(const QString& type, const bj::object& info);
 // One step up or down from `shown` (display unit): snapped to the half degree in °C, then

@@ -262,7 +262,9 @@ TileTexts tileTexts(const bj::object& attr, const bj::object& record) {
       const auto n = v ? json::asNumber(*v) : std::nullopt;
       return n && std::isfinite(*n) ? numberText(displayLocale().spConvert(*n)) : QStringLiteral("--");
     };
-    t.sp = withUnit(spPart(0) + QLatin1Char('-') + spPart(1), deg);
+    // One set point for all units is one figure, not a range from it to itself.
+    const QString low = spPart(0), high = spPart(1);
+    t.sp = withUnit(low == high ? low : low + QLatin1Char('-') + high, deg);
   }
 
   if (const auto* v = stat.if_contains("value"); v && !v->is_null()) {

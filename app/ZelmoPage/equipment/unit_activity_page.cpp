@@ -385,8 +385,8 @@ QCoro::Task<void> UnitActivityPage::readCauses() {
   m_changeovers = std::move(changeovers);
   m_reading = false;
   m_readFailed = false;
+  // The rows follow the new causes through the activity's version, once.
   m_activity->setCauses(CauseTable::fromHistory(*day, admin), at);
-  showRows();
 }
 
 }  // namespace zelmo

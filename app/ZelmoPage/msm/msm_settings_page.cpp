@@ -331,6 +331,7 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
   if (m_tab.value() == 0) {
     ModifyMSMSiteSettingsPage::Args args{.id = key};
     bool read = false;
+    bool refusedForRights = false;
     {
       auto waiting = waitingScreen();
       // The editor opens only on what the manager holds: one opened on an unread record
@@ -345,10 +346,14 @@ QCoro::Task<void> MSMSettingsPage::_edit(QString key) {
         args.valList = std::move(values).value();
       } else {
         qCWarning(lcUi) << "multi-site manager: the site record not read:" << values.word();
+        // The manager refuses a site's record to an account that may not change sites: that is
+        // no failure to read.
+        refusedForRights = !mayChangeSites() && (values.isRefused() || values.isNotSent());
       }
     }
     if (!read) {
-      co_await alive(ZelmoDialog::error(this, QStringLiteral("read_failed")));
+      co_await alive(
+          ZelmoDialog::error(this, refusedForRights ? QStringLiteral("no_auth") : QStringLiteral("read_failed")));
       co_return;
     }
     auto* editor = new ModifyMSMSiteSettingsPage(refreshProvider, std::move(args));

@@ -110,7 +110,8 @@ void SetpointPanel::readPoint() {
   const bool shown = m_gauge.mode != equip::GaugeMode::None;
   m_minus->setVisible(shown && m_editable);
   m_plus->setVisible(shown && m_editable);
-  // Screen readers read the gauge as the set point with its value and the room temperature;
+  // Screen readers read the gauge as the set point with its value and the room (or water)
+  // temperature;
   // the step buttons tell the set point they change.
   const QString deg = displayLocale().getWord(QStringLiteral("DEG"));
   const QString said = shown ? displayLocale().getWord(QStringLiteral("sp")) + QStringLiteral(": ") +
@@ -119,7 +120,8 @@ void SetpointPanel::readPoint() {
   setAccessibleName(said);
   setProperty(kAccessibleValueProperty, QVariant());
   setAccessibleDescription(shown
-                               ? displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
+                               ? displayLocale().getWord(m_gauge.water ? QStringLiteral("wt") : QStringLiteral("rt")) +
+                                     QStringLiteral(": ") +
                                      (m_gauge.room ? withUnit(shortest(displayLocale().tempConvert(*m_gauge.room)), deg)
                                                    : QStringLiteral("--"))
                                : QString());
@@ -260,7 +262,9 @@ void SetpointHead::apply(const StateMap& live) {
   }
   if (m_icon) m_icon->setVisible(!panel);
   // Without the gauge the room temperature still shows, under the icon.
-  const auto room = json::getNumber(*info, equip::typeOf(*info) == QLatin1String("Chiller") ? "wtemp" : "temp");
+  // A chiller keeps its water, and says so.
+  const bool water = equip::typeOf(*info) == QLatin1String("Chiller");
+  const auto room = json::getNumber(*info, water ? "wtemp" : "temp");
   if (!panel && room && !m_room) {
     m_room = ZelmoStyle::text(QString(), ZelmoStyle::std, ZelmoColors::fontBlack, Qt::AlignHCenter);
     m_room->setObjectName(QStringLiteral("roomTemperature"));
@@ -269,7 +273,7 @@ void SetpointHead::apply(const StateMap& live) {
   if (m_room) {
     if (room)
       m_room->setText(
-          displayLocale().getWord(QStringLiteral("rt")) + QStringLiteral(": ") +
+          displayLocale().getWord(water ? QStringLiteral("wt") : QStringLiteral("rt")) + QStringLiteral(": ") +
           withUnit(shortest(displayLocale().tempConvert(*room)), displayLocale().getWord(QStringLiteral("DEG"))));
     m_room->setVisible(!panel && room);
   }
