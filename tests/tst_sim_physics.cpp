@@ -509,9 +509,10 @@ void TstSimPhysics::theChillerFollowsTheUnitsItServes() {
   QVERIFY2(!chiller.contains("temp"), qPrintable(where));
   const double water = json::getNumber(chiller, "wtemp").value_or(-99);
   QVERIFY2(load ? std::abs(water - 7.0) < 1.0 : water > 9.0, qPrintable(where));
-  // Each reports what it does, as its energy is booked.
-  QCOMPARE(json::stringOr(s.point("ac1"), "actual_mode"), QString(load ? "C" : "F"));
-  QCOMPARE(json::stringOr(chiller, "actual_mode"), QString(load ? "C" : "F"));
+  // Each reports the mode it runs in, and whether it works in it, as its energy is booked.
+  QCOMPARE(json::stringOr(s.point("ac1"), "actual_mode"), QString("C"));
+  QCOMPARE(json::stringOr(s.point("ac1"), "thermo"), QString(load ? "on" : "off"));
+  QCOMPARE(json::stringOr(chiller, "thermo"), QString(load ? "on" : "off"));
 }
 
 // The manager's sites keep office hours: at 03:00 on a December weekday no unit runs, and in

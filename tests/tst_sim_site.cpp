@@ -530,15 +530,15 @@ void TstSimSite::runningModeFollowsTheMode_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("attrs");
   QTest::addColumn<QString>("running");
-  // What a unit reports doing is what its energy is booked as: a unit set to cool whose room
-  // needs no cooling only moves air (the site runs on the real clock, so only set points no
-  // room reaches are certain here; the clocked physics tests show the cooling).
-  QTest::newRow("set to cool, a room below its set point: only air") << "ac1"
-                                                                     << R"({"mode":"C","csp":32.0})"
-                                                                     << "F";
+  QTest::newRow("cooling as shipped") << "ac1"
+                                      << ""
+                                      << "C";
   QTest::newRow("heating as shipped") << "ac2"
                                       << ""
                                       << "H";
+  QTest::newRow("auto in a warm room as shipped") << "ac5"
+                                                  << ""
+                                                  << "C";
   QTest::newRow("cooling to heating") << "ac1"
                                       << R"({"mode":"H","hsp":28.0})"
                                       << "H";
@@ -548,9 +548,9 @@ void TstSimSite::runningModeFollowsTheMode_data() {
   QTest::newRow("to fan") << "ac1"
                           << R"({"mode":"F"})"
                           << "F";
-  QTest::newRow("dry in a room below its set point: only air") << "ac2"
-                                                               << R"({"mode":"D","csp":32.0})"
-                                                               << "F";
+  QTest::newRow("dry runs cooling") << "ac2"
+                                    << R"({"mode":"D"})"
+                                    << "C";
   QTest::newRow("auto in a room under both set points") << "ac1"
                                                         << R"({"mode":"A","csp":30.0,"hsp":28.0})"
                                                         << "H";

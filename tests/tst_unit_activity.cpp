@@ -70,6 +70,12 @@ void TstUnitActivity::runState_data() {
                                  << RunState::Cooling;
   QTest::newRow("chiller making chilled water")
       << R"({"type":"Chiller","stat":"on","mode":"C","actual_mode":"C"})" << RunState::Cooling;
+  QTest::newRow("set to cool, thermostat off: only air")
+      << R"({"type":"Ac","stat":"on","mode":"C","actual_mode":"C","thermo":"off"})" << RunState::Fan;
+  QTest::newRow("cooling, thermostat on")
+      << R"({"type":"Ac","stat":"on","mode":"C","actual_mode":"C","thermo":"on"})" << RunState::Cooling;
+  QTest::newRow("chiller, no unit asks, thermostat off")
+      << R"({"type":"Chiller","stat":"on","mode":"C","actual_mode":"C","thermo":"off"})" << RunState::Fan;
   QTest::newRow("chiller, no unit asks: pumps only")
       << R"({"type":"Chiller","stat":"on","mode":"C","actual_mode":"F"})" << RunState::Fan;
   QTest::newRow("refrigeration") << R"({"type":"Refrige","stat":"on","mode":"H"})" << RunState::Cooling;

@@ -89,6 +89,8 @@ QDateTime startOf(const bj::object& site) { return QDateTime::fromString(json::s
 QString stateOf(const bj::object& point) {
   if (json::stringOr(point, "stat") != QLatin1String("on")) return QStringLiteral("off");
   if (json::stringOr(point, "type") == QLatin1String("Hrv")) return QStringLiteral("F");
+  // A unit whose thermostat is off only moves air.
+  if (json::stringOr(point, "thermo") == QLatin1String("off")) return QStringLiteral("F");
   const QString actual = json::stringOr(point, "actual_mode");
   const QString mode = actual.isEmpty() ? json::stringOr(point, "mode") : actual;
   if (mode == QLatin1String("C") || mode == QLatin1String("D")) return QStringLiteral("C");

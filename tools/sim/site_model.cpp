@@ -102,11 +102,20 @@ std::optional<QString> doingOf(const bj::object& point, std::string_view id, con
   return doing;
 }
 
-// Sets "actual_mode" to `doing`; true when it changed.
-bool report(bj::object& point, const QString& doing) {
-  if (const auto* have = point.if_contains("actual_mode"); have && json::asString(*have) == doing) return false;
-  point["actual_mode"] = json::fromQ(doing);
-  return true;
+// Reports what the unit does: the mode it runs in ("actual_mode", as the unit's mode and room
+// have it) and whether it works in it ("thermo": "off" while it only moves air); the changes
+// made.
+bj::object report(bj::object& point, const QString& doing) {
+  bj::object changes;
+  if (const auto running = runningMode(point)) {
+    const bj::value mode = json::fromQ(QString::fromLatin1(running->data(), qsizetype(running->size())));
+    if (const auto* have = point.if_contains("actual_mode"); !have || *have != mode)
+      changes["actual_mode"] = point["actual_mode"] = mode;
+  }
+  const bj::value thermo = doing == QLatin1String("C") || doing == QLatin1String("H") ? "on" : "off";
+  if (const auto* have = point.if_contains("thermo"); !have || *have != thermo)
+    changes["thermo"] = point["thermo"] = thermo;
+  return changes;
 }
 
 // The meters' figures of the whole days before a site's start (and of the months that ended
@@ -422,8 +431,8 @@ std::optional<bj::object> SiteModel::applyToPoint(const QString& pointId, const 
     changes[attr] = v;
   }
   if (changes.contains("stat") || changes.contains("mode") || changes.contains("csp") || changes.contains("hsp")) {
-    if (const auto doing = doingOf(*point, key(pointId), now()); doing && report(*point, *doing))
-      changes["actual_mode"] = point->at("actual_mode");
+    if (const auto doing = doingOf(*point, key(pointId), now()))
+      for (const auto& [k, v] : report(*point, *doing)) changes[k] = v;
   }
   if (!changes.empty()) runs::note(*this, key(pointId));
   return changes;
@@ -875,7 +884,7 @@ bj::object SiteModel::reportDuty() {
       coolLoad = coolLoad || *doing == QLatin1String("C");
       heatLoad = heatLoad || *doing == QLatin1String("H");
     }
-    if (report(*p, *doing)) changes[id] = bj::object{{"actual_mode", p->at("actual_mode")}};
+    if (bj::object c = report(*p, *doing); !c.empty()) changes[id] = std::move(c);
   }
   // A chiller makes chilled (hot) water only while a unit cools (heats) its room.
   for (auto& [id, p] : chillers) {
@@ -883,7 +892,7 @@ bj::object SiteModel::reportDuty() {
     if (!doing) continue;
     if ((*doing == QLatin1String("C") && !coolLoad) || (*doing == QLatin1String("H") && !heatLoad))
       doing = QStringLiteral("F");
-    if (report(*p, *doing)) changes[id] = bj::object{{"actual_mode", p->at("actual_mode")}};
+    if (bj::object c = report(*p, *doing); !c.empty()) changes[id] = std::move(c);
   }
   for (const auto& [id, change] : changes) runs::note(*this, id);
   return changes;

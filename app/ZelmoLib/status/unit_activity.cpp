@@ -78,6 +78,8 @@ RunState runStateOf(const bj::object& point) {
   if (type == QLatin1String("Hrv") || type == QLatin1String("Apu")) return RunState::Fan;
   // A dehumidifier dries as a unit in dry mode does: by cooling.
   if (type == QLatin1String("Dehumi")) return RunState::Cooling;
+  // Its thermostat off, it only moves air, whatever mode it runs in.
+  if (json::stringOr(point, "thermo") == QLatin1String("off")) return RunState::Fan;
   const QString actual = json::stringOr(point, "actual_mode");
   if (actual == QLatin1String("C")) return RunState::Cooling;
   if (actual == QLatin1String("H")) return RunState::Heating;

@@ -32,7 +32,8 @@ enum class RunState : std::uint8_t { Heating, Cooling, Fan, Idle, Unknown };
 // Whether a point of the type heats, cools or moves air: the units this view lists.
 ZELMO_MODEL_EXPORT bool isRunUnit(std::string_view type);
 // What the unit does now, from its entry (which pushes keep current): nothing while it is off;
-// what it reports running in ("actual_mode": the figure its energy is booked by) while on. Its
+// while on, only air when its thermostat is off ("thermo"), else what it reports running in
+// ("actual_mode"); the figures its energy is booked by. Its
 // mode alone does not say: a unit set to cool whose room is cool enough only moves air, so a
 // unit that reports no running mode is unknown, unless its mode or type leaves no other
 // (fan mode, ventilation, cold rooms). Unknown too while it does not communicate or has no
