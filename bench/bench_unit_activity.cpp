@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
   if (!process.loaded()) return 1;
   zelmo::bench::patientLink();
   // With an event history, which the view reads and reads again once units are set.
-  g_site = std::make_unique<ThreadedSite>(benchAddress(101), kPoints,
-                                          [](bj::object& site) { site["functions"].as_object()["history"] = true; });
+  bj::object site = sim::SiteModel::generated(kPoints);
+  site["functions"].as_object()["history"] = true;
+  g_site = std::make_unique<ThreadedSite>(benchAddress(101), std::move(site));
   if (!g_site->started()) return 1;
   g_conn = g_site->connection();
   rsys().setCurrent(g_conn);
