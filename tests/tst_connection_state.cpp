@@ -43,7 +43,7 @@ class TstConnectionState : public QObject {
   void pushRouting();
   void siteRequestsAreWrappedAndRepliesUnwrapped();
   void timePushSetsTheClock();
-  void aPointListFrameIsLeftToItsOtherReaders();
+  void aPointListIsTakenOutOfItsFrame();
   void repliesGoToTheOldestWaiterOfTheirKey();
   void leavingTheStateFailsWaitersOnALaterTurn();
 
@@ -214,7 +214,8 @@ void TstConnectionState::pushRouting() {
   else
     state = std::make_unique<StatePreparing>(*conn);
 
-  auto result = event ? state->dispatchEvent(frameOf(message), nullptr) : state->dispatch(frameOf(message), nullptr);
+  bj::array frame = frameOf(message);
+  auto result = event ? state->dispatchEvent(frame, nullptr) : state->dispatch(frame, nullptr);
   if (call.isEmpty()) {
     QVERIFY(handed.empty());
   } else {
@@ -246,28 +247,32 @@ void TstConnectionState::siteRequestsAreWrappedAndRepliesUnwrapped() {
 void TstConnectionState::timePushSetsTheClock() {
   auto conn = makeController();
   StateReady ready(*conn);
-  ready.dispatch(frameOf(R"(["time", {"date": "2024-03-05", "time": "07:08:09"}])"), nullptr);
+  auto take = [&ready](const QString& message) {
+    bj::array frame = frameOf(message);
+    ready.dispatch(frame, nullptr);
+  };
+  take(R"(["time", {"date": "2024-03-05", "time": "07:08:09"}])");
   QCOMPARE(m_clock.value(), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
   // A malformed clock leaves the value as it was.
-  ready.dispatch(frameOf(R"(["time", {"date": 20240306}])"), nullptr);
-  ready.dispatch(frameOf(R"(["time", "now"])"), nullptr);
+  take(R"(["time", {"date": 20240306}])");
+  take(R"(["time", "now"])");
   QCOMPARE(m_clock.value(), QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)));
 }
 
-void TstConnectionState::aPointListFrameIsLeftToItsOtherReaders() {
+void TstConnectionState::aPointListIsTakenOutOfItsFrame() {
   auto conn = makeController();
   QString handedList;
   connect(conn.get(), &ZelmoController::handedToModel, this, [&](const QString& c, const bj::value& p) {
     if (c == QLatin1String("createPointList")) handedList = json::writeQ(p);
   });
   StatePreparing preparing(*conn);
-  // The stream hands one frame to every listener in turn: the model takes its list, and a
-  // listener after it still reads the frame whole.
-  const bj::array frame = frameOf(R"(["mplist", {"p1": {"name": "Hall"}}])");
-  const QString before = json::writeQ(frame);
+  // The stream drops the frame after its listeners: the model takes the list out of it whole,
+  // no copy, and the frame is left with the word alone.
+  bj::array frame = frameOf(R"(["mplist", {"p1": {"name": "Hall"}}])");
   preparing.dispatch(frame, nullptr);
   QCOMPARE(handedList, QString(R"({"p1":{"name":"Hall"}})"));
-  QCOMPARE(json::writeQ(frame), before);
+  QCOMPARE(json::writeQ(frame), QString(R"([null,null,["mplist",null]])"));
+  QCOMPARE(conn->model().pointIdList(), QStringList{"p1"});
 }
 
 void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
@@ -289,26 +294,31 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
     return reply ? json::writeQ(*reply) : QStringLiteral("timed out");
   };
 
+  auto reply = [&ready](const QString& message) {
+    bj::array frame = frameOf(message);
+    ready.dispatch(frame, nullptr);
+  };
+
   // Only the first of a key is on the link; a reply before its request went finds nobody.
   QVERIFY(test::await(first->turn()));
   QVERIFY(test::await(other->turn()));
-  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 0}]])"), nullptr);
+  reply(R"(["group", ["get_groups", {"n": 0}]])");
   QVERIFY(!first->isDone());
   first->setSent();
   other->setSent();
-  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 1}]])"), nullptr);
+  reply(R"(["group", ["get_groups", {"n": 1}]])");
   QCOMPARE(take(first), QString(R"(["group",["get_groups",{"n":1}]])"));
   // The waiter that timed out takes no reply; the next one in order gets its turn, is sent
   // and takes the next reply.
   QVERIFY(test::await(third->turn()));
   third->setSent();
-  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 2}]])"), nullptr);
+  reply(R"(["group", ["get_groups", {"n": 2}]])");
   QCOMPARE(take(third), QString(R"(["group",["get_groups",{"n":2}]])"));
   QVERIFY(!other->isDone());
   // A third reply of the key finds nobody and is dropped.
-  ready.dispatch(frameOf(R"(["group", ["get_groups", {"n": 3}]])"), nullptr);
+  reply(R"(["group", ["get_groups", {"n": 3}]])");
   QCOMPARE(ready.waitingCount(), size_t(1));
-  ready.dispatch(frameOf(R"(["op", {}])"), nullptr);
+  reply(R"(["op", {}])");
   QCOMPARE(take(other), QString(R"(["op",{}])"));
   QCOMPARE(ready.waitingCount(), size_t(0));
 }

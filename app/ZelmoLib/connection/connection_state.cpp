@@ -29,6 +29,9 @@ const bj::value& payloadOf(const bj::array& message) {
 
 QString textOf(const bj::value& v) { return json::asString(v).value_or(QString()); }
 
+// The data of a message [word, data], moved out of it.
+bj::value takePayload(bj::array& message) { return message.size() > 1 ? std::move(message[1]) : bj::value(); }
+
 // Every reply of the controller brings data: [word, data], [family, [sub-command, data]], and
 // for an entered site ["msm", [site, reply]]. A word alone (which nothing seals on the local
 // link, so anyone on the network can send one) is no answer and never settles a request.
@@ -73,7 +76,7 @@ QString ConnectionState::name() const {
   return QStringLiteral("waiting");
 }
 
-std::unique_ptr<ConnectionState> ConnectionState::dispatch(const bj::array&, ZelmoWs*) { return nullptr; }
+std::unique_ptr<ConnectionState> ConnectionState::dispatch(bj::array&, ZelmoWs*) { return nullptr; }
 
 std::unique_ptr<ConnectionState> ConnectionState::dispatchEvent(const bj::array&, ZelmoWs*) { return nullptr; }
 
@@ -232,7 +235,7 @@ std::unique_ptr<ConnectionState> StateLoggingin::dispatchEvent(const bj::array& 
   return nullptr;
 }
 
-std::unique_ptr<ConnectionState> StateLoggingin::dispatch(const bj::array& frame, ZelmoWs* from) {
+std::unique_ptr<ConnectionState> StateLoggingin::dispatch(bj::array& frame, ZelmoWs* from) {
   const auto* message = messageOf(frame);
   if (!message) return nullptr;
   const std::string word = wordOf(*message);
@@ -319,8 +322,8 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatchEvent(const bj::array& 
   return nullptr;
 }
 
-std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame, ZelmoWs*) {
-  const auto* message = messageOf(frame);
+std::unique_ptr<ConnectionState> StatePreparing::dispatch(bj::array& frame, ZelmoWs*) {
+  auto* message = messageOf(frame);
   if (!message) return nullptr;
   const std::string word = wordOf(*message);
   const bj::value& payload = payloadOf(*message);
@@ -335,8 +338,9 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
 
   if (word == "mplist") {
     qCDebug(lcConn) << "RCV: Point List";
-    // The stream hands the same frame to each of its listeners: the model takes a copy.
-    conn.createPointList(payload);
+    // The model takes the list out of the frame: a copy of a site's list, and the frame freed
+    // with it, would stop the event loop for longer than the list's whole build.
+    conn.createPointList(takePayload(*message));
     // A long list is built over several turns: the groups, which refer to its points, are
     // asked for once it is built.
     conn.afterModelBuilt([&conn] {
@@ -345,7 +349,7 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
     });
   } else if (word == "group") {
     qCDebug(lcConn) << "RCV: Group List";
-    conn.handleGroupData(payload);
+    conn.handleGroupData(takePayload(*message));
     // The lists are loaded once the groups are built as well.
     conn.afterModelBuilt([&conn] {
       conn.send(bj::array{"scene", bj::array{"get_scenes"}});
@@ -353,7 +357,7 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(const bj::array& frame
     });
   } else if (word == "scene") {
     qCDebug(lcConn) << "RCV: Scene List";
-    conn.handleSceneData(payload);
+    conn.handleSceneData(takePayload(*message));
     return std::make_unique<StateReady>(conn);
   } else if (word == "msm") {
     // Site pushes are not applied while the lists load; only the site list counts.
@@ -382,8 +386,8 @@ std::unique_ptr<ConnectionState> StateReady::dispatchEvent(const bj::array& even
   return next;
 }
 
-std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, ZelmoWs*) {
-  const auto* message = messageOf(frame);
+std::unique_ptr<ConnectionState> StateReady::dispatch(bj::array& frame, ZelmoWs*) {
+  auto* message = messageOf(frame);
   if (!message) return nullptr;
   const std::string word = wordOf(*message);
   const bj::value& payload = payloadOf(*message);
@@ -427,7 +431,8 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(const bj::array& frame, Ze
   }
   const std::string key = routingKey(*message);
   if (auto waiter = removeReturnStream(key)) {
-    waiter->deliver(*message);
+    // The reply goes to its request whole, out of the frame.
+    waiter->deliver(std::move(*message));
   } else {
     qCDebug(lcApi).noquote() << "reply without a waiting request dropped:"
                              << quotedPeerText(QString::fromStdString(key));

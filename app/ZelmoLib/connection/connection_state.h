@@ -35,8 +35,9 @@ class ZELMO_MODEL_EXPORT ConnectionState {
   ZelmoController& connection() const { return m_connection; }
 
   // Acts on one frame [tag, route, message] that the link `from` received from its peer and
-  // returns the next state, or null to stay. The base ignores every frame.
-  virtual std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from);
+  // returns the next state, or null to stay. The base ignores every frame. The frame is
+  // dropped after: what the connection keeps of it (a list, a reply) is moved out of it.
+  virtual std::unique_ptr<ConnectionState> dispatch(boost::json::array& frame, ZelmoWs* from);
   // The same for an event of the link `from` itself, [null, null, [event, arg]]. Events
   // reach the states only this way: a peer's frame with an event's word is a frame.
   virtual std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from);
@@ -87,7 +88,7 @@ class ZELMO_MODEL_EXPORT StateLoggingin : public ConnectionState {
   // `attemptLimit` 0 means retrying without end; `attemptCount` failed attempts are
   // already counted.
   StateLoggingin(ZelmoController& connection, int attemptLimit, int attemptCount = 0);
-  std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+  std::unique_ptr<ConnectionState> dispatch(boost::json::array& frame, ZelmoWs* from) override;
   std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from) override;
 
   int attemptCount() const { return m_attemptCount; }
@@ -117,7 +118,7 @@ class ZELMO_MODEL_EXPORT StatePreparing : public ConnectionState {
   // come count as a failed attempt of that logging in.
   explicit StatePreparing(ZelmoController& connection, int attemptLimit = 0, int attemptCount = 0)
       : ConnectionState(connection, Kind::Preparing), m_attemptLimit(attemptLimit), m_attemptCount(attemptCount) {}
-  std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+  std::unique_ptr<ConnectionState> dispatch(boost::json::array& frame, ZelmoWs* from) override;
   std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from) override;
 
   int attemptLimit() const { return m_attemptLimit; }
@@ -131,7 +132,7 @@ class ZELMO_MODEL_EXPORT StatePreparing : public ConnectionState {
 class ZELMO_MODEL_EXPORT StateReady : public ConnectionState {
  public:
   explicit StateReady(ZelmoController& connection) : ConnectionState(connection, Kind::Ready) {}
-  std::unique_ptr<ConnectionState> dispatch(const boost::json::array& frame, ZelmoWs* from) override;
+  std::unique_ptr<ConnectionState> dispatch(boost::json::array& frame, ZelmoWs* from) override;
   std::unique_ptr<ConnectionState> dispatchEvent(const boost::json::array& event, ZelmoWs* from) override;
 };
 

@@ -15,6 +15,11 @@ inline const boost::json::array* messageOf(const boost::json::array& frame) {
   return m ? m->if_array() : nullptr;
 }
 
+inline boost::json::array* messageOf(boost::json::array& frame) {
+  auto* m = frame.size() > 2 ? &frame[2] : nullptr;
+  return m ? m->if_array() : nullptr;
+}
+
 // The word a message starts with; empty when it starts with none.
 inline std::string wordOf(const boost::json::array& message) {
   const auto* first = json::at(message, 0);

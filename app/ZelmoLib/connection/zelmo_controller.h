@@ -272,10 +272,11 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   void initConnection();
   void teardownConnection();
   // The listeners of the inbound stream: frames the peers sent, and the links' own events.
-  void _dispatch(const boost::json::array& frame, zelmo::ZelmoWs* from);
+  void _dispatch(boost::json::array& frame, zelmo::ZelmoWs* from);
   void _dispatchEvent(const boost::json::array& event, zelmo::ZelmoWs* from);
   bool fromCurrentLink(ZelmoWs* from) const;
-  void handOn(const boost::json::array& frame, ZelmoWs* from, bool event);
+  // Hands a frame (or an event) to the current state and goes on to the state it names.
+  void handOn(const std::function<std::unique_ptr<ConnectionState>(ConnectionState&)>& step);
   void setState(std::shared_ptr<ConnectionState> next);
   void onReconnectTimer();
   void onListTimeout();

@@ -9,6 +9,7 @@
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/link/link_config.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/heap_release.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/link/ws_cloud.h"
@@ -295,8 +296,8 @@ bool ZelmoController::fromCurrentLink(ZelmoWs* from) const {
   return !from || from == m_localLink.data() || from == m_cloudLink.data();
 }
 
-void ZelmoController::_dispatch(const bj::array& frame, ZelmoWs* from) {
-  if (fromCurrentLink(from)) handOn(frame, from, false);
+void ZelmoController::_dispatch(bj::array& frame, ZelmoWs* from) {
+  if (fromCurrentLink(from)) handOn([&](ConnectionState& state) { return state.dispatch(frame, from); });
 }
 
 void ZelmoController::_dispatchEvent(const bj::array& event, ZelmoWs* from) {
@@ -316,14 +317,14 @@ void ZelmoController::_dispatchEvent(const bj::array& event, ZelmoWs* from) {
     }
     return;
   }
-  handOn(event, from, true);
+  handOn([&](ConnectionState& state) { return state.dispatchEvent(event, from); });
 }
 
-void ZelmoController::handOn(const bj::array& frame, ZelmoWs* from, bool event) {
+void ZelmoController::handOn(const std::function<std::unique_ptr<ConnectionState>(ConnectionState&)>& step) {
   // The state may be replaced while it handles the frame; keep it alive until it returns.
   auto current = m_state;
   try {
-    auto next = event ? current->dispatchEvent(frame, from) : current->dispatch(frame, from);
+    auto next = step(*current);
     if (next) setState(std::shared_ptr<ConnectionState>(std::move(next)));
   } catch (const std::exception& e) {
     qCWarning(lcConn) << "frame not handled:" << e.what();
@@ -343,8 +344,11 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   // What the lists' loading left to send goes out first, before anyone hears of the login.
   if (m_state->kind() == ConnectionState::Kind::Ready) m_accounts->saveRuleFavorites();
   if (m_state->kind() == ConnectionState::Kind::Ready &&
-      (!previous || previous->kind() != ConnectionState::Kind::Ready))
+      (!previous || previous->kind() != ConnectionState::Kind::Ready)) {
+    // The texts of the lists and their parsed pieces are freed by now.
+    heap::releaseSoon();
     Q_EMIT listsReloaded();
+  }
   if (previous && previous->kind() == ConnectionState::Kind::Ready && m_state->kind() != ConnectionState::Kind::Ready)
     m_linkLostAt = QDateTime::currentDateTime();
   m_loginStatus.set(m_state->name());

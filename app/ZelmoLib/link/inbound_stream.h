@@ -37,8 +37,10 @@ class ZELMO_LINK_EXPORT InboundStream : public QObject {
 
  Q_SIGNALS:
   // `from` is the link that wrote the frame (the link whose socket delivered it); it may be
-  // null for frames written by the connection itself. Compare it by pointer only.
-  void frameArrived(const boost::json::array& frame, zelmo::ZelmoWs* from);
+  // null for frames written by the connection itself. Compare it by pointer only. The stream
+  // drops the frame once the signal returns: a listener may move out of it what it keeps (the
+  // connection takes a list out of its reply), and listeners after it see what is left.
+  void frameArrived(boost::json::array& frame, zelmo::ZelmoWs* from);
   // An event of the link `from` ("connection_closed", "ip_update", ...).
   void eventArrived(const boost::json::array& event, zelmo::ZelmoWs* from);
 
