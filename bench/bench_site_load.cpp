@@ -12,11 +12,14 @@
 //     sends a burst of pushes every 40 steps (a figure);
 //   - the application as the operator runs it, logged in through the login page of a shown
 //     window: the longest pause from the loaded lists to the home page drawn and settled at
-//     100,000 points (goal: 100 ms); the longest pause while a burst of pushes (a step of the
-//     simulation) is taken in with the home page shown (goal: 50 ms); and the resident memory a
-//     point costs the application with the home page shown, 20,000 against 50 points, against
-//     the simulator program (`zelmo-sim --points N`, a process of its own, stepping every three
-//     seconds) so that the process holds only what the application keeps (goal: 2,048 bytes).
+//     100,000 points (goal: 100 ms); the whole log-in, from "Log in" to the home page settled,
+//     as a probe that pings the window every 20 ms feels it (goal: 250 ms); the longest pause
+//     while a burst of pushes (a step of the simulation) is taken in with the home page shown
+//     (goal: 50 ms); and the resident memory a point costs the application with the home page
+//     shown, 20,000 against 50 points, against the simulator program (`zelmo-sim --points N`, a
+//     process of its own, stepping every three seconds) so that the process holds only what the
+//     application keeps (goal: 1,536 bytes), and again once every page of the system menu was
+//     opened, loaded and left (goal: within 10 % of the figure with the home page shown).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
 // one CPU: what the operator waits for, the controller's own share included. Each measurement
 // runs three times (`bench::kRuns`) on one started site; each goal line gives the median of
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QScrollBar>
 #include <QThread>
 #include <algorithm>
@@ -33,11 +37,15 @@
 #include <unistd.h>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/heap_release.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/shell/home_page.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
+#include "ZelmoPage/shell/system_menu_page.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/shell/navigation_bar.h"
 #include "ZelmoWidget/equipment/group_screen.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "fixtures/simulated_site.h"
@@ -152,8 +160,10 @@ struct Shown {
   double mainPauseMs = 0;     // from the loaded lists to the home page drawn and settled
   double mainPauseCpuMs = 0;  // the same in the UI thread's own time
   double homeDrawnMs = 0;     // from "Log in" to the home page drawn
+  double windowStopMs = 0;    // from "Log in" to the home page settled, as a 20 ms ping feels it
   double heapHeld = 0;        // beyond the login page shown before
   double residentHeld = 0;
+  double residentBefore = 0;  // with the login page shown
   int points = 0;
 };
 
@@ -191,8 +201,10 @@ std::optional<Shown> showHome(Site& site) {
   const double residentBefore = residentBytes();
   QElapsedTimer clock;
   PauseProbe probe;
+  zelmo::bench::PingProbe window;
   clock.start();
   probe.start();
+  window.start();
   QTest::keyClick(passwd->editor(), Qt::Key_Return);
   // The simulator of 100,000 points, stepping every three seconds at a lower priority on a busy
   // machine, may take minutes to send its lists.
@@ -217,11 +229,50 @@ std::optional<Shown> showHome(Site& site) {
   // What the pages start after their first drawing (reads, deferred builds) runs meanwhile.
   runFor(1500);
   out.mainPauseMs = probe.stop();
+  out.windowStopMs = window.stop();
   out.mainPauseCpuMs = probe.cpu();
   out.heapHeld = heapInUse() - heapBefore;
   out.residentHeld = residentBytes() - residentBefore;
+  out.residentBefore = residentBefore;
   out.points = int(rsys().current()->model().pointIdList().size());
   return out;
+}
+
+// Opens every entry of the system menu of `shown` in turn, as the operator taps it, lets the
+// page load (its reads, its lists) and leaves it; back on the home page, the resident memory
+// beyond the login page shown before. None when a page did not open.
+std::optional<double> visitSettings(Shown& shown) {
+  RootView* root = shown.root.get();
+  auto* main = test::topPage<MainPage>(root);
+  if (!main) return std::nullopt;
+  auto tap = [main](const QString& key) {
+    for (NavItemButton* b : main->navigationBar()->buttons())
+      if (!b->item().site && b->item().key == key) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        test::settle();
+        return true;
+      }
+    return false;
+  };
+  if (!tap(QStringLiteral("sys"))) return std::nullopt;
+  auto* menu = qobject_cast<SystemPage*>(main->tabPage());
+  if (!menu) return std::nullopt;
+  for (const SystemPage::Entry& e : menu->entries()) {
+    if (e.panel == SystemPage::Panel::Logout) continue;
+    auto* row = menu->findChild<QAbstractButton*>(e.key);
+    if (!row) return std::nullopt;
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    if (!runUntil([&] { return test::topPage<QWidget>(root) != main; }, 60000)) return std::nullopt;
+    Route* route = root->navigator()->routes().back();
+    // What the page reads and builds after it shows.
+    runFor(1500);
+    route->close();
+    if (!runUntil([&] { return test::topPage<QWidget>(root) == main; }, 60000)) return std::nullopt;
+  }
+  if (!tap(QStringLiteral("home"))) return std::nullopt;
+  // What the pages left free goes in the turns after.
+  runFor(3000);
+  return residentBytes() - shown.residentBefore;
 }
 
 // The JSON text of the 20,000-point site's point list, as the controller sends it.
@@ -229,7 +280,7 @@ double g_wireText20k = 0;
 // The runs of each measure.
 std::vector<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
     g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap,
-    g_mainPauseCpu, g_pushPauseCpu;
+    g_mainPauseCpu, g_pushPauseCpu, g_appResidentVisited, g_visitedShare, g_windowLogin;
 // The median of `runs` for a counter.
 double medianOf(const std::vector<double>& runs) { return RatioReporter::median(runs).value_or(0); }
 std::unique_ptr<ThreadedSite> g_site100k;
@@ -362,30 +413,41 @@ void BM_GroupsPage10000(benchmark::State& state) {
 void BM_AppMemory20000(benchmark::State& state) {
   SimProgram small(74, 50), large(75, 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
-  std::vector<double> residents, heaps;
+  std::vector<double> residents, heaps, visited, shares;
   for (auto _ : state) {
     state.PauseTiming();
     close(g_shown);
-    // Once for what the first window of the process makes for good (fonts, icons, words).
+    // Once for what the first window of the process makes for good (fonts, icons, words), the
+    // pages of the system menu included.
     auto warm = showHome(small);
+    if (!warm || !visitSettings(*warm)) return state.SkipWithError("the settings pages did not open");
     close(warm);
     auto base = showHome(small);
     if (!base) return state.SkipWithError("the home page did not show");
     const double baseResident = base->residentHeld, baseHeap = base->heapHeld, basePoints = base->points;
+    const auto baseVisited = visitSettings(*base);
     close(base);
     state.ResumeTiming();
     auto shown = showHome(large);
     state.PauseTiming();
     if (!shown || shown->points != 20000) return state.SkipWithError("the home page did not show");
-    residents.push_back((shown->residentHeld - baseResident) / (shown->points - basePoints));
-    heaps.push_back((shown->heapHeld - baseHeap) / (shown->points - basePoints));
+    const double points = shown->points - basePoints;
+    residents.push_back((shown->residentHeld - baseResident) / points);
+    heaps.push_back((shown->heapHeld - baseHeap) / points);
+    const auto shownVisited = visitSettings(*shown);
+    if (!baseVisited || !shownVisited) return state.SkipWithError("the settings pages did not open");
+    visited.push_back((*shownVisited - *baseVisited) / points);
+    shares.push_back(visited.back() / residents.back());
     close(shown);
     state.ResumeTiming();
   }
   state.counters["resident_bytes_a_point"] = medianOf(residents);
   state.counters["heap_bytes_a_point"] = medianOf(heaps);
+  state.counters["resident_bytes_a_point_pages_visited"] = medianOf(visited);
   g_appResident = residents;
   g_appHeap = heaps;
+  g_appResidentVisited = visited;
+  g_visitedShare = shares;
 }
 
 // The login of the 100,000-point site through the login page, to the home page drawn and
@@ -407,10 +469,12 @@ void BM_MainPage100000(benchmark::State& state) {
     g_mainPauseCpu.push_back(g_shown->mainPauseCpuMs);
     drawns.push_back(g_shown->homeDrawnMs);
     logins.push_back(g_shown->loginPauseMs);
+    g_windowLogin.push_back(g_shown->windowStopMs);
   }
   state.counters["longest_pause_ms"] = medianOf(pauses);
   state.counters["home_drawn_ms"] = medianOf(drawns);
   state.counters["longest_login_pause_ms"] = medianOf(logins);
+  state.counters["longest_window_stop_ms"] = medianOf(g_windowLogin);
   g_mainPause = pauses;
   g_homeDrawn = drawns;
 }
@@ -437,6 +501,8 @@ int main(int argc, char** argv) {
   BenchProcess process(argc, argv, "bench-site-load", benchAddress(70));
   if (!process.loaded()) return 1;
   zelmo::bench::patientLink();
+  // The allocator as the application sets it at its start.
+  heap::configure();
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
   benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)
       ->Unit(benchmark::kMillisecond)
@@ -470,10 +536,17 @@ int main(int argc, char** argv) {
   RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100, runs);
   RatioReporter::figure("main page after a log-in, the same in the UI thread's own time, ms", g_mainPauseCpu);
   RatioReporter::figure("home page drawn after Log in at 100,000 points, ms", g_homeDrawn);
+  RatioReporter::atMost(
+      "log-in at 100,000 points through the window, Log in to home page settled, longest stop a 20 ms "
+      "ping feels, ms",
+      g_windowLogin, 250, runs);
   RatioReporter::atMost("push bursts at 100,000 points, home page shown, longest pause, ms", g_pushPause, 50, runs);
   RatioReporter::figure("push bursts, the same in the UI thread's own time, ms", g_pushPauseCpu);
-  RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 2048, runs);
+  RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 1536, runs);
   RatioReporter::figure("heap a point, home page shown, bytes", g_appHeap);
+  RatioReporter::figure("resident memory a point, every settings page visited and left, bytes", g_appResidentVisited);
+  RatioReporter::atMost("resident memory a point, every settings page visited and left, against the home page shown",
+                        g_visitedShare, 1.10, runs);
   benchmark::Shutdown();
   close(g_shown);
   rsys().setCurrent(nullptr);

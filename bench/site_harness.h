@@ -178,6 +178,41 @@ class PauseProbe {
   double m_cpuLast = 0, m_cpuWorst = 0;
 };
 
+// The window as a probe that pings it every 20 ms feels it: the longest stop is the longest
+// time between two pings beyond the 20 ms between them (a ping that comes late found the event
+// loop busy).
+class PingProbe {
+ public:
+  static constexpr int kIntervalMs = 20;
+  PingProbe() {
+    m_ping.setInterval(kIntervalMs);
+    m_ping.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_ping, &QTimer::timeout, [this] { mark(); });
+  }
+  void start() {
+    m_clock.start();
+    m_last = 0;
+    m_worst = 0;
+    m_ping.start();
+  }
+  // Disarms it; the longest stop since start(), ms.
+  double stop() {
+    mark();
+    m_ping.stop();
+    return double(std::max<qint64>(0, m_worst - kIntervalMs));
+  }
+
+ private:
+  void mark() {
+    const qint64 now = m_clock.elapsed();
+    m_worst = std::max(m_worst, now - m_last);
+    m_last = now;
+  }
+  QTimer m_ping;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0, m_worst = 0;
+};
+
 // The simulator shares the CPU at a lower priority: on a busy machine it may take long to send
 // a list of 100,000 points, which the link must not take for a lost network.
 inline void patientLink() {

@@ -19,6 +19,7 @@
 #include <QShortcut>
 
 #include "ZelmoWidget/kit/zelmo_colors.h"
+#include "ZelmoLib/heap_release.h"
 
 namespace zelmo {
 
@@ -88,6 +89,8 @@ Route::Route(Navigator* nav, Kind kind, QWidget* content, ModalOptions options, 
 
 Route::~Route() {
   if (!m_state->done) finish(m_state, std::nullopt);
+  // What the page held (its lists, its rows, its reads) is freed with it.
+  heap::releaseSoon();
 }
 
 QCoro::Task<RouteResult> Route::awaitState(std::shared_ptr<State> state) {
