@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "ZelmoLib/billing/pdf_fonts.h"
-#include "ZelmoLib/heap_release.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "app_export.h"
 #include "root_view.h"
@@ -16,7 +15,6 @@ extern "C" ZELMO_EXPORT QWidget* zelmo_app_main(int argc, const char* const* arg
   // every category of ours (QT_LOGGING_RULES can name single ones).
   for (int i = 0; i < argc; ++i)
     if (QByteArrayView(argv[i]) == "--verbose") QLoggingCategory::setFilterRules(QStringLiteral("zelmo.*.debug=true"));
-  zelmo::heap::configure();
   // The fonts the documents are set in come with the module.
   zelmo::billing::registerDocumentFonts();
   // The body font in pixels: the system's text scale leaves the layouts alone.

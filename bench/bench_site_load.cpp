@@ -37,7 +37,6 @@
 #include <unistd.h>
 
 #include "ZelmoLib/api/model_reads.h"
-#include "ZelmoLib/heap_release.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/shell/home_page.h"
@@ -501,8 +500,6 @@ int main(int argc, char** argv) {
   BenchProcess process(argc, argv, "bench-site-load", benchAddress(70));
   if (!process.loaded()) return 1;
   zelmo::bench::patientLink();
-  // The allocator as the application sets it at its start.
-  heap::configure();
   g_wireText20k = double(bj::serialize(sim::SiteModel::generated(20000).at("points")).size());
   benchmark::RegisterBenchmark("LoadPause/20000", BM_LoadPause20000)
       ->Unit(benchmark::kMillisecond)

@@ -17,16 +17,6 @@ namespace {
 constexpr int kQuietMs = 700;
 }  // namespace
 
-void configure() {
-#if defined(__GLIBC__)
-  // Blocks of 256 KB and more (texts of lists, the tables of long lists) get pages of their
-  // own, which go back to the system when freed. Setting the threshold also keeps the
-  // allocator from raising it after each such block freed, which would put the next long
-  // texts into the heap, where they leave holes.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
-}
-
 void releaseSoon() {
 #if defined(__GLIBC__)
   QCoreApplication* app = QCoreApplication::instance();

@@ -6,9 +6,6 @@
 
 namespace zelmo::heap {
 
-// The allocator's settings for a process that takes in long texts and lists; once, at start.
-ZELMO_CORE_EXPORT void configure();
-
 // Once the event loop has had nothing to do for a moment, the free pages of every heap go back
 // to the system, on a worker (walking the heaps of a large site takes some tens of
 // milliseconds). Calls close together make one release. Without an event loop, nothing.
