@@ -275,6 +275,7 @@ void TstConnectionState::aPointListIsTakenOutOfItsFrame() {
   QCOMPARE(conn->model().pointIdList(), QStringList{"p1"});
 }
 
+// Replies of a key go to its requests in order; "op" replies are counted.
 void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
   auto conn = makeController();
   StateReady ready(*conn);
@@ -285,7 +286,7 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
   ready.setReturnStream("groupget_groups", first);
   ready.setReturnStream("groupget_groups", timedOut);
   ready.setReturnStream("groupget_groups", third);
-  ready.setReturnStream("op", other);
+  ready.setReturnStream("get_favorite", other);
   timedOut->complete(Outcome<bj::array>::unknown(unknown_why::kTimeout));
 
   auto take = [](std::shared_ptr<ReplyWaiter> w) -> QString {
@@ -318,9 +319,22 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
   // A third reply of the key finds nobody and is dropped.
   reply(R"(["group", ["get_groups", {"n": 3}]])");
   QCOMPARE(ready.waitingCount(), size_t(1));
-  reply(R"(["op", {}])");
-  QCOMPARE(take(other), QString(R"(["op",{}])"));
+  reply(R"(["get_favorite", {}])");
+  QCOMPARE(take(other), QString(R"(["get_favorite",{}])"));
   QCOMPARE(ready.waitingCount(), size_t(0));
+
+  // "op" replies name no request: they are counted in the window of the requests that owe
+  // them, and one that nothing owes is counted nowhere.
+  const auto window = ready.opSent("op");
+  QCOMPARE(ready.opSent("op"), window);
+  reply(R"(["op", {"result": "NG"}])");
+  reply(R"(["op", {"result": "OK"}])");
+  reply(R"(["op", {"result": "OK"}])");
+  QCOMPARE(window->requests(), 2);
+  QCOMPARE(window->refused(), 1);
+  QCOMPARE(window->taken(), 1);
+  QVERIFY(window->complete());
+  QVERIFY(ready.opSent("op") != window);
 }
 
 void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {

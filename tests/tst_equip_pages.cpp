@@ -492,13 +492,14 @@ void TstEquipPages::scenesRunAndRefresh() {
 }
 
 // Makes the next operation fail as `how` says: "refused" (the controller answers NG),
-// "silent" (no answer within a short reply time-out, which the caller restores) or "gone"
+// "silent" (no answer, and no state that shows it within a short settling time, which the
+// caller restores) or "gone"
 // (the connection dropped; with `stayAway` the controller takes no new one).
 void failNextOperation(test::EquipRig& rig, const QString& how, bool stayAway) {
   if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
   if (how == "silent") {
     rig.ctrl.script().on("op", fixtures::Steps{});
-    Timing::current().replyTimeout = 1500ms;
+    Timing::current().memberSettle = 1500ms;
   }
   if (how == "gone") {
     if (stayAway) rig.ctrl.setAccepting(false);
@@ -512,8 +513,8 @@ void TstEquipPages::operationFailureShownAndReverted_data() {
   QTest::addColumn<int>("n");
   QTest::addColumn<QString>("told");
   QTest::newRow("refused") << "refused" << 2 << "set_fail";
-  // The controller may have taken it: no refusal, and the controls show what it reports
-  // once the link is back.
+  // The controller may have taken it: no refusal, and the controls show what the unit
+  // reports.
   QTest::newRow("no answer") << "silent" << 3 << "save_unknown";
   // Nothing went out: said as such, never as a setting that could not be saved.
   QTest::newRow("no connection") << "gone" << 4 << "not_sent_offline";
@@ -694,14 +695,12 @@ void TstEquipPages::groupFailurePutsTheMembersValueBack() {
   // (Without a connection the duration fails, and goes back, at once.)
   if (how != "gone") QVERIFY(held() != taken);
   if (how == "silent") {
-    // No answer: the members may have taken it. Nothing goes back and no refusal is told;
-    // once the link is back the control shows what the members report (the served lists,
-    // which this controller does not change).
+    // No answer: the members may have taken it. No refusal is told; the control shows what
+    // the members report (the served lists, which this controller does not change), not the
+    // choice, and the link stays.
     QTRY_COMPARE_WITH_TIMEOUT(page->status.value(), rsys().getWord("save_unknown"), ZELMO_TEST_WAIT_MS);
-    QVERIFY(held() != taken);
-    timing->replyTimeout = replyTimeout;
-    QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
     QTRY_COMPARE(shown(), QString("24"));
+    QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
     QCOMPARE(dialogsShowing(root.get(), "save_unknown"), 0);
     return;
   }

@@ -1,7 +1,9 @@
-// A group operation's outcome per member, judged by what the members report: a scripted
-// controller keeps one member silent, refuses one while answering out of order, or answers
-// in a way that nothing can pin on a member. The group sheet names the member that did not
-// take it and no other, says it once (no dialog on top), and counts what it cannot name.
+// An operation's outcome, single or group, judged by what the units report: a scripted
+// controller keeps one member silent, refuses one while answering out of order, answers late
+// or twice, or in a way that nothing can pin on a member. The group sheet names the member
+// that did not take it and no other, says it once (no dialog on top), and counts what it
+// cannot name; no outcome rests on which "op" reply came first, and no silent unit costs the
+// link.
 #include "support/test_main.h"
 #include <QAbstractButton>
 #include <QLabel>
@@ -14,7 +16,9 @@
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "equip_page_support.h"
 #include "equip_rig.h"
+#include "fixtures/op_answers.h"
 #include "frame_support.h"
+#include "support/outcome_text.h"
 #include "support/test_key.h"
 #include "support/timing_scope.h"
 
@@ -43,15 +47,46 @@ fixtures::ControllerLists officeLists() {
       {"ac3", o(R"({"name":"Office A AC 3","type":"Ac","stat":"off","mode":"C","csp":24.0})")},
       {"cl1", o(R"({"name":"Corridor lights","type":"Switch","stat":"off"})")},
   };
-  l.groups = bj::object{{"ga", o(R"({"name":"Office A","mp":["ac1","ac2","ac3","cl1"]})")}};
+  l.groups = bj::object{{"ga", o(R"({"name":"Office A","mp":["ac1","ac2","ac3","cl1"]})")},
+                        {"gb", o(R"({"name":"Office A without AC 1","mp":["ac2","ac3","cl1"]})")}};
   return l;
 }
 
 const QStringList kNames{"Office A AC 1", "Office A AC 2", "Office A AC 3", "Corridor lights"};
 
-// Keeps the outcome of `task` in `out` once it has one.
-QCoro::Task<void> keep(QCoro::Task<Sent> task, std::shared_ptr<std::optional<Sent>> out) {
-  *out = co_await std::move(task);
+// An operation's outcome as one line: a single point's as its outcome, a group's as what it
+// names ("all took", or "failed ...; silent ...; unproven n").
+QString said(const Outcome<GroupOperation>& outcome) {
+  if (!outcome) return test::outcomeText(outcome);
+  if (outcome->allTook()) return QStringLiteral("all took");
+  QStringList parts;
+  if (!outcome->failed.isEmpty()) parts << "failed " + outcome->failed.join(',');
+  if (!outcome->silent.isEmpty()) parts << "silent " + outcome->silent.join(',');
+  if (outcome->unproven > 0) parts << QStringLiteral("unproven %1").arg(outcome->unproven);
+  return parts.join(QStringLiteral("; "));
+}
+
+// Runs one operation, a group's ("g...") or a single point's, and keeps what it said.
+QCoro::Task<void> operation(ZelmoController* conn, QString target, QString stat, std::shared_ptr<QString> out) {
+  const bj::object attrs{{"stat", json::fromQ(stat)}};
+  if (target.startsWith('g'))
+    *out = said(co_await conn->equipment().groupOperate(target, attrs));
+  else
+    *out = test::outcomeText(co_await conn->equipment().operate(target, attrs));
+}
+
+// "ac2=held,ac3=refuse+release": how each point answers, and after which one's answer the
+// held answers go out.
+void script(fixtures::OpAnswers& answers, const QString& how) {
+  for (const QString& item : how.split(',', Qt::SkipEmptyParts)) {
+    const QString point = item.section('=', 0, 0);
+    QString word = item.section('=', 1);
+    if (word.endsWith(QLatin1String("+release"))) {
+      word.chop(8);
+      answers.releaseAfter(point);
+    }
+    answers.set(point, fixtures::OpAnswers::parse(word));
+  }
 }
 
 QString memberOf(const fixtures::Received& r) {
@@ -76,7 +111,8 @@ class TstGroupOutcome : public QObject {
   void sheetNamesOnlyWhatIsProven_data();
   void sheetNamesOnlyWhatIsProven();
   void membersWithoutStateAreCounted();
-  void nextOperationAfterASilentMember();
+  void outcomeRestsOnState_data();
+  void outcomeRestsOnState();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -106,8 +142,10 @@ void TstGroupOutcome::sheetNamesOnlyWhatIsProven_data() {
       << word("group_op_failed").arg("Office A AC 2, Office A AC 3") + '\n' + word("group_op_mixed").arg(1).arg(1)
       << QStringList{"Office A AC 2", "Office A AC 3"} << 4;
   // The second member answers and switches on only after the members' settling time, when
-  // the read of their state still shows it off: it took it, and is not named.
-  QTest::newRow("second answers after the settling time") << "slow" << word("group_op_done") << QStringList{} << 5;
+  // the read of their state still shows it off: the outcome is given then, with it named as
+  // not having answered.
+  QTest::newRow("second answers after the settling time")
+      << "slow" << word("group_op_silent").arg("Office A AC 2") << QStringList{"Office A AC 2"} << 5;
 }
 
 void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
@@ -119,8 +157,6 @@ void TstGroupOutcome::sheetNamesOnlyWhatIsProven() {
   QVERIFY(rig.loggedIn);
   test::TimingScope shorter;
   shorter->memberSettle = 1500ms;
-  // A silent member is named once its request had the reply time's chance to be answered.
-  shorter->replyTimeout = 4s;
   rig.ctrl.script().on("op", [how](const fixtures::Received& r) {
     const QString id = memberOf(r);
     const auto switched =
@@ -181,46 +217,112 @@ void TstGroupOutcome::membersWithoutStateAreCounted() {
   QCOMPARE(rig.ctrl.count("mplist"), 1);  // the one of the log-in
 }
 
-// The members' replies name no point, so a silent member leaves one request of the group
-// without its answer. The next operation, on any unit, gets its own answer at once: the
-// group's left-over request does not take it (which left the unit's own request waiting out
-// the reply time, three minutes, and then closed the link), and the group still names its
-// silent member.
-void TstGroupOutcome::nextOperationAfterASilentMember() {
-  test::EquipRig rig(address(11), macOf(11), QStringLiteral("Admin"), {}, officeLists());
+void TstGroupOutcome::outcomeRestsOnState_data() {
+  QTest::addColumn<QString>("first");       // a point or a group ("g..."), switched on
+  QTest::addColumn<QString>("firstHow");    // how the controller answers its points
+  QTest::addColumn<QString>("second");      // none, or a point or group sent after it
+  QTest::addColumn<QString>("secondStat");  // what the second sets
+  QTest::addColumn<QString>("secondHow");
+  QTest::addColumn<bool>("afterFirst");  // the second goes out once the first's outcome is said
+  QTest::addColumn<QString>("firstSaid");
+  QTest::addColumn<QString>("secondSaid");
+  // Its unit stays off and no answer comes: it may yet be carried out. The next unit's answer
+  // is its own and comes at once.
+  QTest::newRow("single then single") << "ac1"
+                                      << "ac1=never"
+                                      << "ac2"
+                                      << "on"
+                                      << "" << false << "unknown unsettled"
+                                      << "answered";
+  QTest::newRow("single then group") << "ac1"
+                                     << "ac1=never"
+                                     << "gb"
+                                     << "on"
+                                     << "" << false << "unknown unsettled"
+                                     << "all took";
+  // A member answers after the group's settling time: named as not having answered. A single
+  // operation goes out before that late answer comes and is refused: the late "OK" stands for
+  // nothing, and its unit's state shows the refusal.
+  QTest::newRow("late group member then single refused") << "ga"
+                                                         << "ac2=held"
+                                                         << "ac3"
+                                                         << "off"
+                                                         << "ac3=refuse+release" << true << "silent ac2"
+                                                         << "refused NG";
+  // The late member refuses, the single operation is taken: its unit shows it.
+  QTest::newRow("late group member then single taken") << "ga"
+                                                       << "ac2=held refusal"
+                                                       << "ac3"
+                                                       << "off"
+                                                       << "ac3=take+release" << true << "silent ac2"
+                                                       << "answered";
+  // The first is answered twice; the second "OK" comes after the next operation's refusal
+  // and is counted for nothing.
+  QTest::newRow("duplicate reply") << "ac1"
+                                   << "ac1=twice"
+                                   << "ac2"
+                                   << "on"
+                                   << "ac2=refuse+release" << true << "answered"
+                                   << "refused NG";
+  // Nothing else is sent: the group names its silent member once its state was read after the
+  // settling time, not after the reply time.
+  QTest::newRow("silent member alone") << "ga"
+                                       << "ac2=never"
+                                       << ""
+                                       << ""
+                                       << "" << false << "silent ac2"
+                                       << "";
+  QTest::newRow("silent single alone") << "cl1"
+                                       << "cl1=never"
+                                       << ""
+                                       << ""
+                                       << "" << false << "unknown unsettled"
+                                       << "";
+}
+
+// The "op" replies name no request: each operation is judged by its units' state and the
+// replies are only counted, so a silent, late or repeated answer never settles another
+// operation, and the link stays up however long a unit is silent.
+void TstGroupOutcome::outcomeRestsOnState() {
+  QFETCH(QString, first);
+  QFETCH(QString, firstHow);
+  QFETCH(QString, second);
+  QFETCH(QString, secondStat);
+  QFETCH(QString, secondHow);
+  QFETCH(bool, afterFirst);
+  QFETCH(QString, firstSaid);
+  QFETCH(QString, secondSaid);
+  static int n = 20;
+  ++n;
+  test::EquipRig rig(address(n), macOf(n), QStringLiteral("Admin"), {}, officeLists());
   QVERIFY(rig.loggedIn);
   test::TimingScope shorter;
   shorter->memberSettle = 1s;
-  rig.ctrl.script().on("op", [](const fixtures::Received& r) {
-    const QString id = memberOf(r);
-    if (id == "ac2") return fixtures::Steps{};
-    // The unit of the later operation refuses it: an answer no left-over "OK" can stand for.
-    if (id == "ac3" && r.payloadText.contains(QLatin1String("\"off\"")))
-      return fixtures::Steps{fixtures::Script::ng("op")};
-    return fixtures::Steps{
-        fixtures::Script::ok("op"),
-        fixtures::Step::reply(bj::array{"cos", bj::object{{json::toStd(id), bj::object{{"stat", "on"}}}}})};
-  });
-  auto group = rig.conn->equipment().groupOperate("ga", json::parseObject(R"({"stat":"on"})").value());
-  // The three that answer have answered and switched on, and their settling time is over.
-  QTRY_COMPARE_WITH_TIMEOUT(rig.ops().size(), 4, ZELMO_TEST_WAIT_MS);
-  QTRY_VERIFY_WITH_TIMEOUT(json::stringOr(*rig.conn->model().pointData("cl1"), "stat") == "on", ZELMO_TEST_WAIT_MS);
-  QTRY_COMPARE_WITH_TIMEOUT(rig.ctrl.count("mplist"), 2, ZELMO_TEST_WAIT_MS);
-  // (The reply time stays three minutes: an answer that waits for it is no answer here.)
-  auto single = std::make_shared<std::optional<Sent>>();
-  auto keeping = keep(rig.conn->equipment().operate("ac3", json::parseObject(R"({"stat":"off"})").value()), single);
-  QTRY_VERIFY_WITH_TIMEOUT(single->has_value(), ZELMO_TEST_WAIT_MS);
-  QVERIFY((*single)->isRefused());
-  const Outcome<GroupOperation> outcome = test::await(std::move(group));
-  QVERIFY(outcome.isAnswered());
-  QCOMPARE(outcome->silent, QStringList{"ac2"});
-  QCOMPARE(outcome->failed, QStringList{});
-  // The link stayed: nothing timed out.
+  // Shorter than the settling time: a request that waited for its own reply would end the link.
+  shorter->replyTimeout = 400ms;
+  fixtures::OpAnswers answers(rig.ctrl, officeLists().points);
+  script(answers, firstHow);
+  auto firstOut = std::make_shared<QString>();
+  auto secondOut = std::make_shared<QString>();
+  auto running = operation(rig.conn.get(), first, QStringLiteral("on"), firstOut);
+  QTRY_VERIFY_WITH_TIMEOUT(!rig.ops().isEmpty(), ZELMO_TEST_WAIT_MS);
+  if (afterFirst) QTRY_VERIFY_WITH_TIMEOUT(!firstOut->isEmpty(), ZELMO_TEST_WAIT_MS);
+  std::optional<QCoro::Task<void>> next;
+  if (!second.isEmpty()) {
+    script(answers, secondHow);
+    next.emplace(operation(rig.conn.get(), second, secondStat, secondOut));
+    QTRY_COMPARE_WITH_TIMEOUT(*secondOut, secondSaid, ZELMO_TEST_WAIT_MS);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(*firstOut, firstSaid, ZELMO_TEST_WAIT_MS);
+  // Past the reply time, the same link is up and logged in once.
   QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
   QCOMPARE(rig.ctrl.count("login"), 1);
-  // The operation after that has its own answer too.
-  const Sent next = test::await(rig.conn->equipment().operate("cl1", json::parseObject(R"({"stat":"on"})").value()));
-  QVERIFY(next.isAnswered());
+  QCOMPARE(rig.ctrl.liveSessions(), 1);
+  // An operation after them has its own answer at once.
+  answers.set(QStringLiteral("cl1"), fixtures::OpAnswers::How::Take);
+  const bool on = json::stringOr(*rig.conn->model().pointData("cl1"), "stat") == "on";
+  const Sent after = test::await(rig.conn->equipment().operate("cl1", bj::object{{"stat", on ? "off" : "on"}}));
+  QCOMPARE(test::outcomeText(after), QString("answered"));
 }
 
 ZELMO_TEST_MAIN(TstGroupOutcome)

@@ -298,8 +298,10 @@ void TstSettingsAdvanced::refusedChangeGoesBack_data() {
   QTest::addColumn<QString>("told");
   QTest::newRow("NG") << "refused"
                       << "set_fail";
-  QTest::newRow("time-out") << "silent"
-                            << "save_unknown";
+  // No answer and the unit does not show it: it may yet be taken, said so after the settling
+  // time; the switch shows what the unit holds.
+  QTest::newRow("no answer") << "silent"
+                             << "save_unknown";
   // Nothing went out: said as such, never as a setting the controller refused.
   QTest::newRow("no link") << "gone"
                            << "not_sent_offline";
@@ -324,23 +326,28 @@ void TstSettingsAdvanced::refusedChangeGoesBack() {
   StdSwitch* sw = switchOf(page, "rfan_proh");
   QVERIFY(!sw->value());
   {
-    // Short only for the change left unanswered.
+    // Short only for the change left unanswered; shorter still the reply time, which an
+    // unanswered change no longer waits out.
     test::TimingScope shorter;
-    if (silent) shorter->replyTimeout = 1500ms;
+    shorter->memberSettle = 1500ms;
+    shorter->replyTimeout = 500ms;
     clickWithoutSettling(sw);
   }
   if (how != "gone") QVERIFY(sw->value());  // the switch moves at once ...
-  // Without an answer the value may have been taken: said so, and nothing is put back.
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), told), ZELMO_TEST_WAIT_MS);
   for (const char* other : {"set_fail", "save_unknown", "not_sent_offline"})
     if (told != QLatin1String(other)) QVERIFY(!dialogShows(rig.root.get(), other));
-  QCOMPARE(sw->value(), silent);  // ... and goes back once the controller refused
+  // ... and shows what the unit holds once the controller refused it or the unit did not show it
+  QVERIFY(!sw->value());
   QCOMPARE(storedValue(rig, "ac1", "rfan_proh"), stored);
   QVERIFY(answerDialog(rig.root.get()));
-  if (how == "gone") rig.site.sim().server().setAccepting(true);
-  if (how != "refused") {
-    // The link dropped the connection; it logs in again and reloads what the site holds.
+  if (how == "gone") {
+    rig.site.sim().server().setAccepting(true);
+    // It logs in again and reloads what the site holds.
     QTRY_COMPARE_WITH_TIMEOUT(rig.conn->loginStatus().value(), QString("login"), ZELMO_TEST_WAIT_MS);
+  } else {
+    // A silent unit costs no link.
+    QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
   }
   QCOMPARE(infoValue(rig, "ac1", "rfan_proh"), QString("false"));
   // A page made now starts from what the controller holds.

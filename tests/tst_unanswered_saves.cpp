@@ -456,8 +456,9 @@ void TstUnansweredSaves::deviceSettingsUnanswered_data() {
   QTest::newRow("dropped without answer") << false;
 }
 
-// The settings of a point without answer: "save_unknown" (not "set_fail", not silence);
-// once the point list is read again the editor stays, quietly, with what was entered.
+// The settings of a point without answer: once read after the settling time, saved when the
+// point holds them, else "save_unknown" (not "set_fail", not silence) and the point shows
+// what the controller holds; the editor stays, quietly, with what was entered.
 void TstUnansweredSaves::deviceSettingsUnanswered() {
   QFETCH(bool, applied);
   Rig rig;
@@ -475,12 +476,14 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
   {
     // Short only for the save left unanswered.
     test::TimingScope shorter;
-    shorter->replyTimeout = 800ms;
+    shorter->memberSettle = 800ms;
     QVERIFY(clickNamed(editor, "saveAction"));
-    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "save_unknown"), 5000);
+    // Read after the settling time, the point holds it (saved) or does not (may yet be).
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), applied ? "succeed" : "save_unknown"), 5000);
   }
   QVERIFY(answerDialog(rig.root.get()));
-  QTRY_VERIFY_WITH_TIMEOUT(first && !first->saveUnsure.value(), 5000);
+  // The link stays, and so does the editor.
+  QCOMPARE(rig.conn->loginStatus().value(), QString("login"));
   QCOMPARE(rig.top<ModifyDeviceSettingsPage>(), first.data());
   QVERIFY(!dialogShows(rig.root.get(), "reread_differs"));
   if (applied) {
@@ -488,7 +491,15 @@ void TstUnansweredSaves::deviceSettingsUnanswered() {
   }
   QCOMPARE(visibleChild<ZelmoTextInput>(editor, "nameInput")->editor()->text(), QString("Lobby"));
   QCOMPARE(json::stringOr(*rig.conn->model().pointData("ac1"), "name"), applied ? QString("Lobby") : QString("Hall"));
-  // The second save goes out as an ordinary one.
+  if (!applied) {
+    // The next save settles the unknown one first: what the point holds is what the editor
+    // sends against, and nothing another client changed is found.
+    QVERIFY(clickNamed(editor, "saveAction"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "reread_done"), 5000);
+    QVERIFY(answerDialog(rig.root.get()));
+    QVERIFY(!first->saveUnsure.value());
+  }
+  // The save after it goes out as an ordinary one.
   QVERIFY(clickNamed(editor, "saveAction"));
   QTRY_VERIFY_WITH_TIMEOUT(dialogShows(rig.root.get(), "succeed"), 5000);
   QVERIFY(answerDialog(rig.root.get()));

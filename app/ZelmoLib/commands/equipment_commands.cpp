@@ -1,15 +1,16 @@
 #include "ZelmoLib/commands/equipment_commands.h"
 
 #include <QPointer>
-#include <vector>
 
 #include "ZelmoLib/api/account_info.h"
 #include "ZelmoLib/api/data_model.h"
 #include "ZelmoLib/api/requests.h"
 #include "ZelmoLib/commands/account_commands.h"
+#include "ZelmoLib/connection/op_tally.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/status_model_access.h"
 
 namespace zelmo {
@@ -40,30 +41,50 @@ std::optional<QString> groupRefusal(const AccountInfo& account, const QString* n
 }  // namespace
 
 QCoro::Task<Sent> EquipmentCommands::operate(QString pointId, bj::object attrs) {
-  bj::object body;
-  body[json::toStd(pointId)] = attrs;
-  bj::array message{"op", std::move(body)};
-  // Show the request's descriptive attributes (an off timer, say) at once; the live state
-  // waits for the controller's push.
-  model::showOperatedAttributes(m_model, pointId, attrs);
-  co_return co_await m_requests._sendCommand(std::move(message));
+  QPointer<DataModel> model(&m_model);
+  QPointer<Requests> requests(&m_requests);
+  // What the point held of the request's attributes: shown again when nothing tells what it
+  // holds now.
+  bj::object before;
+  if (const auto info = m_model.pointData(pointId))
+    for (const auto& kv : attrs)
+      if (const bj::value* v = info->if_contains(kv.key())) before[kv.key()] = *v;
+  OpSends sends = sendOps(m_controller, m_model, QStringList{pointId}, attrs);
+  const std::shared_ptr<OpWindow> window = sends.window;
+  const Outcome<GroupOperation> judged = co_await judgeMembers(m_requests, m_model, attrs, std::move(sends));
+  const Sent outcome = singleOutcome(judged, window.get());
+  if (!outcome.isUnknown() || !model || !requests) co_return outcome;
+  // It may yet be carried out: the point shows the attributes as the controller holds them
+  // now, read once, and not the choice.
+  const Outcome<bj::object> points = co_await requests->_requestData(bj::array{"mplist"});
+  if (!model) co_return outcome;
+  const bj::object* entry = points ? json::getObject(*points, json::toStd(pointId)) : nullptr;
+  const auto status = model->getPointStatusProvider(pointId);
+  for (const auto& kv : attrs) {
+    const bj::value* held = entry ? entry->if_contains(kv.key()) : nullptr;
+    if (!held) held = before.if_contains(kv.key());
+    if (!held) continue;
+    const bj::object change{{kv.key(), *held}};
+    if (status->state()->contains(kv.key()))
+      status->cos(change);
+    else
+      status->updateAttr(change);
+  }
+  co_return outcome;
 }
 
 QCoro::Task<Outcome<GroupOperation>> EquipmentCommands::groupOperate(QString groupId, bj::object attrs) {
   using R = Outcome<GroupOperation>;
   const std::optional<QStringList> members = model::groupMembers(m_model, groupId);
   if (!members) co_return R::notSent(QString::fromLatin1(not_sent::kInvalid));
-  // Every member's request goes out at once, as one batch; then each member is judged by what
-  // it reports.
-  ZelmoController& controller = m_controller;
-  controller.beginOpBatch();
-  std::vector<MemberSend> sends;
+  QStringList points;
   for (const QString& pointId : *members) {
     if (model::pointType(m_model, pointId) == QLatin1String("Refrige")) continue;
     qCDebug(lcApi).noquote() << "Operate" << pointId << json::writeQ(attrs);
-    sends.push_back({pointId, operate(pointId, attrs)});
+    points << pointId;
   }
-  controller.endOpBatchSending();
+  // Every member's request goes out at once; then each member is judged by what it reports.
+  OpSends sends = sendOps(m_controller, m_model, points, attrs);
   co_return co_await judgeMembers(m_requests, m_model, std::move(attrs), std::move(sends));
 }
 

@@ -27,12 +27,15 @@ class ZELMO_MODEL_EXPORT EquipmentCommands {
   EquipmentCommands& operator=(const EquipmentCommands&) = delete;
 
   // Sends ["op", {pointId: attrs}] after showing the request's non-status attributes in
-  // the point's information; live state changes only with the controller's push.
+  // the point's information; live state changes only with the controller's push. Judged as
+  // an operation of one member (`judgeMembers`, `singleOutcome`): answered once its state
+  // shows it or every reply of its window was "OK", refused when its state shows that it
+  // did not take it and the replies came with a refusal, unknown ("unsettled") when its
+  // state does not show it after the settling time and replies are missing.
   QCoro::Task<Sent> operate(QString pointId, boost::json::object attrs);
-  // Starts `operate` for every member except "Refrige" points at once, then judges each
-  // member by what it reports (`judgeMembers`). Answered once the requests went out, with
-  // the members that did not take it; not sent "invalid" for a group not held, and not sent
-  // when no member's request went out.
+  // Sends the "op" of every member except "Refrige" points at once, then judges each member
+  // by what it reports (`judgeMembers`). Answered with the members that did not take it;
+  // not sent "invalid" for a group not held, and not sent when no member's request went out.
   QCoro::Task<Outcome<GroupOperation>> groupOperate(QString groupId, boost::json::object attrs);
   QCoro::Task<Sent> executeScene(QString sceneId);
 

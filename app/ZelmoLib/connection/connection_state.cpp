@@ -80,32 +80,19 @@ std::unique_ptr<ConnectionState> ConnectionState::dispatch(bj::array&, ZelmoWs*)
 
 std::unique_ptr<ConnectionState> ConnectionState::dispatchEvent(const bj::array&, ZelmoWs*) { return nullptr; }
 
-namespace {
-
-// An "op" reply carries nothing but its result, the same for any request of its kind: such
-// requests all go out at once (a group operation's members) and each reply goes to the oldest
-// that was sent. Every other kind goes out one at a time, so a reply answers only its own.
-bool answeredInOrder(const std::string& key) {
+bool ConnectionState::isCountedKey(const std::string& key) {
   return key == "op" || (key.size() > 2 && key.ends_with("]op") && key.starts_with("msm["));
 }
 
-}  // namespace
+bool ConnectionState::opReplied(const std::string& key, const bj::array& message) {
+  const auto tally = m_opTallies.find(key);
+  return tally != m_opTallies.end() && tally->second.replied(message);
+}
 
 void ConnectionState::setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter) {
   auto& queue = m_waiters[key];
-  if (answeredInOrder(key)) {
-    // A group's member that has not answered by now is silent or late; either way the reply
-    // that comes next is no more likely its own than the newer request's. The newer request
-    // takes it: a late answer of the member can only ever be counted, never read.
-    const quint64 batch = waiter->batch();
-    std::erase_if(queue, [batch](const std::shared_ptr<ReplyWaiter>& w) {
-      if (w->batch() == 0 || w->batch() == batch) return false;
-      w->giveUp();
-      return true;
-    });
-  }
   queue.push_back(std::move(waiter));
-  if (queue.size() == 1 || answeredInOrder(key)) queue.back()->giveTurn(true);
+  if (queue.size() == 1) queue.back()->giveTurn(true);
 }
 
 std::shared_ptr<ReplyWaiter> ConnectionState::removeReturnStream(const std::string& key) {
@@ -114,14 +101,6 @@ std::shared_ptr<ReplyWaiter> ConnectionState::removeReturnStream(const std::stri
   auto& queue = it->second;
   // Only the request on the link takes a reply: one still waiting for its turn was not
   // sent, and a reply now is no answer to it.
-  if (answeredInOrder(key)) {
-    auto sent = std::find_if(queue.begin(), queue.end(), [](const auto& w) { return w->isSent() && !w->isDone(); });
-    if (sent == queue.end()) return nullptr;
-    auto waiter = std::move(*sent);
-    queue.erase(sent);
-    if (queue.empty()) m_waiters.erase(it);
-    return waiter;
-  }
   if (queue.empty() || !queue.front()->isSent() || queue.front()->isDone()) return nullptr;
   auto waiter = std::move(queue.front());
   queue.pop_front();
@@ -152,6 +131,7 @@ void ConnectionState::nextInLine(std::map<std::string, std::deque<std::shared_pt
 }
 
 void ConnectionState::failWaiters() {
+  for (auto& [key, tally] : m_opTallies) tally.lost();
   auto waiters = std::exchange(m_waiters, {});
   for (auto& [key, queue] : waiters)
     for (auto& waiter : queue) waiter->fail();
@@ -430,6 +410,12 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(bj::array& frame, ZelmoWs*
     return nullptr;
   }
   const std::string key = routingKey(*message);
+  if (isCountedKey(key)) {
+    if (!opReplied(key, *message))
+      conn.replyDrops().dropped(QStringLiteral("an \"op\" reply that no request owes: ") +
+                                quotedPeerText(QString::fromStdString(key)));
+    return nullptr;
+  }
   if (auto waiter = removeReturnStream(key)) {
     // The reply goes to its request whole, out of the frame.
     waiter->deliver(std::move(*message));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ZelmoLib/connection/op_tally.h"
 #include "ZelmoLib/connection/reply_waiter.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "app_export.h"
@@ -45,10 +46,8 @@ class ZELMO_MODEL_EXPORT ConnectionState {
   // Reply waiters, first in first out per reply key. Only the first of a key is on the link
   // (its request sent); the others wait for their turn (`ReplyWaiter::turn`), which comes
   // when the one before them has its answer or is given up. A reply thus answers the
-  // request it belongs to, even when an earlier one of its kind got none.
-  // "op" requests go out at once and their replies, which name no point, go to the oldest
-  // sent; an "op" of a group operation that still waits when an "op" of another operation is
-  // queued is given up, so that the newer request takes the next reply.
+  // request it belongs to, even when an earlier one of its kind got none. "op" requests wait
+  // for no reply of their own: their replies are counted (`opSent`).
   void setReturnStream(const std::string& key, std::shared_ptr<ReplyWaiter> waiter);
   // The waiter of `key` whose request is on the link, taken off its queue (the next one
   // gets its turn); null when none of the key is sent.
@@ -56,8 +55,16 @@ class ZELMO_MODEL_EXPORT ConnectionState {
   // Takes one given waiter off its queue (a request that timed out or was not sent); the
   // next one gets its turn when this one was first.
   void withdrawReturnStream(const std::string& key, const ReplyWaiter* waiter);
-  // Settles every queued waiter with ["fail"] and forgets them.
+  // Settles every queued waiter with ["fail"] and forgets them; the "op" windows that owe
+  // replies are lost.
   void failWaiters();
+  // An "op" request under `key` went out: the window its reply is counted in (op_tally.h).
+  std::shared_ptr<OpWindow> opSent(const std::string& key) { return m_opTallies[key].sent(); }
+  // An "op" reply under `key` came: counted in the window that owes one; false when none does.
+  bool opReplied(const std::string& key, const boost::json::array& message);
+  // Whether replies under `key` are counted in windows rather than handed to a request:
+  // "op" and a site's "op", whose replies name no request.
+  static bool isCountedKey(const std::string& key);
   std::size_t waitingCount() const;
 
   // Closes the connection's links and stream and gives a fresh logged-out state.
@@ -76,6 +83,7 @@ class ZELMO_MODEL_EXPORT ConnectionState {
   void nextInLine(std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>>::iterator it);
 
   std::map<std::string, std::deque<std::shared_ptr<ReplyWaiter>>> m_waiters;
+  std::map<std::string, OpTally> m_opTallies;
 };
 
 class ZELMO_MODEL_EXPORT StateLogout : public ConnectionState {

@@ -44,9 +44,9 @@ inline constexpr const char* kBadReply = "bad_reply";  // a reply of another for
 namespace unknown_why {
 inline constexpr const char* kTimeout = "timeout";
 inline constexpr const char* kLinkLost = "link_lost";
-// An "op" request of a group operation that had no answer yet when an "op" of another
-// operation went out: it leaves the line, so that the newer request takes the next reply.
-inline constexpr const char* kGivenUp = "given_up";
+// An "op" request whose unit did not show the operation within the settling time while the
+// replies of its window were not all in (or not all "OK"): it may yet be carried out.
+inline constexpr const char* kUnsettled = "unsettled";
 }  // namespace unknown_why
 
 template <class T>

@@ -13,8 +13,6 @@ bool ReplyWaiter::deliver(boost::json::array message) {
 
 bool ReplyWaiter::fail() { return complete(Outcome<boost::json::array>::unknown(unknown_why::kLinkLost)); }
 
-bool ReplyWaiter::giveUp() { return complete(Outcome<boost::json::array>::unknown(unknown_why::kGivenUp)); }
-
 void ReplyWaiter::startTimeout(std::chrono::milliseconds timeout) {
   if (isDone()) return;
   m_timer = std::make_unique<QTimer>();

@@ -25,8 +25,6 @@ class ZELMO_MODEL_EXPORT ReplyWaiter : public Completion<Outcome<boost::json::ar
   // Settles as unknown: the link ended before the reply came (or, not yet sent, the request
   // can no longer go out; its sender reads that from `isSent`).
   bool fail();
-  // Settles as unknown ("given_up"): the request leaves the line without its answer.
-  bool giveUp();
   // Settles as unknown ("timeout") after `timeout` unless settled before.
   void startTimeout(std::chrono::milliseconds timeout);
 
@@ -38,10 +36,6 @@ class ZELMO_MODEL_EXPORT ReplyWaiter : public Completion<Outcome<boost::json::ar
   // Sent, and so the one request of its key that a reply answers.
   bool isSent() const { return m_sent; }
   void setSent() { m_sent = true; }
-  // The group operation whose "op" requests this one belongs to (`ZelmoController::beginOpBatch`);
-  // 0 for a request of its own.
-  quint64 batch() const { return m_batch; }
-  void setBatch(quint64 batch) { m_batch = batch; }
 
  protected:
   void onCompleted() override;
@@ -50,7 +44,6 @@ class ZELMO_MODEL_EXPORT ReplyWaiter : public Completion<Outcome<boost::json::ar
   std::unique_ptr<QTimer> m_timer;
   std::shared_ptr<Completion<bool>> m_turn = std::make_shared<Completion<bool>>();
   bool m_sent = false;
-  quint64 m_batch = 0;
 };
 
 }  // namespace zelmo

@@ -40,6 +40,7 @@ class ProgramCommands;
 class DataCommands;
 class BillingCommands;
 class SiteCommands;
+class OpWindow;
 template <class T>
 class Completion;
 
@@ -121,15 +122,16 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // ("offline") when no ready link took it; unknown when it went out and no answer came
   // ("timeout", after which the carrying link is closed, or "link_lost" when the link was
   // lost, closed or reset or the state left ready while it waited). Refusals are read from
-  // the reply by the send routines of `Requests` (ZelmoLib/api/requests.h).
+  // the reply by the send routines of `Requests` (ZelmoLib/api/requests.h). An "op" request
+  // goes out by `sendOp`; here it waits for its window (op_tally.h) instead of a reply of its
+  // own: answered with an "OK" reply once every request of the window was answered "OK",
+  // unknown ("unsettled") when the window had refusals or still owes replies after
+  // `Timing::memberSettle`, never closing the link.
   QCoro::Task<Outcome<boost::json::array>> sendSync(boost::json::array message);
-
-  // The "op" requests of one group operation: those sent between `beginOpBatch` and
-  // `endOpBatchSending` form one batch. Their replies are only counted (`judgeMembers`); an
-  // "op" of another operation gives up the ones that still wait as it goes out, so that a
-  // member that stayed silent never takes the newer request's reply.
-  void beginOpBatch() { m_opBatch = ++m_lastOpBatch; }
-  void endOpBatchSending() { m_opBatch = 0; }
+  // Sends an "op" request at once: answered with the window its reply is counted in (its reply
+  // names no request and is never handed to it); not sent ("offline") when no ready link took
+  // it. Nothing waits, so a group's requests all go out in one turn of the event loop.
+  Outcome<std::shared_ptr<OpWindow>> sendOp(boost::json::array message);
 
   // The connection state's name, watched by pages for their disconnected mark.
   LoginStatus& loginStatus() { return m_loginStatus; }
@@ -312,8 +314,6 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   DateTimeInfo& m_clock;
   LocalSettings& m_preferences;
   std::optional<QString> m_siteId;
-  quint64 m_opBatch = 0;  // the batch that requests sent now belong to
-  quint64 m_lastOpBatch = 0;
   boost::json::object m_siteControllerInfo;
   boost::json::object m_siteRecord;
   QString m_accountName;

@@ -3,6 +3,7 @@
 #include "ZelmoLib/connection/completion.h"
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/connection/frame_parts.h"
+#include "ZelmoLib/connection/op_tally.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoLib/link/drop_log.h"
@@ -382,6 +383,34 @@ std::optional<bj::array> ZelmoController::unwrapSiteReply(const bj::array& reply
   return inner->get_array();
 }
 
+Outcome<std::shared_ptr<OpWindow>> ZelmoController::sendOp(bj::array message) {
+  using R = Outcome<std::shared_ptr<OpWindow>>;
+  if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) return R::notSent(not_sent::kOffline);
+  const bool wrapped = m_siteId.has_value();
+  const std::string key = wrapped ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
+  if (!ConnectionState::isCountedKey(key)) return R::notSent(not_sent::kInvalid);
+  if (wrapped) message = wrapForSite(std::move(message), *m_siteId);
+  if (!m_activeLink->send(message)) return R::notSent(not_sent::kOffline);
+  qCDebug(lcApi) << "request op";
+  return R::answered(m_state->opSent(key));
+}
+
+namespace {
+
+// Until the window owes no reply, its link ended, or `limit` passed.
+QCoro::Task<void> windowSettled(std::shared_ptr<OpWindow> window, std::chrono::milliseconds limit) {
+  if (window->complete() || window->lost()) co_return;
+  auto done = std::make_shared<Completion<bool>>();
+  QObject watching;
+  QObject::connect(window.get(), &ObservableBase::changed, &watching, [window, done] {
+    if (window->complete() || window->lost()) done->complete(true);
+  });
+  QTimer::singleShot(limit, &watching, [done] { done->complete(false); });
+  co_await *done;
+}
+
+}  // namespace
+
 QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
   using Reply = Outcome<bj::array>;
   if (m_state->kind() != ConnectionState::Kind::Ready || !m_activeLink) co_return Reply::notSent(not_sent::kOffline);
@@ -390,8 +419,25 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
   // their own wrapper) still go to the manager. A site's request waits for that site's reply only.
   const bool wrapped = m_siteId.has_value() && word != "msm";
   const std::string key = wrapped ? siteReplyKey(*m_siteId, replyKey(message)) : replyKey(message);
+  if (ConnectionState::isCountedKey(key)) {
+    auto sent = sendOp(std::move(message));
+    if (!sent) co_return Reply(sent);
+    const std::shared_ptr<OpWindow> window = *sent;
+    co_await windowSettled(window, Timing::current().memberSettle);
+    if (window->lost()) co_return Reply::unknown(unknown_why::kLinkLost);
+    // Only a complete window proves anything: its one reply when it held this request alone,
+    // else that every request of it was answered "OK".
+    if (window->complete() && window->requests() == 1) {
+      bj::array reply = window->lastReply();
+      if (wrapped)
+        if (auto inner = unwrapSiteReply(reply)) co_return Reply::answered(std::move(*inner));
+      co_return Reply::answered(std::move(reply));
+    }
+    if (window->complete() && window->refused() == 0)
+      co_return Reply::answered(bj::array{"op", bj::object{{"result", "OK"}}});
+    co_return Reply::unknown(unknown_why::kUnsettled);
+  }
   auto waiter = std::make_shared<ReplyWaiter>();
-  waiter->setBatch(m_opBatch);
   std::weak_ptr<ConnectionState> state = m_state;
   m_state->setReturnStream(key, waiter);
   // Behind an earlier request of its kind, the request waits until that one has its answer.
@@ -422,8 +468,6 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
     if (reply.word() == QLatin1String(unknown_why::kTimeout)) {
       qCWarning(lcApi) << "no reply in time:" << word.c_str();
       if (carrier && !carrier->isDisposed()) carrier->quickClose();
-    } else if (reply.word() == QLatin1String(unknown_why::kGivenUp)) {
-      qCInfo(lcApi) << "a group member's request given up for a newer one:" << word.c_str();
     } else {
       qCWarning(lcApi) << "no reply before the link was lost:" << word.c_str();
     }

@@ -147,19 +147,20 @@ QCoro::Task<void> DeviceOperationPage::run(QPointer<DeviceOperationPage> page, Q
   }
   if (page) --page->m_unanswered[attr];
   if (sent) co_return;
-  if (sent.isUnknown()) {
-    // No answer: the link drops the connection, and the controller may have taken the
-    // value. The controls show what it holds once the link is back (`listsReloaded`).
-    qCWarning(lcUi) << "operation: no answer for" << id << attr << sent.word();
-    if (page && page->m_sends.value(attr) == number) page->unanswered();
-    co_return;
-  }
-  qCWarning(lcUi) << "operation: not taken for" << id << attr << sent.word();
-  if (c && !before.is_null())
+  // Not taken, or its unit does not show it while its answer is missing (the controller may
+  // yet carry it out): either way the information and the control show what the unit
+  // reports, not the choice, and follow its pushes.
+  qCWarning(lcUi) << "operation:" << (sent.isUnknown() ? "not shown, no answer for" : "not taken for") << id << attr
+                  << sent.word();
+  // (Without answer, `operate` has the point show what the controller holds now.)
+  if (c && !before.is_null() && !sent.isUnknown())
     if (auto status = c->model().getPointStatusProvider(id)) status->updateAttr(bj::object{{key, before}});
   // A later send of the same attribute tells its own outcome.
   if (!page || page->m_sends.value(attr) != number) co_return;
-  page->refused(attr, sent);
+  if (sent.isUnknown())
+    page->unanswered(attr);
+  else
+    page->refused(attr, sent);
 }
 
 bj::value DeviceOperationPage::reported(const QString& attr) const {
@@ -194,7 +195,10 @@ void DeviceOperationPage::refused(const QString& attr, const Sent& sent) {
   tellFailure(outcomeWordKey(sent, {}, QStringLiteral("set_fail")), true);
 }
 
-void DeviceOperationPage::unanswered() { tellFailure(outcomeWordKey(OutcomeKind::Unknown, {}, {}, {}), false); }
+void DeviceOperationPage::unanswered(const QString& attr) {
+  revert(attr, reported(attr));
+  tellFailure(outcomeWordKey(OutcomeKind::Unknown, {}, {}, {}), false);
+}
 
 void DeviceOperationPage::tellFailure(const QString& word, bool error) {
   if (m_failShown) return;

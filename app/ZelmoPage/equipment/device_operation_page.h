@@ -60,9 +60,9 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   bool sendWaits(const QString& attr) const;
   // Not taken (`sent` refused or not sent): the control goes back and the outcome is said.
   void refused(const QString& attr, const Sent& sent);
-  // No answer came: the controller may have taken the value. Says so; the controls show what
-  // it holds once the link is back.
-  void unanswered();
+  // The unit does not show it and its answer is missing: the controller may yet carry it out.
+  // The control shows what the unit reports, and the outcome is said.
+  void unanswered(const QString& attr);
   // Tells `word` unless a failure is already being told.
   void tellFailure(const QString& word, bool error);
   static QCoro::Task<void> run(QPointer<DeviceOperationPage> page, QPointer<ZelmoController> c, QString id,

@@ -398,8 +398,8 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
   if (c) outcome = co_await c->equipment().groupOperate(id, std::move(attrs));
   if (page && page->m_runs == runNumber) page->status.set(statusOf(outcome));
   const bool ok = outcome && outcome->allTook();
-  // Members that may hold the value leave it unsure: nothing is put back, and the controls
-  // show what the members hold once the link is back (`listsReloaded`).
+  // Members that may hold the value leave it unsure: the controls show what the members hold,
+  // now and once the link is back (`listsReloaded`).
   const bool unsure = outcome.isUnknown() || (outcome && outcome->unproven > 0);
   if (!outcome)
     qCWarning(lcUi) << "group operation: not sent for" << id << outcome.word();
@@ -414,10 +414,13 @@ QCoro::Task<void> GroupOperationPage::run(QPointer<GroupOperationPage> page, QPo
   if (ok || !page) co_return;
   // A later send of the same control tells its own outcome; the status line says this one.
   if (!taken || page->m_sends.value(control) != number) co_return;
-  if (unsure)
+  // The control shows the value the members were last proven to hold; where some may hold
+  // the new one, what they hold (once it is read) then takes its place.
+  page->m_taken[control].show();
+  if (unsure) {
     page->m_unsure.insert(control);
-  else
-    page->m_taken[control].show();
+    page->startFromMembers(true);
+  }
 }
 
 QString GroupOperationPage::statusOf(const Outcome<GroupOperation>& outcome) {

@@ -327,10 +327,14 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
     sent = co_await c->equipment().operate(id, std::move(attrs));
   }
   if (sent.isUnknown()) {
-    // No answer: the controller may have taken the value, which its pushes show once the
-    // link is back; nothing is put back and no refusal is told.
-    qCWarning(lcUi) << "advanced settings: no answer for" << key << sent.word();
-    if (page && page->m_sends.value(key) == number) page->unanswered();
+    // The unit does not show it and its answer is missing: the controller may yet carry it
+    // out. The control shows what the unit reports, not the choice; no refusal is told.
+    qCWarning(lcUi) << "advanced settings: not shown, no answer for" << key << sent.word();
+    // (`operate` has the point show what the controller holds now.)
+    if (!page || page->m_sends.value(key) != number) co_return;
+    const auto info = c ? c->model().pointData(id) : nullptr;
+    const bj::value* held = info ? json::member(*info, json::toStd(key)) : nullptr;
+    page->unanswered(key, held ? *held : before);
     co_return;
   }
   if (!sent) qCWarning(lcUi) << "advanced settings: not taken for" << key << sent.word();
@@ -347,7 +351,12 @@ QCoro::Task<void> DeviceAdvancedSettingsPage::run(QPointer<DeviceAdvancedSetting
   if (page) page->notTaken(key, before, outcomeWordKey(sent, {}, QStringLiteral("set_fail")));
 }
 
-void DeviceAdvancedSettingsPage::unanswered() {
+void DeviceAdvancedSettingsPage::unanswered(const QString& key, const bj::value& held) {
+  if (auto revert = m_revert.value(key); revert && !held.is_null()) {
+    m_reverting = true;
+    revert(held);
+    m_reverting = false;
+  }
   if (m_failShown) return;
   m_failShown = true;
   launch([](DeviceAdvancedSettingsPage* self) -> QCoro::Task<void> {

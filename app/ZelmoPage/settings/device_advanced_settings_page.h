@@ -62,8 +62,9 @@ class ZELMO_EXPORT DeviceAdvancedSettingsPage : public ZelmoPage {
   // A send that was refused or never went out: the control goes back to `before`, and why
   // is said in the words of `outcomeWordKey` (`why`).
   void notTaken(const QString& key, const boost::json::value& before, const QString& why);
-  // A send without answer: says that the value may have been taken ("save_unknown").
-  void unanswered();
+  // A send whose unit does not show it and whose answer is missing: the control shows `held`,
+  // what the unit reports, and the page says that the value may yet be taken ("save_unknown").
+  void unanswered(const QString& key, const boost::json::value& held);
 
   QStringList m_rows;
   boost::json::object m_confirmed;
