@@ -51,7 +51,7 @@ QHostAddress benchAddress(int n) { return zelmo::test::loopbackAddress(41, n); }
 
 // The runs of each measure.
 struct Runs {
-  std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall, longestKey;
+  std::vector<double> longestPause, longestPauseWall, openTime, longestNotch, longestNotchWall, longestKey, longestHeld;
 };
 Runs g_devices, g_groups;
 // The group editor and its device sheet: the longest pause of each opening (UI thread's time
@@ -67,7 +67,8 @@ struct Measured {
   double openTime = 0;      // to its first painted rows
   double longestNotch = 0;  // of the wheel notches, UI thread's time
   double longestNotchWall = 0;
-  double longestKey = 0;  // of the keys of a name typed, UI thread's time
+  double longestKey = 0;   // of the keys of a name typed, UI thread's time
+  double longestHeld = 0;  // while Page Down is held, UI thread's time
 };
 
 // One notch of the mouse wheel down at `at` of `w`, taken by the first widget from `w` up that
@@ -169,6 +170,26 @@ std::optional<Measured> openAndScroll(RootView& root, ZelmoPage* page, const QSt
     qWarning() << "typed" << typed << "found" << list->row(list->view()->currentIndex().row()).label;
     return std::nullopt;
   }
+  // Page Down held for two seconds from the top: the window system queues a repeat every 33 ms
+  // whether or not the window took the last one.
+  list->focusRow(0);
+  QCoreApplication::processEvents();
+  QElapsedTimer held;
+  held.start();
+  probe.start();
+  for (int posted = 0; held.elapsed() < 2000;) {
+    for (const int owed = int(held.elapsed() / 33) + 1; posted < owed; ++posted)
+      QCoreApplication::postEvent(
+          list->view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), posted > 0));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  bench::runFor(300);  // what the window still had queued
+  probe.stop();
+  m.longestHeld = probe.cpu();
+  if (list->view()->currentIndex().row() <= 0) {
+    qWarning() << "Page Down held did not move";
+    return std::nullopt;
+  }
   return m;
 }
 
@@ -190,6 +211,7 @@ std::optional<Runs> runsOf(benchmark::State& state, RootView& root, const char* 
     runs.openTime.push_back(m->openTime);
     runs.longestNotch.push_back(m->longestNotch);
     runs.longestKey.push_back(m->longestKey);
+    runs.longestHeld.push_back(m->longestHeld);
     root.setScreen(nullptr);
     test::settle();
   }
@@ -331,6 +353,8 @@ int main(int argc, char** argv) {
   report("device settings list", "20,000 points", g_devices);
   RatioReporter::atMost("device settings list at 20,000 points, a name typed, longest pause of a key, ms",
                         g_devices.longestKey, 50, bench::kRuns);
+  RatioReporter::atMost("device settings list at 20,000 points, Page Down held 2 s, longest pause, ms",
+                        g_devices.longestHeld, 100, bench::kRuns);
   report("group settings list", "10,000 groups", g_groups);
   const std::size_t runs = bench::kRuns;
   RatioReporter::atMost("group editor of 500 members opened at 100,000 points, longest event-loop pause, ms",

@@ -36,7 +36,8 @@ ZELMO_KIT_EXPORT bool spansRow(const QWidget* w);
 // The list view of the kit: no frame, transparent, rows of one height. Inside a scrolling
 // page it is as tall as all its rows and the page scrolls; in a box of fixed height it
 // takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter. Typing the
-// beginning of a row's text goes to that row, a space within it included.
+// beginning of a row's text goes to that row, a space within it included. A held arrow or
+// page key is taken as fast as the list paints, its repeats never queued.
 class ZELMO_KIT_EXPORT KitListView : public QListView {
   Q_OBJECT
  public:
@@ -57,6 +58,7 @@ class ZELMO_KIT_EXPORT KitListView : public QListView {
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  bool viewportEvent(QEvent*) override;
   bool event(QEvent*) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
   int m_pressRow = -1;
@@ -65,6 +67,10 @@ class ZELMO_KIT_EXPORT KitListView : public QListView {
   bool insideScrollingView() const;
   int m_rowHeight;
   QElapsedTimer m_typed;  // since the last letter of a row's text typed
+  // Whether the viewport painted since the last arrow or page key taken, and since when that
+  // key was taken.
+  bool m_keyShown = true;
+  QElapsedTimer m_keyTaken;
 };
 
 struct MultiSelectionOptions {
