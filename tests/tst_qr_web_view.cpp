@@ -24,6 +24,7 @@
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/qr_scanner_channel.h"
+#include "ZelmoWidget/kit/qr_scanner_policy.h"
 #include "ZelmoWidget/kit/qr_web_view.h"
 #include "support/loopback.h"
 #include "support/test_paths.h"
@@ -174,6 +175,8 @@ class TstQrWebView : public QObject {
   void stderrOfTheProgram();
   void controllerFilesAreSaved_data();
   void controllerFilesAreSaved();
+  void downloadNames_data();
+  void downloadNames();
   void programRefusesAPageElsewhere();
   void galleryVariantAndClose();
   void programShowsThePageAndEndsWithItsInput();
@@ -489,6 +492,57 @@ void TstQrWebView::escapedPathGetsNoCamera() {
 }
 
 // The program takes no page outside the scanner's origin from its arguments either.
+void TstQrWebView::downloadNames_data() {
+  QTest::addColumn<QString>("suggested");
+  QTest::addColumn<QString>("existing");  // "link": a link of the name to nowhere, outside the folder
+  QTest::addColumn<QString>("saved");     // empty: refused
+  QTest::newRow("plain") << "site A.qrc" << QString() << "site A.qrc";
+  QTest::newRow("accented") << QString::fromUtf8("Caf\u00e9 B.qrc") << QString()
+                            << QString::fromUtf8("Caf\u00e9 B.qrc");
+  // Characters that show the name as another: "invoicecrq.pdf", or not at all.
+  QTest::newRow("direction override") << QString::fromUtf8("invoice\u202efdp.qrc") << QString() << QString();
+  QTest::newRow("isolates") << QString::fromUtf8("\u2066site\u2069.qrc") << QString() << QString();
+  QTest::newRow("zero-width space") << QString::fromUtf8("si\u200bte.qrc") << QString() << QString();
+  QTest::newRow("line separator") << QString::fromUtf8("site\u2028.qrc") << QString() << QString();
+  // Longer than the folder takes with a number added.
+  QTest::newRow("250 bytes") << QString(246, 'a') + ".qrc" << QString() << QString(246, 'a') + ".qrc";
+  QTest::newRow("251 bytes") << QString(247, 'a') + ".qrc" << QString() << QString();
+  QTest::newRow("251 bytes in two-byte letters") << QString(123, QChar(0xe9)) + "a.qrc" << QString() << QString();
+  // A link that leads nowhere is taken: the download would create its target.
+  QTest::newRow("dangling link") << "site.qrc"
+                                 << "link"
+                                 << "site (2).qrc";
+  QTest::newRow("file") << "site.qrc"
+                        << "file"
+                        << "site (2).qrc";
+}
+
+// The name a scanner download is saved under, and how many one session saves.
+void TstQrWebView::downloadNames() {
+  QFETCH(QString, suggested);
+  QFETCH(QString, existing);
+  QFETCH(QString, saved);
+  QTemporaryDir folder;
+  QTemporaryDir outside;
+  QVERIFY(folder.isValid() && outside.isValid());
+  const QString at = folder.path() + "/site.qrc";
+  const QString target = outside.path() + "/made-by-the-download";
+  if (existing == "link") QVERIFY(QFile::link(target, at));
+  if (existing == "file") {
+    QFile file(at);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
+  qr_scanner::DownloadSession session{QDir(folder.path())};
+  QCOMPARE(session.accept(suggested), saved);
+  QVERIFY(!QFileInfo::exists(target));
+  if (saved.isEmpty()) return;
+  // Different names without end: one session keeps a bounded number of them.
+  int kept = 1;
+  for (int n = 0; n < 1000; ++n)
+    if (!session.accept(QStringLiteral("other %1.qrc").arg(n)).isEmpty()) ++kept;
+  QCOMPARE(kept, qr_scanner::kMaxSessionFiles);
+}
+
 void TstQrWebView::programRefusesAPageElsewhere() {
   g_elsewhereRequests = 0;
   QProcess program;

@@ -50,30 +50,27 @@ class ScannerPage : public QWebEnginePage {
 // is replaced. Any other download, one from elsewhere, or one whose name holds a control
 // character or a path is refused (left unaccepted, the browser drops it) and reported, so that
 // the scanner's place in the application says so; one that grows past what such a file holds is
-// stopped.
+// stopped. One session saves at most kMaxSessionFiles files.
 void saveControllerFiles(QWebEnginePage* page, const QUrl& scanner, const QString& downloads, const Reporter& report) {
-  // The names given to downloads still being written, which the folder does not show yet.
-  auto writing = std::make_shared<QStringList>();
+  auto session = std::make_shared<DownloadSession>(QDir(downloads));
   QObject::connect(page->profile(), &QWebEngineProfile::downloadRequested, page,
-                   [page, scanner, downloads, report, writing](QWebEngineDownloadRequest* download) {
+                   [page, scanner, downloads, report, session](QWebEngineDownloadRequest* download) {
                      if (download->page() != page) return;
                      const QString suggested = download->downloadFileName();
-                     const QString name = controllerFileName(suggested);
-                     const QString saved = name.isEmpty() || downloads.isEmpty()
+                     const QString saved = downloads.isEmpty() || !mayNavigate(scanner, page->url(), true)
                                                ? QString()
-                                               : freeFileName(QDir(downloads), name, *writing);
-                     if (saved.isEmpty() || !mayNavigate(scanner, page->url(), true)) {
+                                               : session->accept(suggested);
+                     if (saved.isEmpty()) {
                        (*report)({.kind = Report::Kind::NotSaved, .file = suggested});
                        return;
                      }
                      download->setDownloadDirectory(downloads);
                      download->setDownloadFileName(saved);
-                     writing->append(saved);
                      QObject::connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, download, [download] {
                        if (download->receivedBytes() > kControllerFileMaxBytes) download->cancel();
                      });
                      QObject::connect(download, &QWebEngineDownloadRequest::isFinishedChanged, page,
-                                      [writing, saved] { writing->removeOne(saved); });
+                                      [session, saved] { session->finished(saved); });
                      download->accept();
                    });
 }

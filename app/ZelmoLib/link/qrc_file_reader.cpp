@@ -4,7 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+#include <qcoro/qcorofuture.h>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "ZelmoLib/settings/app_paths.h"
 #include "ZelmoLib/controller_text.h"
@@ -83,34 +92,55 @@ std::optional<bj::object> QrcFileReader::entryFromText(const QByteArray& text) {
 }
 
 std::optional<bj::object> QrcFileReader::readFile(const QString& path) {
+#ifndef Q_OS_WIN
+  // Opened without following a link (a link in the folder may point anywhere) and without
+  // waiting on a pipe; regular files only, as the open file itself says.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+#else
   // Regular files only: opening a pipe or a device could block or never end.
   const QFileInfo info(path);
-  if (!info.isFile() || info.size() > kMaxFileSize) return std::nullopt;
+  if (info.isSymLink() || !info.isFile() || info.size() > kMaxFileSize) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+#endif
   // Read no more than the limit, even when the file grew after the size check.
   const QByteArray text = file.read(kMaxFileSize + 1);
   if (text.size() > kMaxFileSize) return std::nullopt;
   return entryFromText(text);
 }
 
-QCoro::Task<bj::object> QrcFileReader::getList() {
+namespace {
+
+// Every information file of the folder, read on a worker thread: thousands of files are a
+// long pause of the window.
+bj::object readList() {
   bj::object out;
   for (const auto& info : informationFiles()) {
-    auto entry = readFile(info.filePath());
+    auto entry = QrcFileReader::readFile(info.filePath());
     if (!entry) {
-      qCDebug(lcFind) << "information file skipped:" << info.fileName();
+      qCDebug(lcFind) << "information file skipped:" << quotedPeerText(info.fileName());
       continue;
     }
     const std::string mac(json::asStringView((*entry)["macaddr"]).value_or(""));
     out[json::sv(mac)] = std::move(*entry);
   }
-  co_return out;
+  return out;
 }
 
-QCoro::Task<bj::object> QrcFileReader::getRecentlyScanned() {
+bj::object readRecent() {
   QFileInfoList files = informationFiles();
-  if (files.isEmpty()) co_return bj::object{};
+  if (files.isEmpty()) return {};
   // Newest first; equal times fall back to the later name first.
   std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
     const QDateTime ta = changeTime(a);
@@ -119,11 +149,17 @@ QCoro::Task<bj::object> QrcFileReader::getRecentlyScanned() {
     return a.fileName() > b.fileName();
   });
   bj::object out;
-  auto entry = readFile(files.front().filePath());
-  if (!entry) co_return out;
+  auto entry = QrcFileReader::readFile(files.front().filePath());
+  if (!entry) return out;
   const std::string mac(json::asStringView((*entry)["macaddr"]).value_or(""));
   out[json::sv(mac)] = std::move(*entry);
-  co_return out;
+  return out;
 }
+
+}  // namespace
+
+QCoro::Task<bj::object> QrcFileReader::getList() { co_return co_await QtConcurrent::run(&readList); }
+
+QCoro::Task<bj::object> QrcFileReader::getRecentlyScanned() { co_return co_await QtConcurrent::run(&readRecent); }
 
 }  // namespace zelmo

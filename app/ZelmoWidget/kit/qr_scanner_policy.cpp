@@ -79,17 +79,25 @@ QString controllerFileName(const QString& suggested) {
   const QString name = QUrl::fromPercentEncoding(suggested.toUtf8()).trimmed();
   static const QString kExtension = QStringLiteral(".qrc");
   if (name.size() <= kExtension.size() || !name.endsWith(kExtension) || name.startsWith(QLatin1Char('.'))) return {};
-  // A NUL or another control character cuts or hides the name's end; a separator leaves the
-  // folder.
-  for (const QChar c : name)
-    if (c.category() == QChar::Other_Control || c == u'/' || c == u'\\' || c == QChar::ReplacementCharacter) return {};
+  if (name.toUtf8().size() > kMaxFileNameBytes) return {};
+  // A NUL or another control character cuts or hides the name's end; a format character
+  // (a direction override, an isolate, a zero-width space) or a line separator shows it as
+  // another name; a separator leaves the folder.
+  for (const QChar c : name) {
+    const QChar::Category category = c.category();
+    if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+        category == QChar::Separator_Paragraph || c == u'/' || c == u'\\' || c == QChar::ReplacementCharacter)
+      return {};
+  }
   return name;
 }
 
 QString freeFileName(const QDir& folder, const QString& name, const QStringList& taken) {
-  // Joined by hand: QDir::filePath takes a name that starts with ':' for a resource path.
+  // Joined by hand: QDir::filePath takes a name that starts with ':' for a resource path. Any
+  // entry counts, a link that leads nowhere too: a download would follow it.
   const auto isFree = [&](const QString& candidate) {
-    return !taken.contains(candidate) && !QFileInfo::exists(folder.path() + QLatin1Char('/') + candidate);
+    const QFileInfo entry(folder.path() + QLatin1Char('/') + candidate);
+    return !taken.contains(candidate) && !entry.exists() && !entry.isSymLink();
   };
   if (isFree(name)) return name;
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -100,6 +108,16 @@ QString freeFileName(const QDir& folder, const QString& name, const QStringList&
     if (isFree(candidate)) return candidate;
   }
   return {};
+}
+
+QString DownloadSession::accept(const QString& suggested) {
+  if (m_saved >= kMaxSessionFiles) return {};
+  const QString name = controllerFileName(suggested);
+  const QString saved = name.isEmpty() ? QString() : freeFileName(m_folder, name, m_writing);
+  if (saved.isEmpty()) return {};
+  ++m_saved;
+  m_writing << saved;
+  return saved;
 }
 
 const char* featureName(BrowserFeature feature) {
