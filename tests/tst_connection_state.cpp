@@ -7,6 +7,7 @@
 #include "support/outcome_text.h"
 #include "ZelmoLib/connection/connection_state.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/settings/local_settings.h"
 #include "support/loopback.h"

@@ -21,6 +21,7 @@
 #include "ZelmoLib/api/data_model.h"
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/status/point_status.h"
 
 namespace zelmo {
 
