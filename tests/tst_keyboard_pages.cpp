@@ -49,6 +49,18 @@ int g_next = 2;
 QHostAddress nextAddress() { return zelmo::test::loopbackAddress(243, g_next++); }
 constexpr int kManagerNet = 247;
 
+// A logged-in window on the manager demo or on the site demo; empty when the log-in failed.
+std::unique_ptr<fixtures::SimulatedSession> loggedIn(bool manager) {
+  if (manager) {
+    auto rig = std::make_unique<test::MsmRig>(kManagerNet);
+    if (!rig->start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, {1280, 800})) return nullptr;
+    return rig;
+  }
+  auto s = std::make_unique<fixtures::SimulatedSession>(nextAddress());
+  if (!s->start({1280, 800})) return nullptr;
+  return s;
+}
+
 // The back arrow of the page on `route`: the button that leads its bar.
 QAbstractButton* backArrow(Route* route) {
   if (!route) return nullptr;
@@ -107,15 +119,8 @@ void TstKeyboardPages::pagesLeftByKeys_data() {
 void TstKeyboardPages::pagesLeftByKeys() {
   QFETCH(QString, page);
   QFETCH(bool, manager);
-  std::unique_ptr<fixtures::SimulatedSession> s;
-  if (manager) {
-    auto rig = std::make_unique<test::MsmRig>(kManagerNet);
-    QVERIFY(rig->start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, {1280, 800}));
-    s = std::move(rig);
-  } else {
-    s = std::make_unique<fixtures::SimulatedSession>(nextAddress());
-    QVERIFY(s->start({1280, 800}));
-  }
+  auto s = loggedIn(manager);
+  QVERIFY(s);
   s->root->setScreen(new MainPage(bj::object{}, -1));
   settle();
   s->root->activateWindow();
@@ -261,15 +266,8 @@ void TstKeyboardPages::f6FollowsTabOrder_data() {
 void TstKeyboardPages::f6FollowsTabOrder() {
   QFETCH(QString, page);
   QFETCH(bool, manager);
-  std::unique_ptr<fixtures::SimulatedSession> s;
-  if (manager) {
-    auto rig = std::make_unique<test::MsmRig>(kManagerNet);
-    QVERIFY(rig->start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, {1280, 800}));
-    s = std::move(rig);
-  } else {
-    s = std::make_unique<fixtures::SimulatedSession>(nextAddress());
-    QVERIFY(s->start({1280, 800}));
-  }
+  auto s = loggedIn(manager);
+  QVERIFY(s);
   auto* main = new MainPage(bj::object{}, -1);
   s->root->setScreen(main);
   settle();
