@@ -251,6 +251,8 @@ class TstSimDay : public QObject {
   void madeUpDayIsTheSitesOwn();
   void operationTimesFollowStateAndProgram();
   void qorFiguresFollowWhatEachUnitDoes();
+  void billAndAnalysisAgree_data();
+  void billAndAnalysisAgree();
   void managerSitesHaveAnOfficesFaultsAndEnergy();
   void thePastStaysPastAcrossOperations();
   void thePastStaysPastAcrossEdits_data();
@@ -616,6 +618,53 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
 
 // Half a month of the manager's sites: a unit's fault now and then, not every day; energy per
 // square metre like an ordinary office (some 150 to 300 kWh a year).
+void TstSimDay::billAndAnalysisAgree_data() {
+  QTest::addColumn<QDateTime>("clock");
+  QTest::addColumn<QString>("tenant");
+  QTest::addColumn<QString>("unit");
+  QTest::addColumn<QDate>("from");
+  QTest::addColumn<QDate>("to");
+  const QDateTime evening(QDate(2026, 12, 15), QTime(20, 40));
+  QTest::newRow("a meeting room's unit, yesterday") << evening << "North Offices"
+                                                    << "ac1" << QDate(2026, 12, 14) << QDate(2026, 12, 14);
+  QTest::newRow("the chiller, a week with its weekend") << evening << "Plant Room"
+                                                        << "ch1" << QDate(2026, 12, 7) << QDate(2026, 12, 13);
+  QTest::newRow("an office unit, this month up to the clock") << evening << "South Offices"
+                                                              << "ac2" << QDate(2026, 12, 1) << QDate(2026, 12, 15);
+  QTest::newRow("a ventilator, today with the clock inside a quarter")
+      << QDateTime(QDate(2026, 12, 16), QTime(14, 52)) << "Plant Room"
+      << "hrv1" << QDate(2026, 12, 16) << QDate(2026, 12, 16);
+}
+
+// The energy of one unit over one period is one figure on its tenant's bill and in the QOR
+// analysis: the bill's zones of the unit add up to its quarter hours, to the ten-thousandth.
+void TstSimDay::billAndAnalysisAgree() {
+  QFETCH(QDateTime, clock);
+  QFETCH(QString, tenant);
+  QFETCH(QString, unit);
+  QFETCH(QDate, from);
+  QFETCH(QDate, to);
+  Site s(clock, madeUpDemo());
+  QVERIFY(s.login());
+  const auto tenths = [](double kwh) { return std::llround(kwh * 10000.0); };
+  const bj::object bill = test::await(s.conn->billing().getBillData({from.year(), from.month(), from.day()},
+                                                                    {to.year(), to.month(), to.day()}, tenant))
+                              .valueOr({});
+  const bj::object* data = json::getObject(bill, "data");
+  const bj::object* zones = data ? json::getObject(*data, json::toStd(unit)) : nullptr;
+  QVERIFY2(zones, qPrintable(json::writeQ(bill)));
+  qint64 billed = 0;
+  for (const auto& [kind, byZone] : *zones)
+    for (const auto& [zone, figures] : byZone.as_object()) billed += tenths(num(json::at(figures.as_array(), 0)));
+  qint64 analysed = 0;
+  const QDateTime end(to.addDays(1), QTime(0, 0));
+  for (const auto& [stamp, values] : qorRows(s, from, to.addDays(1), {unit}).value(unit).toStdMap())
+    if (QDateTime::fromString(stamp, "yyyyMMddHHmm") < end)
+      for (double v : values) analysed += tenths(v);
+  QVERIFY2(analysed > 0, qPrintable(QString::number(billed)));
+  QCOMPARE(billed, analysed);
+}
+
 void TstSimDay::managerSitesHaveAnOfficesFaultsAndEnergy() {
   bj::object manager = sim::area_msm::managerSite();
   sim::area_msmreport::addDemoReports(manager);

@@ -11,20 +11,24 @@
 //                  own at the first request for them when the site has none
 //   "header"      "missing", "broken" or "oversized" to spoil "BillHeader.png"; anything
 //                  else gives a generated banner
-// A point's figures are what it used as it ran, as the QOR figures and its meter count it
-// (energy.h), in the zone's hours up to the site's clock; a point that no meter measures uses a fixed amount
-// per day and zone. Days from Monday to Friday count as weekdays and the others as holidays.
+// A point's figures are the quarter hours its meter recorded (unit_quarters.h), the very figures
+// of its QOR rows, each in the zone its start lies in, up to the site's clock; a point that no
+// meter measures uses a fixed amount per day and zone. Days from Monday to Friday count as weekdays and the others as
+// holidays.
 #include <QBuffer>
 #include <QDate>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "sim/area.h"
 #include "sim/areas/bills.h"
 #include "sim/energy.h"
 #include "sim/replies.h"
+#include "sim/unit_quarters.h"
 
 namespace zelmo::sim::area_bills {
 
@@ -115,23 +119,23 @@ void addGeneratedTenants(SiteModel& site) {
   bill["generated_tenants"] = 0;
 }
 
-// kWh of a point in a zone over the days of a kind from `from` to `to`, as its meter counted
-// them up to the site's clock; none for a point that no meter measures.
-std::optional<double> meteredUse(SiteModel& site, std::string_view point, const Zone& zone, bool holiday, QDate from,
-                                 QDate to) {
+// What a point used in each billed zone (by day kind and zone order) from `from` to `to`, in
+// ten-thousandths of a kWh: the quarter hours its meter recorded up to the site's clock, each
+// in the zone its start lies in; none for a point that no meter measures.
+std::optional<std::array<std::vector<qint64>, 2>> meteredUse(energy::Energy& energy, const SiteModel& site,
+                                                             std::string_view point,
+                                                             const std::array<std::vector<Zone>, 2>& zones, QDate from,
+                                                             QDate to) {
   if (!energy::loadOf(site.site(), point)) return std::nullopt;
   const QDateTime now = site.now();
-  energy::Energy energy(site);
-  double sum = 0;
+  std::array<std::vector<qint64>, 2> use{std::vector<qint64>(zones[0].size()), std::vector<qint64>(zones[1].size())};
   for (QDate d = from; d <= to && d <= now.date(); d = d.addDays(1)) {
-    if ((d.dayOfWeek() >= 6) != holiday) continue;
-    for (int h = 0; h < 24; ++h)
-      if (h * 100 >= zone.from && h * 100 < zone.to) {
-        const QDateTime start(d, QTime(h, 0));
-        sum += energy.pointUse(point, start, start.addSecs(3600)).value_or(energy::Use{}).total();
-      }
+    const std::size_t kind = d.dayOfWeek() >= 6 ? 1 : 0;
+    for (const unit_quarters::Quarter& q : unit_quarters::metered(energy, point, d, unit_quarters::passed(d, now)))
+      for (std::size_t z = 0; z < zones[kind].size(); ++z)
+        if (q.hhmm() >= zones[kind][z].from && q.hhmm() < zones[kind][z].to) use[kind][z] += q.total();
   }
-  return round(sum, 1);
+  return use;
 }
 
 // kWh per day of a point in a zone: 0.5 to 4.4, fixed by the point and zone.
@@ -166,31 +170,39 @@ bj::array billData(SiteModel& site, const bj::value* argV) {
     return true;
   };
 
-  bj::object tenantBill;
+  const std::array<std::vector<Zone>, 2> zones{billedZones(bill, site.section("qor"), kDayKinds[0]),
+                                               billedZones(bill, site.section("qor"), kDayKinds[1])};
+  energy::Energy energy(site);
+  // The figures in ten-thousandths of a kWh, so that a zone's sum is exactly its points'.
+  std::array<std::vector<qint64>, 2> sums{std::vector<qint64>(zones[0].size()), std::vector<qint64>(zones[1].size())};
   bj::object data;
-  for (int k = 0; k < 2; ++k) {
-    const char* kind = kDayKinds[k];
-    bj::object zonesOut;
-    for (const Zone& z : billedZones(bill, site.section("qor"), kind)) {
-      const std::string& zone = z.key;
-      const double unit = z.unit;
-      double sum = 0;
-      for (const bj::value& p : *points) {
-        const auto id = json::asStringView(p);
-        if (!id || !hasData(*id)) continue;
-        const double use =
-            meteredUse(site, *id, z, k == 1, *from, *to).value_or(round(dailyUse(*id, zone, kind) * days[k], 1));
-        sum += use;
-        bj::value& entry = data[*id];
-        if (!entry.is_object()) entry = bj::object{};
-        bj::value& kindEntry = entry.as_object()[kind];
-        if (!kindEntry.is_object()) kindEntry = bj::object{};
-        kindEntry.as_object()[zone] = bj::array{use, days[k], 0};
+  for (const bj::value& p : *points) {
+    const auto id = json::asStringView(p);
+    if (!id || !hasData(*id)) continue;
+    const auto metered = meteredUse(energy, site, *id, zones, *from, *to);
+    bj::object entry;
+    for (std::size_t k = 0; k < 2; ++k) {
+      bj::object kindEntry;
+      for (std::size_t z = 0; z < zones[k].size(); ++z) {
+        const std::string& zone = zones[k][z].key;
+        const qint64 use =
+            metered ? (*metered)[k][z]
+                    : std::llround(round(dailyUse(*id, zone, kDayKinds[k]) * days[k], 1) * unit_quarters::kPerKwh);
+        sums[k][z] += use;
+        kindEntry[zone] = bj::array{unit_quarters::kwh(use), days[k], 0};
       }
-      sum = round(sum, 1);
-      zonesOut[zone] = bj::array{sum, days[k], unit, round(sum * unit, 2)};
+      if (!zones[k].empty()) entry[kDayKinds[k]] = std::move(kindEntry);
     }
-    tenantBill[kind] = std::move(zonesOut);
+    if (!entry.empty()) data[*id] = std::move(entry);
+  }
+  bj::object tenantBill;
+  for (std::size_t k = 0; k < 2; ++k) {
+    bj::object zonesOut;
+    for (std::size_t z = 0; z < zones[k].size(); ++z) {
+      const double sum = unit_quarters::kwh(sums[k][z]);
+      zonesOut[zones[k][z].key] = bj::array{sum, days[k], zones[k][z].unit, round(sum * zones[k][z].unit, 2)};
+    }
+    tenantBill[kDayKinds[k]] = std::move(zonesOut);
   }
   return func(kBill, sub,
               bj::object{{"bill", bj::object{{json::toStd(*name), std::move(tenantBill)}}}, {"data", std::move(data)}});

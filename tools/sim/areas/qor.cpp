@@ -25,6 +25,7 @@
 #include "sim/replies.h"
 #include "sim/rooms.h"
 #include "sim/runs.h"
+#include "sim/unit_quarters.h"
 
 namespace zelmo::sim::area_qor {
 
@@ -44,53 +45,10 @@ bj::array pointList(SiteModel& site) {
   return ids;
 }
 
-// A kWh value with at most four decimals, the same for the same point and time.
-double value(std::string_view id, const QDateTime& t, int state, double scale) {
-  const std::size_t h = std::hash<std::string>{}(
-      std::string(id) + t.toString(QStringLiteral("yyyyMMddHHmm")).toStdString() + char('0' + state));
-  return std::round(scale * static_cast<double>(h % 1000)) / 10000.0;
-}
-
-// What a unit did in a quarter hour, from the site's run record and its room (rooms.h): cools
-// ('C'), heats ('H'), only moves air ('F': also a unit set to cool or heat whose room needs
-// neither, and a chiller whose water no unit asks for, which only runs its pumps), or stands
-// by ('S': switched off, or running in no mode of these).
-char dutyAt(runs::Record& record, const std::string& id, const QDateTime& quarterStart) {
-  const QDateTime middle = quarterStart.addSecs(450);
-  const QString state = record.dutyAt(id, middle);
-  if (state == QLatin1String("C") || state == QLatin1String("H") || state == QLatin1String("F"))
-    return state[0].toLatin1();
-  return 'S';
-}
-
-// The parts of a quarter hour's use: cool, heat, standby, fan, heater.
-std::array<double, 5> split(char duty, int hour) {
-  if (duty == 'S') return {0.0, 0.0, 1.0, 0.0, 0.0};
-  if (duty == 'C') return {0.75, 0.0, 0.0, 0.25, 0.0};
-  if (duty == 'F') return {0.0, 0.0, 0.0, 1.0, 0.0};
-  // Heating; the electric heater helps in the first morning hours.
-  return hour < 10 ? std::array<double, 5>{0.0, 0.7, 0.0, 0.2, 0.1} : std::array<double, 5>{0.0, 0.8, 0.0, 0.2, 0.0};
-}
-
-bj::array row(std::string_view id, char duty, const QDateTime& t) {
-  const int hour = t.time().hour();
-  const bool working = hour >= 8 && hour < 19 && t.date().dayOfWeek() <= 5;
-  const double use = duty != 'S' ? (working ? 0.1 : 0.05) + value(id, t, 0, working ? 1.0 : 0.5) : value(id, t, 2, 0.1);
-  bj::array r{json::fromQ(t.toString(QStringLiteral("yyyyMMddHHmm")))};
-  for (double part : split(duty, hour)) r.push_back(meters::roundTo(use * part, 4));
-  return r;
-}
-
-// A row of a point that a meter measures: what it used in the quarter hour, split by what the
-// unit did then, its standby apart.
-bj::array meteredRow(const energy::Use& use, char duty, QDate day, int quarter) {
-  const int hour = quarter / 4;
-  bj::array r{json::fromQ(
-      day.toString(QStringLiteral("yyyyMMdd")) +
-      QStringLiteral("%1%2").arg(hour, 2, 10, QLatin1Char('0')).arg(quarter % 4 * 15, 2, 10, QLatin1Char('0')))};
-  const std::array<double, 5> parts = split(duty, hour);
-  for (std::size_t k = 0; k < parts.size(); ++k)
-    r.push_back(meters::roundTo(use.active * parts[k] + (k == 2 ? use.standby : 0.0), 4));
+// A row of the QOR reply: the quarter's stamp and its five figures in kWh.
+bj::array row(const QDateTime& stamp, const unit_quarters::Quarter& quarter) {
+  bj::array r{json::fromQ(stamp.toString(QStringLiteral("yyyyMMddHHmm")))};
+  for (qint64 part : quarter.parts) r.push_back(unit_quarters::kwh(part));
   return r;
 }
 
@@ -109,7 +67,6 @@ bj::array qorData(SiteModel& site, const Request& request) {
   const bj::array known = pointList(site);
   const QDateTime now = site.now();
   energy::Energy energy(site);
-  runs::Record& record = energy.record();
   // A request for a long period is cut, so that it cannot make the site build a huge answer.
   const QDate last = std::min(*to, from->addDays(40));
   bj::object data;
@@ -121,18 +78,22 @@ bj::array qorData(SiteModel& site, const Request& request) {
     for (QDate d = *from; d <= last; d = d.addDays(1)) {
       const QDateTime midnight(d, QTime(0, 0));
       // The "to" day: its first hour only. A quarter is recorded once it has passed.
-      const int quarters = std::min(d == *to ? 4 : 96, int(std::max<qint64>(0, midnight.secsTo(now) / 900)));
-      for (int q = 0; q < quarters; ++q) {
-        const char duty = dutyAt(record, std::string(*id), midnight.addSecs(q * 900));
-        const QDateTime from = midnight.addSecs(q * 900);
-        const auto use = energy.pointUse(*id, from, from.addSecs(900));
-        rows.push_back(use ? meteredRow(*use, duty, d, q) : row(*id, duty, from));
+      const int quarters = unit_quarters::passed(d, now, d == *to ? 4 : 96);
+      if (meter) {
+        for (const unit_quarters::Quarter& q : unit_quarters::metered(energy, *id, d, quarters))
+          rows.push_back(row(midnight.addSecs(q.index * 900), q));
+      } else {
+        for (int q = 0; q < quarters; ++q) {
+          const QDateTime start = midnight.addSecs(q * 900);
+          rows.push_back(row(start, unit_quarters::madeUp(*id, unit_quarters::dutyAt(energy, *id, start), start)));
+        }
       }
       // A record off the quarter-hour grid, which a metered point leaves empty.
-      if (d != *to && midnight.addSecs(7 * 60) <= now)
-        rows.push_back(meter ? bj::array{json::fromQ(midnight.addSecs(7 * 60).toString(QStringLiteral("yyyyMMddHHmm"))),
-                                         0.0, 0.0, 0.0, 0.0, 0.0}
-                             : row(*id, dutyAt(record, std::string(*id), midnight), midnight.addSecs(7 * 60)));
+      const QDateTime offGrid = midnight.addSecs(7 * 60);
+      if (d != *to && offGrid <= now)
+        rows.push_back(
+            row(offGrid, meter ? unit_quarters::Quarter{}
+                               : unit_quarters::madeUp(*id, unit_quarters::dutyAt(energy, *id, midnight), offGrid)));
     }
     data[*id] = std::move(rows);
   }
