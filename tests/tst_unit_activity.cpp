@@ -35,6 +35,7 @@ class TstUnitActivity : public QObject {
   void readings();
   void causes_data();
   void causes();
+  void changesAfterRead_data();
   void changesAfterRead();
 };
 
@@ -239,34 +240,64 @@ void TstUnitActivity::causes() {
   QCOMPARE(got.ran, cause.ran);
 }
 
-// A unit set after the read has no known cause until a read of the day holds a newer record
-// of it: a change made at the unit itself leaves none, so a read again alone does not bring
-// the old cause back.
-void TstUnitActivity::changesAfterRead() {
-  const auto first = json::parse(std::string_view(R"([["202612170742","op","","a1",{"stat":"on"},"Admin"],
-                                     ["202612170743","op","","a2",{"stat":"on"},"Admin"]])"));
-  QVERIFY(first);
-  CauseTable before = CauseTable::fromHistory(first->get_array());
-  QCOMPARE(CauseTable().causeOf("a1").why, Why::NotRead);
-  before.markChanged("a1");
-  before.markChanged("a2");
-  QCOMPARE(before.causeOf("a1").why, Why::ChangedSinceRead);
-  QCOMPARE(before.causeOf("a2").why, Why::ChangedSinceRead);
+void TstUnitActivity::changesAfterRead_data() {
+  QTest::addColumn<QString>("first");    // the day as read first
+  QTest::addColumn<QString>("changed");  // the unit changed after it
+  QTest::addColumn<QString>("second");   // the day read again
+  QTest::addColumn<RunCause>("cause");   // the unit's cause after the second read
+  const QString a1 = R"(["202612170742","op","","a1",{"stat":"on"},"Admin"])";
+  const QString a2 = R"(["202612170743","op","","a2",{"stat":"on"},"Admin"])";
+  const QString later = R"(["202612171502","op","","a1",{"stat":"off"},"User"])";
+  const RunCause unknown{Kind::Unknown, Why::ChangedSinceRead, {}, {}, {}};
+  const RunCause byUser{Kind::Operator, Why::None, "User", {}, "15:02"};
+  QTest::newRow("a newer record explains the change") << "[" + a1 + "," + a2 + "]"
+                                                      << "a1"
+                                                      << "[" + a1 + "," + a2 + "," + later + "]" << byUser;
+  QTest::newRow("a change made at the unit leaves no record") << "[" + a1 + "," + a2 + "]"
+                                                              << "a2"
+                                                              << "[" + a1 + "," + a2 + "," + later + "]" << unknown;
+  QTest::newRow("a record written into the day's past explains nothing of the unit's old one")
+      << "[" + a1 + "," + a2 + "]"
+      << "a2"
+      << "[" + a1 + R"(,["202612170700","func","changeover","co1",{"exec":"cool","set":{"a3":{"mode":"C"}}}],)" + a2 +
+             "]"
+      << unknown;
+  QTest::newRow("the day's oldest records dropped: the newer record still counts")
+      << "[" + QString(R"(["202612170600","op","","a3",{"stat":"on"},"Admin"])") + "," + a1 + "," + a2 + "]"
+      << "a1"
+      << "[" + a1 + "," + a2 + "," + later + "]" << byUser;
+  QTest::newRow("the same operation again in the same minute")
+      << "[" + a1 + "]"
+      << "a1"
+      << "[" + a1 + "," + a1 + "]" << RunCause{Kind::Operator, Why::None, "Admin", {}, "07:42"};
+  QTest::newRow("a scene's run that set the unit")
+      << "[" + a1 + "]"
+      << "a1"
+      << "[" + a1 + R"(,["202612170950","func","scene","s1",{"exec":"Meeting","set":{"a1":{"stat":"off"}}},"Admin"]])"
+      << RunCause{Kind::Scene, Why::None, "Meeting", "s1", "09:50"};
+}
 
-  // Read again: a1's change has a record of its own, a2's none.
-  const auto second = json::parse(std::string_view(R"([["202612170742","op","","a1",{"stat":"on"},"Admin"],
-                                      ["202612170743","op","","a2",{"stat":"on"},"Admin"],
-                                      ["202612171502","op","","a1",{"stat":"off"},"User"]])"));
-  QVERIFY(second);
-  CauseTable after = CauseTable::fromHistory(second->get_array());
+// A unit set after the read has no known cause until a read of the day holds a record of it
+// that the earlier read did not: a change made at the unit itself leaves none, so a read
+// again alone does not bring the old cause back, on that read nor on the next.
+void TstUnitActivity::changesAfterRead() {
+  QFETCH(QString, first);
+  QFETCH(QString, changed);
+  QFETCH(QString, second);
+  QFETCH(RunCause, cause);
+  const auto day1 = json::parse(first);
+  const auto day2 = json::parse(second);
+  QVERIFY(day1 && day2);
+  QCOMPARE(CauseTable().causeOf(changed).why, Why::NotRead);
+  CauseTable before = CauseTable::fromHistory(day1->get_array());
+  before.markChanged(changed);
+  QCOMPARE(before.causeOf(changed).why, Why::ChangedSinceRead);
+  CauseTable after = CauseTable::fromHistory(day2->get_array());
   after.carryChanges(before);
-  QCOMPARE(after.causeOf("a1"), (RunCause{Kind::Operator, Why::None, "User", {}, "15:02"}));
-  QCOMPARE(after.causeOf("a2").why, Why::ChangedSinceRead);
-  // And on the next read as well, until a record comes.
-  CauseTable third = CauseTable::fromHistory(second->get_array());
+  QCOMPARE(after.causeOf(changed), cause);
+  CauseTable third = CauseTable::fromHistory(day2->get_array());
   third.carryChanges(after);
-  QCOMPARE(third.causeOf("a2").why, Why::ChangedSinceRead);
-  QCOMPARE(third.causeOf("a1").kind, Kind::Operator);
+  QCOMPARE(third.causeOf(changed), cause);
 }
 
 ZELMO_TEST_MAIN(TstUnitActivity)

@@ -55,6 +55,22 @@ std::size_t valueHash(const bj::value* v) {
   return std::size_t(v->kind()) + 0x77u;
 }
 
+// A hash of a record's whole content, so that a record is known again in a later read.
+std::size_t deepHash(const bj::value& v) {
+  std::size_t h = std::size_t(v.kind()) * 0x100000001b3u;
+  if (const bj::array* a = v.if_array()) {
+    for (const bj::value& e : *a) h = (h ^ deepHash(e)) * 0x100000001b3u;
+  } else if (const bj::object* o = v.if_object()) {
+    // Members in any order hash alike.
+    std::size_t members = 0;
+    for (const auto& [k, e] : *o) members += std::hash<std::string_view>{}(k)*31u ^ deepHash(e);
+    h ^= members;
+  } else {
+    h ^= valueHash(&v);
+  }
+  return h;
+}
+
 std::size_t settingsHash(const bj::object& point) {
   std::size_t h = 0;
   for (std::string_view k : kSettingKeys) h = h * 1000003u ^ valueHash(json::member(point, k));
@@ -125,9 +141,14 @@ CauseTable CauseTable::fromHistory(const bj::array& day, bool programsVisible) {
     if (const bj::array* r = v.if_array(); r && r->size() >= 4)
       if (QString stamp = textAt(*r, 0); stamp.size() >= 12) records.emplace_back(std::move(stamp), r);
   std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  table.m_recordKeys.reserve(qsizetype(records.size()));
   std::size_t order = 0;
   for (const auto& [stamp, r] : records) {
     ++order;
+    // Identical records (one operation made twice in a minute) are told apart by their count.
+    std::size_t key = deepHash(*r);
+    while (table.m_recordKeys.contains(key)) key = key * 0x9e3779b97f4a7c15u + 1;
+    table.m_recordKeys.insert(key);
     const QString time = stamp.mid(8, 2) + QLatin1Char(':') + stamp.mid(10, 2);
     const QString type = textAt(*r, 1);
     const QString target = textAt(*r, 3);
@@ -135,13 +156,13 @@ CauseTable CauseTable::fromHistory(const bj::array& day, bool programsVisible) {
     const bj::object* attrs = detail ? detail->if_object() : nullptr;
     if (type == QLatin1String("op")) {
       if (target.isEmpty() || (attrs && !setsUnit(*attrs))) continue;
-      table.m_causes.insert(target, {{Kind::Operator, Why::None, textAt(*r, 5), {}, time}, order});
+      table.m_causes.insert(target, {{Kind::Operator, Why::None, textAt(*r, 5), {}, time}, order, key});
     } else if (type == QLatin1String("cos")) {
       // A change no record explains: one in the minute of the unit's cause is that cause's.
       if (!attrs || !(attrs->contains("stat") || attrs->contains("mode"))) continue;
       const auto it = table.m_causes.constFind(target);
       if (it != table.m_causes.cend() && it->cause.kind != Kind::Unknown && it->cause.time == time) continue;
-      table.m_causes.insert(target, {{Kind::Unknown, Why::ChangedUnrecorded, {}, {}, time}, order});
+      table.m_causes.insert(target, {{Kind::Unknown, Why::ChangedUnrecorded, {}, {}, time}, order, key});
     } else if (type == QLatin1String("func")) {
       const std::optional<Kind> kind = runKind(textAt(*r, 2));
       if (!kind) continue;
@@ -158,10 +179,9 @@ CauseTable CauseTable::fromHistory(const bj::array& day, bool programsVisible) {
       }
       for (const auto& [point, values] : *set)
         if (const bj::object* v = values.if_object(); v && setsUnit(*v))
-          table.m_causes.insert(json::toQ(point), {cause, order});
+          table.m_causes.insert(json::toQ(point), {cause, order, key});
     }
   }
-  table.m_records = order;
   return table;
 }
 
@@ -175,14 +195,14 @@ RunCause CauseTable::causeOf(const QString& point) const {
 }
 
 void CauseTable::markChanged(const QString& point) {
-  m_causes.insert(point, {{Kind::Unknown, Why::ChangedSinceRead, {}, {}, {}}, SIZE_MAX});
+  m_causes.insert(point, {{Kind::Unknown, Why::ChangedSinceRead, {}, {}, {}}, SIZE_MAX, 0});
   m_changed.insert(point);
 }
 
 void CauseTable::carryChanges(const CauseTable& before) {
   for (const QString& point : before.m_changed) {
     const auto it = m_causes.constFind(point);
-    if (it == m_causes.cend() || it->order <= before.m_records) markChanged(point);
+    if (it == m_causes.cend() || before.m_recordKeys.contains(it->record)) markChanged(point);
   }
 }
 

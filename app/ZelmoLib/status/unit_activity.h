@@ -99,21 +99,24 @@ class ZELMO_MODEL_EXPORT CauseTable {
   // a record of it that the earlier read did not.
   void markChanged(const QString& point);
   // Keeps unknown the units `before` (an earlier read of the same day) saw change, for which
-  // this read found no newer record: a change made at the unit itself leaves none.
+  // this read found no record that `before` did not hold: a change made at the unit itself
+  // leaves none. Records are told apart by what they hold, not by their place, so a record
+  // written into the day's past or the day's oldest ones dropped mislead no unit.
   void carryChanges(const CauseTable& before);
   bool wasRead() const { return m_read; }
 
  private:
   struct Entry {
     RunCause cause;
-    std::size_t order = 0;  // place of the record among the day's
+    std::size_t order = 0;   // place of the record among the day's
+    std::size_t record = 0;  // the record's identity (recordKeys)
   };
   QHash<QString, Entry> m_causes;
   // The place of the last run whose record does not say what it set (0: none).
   std::size_t m_unresolvedAfter = 0;
-  RunCause m_unresolved;      // that run, as an unknown cause
-  std::size_t m_records = 0;  // how many records the read held
-  QSet<QString> m_changed;    // marked changed since the read
+  RunCause m_unresolved;           // that run, as an unknown cause
+  QSet<std::size_t> m_recordKeys;  // the identity of each record the read held
+  QSet<QString> m_changed;         // marked changed since the read
   RunCause::Why m_why;
   bool m_read = false;
 };
