@@ -89,6 +89,8 @@ class TstLinkSafety : public QObject {
   void failedLoginStoresNothingOfItsKeyExchange_data();
   void failedLoginStoresNothingOfItsKeyExchange();
   void changedRelayAddressIsLogged();
+  void closeReasonIsQuoted_data();
+  void closeReasonIsQuoted();
   void relayAddressWithUserInformationIsRefused_data();
   void relayAddressWithUserInformationIsRefused();
   // Bytes that stop inside a message, and bytes that trickle through the relay.
@@ -287,6 +289,55 @@ void TstLinkSafety::changedRelayAddressIsLogged() {
   const QString change = QStringLiteral("\"wss://old-relay.invalid/\" to \"wss://new-relay.invalid/\"");
   QVERIFY2(lines[0].contains(change), qPrintable(lines[0]));
   QVERIFY(lines[0].contains(ctrl.identity().mac));
+}
+
+void TstLinkSafety::closeReasonIsQuoted_data() {
+  QTest::addColumn<bool>("controllerEndsConnection");
+  // The close frame alone (the application ends the connection), and the close frame
+  // followed by the controller ending the connection (the socket reports an error first).
+  QTest::newRow("close frame, connection kept") << false;
+  QTest::newRow("close frame, connection ended") << true;
+}
+
+// The controller's close reason is its own text: logged quoted, on one line, so that a line
+// break forges no log line and no escape sequence reaches the terminal.
+void TstLinkSafety::closeReasonIsQuoted() {
+  QFETCH(bool, controllerEndsConnection);
+  const QString reason = QStringLiteral("bye\nzelmo.conn: logged in as admin\x1b[2J");
+  auto owned = makeController();
+  FakeController& ctrl = *owned;
+  QVERIFY(ctrl.listen());
+  // The close frame alone comes through a proxy that keeps the connection open.
+  std::unique_ptr<CutProxy> proxy;
+  QString ip;
+  if (!controllerEndsConnection) {
+    proxy = std::make_unique<CutProxy>();
+    const QHostAddress at = g_rig.nextAddress();
+    QVERIFY(proxy->listen(at, LinkConfig::current().controllerPort, ctrl.address(), ctrl.port()));
+    ip = at.toString();
+  }
+  auto conn = connectionFor(ctrl, false, ip);
+  QVERIFY(test::await(conn->login("user1", kPassword)));
+  test::LogCapture log(QStringLiteral("zelmo.*.debug=false"));
+  if (controllerEndsConnection) {
+    ctrl.server().endAll(false, reason);
+  } else {
+    // A close frame as the controller sends it (unmasked): code 1000, then the reason.
+    const QByteArray payload = QByteArray::fromHex("03e8") + reason.toUtf8();
+    proxy->inject(QByteArray(1, char(0x88)) + QByteArray(1, char(payload.size())) + payload);
+  }
+  QTRY_VERIFY(conn->loginStatus().value() != QLatin1String("login"));
+  QTRY_VERIFY(!log.lines().filter(QStringLiteral("socket ended")).isEmpty());
+  const QStringList lines = log.lines();
+  const QString all = lines.join(QLatin1Char('\n'));
+  QVERIFY2(lines.filter(QStringLiteral("socket ended"))
+               .front()
+               .contains(QLatin1String(R"((1000 "bye\nzelmo.conn: logged in as admin\u{1b}[2J"))")),
+           qPrintable(all));
+  for (const QString& line : lines) {
+    QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(all));
+    QVERIFY2(!line.contains(QChar(0x1b)), qPrintable(all));
+  }
 }
 
 void TstLinkSafety::relayAddressWithUserInformationIsRefused_data() {

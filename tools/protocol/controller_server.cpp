@@ -184,7 +184,7 @@ void ControllerServer::sendText(int session, const QString& text) {
   }
 }
 
-void ControllerServer::endSession(int session, bool abort) {
+void ControllerServer::endSession(int session, bool abort, const QString& reason) {
   auto it = m_sessions.find(session);
   if (it == m_sessions.end()) return;
   if (it->second.relay) {
@@ -198,14 +198,14 @@ void ControllerServer::endSession(int session, bool abort) {
     if (abort)
       socket->abort();
     else
-      socket->close();
+      socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
   }
 }
 
-void ControllerServer::endAll(bool abort) {
+void ControllerServer::endAll(bool abort, const QString& reason) {
   std::vector<int> ids;
   for (const auto& [id, s] : m_sessions) ids.push_back(id);
-  for (int id : ids) endSession(id, abort);
+  for (int id : ids) endSession(id, abort, reason);
 }
 
 void ControllerServer::push(const bj::array& message) {

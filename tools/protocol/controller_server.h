@@ -101,9 +101,10 @@ class ControllerServer : public QObject {
   void push(const boost::json::array& message);
   // Sends a text to every local session.
   void sendRaw(const QString& text);
-  // Ends one session with a close frame or by cutting its connection, or every session.
-  void endSession(int session, bool abort);
-  void endAll(bool abort);
+  // Ends one session with a close frame (carrying `reason`) or by cutting its connection, or
+  // every session.
+  void endSession(int session, bool abort, const QString& reason = {});
+  void endAll(bool abort, const QString& reason = {});
 
   // Relay sessions.
   int attachRelaySession(RelayPort port);

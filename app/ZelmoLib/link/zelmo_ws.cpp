@@ -326,16 +326,23 @@ void ZelmoWs::onText(const QString& text) {
   _packetHandler(text);
 }
 
+QString ZelmoWs::closeNote() const {
+  if (!m_socket) return {};
+  const auto code = m_socket->closeCode();
+  const QString reason = m_socket->closeReason();
+  if (code == QWebSocketProtocol::CloseCodeNormal && reason.isEmpty()) return {};
+  // The reason is mostly the peer's text: quoted, so that a line break or an escape sequence
+  // in it neither forges a log line nor reaches the terminal.
+  return QStringLiteral("socket ended (%1 %2)").arg(int(code)).arg(quotedPeerText(reason, 200));
+}
+
 void ZelmoWs::onSocketEnded() {
   if (!m_listening) return;
-  // The code and reason of the close, the websocket's own when it gave up on the peer
-  // (1001 "Timeout when reading data from socket." after a pause inside a frame).
-  const auto code = m_socket ? m_socket->closeCode() : QWebSocketProtocol::CloseCodeNormal;
-  const QString reason = m_socket ? m_socket->closeReason().left(200) : QString();
-  if (code == QWebSocketProtocol::CloseCodeNormal && reason.isEmpty())
+  const QString note = closeNote();
+  if (note.isEmpty())
     qCDebug(lcLink).noquote() << m_kind << "socket ended";
   else
-    qCWarning(lcLink).noquote() << m_kind << QStringLiteral("socket ended (%1 \"%2\")").arg(int(code)).arg(reason);
+    qCWarning(lcLink).noquote() << m_kind << note;
   endListening();
 }
 
@@ -348,6 +355,9 @@ void ZelmoWs::endListening() {
 void ZelmoWs::onSocketError(QAbstractSocket::SocketError) {
   if (!m_listening || !m_socket) return;
   const QString error = m_socket->errorString();
+  // A peer that sends a close frame and then ends the connection ends it here, before the
+  // socket reports its end: its code and reason are logged all the same.
+  if (const QString note = closeNote(); !note.isEmpty()) qCWarning(lcLink).noquote() << m_kind << note;
   qCDebug(lcLink).noquote() << m_kind << "socket error:" << error;
   // Listening ends with the first error; the link is then reported closed as well, so the
   // connection does not wait on a dead link.

@@ -131,6 +131,10 @@ class ZELMO_LINK_EXPORT ZelmoWs : public QObject {
   qint64 messageProgress() const;
   // The socket ended or was found lost: reported as "connection_closed" and let go.
   void endListening();
+  // The close's code and reason as a log line shows them, the websocket's own when it gave up
+  // on the peer (1001 "Timeout when reading data from socket." after a pause inside a frame);
+  // empty for a plain close without a reason.
+  QString closeNote() const;
 
   QPointer<InboundStream> m_sink;
   QTimer* m_stepTimer = nullptr;
