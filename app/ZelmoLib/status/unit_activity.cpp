@@ -55,19 +55,31 @@ std::size_t valueHash(const bj::value* v) {
   return std::size_t(v->kind()) + 0x77u;
 }
 
-// A hash of a record's whole content, so that a record is known again in a later read.
-std::size_t deepHash(const bj::value& v) {
+// A hash of a value by its own scalars and the size of what it holds: a record's detail with
+// the units a run set is known by its members and how many units, not by every unit's values,
+// so a read of a run of thousands of units does not walk them twice. Two records alike by this
+// are taken as one: a unit then stays unknown rather than being given a cause no record shows.
+std::size_t shallowHash(const bj::value& v, int depth) {
   std::size_t h = std::size_t(v.kind()) * 0x100000001b3u;
   if (const bj::array* a = v.if_array()) {
-    for (const bj::value& e : *a) h = (h ^ deepHash(e)) * 0x100000001b3u;
+    h ^= a->size();
+    if (depth > 0)
+      for (const bj::value& e : *a) h = (h ^ shallowHash(e, depth - 1)) * 0x100000001b3u;
   } else if (const bj::object* o = v.if_object()) {
+    h ^= o->size();
     // Members in any order hash alike.
-    std::size_t members = 0;
-    for (const auto& [k, e] : *o) members += std::hash<std::string_view>{}(k)*31u ^ deepHash(e);
-    h ^= members;
+    if (depth > 0)
+      for (const auto& [k, e] : *o) h += std::hash<std::string_view>{}(k)*31u ^ shallowHash(e, depth - 1);
   } else {
     h ^= valueHash(&v);
   }
+  return h;
+}
+
+// A record's identity: its texts, and its detail by its members.
+std::size_t recordHash(const bj::array& record) {
+  std::size_t h = record.size();
+  for (const bj::value& e : record) h = (h ^ shallowHash(e, 1)) * 0x100000001b3u;
   return h;
 }
 
@@ -146,7 +158,7 @@ CauseTable CauseTable::fromHistory(const bj::array& day, bool programsVisible) {
   for (const auto& [stamp, r] : records) {
     ++order;
     // Identical records (one operation made twice in a minute) are told apart by their count.
-    std::size_t key = deepHash(*r);
+    std::size_t key = recordHash(*r);
     while (table.m_recordKeys.contains(key)) key = key * 0x9e3779b97f4a7c15u + 1;
     table.m_recordKeys.insert(key);
     const QString time = stamp.mid(8, 2) + QLatin1Char(':') + stamp.mid(10, 2);
@@ -177,6 +189,7 @@ CauseTable CauseTable::fromHistory(const bj::array& day, bool programsVisible) {
         table.m_unresolved = visible ? RunCause{Kind::Unknown, Why::Unrecorded, name, target, time, *kind} : cause;
         continue;
       }
+      table.m_causes.reserve(table.m_causes.size() + qsizetype(set->size()));
       for (const auto& [point, values] : *set)
         if (const bj::object* v = values.if_object(); v && setsUnit(*v))
           table.m_causes.insert(json::toQ(point), {cause, order, key});
