@@ -121,6 +121,15 @@ PastFigures pastFigures(Site& s, QDate day, const QDateTime& before) {
     for (const auto& [m, v] : months.as_object())
       if (json::toQ(m) < day.toString("yyyyMM"))
         out.figures[QStringLiteral("op %1 %2").arg(json::toQ(id), json::toQ(m))] = json::writeQ(v);
+  // The bills of the day and its month up to it, for every tenant, when the day has passed.
+  if (day < before.date())
+    for (const char* tenant : {"North Offices", "South Offices", "Plant Room"})
+      for (const QDate from : {day, first}) {
+        const bj::object bill = test::await(s.conn->billing().getBillData({from.year(), from.month(), from.day()},
+                                                                          {day.year(), day.month(), day.day()}, tenant))
+                                    .valueOr({});
+        out.figures[QStringLiteral("bill %1 %2").arg(tenant, from.toString("yyyyMMdd"))] = json::writeQ(bill);
+      }
   const bj::array meters{"m1", "m2", "m3", "m4"};
   for (const auto& [id, hours] : s.data("hourly_meter", [&] {
          bj::object a = dayArg(day);
@@ -988,11 +997,28 @@ void TstSimDay::thePastStaysPastAcrossEdits_data() {
       << "em_stop"
       << "modify_program"
       << R"({"es1":{"name":"Fire stop","exec":true,"trigger":"st1","target":["ac5","ac6"]}})";
+  QTest::newRow("a schedule program added for every unit")
+      << "schedule"
+      << "add_program"
+      << R"({"name":"Night watch","exec":true,"target":["ac1","ac2","ac3","ac4","ac5","ac6","ac7","ac8","ch1"],)"
+         R"("action":{"pat1":{"exec_dow":[0,1,2,3,4,5,6],"exec_cal":[]}}})";
+  QTest::newRow("the schedule program stopped") << "schedule"
+                                                << "enable"
+                                                << R"({"prog1":{"enable":false}})";
+  QTest::newRow("the scene deleted") << "scene"
+                                     << "delete_scene"
+                                     << R"("scen1")";
+  QTest::newRow("the leak interlock deleted") << "interlock"
+                                              << "delete_program"
+                                              << R"("il1")";
+  QTest::newRow("a group deleted") << "group"
+                                   << "delete"
+                                   << R"("grp1")";
 }
 
 // What was recorded never changes when a program, scene, interlock, changeover or group is
-// edited later: the event history of yesterday and of today so far, the meters, the QOR rows
-// and the operation times of the hours before the edit.
+// edited, added, stopped or deleted later: the event history of yesterday and of today so far,
+// the meters, the QOR rows, the operation times and the bills of the hours before the edit.
 void TstSimDay::thePastStaysPastAcrossEdits() {
   QFETCH(QString, family);
   QFETCH(QString, sub);
