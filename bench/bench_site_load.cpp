@@ -9,7 +9,11 @@
 //     groups it reads again as it opens come in and its tiles follow them; and the longest
 //     pause while it scrolls from top to bottom half a screen a step, each step painted as a
 //     scroll of the window paints it (goal: 50 ms), and the same scroll while the controller
-//     sends a burst of pushes every 40 steps (a figure);
+//     sends a burst of pushes every 40 steps (goal: 50 ms of the UI thread's own time); and as
+//     the operator scrolls it, the longest step of 150 mouse-wheel notches and the longest
+//     pause while Page Down, and then the down arrow, is held two seconds (goals: 50 ms of the
+//     UI thread's own time), beside the floor of the same work: the same tiles painted by the
+//     same painter from looks worked out beforehand;
 //   - the application as the operator runs it, logged in through the login page of a shown
 //     window: the longest pause from the loaded lists to the home page drawn and settled at
 //     100,000 points (goal: 100 ms); the whole log-in, from "Log in" to the home page settled,
@@ -21,12 +25,14 @@
 //     application keeps (goal: 1,536 bytes), and again once every page of the system menu was
 //     opened, loaded and left (goal: within 10 % of the figure with the home page shown).
 // Times are wall-clock times of the UI thread, measured while the simulator thread shares the
-// one CPU: what the operator waits for, the controller's own share included. Each measurement
+// one CPU: what the operator waits for, the controller's own share included; the Groups page's
+// scrolls as the operator scrolls it are goals in the UI thread's own time. Each measurement
 // runs three times (`bench::kRuns`) on one started site; each goal line gives the median of
 // the three and the runs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
@@ -37,6 +43,7 @@
 #include <unistd.h>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/shell/home_page.h"
@@ -59,6 +66,7 @@ using namespace zelmo;
 namespace bj = boost::json;
 using zelmo::bench::BenchProcess;
 using zelmo::bench::heapInUse;
+using zelmo::bench::Longest;
 using zelmo::bench::PauseProbe;
 using zelmo::bench::PushCounter;
 using zelmo::bench::runFor;
@@ -274,9 +282,81 @@ std::optional<double> visitSettings(Shown& shown) {
   return residentBytes() - shown.residentBefore;
 }
 
+// The longest pauses of the Groups page's scrolls as the operator scrolls it: mouse-wheel
+// notches, and an arrow or page key held down.
+struct Scrolled {
+  Longest wheel, pageDown, arrowDown;
+};
+
+// Scrolls `view` from its top with 150 wheel notches, each painted as the window paints it,
+// then holds Page Down and then the down arrow two seconds each from its first tile: the window
+// system posts a repeat every 33 ms whether or not the window took the one before. Empty when
+// a scroll did not move the list.
+std::optional<Scrolled> scrollAsOperator(TileListView* view) {
+  Scrolled out;
+  QScrollBar* bar = view->verticalScrollBar();
+  bar->setValue(bar->minimum());
+  QCoreApplication::processEvents();
+  out.wheel = zelmo::bench::wheelSteps(
+      view,
+      [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+      },
+      150);
+  if (bar->value() == bar->minimum()) return std::nullopt;
+  view->setFocus(Qt::OtherFocusReason);
+  for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down}) {
+    view->setCurrentIndex(view->model()->index(0, 0));
+    bar->setValue(bar->minimum());
+    test::settle();
+    PauseProbe probe;
+    QElapsedTimer held;
+    held.start();
+    probe.start();
+    for (int posted = 0; held.elapsed() < 2000;) {
+      for (const int owed = int(held.elapsed() / 33) + 1; posted < owed; ++posted)
+        QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(), posted > 0));
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    runFor(300);  // what the window still had queued
+    (key == Qt::Key_PageDown ? out.pageDown : out.arrowDown).take(probe);
+    if (view->currentIndex().row() <= 0) return std::nullopt;
+  }
+  return out;
+}
+
+// The floor of the Groups page's scrolling: the same tiles painted by the same painter from
+// looks worked out beforehand, which follow nothing.
+class FixedGroupTiles : public TileSource {
+ public:
+  FixedGroupTiles(ZelmoController* c, const QStringList& ids) {
+    m_looks.reserve(std::size_t(ids.size()));
+    for (const QString& id : ids) {
+      const StateMap s = c->model().getGroupStatusProvider(id)->state();
+      m_looks.push_back(s ? GroupTileLooks::of(c, c->model().groupData(id), *s) : GroupTileLook{});
+    }
+  }
+  int count() const override { return int(m_looks.size()); }
+  QSize wideTileSize() const override { return {GroupTilePainter::kWideWidth, GroupTilePainter::kHeight}; }
+  void paint(QPainter& p, const QRectF& face, int row, bool, bool pressed) override {
+    GroupTilePainter::paint(p, face, m_looks[std::size_t(row)], pressed);
+  }
+  bool tappable(int) override { return false; }
+  void tap(int, QPointF, QWidget*) override {}
+  QString accessibleText(int row) override { return m_looks[std::size_t(row)].name; }
+
+ private:
+  std::vector<GroupTileLook> m_looks;
+};
+
 // The JSON text of the 20,000-point site's point list, as the controller sends it.
 double g_wireText20k = 0;
 // The runs of each measure.
+// The Groups page scrolled as the operator scrolls it, and its floor: wall clock and UI thread.
+std::vector<double> g_groupsWheel, g_groupsWheelCpu, g_groupsPageDown, g_groupsPageDownCpu, g_groupsArrow,
+    g_groupsArrowCpu, g_groupsPushScrollCpu, g_floorWheel, g_floorWheelCpu, g_floorPageDown, g_floorPageDownCpu,
+    g_floorArrow, g_floorArrowCpu;
 std::vector<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
     g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap,
     g_mainPauseCpu, g_pushPauseCpu, g_appResidentVisited, g_visitedShare, g_windowLogin;
@@ -390,7 +470,32 @@ void BM_GroupsPage10000(benchmark::State& state) {
     scrolls.push_back(scroll);
     const double pushScroll = whole.stop();
     pushesTaken = pushes.count();
-    if (pushesTaken > 0) pushScrolls.push_back(pushScroll);
+    if (pushesTaken > 0) {
+      pushScrolls.push_back(pushScroll);
+      g_groupsPushScrollCpu.push_back(whole.cpu());
+    }
+    // As the operator scrolls it: the wheel and held keys, from the top.
+    const auto scrolled = scrollAsOperator(screen->list());
+    if (!scrolled) return state.SkipWithError("the Groups page did not scroll with the wheel or keys");
+    g_groupsWheel.push_back(scrolled->wheel.wall);
+    g_groupsWheelCpu.push_back(scrolled->wheel.cpu);
+    g_groupsPageDown.push_back(scrolled->pageDown.wall);
+    g_groupsPageDownCpu.push_back(scrolled->pageDown.cpu);
+    g_groupsArrow.push_back(scrolled->arrowDown.wall);
+    g_groupsArrowCpu.push_back(scrolled->arrowDown.cpu);
+    // The floor: the same tiles, painted from looks worked out beforehand.
+    auto* floor = new TileListView(new FixedGroupTiles(rsys().current(), screen->tileIds()));
+    root->setScreen(floor);
+    test::settle();
+    floor->repaint();
+    const auto floorScrolled = scrollAsOperator(floor);
+    if (!floorScrolled) return state.SkipWithError("the floor's list did not scroll");
+    g_floorWheel.push_back(floorScrolled->wheel.wall);
+    g_floorWheelCpu.push_back(floorScrolled->wheel.cpu);
+    g_floorPageDown.push_back(floorScrolled->pageDown.wall);
+    g_floorPageDownCpu.push_back(floorScrolled->pageDown.cpu);
+    g_floorArrow.push_back(floorScrolled->arrowDown.wall);
+    g_floorArrowCpu.push_back(floorScrolled->arrowDown.cpu);
     root->setScreen(nullptr);
     test::settle();
   }
@@ -530,6 +635,25 @@ int main(int argc, char** argv) {
   RatioReporter::atMost("Groups page of 10,000 tiles, longest scroll step, ms", g_groupsScroll, 50, runs);
   RatioReporter::figure("Groups page of 10,000 tiles, longest pause while read again, ms", g_groupsReread);
   RatioReporter::figure("Groups page of 10,000 tiles scrolled with pushes, longest pause, ms", g_groupsPushScroll);
+  // The operator's scrolls in the UI thread's own time: the simulator's thread, which works out
+  // its steps of 100,000 points on the same CPU, does not count.
+  RatioReporter::atMost("Groups page of 10,000 tiles, 150 wheel notches, longest step, UI thread's time, ms",
+                        g_groupsWheelCpu, 50, runs);
+  RatioReporter::atMost("Groups page of 10,000 tiles, Page Down held 2 s, longest pause, UI thread's time, ms",
+                        g_groupsPageDownCpu, 50, runs);
+  RatioReporter::atMost("Groups page of 10,000 tiles, down arrow held 2 s, longest pause, UI thread's time, ms",
+                        g_groupsArrowCpu, 50, runs);
+  RatioReporter::atMost(
+      "Groups page of 10,000 tiles scrolled with a push burst every 40 steps, longest pause, UI thread's time, ms",
+      g_groupsPushScrollCpu, 50, runs);
+  RatioReporter::figure("Groups page wheel notches, longest step on the wall clock, ms", g_groupsWheel);
+  RatioReporter::figure("Groups page Page Down held, longest pause on the wall clock, ms", g_groupsPageDown);
+  RatioReporter::figure("Groups page down arrow held, longest pause on the wall clock, ms", g_groupsArrow);
+  RatioReporter::figure("floor: the same tiles from looks worked out beforehand, wheel notches, UI thread's time, ms",
+                        g_floorWheelCpu);
+  RatioReporter::figure("floor: the same tiles, Page Down held 2 s, UI thread's time, ms", g_floorPageDownCpu);
+  RatioReporter::figure("floor: the same tiles, down arrow held 2 s, UI thread's time, ms", g_floorArrowCpu);
+  RatioReporter::figure("floor: the same tiles, wheel notches, wall clock, ms", g_floorWheel);
   RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100, runs);
   RatioReporter::figure("main page after a log-in, the same in the UI thread's own time, ms", g_mainPauseCpu);
   RatioReporter::figure("home page drawn after Log in at 100,000 points, ms", g_homeDrawn);

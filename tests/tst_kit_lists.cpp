@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "ZelmoPage/global_access.h"
+#include "ZelmoWidget/equipment/tile_list.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
 #include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/list_rows.h"
@@ -46,6 +48,21 @@ void clickRow(KitListView* view, int row, QPoint at = {}) {
   const QRect r = view->rowRect(row);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.isNull() ? r.center() : at);
 }
+
+// Rows of blank tiles, as many as asked.
+class BlankTiles : public TileSource {
+ public:
+  explicit BlankTiles(int n) : m_n(n) {}
+  int count() const override { return m_n; }
+  QSize wideTileSize() const override { return {200, 60}; }
+  void paint(QPainter&, const QRectF&, int, bool, bool) override {}
+  bool tappable(int) override { return false; }
+  void tap(int, QPointF, QWidget*) override {}
+  QString accessibleText(int row) override { return QString::number(row); }
+
+ private:
+  int m_n;
+};
 
 template <class W>
 W* shown(RootView* root, W* w) {
@@ -83,6 +100,8 @@ class TstKitLists : public QObject {
   void rowMarksInTheKitsColours();
   void dragScrolls();
   void scrollBarShowsOnlyItsHandle();
+  void heldKeyWaitsForThePaint_data();
+  void heldKeyWaitsForThePaint();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -731,6 +750,55 @@ void TstKitLists::scrollBarShowsOnlyItsHandle() {
   QVERIFY(lowestInk >= 0);
   QVERIFY2(lowestInk - barRect.top() < barRect.height() / 2,
            qPrintable(QStringLiteral("ink down to row %1 of %2").arg(lowestInk - barRect.top()).arg(barRect.height())));
+}
+
+void TstKitLists::heldKeyWaitsForThePaint_data() {
+  QTest::addColumn<bool>("tiles");
+  QTest::addColumn<int>("key");
+  for (const bool tiles : {false, true})
+    for (const auto& [name, key] : {std::pair{"down arrow", Qt::Key_Down}, std::pair{"Page Down", Qt::Key_PageDown}})
+      QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(tiles ? "tile list" : "kit list", name)))
+          << tiles << int(key);
+}
+
+// A held arrow or page key: a repeat that comes before the list painted what the key before it
+// did is dropped, so no queue of presses outlives the key; a press of its own always counts,
+// and once the list has painted the next repeat moves again.
+void TstKitLists::heldKeyWaitsForThePaint() {
+  QFETCH(bool, tiles);
+  QFETCH(int, key);
+  auto root = shownRoot({400, 300});
+  QAbstractItemView* view = nullptr;
+  if (tiles) {
+    view = new TileListView(new BlankTiles(300));
+  } else {
+    auto* list = new KitListView(30);
+    QStringList rows;
+    for (int i = 0; i < 300; ++i) rows << QString::number(i);
+    list->setModel(new QStringListModel(rows, list));
+    view = list;
+  }
+  shown(root.get(), view);
+  view->setFocus(Qt::OtherFocusReason);
+  view->setCurrentIndex(view->model()->index(0, 0));
+  view->viewport()->repaint();
+  // Keys alone, no paint between them (the window's paints are not sent).
+  const auto press = [&](int n, bool repeat) {
+    for (int i = 0; i < n; ++i)
+      QCoreApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat));
+    QCoreApplication::sendPostedEvents(view, QEvent::KeyPress);
+  };
+  press(1, false);
+  const int first = view->currentIndex().row();
+  QVERIFY(first > 0);
+  press(5, true);
+  QCOMPARE(view->currentIndex().row(), first);
+  view->viewport()->repaint();
+  press(5, true);
+  const int second = view->currentIndex().row();
+  QVERIFY(second > first);
+  press(1, false);
+  QVERIFY(view->currentIndex().row() > second);
 }
 
 ZELMO_TEST_MAIN(TstKitLists)

@@ -10,8 +10,10 @@
 // arrows move between tiles, Enter or Space opens the current tile as a tap beside its
 // buttons does (on a tile that opens), and Ctrl with Enter or Space presses the tile's
 // first inner button (runs a scene, opens a group's operation sheet). A tile tells a screen
-// reader only the keys it takes.
+// reader only the keys it takes. A held arrow or page key is taken as fast as the list paints,
+// its repeats never queued.
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
 #include <QSet>
@@ -121,6 +123,10 @@ class ZELMO_KIT_EXPORT TileListView : public QListView {
   QPersistentModelIndex m_pressed;
   // Where the rows in sight were last told to the source.
   QPoint m_toldAt{-1, -1};
+  // Whether the viewport painted since the last arrow or page key taken, and since when that
+  // key was taken.
+  bool m_keyShown = true;
+  QElapsedTimer m_keyTaken;
 };
 
 }  // namespace zelmo
