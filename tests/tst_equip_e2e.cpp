@@ -1,7 +1,8 @@
 // The equipment view end to end against the simulated site: operating an air conditioner
 // from its page (one "op" per attribute, 500 ms after the last change, also when the page
-// closed before), a group, a scene, the controls a restricted account sees, and tiles
-// greyed by lost communication.
+// closed before), a group, a scene, the controls a restricted account sees, tiles greyed by
+// lost communication, the chiller's water, and what "What runs and why" says each unit does
+// and what set it after runs and edits.
 #include "support/test_main.h"
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -15,6 +16,10 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/unit_activity_page.h"
+#include "ZelmoLib/status/unit_activity.h"
+#include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "ZelmoPage/equipment/point_sheet.h"
 #include "ZelmoPage/equipment/group_operation_page.h"
 #include "ZelmoPage/equipment/group_pages.h"
@@ -39,7 +44,7 @@ using zelmo::test::visibleChild;
 namespace bj = boost::json;
 
 namespace {
-// 127.B.14.n: tst_equip_e2e uses 40-59.
+// 127.B.14.n: tst_equip_e2e uses 40-59; its sites of "What runs and why" 127.B.237.150-179.
 QHostAddress e2eAddress(int n) { return zelmo::test::loopbackAddress(14, n); }
 
 // A simulated site of this test's own address, logged in through `logIn(name, password)`.
@@ -63,12 +68,18 @@ class TstEquipE2e : public QObject {
   void restrictedAccountSeesNoControls();
   void lostCommunicationGreysTiles();
   void chillerTileAndSheetAgree();
+  void whatRunsAndWhy_data();
+  void whatRunsAndWhy();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
 };
 
-void TstEquipE2e::initTestCase() { m_env = SimulatedSite::prepareProcess("equip-e2e", e2eAddress(40)); }
+void TstEquipE2e::initTestCase() {
+  m_env = SimulatedSite::prepareProcess("equip-e2e", e2eAddress(40));
+  QVERIFY(test::await(rsys().load()));
+  displayLocale().language = QStringLiteral("EN");
+}
 
 void TstEquipE2e::operateAirConditioner_data() {
   QTest::addColumn<bool>("closeFirst");
@@ -247,6 +258,143 @@ void TstEquipE2e::chillerTileAndSheetAgree() {
   const QString where =
       QStringLiteral("set point %1 on %2 to %3").arg(panel->shownSetpoint()).arg(dial.lower).arg(dial.upper);
   QVERIFY2(panel->shownSetpoint() >= dial.lower && panel->shownSetpoint() <= dial.upper, qPrintable(where));
+  // The dial reads the chiller's water as water, not as a room.
+  QVERIFY2(panel->accessibleDescription().startsWith(rsys().getWord("wt") + ": "),
+           qPrintable(panel->accessibleDescription()));
+}
+
+void TstEquipE2e::whatRunsAndWhy_data() {
+  QTest::addColumn<QString>("account");    // who looks
+  QTest::addColumn<QStringList>("steps");  // what the administrator does first, in order
+  QTest::addColumn<QString>("unit");
+  QTest::addColumn<int>("state");     // RunState; -1: as its energy is booked, whatever the season
+  QTest::addColumn<int>("kind");      // RunCause::Kind
+  QTest::addColumn<int>("why");       // RunCause::Why
+  QTest::addColumn<QString>("name");  // the run's or operator's name
+  using K = RunCause::Kind;
+  using W = RunCause::Why;
+  const QString admin = SimulatedSite::kAdmin, user = SimulatedSite::kUser;
+  const auto leakSetting = [](const char* unit) {
+    return QStringLiteral(
+               R"(send interlock modify_program {"il1":{"name":"Leak closes valves","exec":true,"exec_condition":"one",)"
+               R"("duration":0,"condition":[{"mp":"al1","type":"alert","condition":"=","value":{"fix":true}}],)"
+               R"("action":[["vl1",{"stat":"off"}],["vl2",{"stat":"off"}],["%1",{"stat":"on","mode":"C"}]]}})")
+        .arg(QLatin1String(unit));
+  };
+  const int booked = -1;
+  const auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+  // Runs, and edits after them: a cause is what the run's record says it set.
+  row("a scene's run") << admin << QStringList{"scene scen1"} << "ac1" << booked << int(K::Scene) << int(W::None)
+                       << "Office time";
+  row("a scene's run, then the unit's action removed from the scene")
+      << admin
+      << QStringList{"scene scen1", R"(send scene modify_scene {"scen1":{"name":"Office time","icon":"Officetime.png",)"
+                                    R"("action":{"ac4":{"stat":"on"},"sw1":{"stat":"on"}}}})"}
+      << "ac1" << booked << int(K::Scene) << int(W::None) << "Office time";
+  row("an operation, the leak interlock's run, then the unit added to the interlock")
+      << admin << QStringList{R"(op ac5 {"stat":"on"})", "leak", leakSetting("ac5")} << "ac5" << booked
+      << int(K::Operator) << int(W::None) << admin;
+  row("an interlock's run that set the unit") << admin << QStringList{leakSetting("ac5"), "leak"} << "ac5" << booked
+                                              << int(K::Interlock) << int(W::None) << "Leak closes valves";
+  // What a unit does, as its energy is booked, with the mode it is set to beside it.
+  row("cooling mode") << admin << QStringList{R"(op ac1 {"stat":"on","mode":"C","csp":24.0})"} << "ac1" << booked
+                      << int(K::Operator) << int(W::None) << admin;
+  row("cooling mode with its set point above any room only moves air")
+      << admin << QStringList{R"(op ac1 {"stat":"on","mode":"C","csp":32.0})"} << "ac1" << int(RunState::Fan)
+      << int(K::Operator) << int(W::None) << admin;
+  row("dry mode only moves air") << admin << QStringList{R"(op ac4 {"stat":"on","mode":"D"})"} << "ac4"
+                                 << int(RunState::Fan) << int(K::Operator) << int(W::None) << admin;
+  row("heating mode") << admin << QStringList{R"(op ac8 {"stat":"on","mode":"H","hsp":22.5})"} << "ac8" << booked
+                      << int(K::Operator) << int(W::None) << admin;
+  row("automatic changeover") << admin << QStringList{R"(op ac5 {"stat":"on","mode":"A","csp":24.0,"hsp":21.5})"}
+                              << "ac5" << booked << int(K::Operator) << int(W::None) << admin;
+  row("switched off: idle") << admin << QStringList{R"(op ac2 {"stat":"off"})"} << "ac2" << int(RunState::Idle)
+                            << int(K::Operator) << int(W::None) << admin;
+  // An account that may not read programs: operations and scenes, and "not visible" for the rest.
+  row("limited account: a leak interlock blames no other unit")
+      << user << QStringList{R"(op ac7 {"stat":"on"})", "leak"} << "ac7" << booked << int(K::Operator) << int(W::None)
+      << admin;
+  row("limited account: the interlock that set the unit is not visible")
+      << user << QStringList{leakSetting("ac7"), "leak"} << "ac7" << booked << int(K::Unknown) << int(W::NotVisible)
+      << "";
+  row("limited account: a scene is") << user << QStringList{"scene scen3"} << "ac7" << booked << int(K::Scene)
+                                     << int(W::None) << "Lunch";
+}
+
+// "What runs and why" against the demo site after runs and edits: each unit's cause is the
+// record of what set it, never what a program holds now; what it does is what it reports
+// running, beside its mode; an account that may not read programs sees operations and scenes.
+void TstEquipE2e::whatRunsAndWhy() {
+  QFETCH(QString, account);
+  QFETCH(QStringList, steps);
+  QFETCH(QString, unit);
+  QFETCH(int, state);
+  QFETCH(int, kind);
+  QFETCH(int, why);
+  QFETCH(QString, name);
+  static int next = 150;
+  auto content = sim::Simulator::demoSite();
+  QVERIFY(content);
+  fixtures::SimulatedSession s(zelmo::test::loopbackAddress(237, next++), std::move(content));
+  // What is done is done by the administrator; `account` then looks.
+  QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  for (const QString& step : steps) {
+    const QString verb = step.section(' ', 0, 0);
+    if (verb == "op") {
+      QVERIFY2(test::await(s.conn->equipment().operate(step.section(' ', 1, 1),
+                                                       json::parseObject(step.section(' ', 2).toStdString()).value())),
+               qPrintable(step));
+    } else if (verb == "scene") {
+      QVERIFY2(test::await(s.conn->equipment().executeScene(step.section(' ', 1, 1))), qPrintable(step));
+    } else if (verb == "leak") {
+      // The leak sensor raises its alert; the interlock runs at the simulation's next step.
+      s.model().site()["points"].as_object()["al1"].as_object()["alert"] = bj::object{{"leak", true}};
+      s.site.sim().tick();
+    } else {
+      // An edit, as its page sends it.
+      const bj::array reply = test::await(s.conn->sendSync(bj::array{json::toStd(step.section(' ', 1, 1)),
+                                                                     bj::array{json::toStd(step.section(' ', 2, 2)),
+                                                                               *json::parse(step.section(' ', 3))}}))
+                                  .valueOr({});
+      QVERIFY2(json::writeQ(reply).contains(R"("result":"OK")"), qPrintable(step + " -> " + json::writeQ(reply)));
+    }
+  }
+  s.site.sim().tick();
+  if (account != SimulatedSite::kAdmin) QVERIFY(s.logIn(account, SimulatedSite::kUserPassword));
+  auto root = test::shownRoot({1280, 720});
+  auto* page = new UnitActivityPage;
+  root->setScreen(page);
+  QTRY_VERIFY(page->activity()->causes().wasRead());
+  // What the unit does is what its energy is booked as from now on: the latest state of the
+  // site's live run record.
+  const auto bookedState = [&] {
+    const bj::value* last = nullptr;
+    if (const auto* rec = json::getObject(s.model().site(), "run_record"))
+      if (const auto* live = json::getObject(*rec, "live"))
+        if (const auto* entries = json::getArray(*live, json::toStd(unit)); entries && !entries->empty())
+          last = json::at(entries->back().as_array(), 1);
+    const QString duty = last ? json::asString(*last).value_or(QString()) : QString();
+    return duty == "C"     ? RunState::Cooling
+           : duty == "H"   ? RunState::Heating
+           : duty == "F"   ? RunState::Fan
+           : duty == "off" ? RunState::Idle
+                           : RunState::Unknown;
+  };
+  QTRY_COMPARE(page->activity()->stateOf(unit), bookedState());
+  if (state >= 0) QCOMPARE(int(page->activity()->stateOf(unit)), state);
+  const RunCause cause = page->activity()->causes().causeOf(unit);
+  QCOMPARE(int(cause.kind), kind);
+  QCOMPARE(int(cause.why), why);
+  QCOMPARE(cause.name, name);
+  // The row says it.
+  QTRY_VERIFY(page->list() && page->list()->rowOf(unit) >= 0);
+  const EntryRow row = page->list()->row(page->list()->rowOf(unit));
+  if (!name.isEmpty()) QVERIFY2(row.detail.contains(name), qPrintable(row.detail));
+  // The mode it is set to, beside what it does.
+  const QString mode = json::stringOr(s.model().site().at("points").at(json::toStd(unit)).as_object(), "mode");
+  QVERIFY2(row.detail.startsWith(rsys().getWord("mode") + ": " + rsys().getWord(mode)), qPrintable(row.detail));
+  if (why == int(RunCause::Why::NotVisible))
+    QVERIFY2(row.detail.contains(rsys().getWord("run_unknown_not_visible")), qPrintable(row.detail));
 }
 
 ZELMO_TEST_MAIN(TstEquipE2e)
