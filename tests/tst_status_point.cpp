@@ -2,10 +2,14 @@
 #include "ZelmoLib/api/api_impl.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/api/data_model.h"
+#include "ZelmoLib/status/point_storage.h"
 #include "support/test_main.h"
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdint>
+#include <cstring>
 #include <set>
+#include <tuple>
 
 #include "support/test_json.h"
 #include "tst_status_fixture.h"
@@ -37,6 +41,9 @@ class TstStatusPoint : public QObject {
   void holdersOfAListReplacedWhileBuilt();
   void defaultHolder();
   void registryFindsEveryEntry();
+  void storagePiecesKeepTheirAlignment_data();
+  void storagePiecesKeepTheirAlignment();
+  void storageHoldsWholeEntries();
 };
 
 void TstStatusPoint::buildSplitsStatusFromInformation_data() {
@@ -479,6 +486,59 @@ void TstStatusPoint::defaultHolder() {
   QCOMPARE(c.ctrl.model().getPointStatusProvider("other"), d);
   c.points(R"({"p1":{"type":"Ac"}})");
   QCOMPARE(c.ctrl.model().getPointStatusProvider("never"), d);
+}
+
+// The point list's pool: pieces aligned as asked (the tables of objects and arrays ask for
+// sixteen), none overlapping, a freed piece handed out again for the same request.
+void TstStatusPoint::storagePiecesKeepTheirAlignment_data() {
+  QTest::addColumn<QList<int>>("sizes");
+  QTest::addColumn<QList<int>>("aligns");
+  QTest::newRow("texts") << QList<int>{1, 7, 8, 9, 31} << QList<int>{1, 1, 8, 1, 8};
+  QTest::newRow("tables") << QList<int>{16, 48, 120, 512} << QList<int>{16, 16, 16, 16};
+  QTest::newRow("tables after odd texts") << QList<int>{8, 40, 8, 24, 8, 500} << QList<int>{8, 16, 1, 16, 8, 16};
+  QTest::newRow("beyond the pool") << QList<int>{513, 8, 4096, 16} << QList<int>{16, 8, 16, 32};
+}
+
+void TstStatusPoint::storagePiecesKeepTheirAlignment() {
+  QFETCH(QList<int>, sizes);
+  QFETCH(QList<int>, aligns);
+  bj::storage_ptr storage = PointStorage::make();
+  // Enough rounds that the pieces cross from one page of the pool to the next.
+  std::vector<std::tuple<std::byte*, std::size_t, std::size_t>> pieces;
+  for (int round = 0; round < 2000; ++round)
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+      const auto n = std::size_t(sizes[i]), align = std::size_t(aligns[i]);
+      auto* p = static_cast<std::byte*>(storage->allocate(n, align));
+      QCOMPARE(reinterpret_cast<std::uintptr_t>(p) % align, std::uintptr_t(0));
+      std::memset(p, int(pieces.size() & 0xff), n);
+      pieces.emplace_back(p, n, align);
+    }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto [p, n, align] = pieces[i];
+    for (std::size_t b = 0; b < n; ++b)
+      if (p[b] != std::byte(i & 0xff)) QFAIL(qPrintable(QStringLiteral("piece %1 was overwritten").arg(i)));
+  }
+  // The last piece of each request the pool keeps (up to 512 bytes), freed, comes back for
+  // the same request.
+  for (auto it = pieces.rbegin(); it != pieces.rbegin() + sizes.size(); ++it) {
+    const auto [p, n, align] = *it;
+    if (n > 512 || align > 16) continue;
+    storage->deallocate(p, n, align);
+    QCOMPARE(storage->allocate(n, align), static_cast<void*>(p));
+  }
+  for (const auto& [p, n, align] : pieces) storage->deallocate(p, n, align);
+}
+
+void TstStatusPoint::storageHoldsWholeEntries() {
+  const bj::value entry = bj::parse(
+      R"({"name":"A rather long room name here","type":"Ac","sp":25.5,"error":{"E1":true,"E2":false},)"
+      R"("modes":["cool","heat","fan","dry","auto"],"nested":{"a":{"b":[1,2,{"c":"text beyond the short form"}]}}})");
+  bj::storage_ptr storage = PointStorage::make();
+  std::vector<bj::object> kept;
+  for (int i = 0; i < 3000; ++i) kept.emplace_back(entry.as_object(), storage);
+  for (int i = 0; i < 3000; i += 2) kept[std::size_t(i)] = bj::object(storage);
+  for (int i = 0; i < 3000; i += 2) kept[std::size_t(i)] = bj::object(entry.as_object(), storage);
+  for (const bj::object& o : kept) QCOMPARE(bj::value(o), entry);
 }
 
 ZELMO_TEST_GUILESS_MAIN(TstStatusPoint)

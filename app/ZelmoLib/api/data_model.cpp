@@ -357,7 +357,9 @@ bool DataModel::buildGroupSlice(GroupBuild& build, bool wholeList) {
     auto* entry = it->value().if_object();
     if (!entry) continue;
     std::string id(view(it->key()));
-    auto group = std::make_shared<GroupStatus>(qid(it->key()), std::move(*entry), m.points, build.access);
+    // Copied, not moved: the list was parsed on a worker, and pieces kept from its heap would
+    // hold that heap's freed pages (the point list parsed there) resident.
+    auto group = std::make_shared<GroupStatus>(qid(it->key()), bj::object(*entry), m.points, build.access);
     m.groups.insert(id, group);
     m.groupProvider.add(std::move(id), std::move(group));
   }
@@ -386,7 +388,7 @@ void DataModel::buildScenes(bj::object scenes) {
       if (adminOwned && visible.empty()) continue;
       (*scene)["action"] = std::move(visible);
     }
-    m.scenes[kv.key()] = std::move(*scene);
+    m.scenes[kv.key()] = bj::object(*scene);  // copied on this thread, as the groups are
   }
 }
 
@@ -402,7 +404,8 @@ void DataModel::replaceUnits(bj::object units) {
   for (auto& kv : units) {
     auto* status = kv.value().if_object();
     if (!status) continue;
-    auto unit = std::make_shared<UnitStatus>(qid(kv.key()), std::move(*status));
+    // Copied on this thread, as the groups are.
+    auto unit = std::make_shared<UnitStatus>(qid(kv.key()), bj::object(*status));
     m.units.insert(std::string(view(kv.key())), unit);
     m.unitProvider.add(std::move(unit));
   }
