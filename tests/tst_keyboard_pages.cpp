@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QTemporaryDir>

@@ -15,6 +15,7 @@
 
 class QAbstractScrollArea;
 class QScrollArea;
+class QWidget;
 
 namespace zelmo {
 
