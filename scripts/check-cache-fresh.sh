@@ -1,103 +1,112 @@
 #!/usr/bin/env bash
-# Shows that the compiler cache, with the settings of scripts/cached-compile.sh, never serves an
-# object compiled from older text than the sources now hold: a source that a unity batch includes
-# is saved while the batch compiles (the compiler here saves it just after it has read it), and
-# the next build of the batch must run the new text. Tried with and without a precompiled header
-# (the two ways the launcher runs ccache), each with a cache of its own in a temporary folder. And
-# a unity batch of CMake's in a second clone hits the first clone's entry.
-# Usage: check-cache-fresh.sh [launcher]   (default: scripts/cached-compile.sh of this clone)
+# Shows that the compiler cache, run as the build runs it (CMakeLists.txt: ccache with
+# CCACHE_BASEDIR at the clone, the working directory left out of the hash, the inode cache, and
+# the paths an object holds, __FILE__ and the line tables', relative to the clone), serves only
+# objects it may:
+# - a source that a unity batch includes, saved while the batch compiles (the compiler here saves
+#   it just after it has read it), is compiled anew at the next build, which then runs the new text;
+#   an unchanged build after that is a hit;
+# - a changed option is a miss, also one passed through -Xclang;
+# - a unity batch as CMake writes it (its sources by absolute path) in a second clone in another
+#   folder is a hit on the first clone's entry, and the object names none of the first clone's
+#   files.
+# Each part with a cache of its own in a temporary folder.
 set -euo pipefail
-here="$(cd "$(dirname "$0")/.." && pwd)"
-launcher="${1:-$here/scripts/cached-compile.sh}"
 compiler="$(command -v clang++-16 || command -v clang++)"
 ccache="$(command -v ccache)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-unset CCACHE_DISABLE CCACHE_RECACHE CCACHE_NODIRECT
+unset CCACHE_DISABLE CCACHE_RECACHE CCACHE_NODIRECT CCACHE_IGNOREOPTIONS CCACHE_SLOPPINESS
 
-# The compiler: compiles, then saves the next text of part.cpp if one is waiting, as an editor
-# would while the build runs (not after ccache's run of the preprocessor alone, -E). Named
-# clang++ so that ccache treats it as clang.
+# The compiler: compiles and counts its compiles (not ccache's runs of the preprocessor alone,
+# -E), then saves the next text of part.cpp if one is waiting, as an editor would while the
+# build runs. Named clang++ so that ccache treats it as clang.
 mkdir "$work/bin"
 cat >"$work/bin/clang++" <<EOF
 #!/usr/bin/env bash
 "$compiler" "\$@" || exit \$?
 case " \$* " in *" -E "*) exit 0 ;; esac
+echo >>"$work/compiles"
 if [ -f "$work/src/next.cpp" ]; then
   mv "$work/src/next.cpp" "$work/src/part.cpp"
 fi
 EOF
 chmod +x "$work/bin/clang++"
+compiles() { [ -f "$work/compiles" ] && wc -l <"$work/compiles" || echo 0; }
+
+# A compile as the build's launcher runs it, for the clone in $1.
+cached() {
+  local clone="$1"
+  shift
+  env CCACHE_BASEDIR="$clone" CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1 \
+    "$ccache" "$work/bin/clang++" "-ffile-prefix-map=$clone/=" "$@"
+}
 
 failed=0
-# The "time_macros" sloppiness keeps a compile cacheable although it might use __DATE__ or
-# __TIME__, whose cached value would be the time of an earlier compile: no source of ours does.
-if grep -rlE '__(DATE|TIME|TIMESTAMP)__' --include='*.cpp' --include='*.h' \
-  "$here"/{app,bench,fuzz,plugins,programs,runner,tests,tools} 2>/dev/null; then
-  echo "check-cache-fresh: these sources use __DATE__, __TIME__ or __TIMESTAMP__" >&2
+export CCACHE_DIR="$work/cache-fresh"
+mkdir "$work/src"
+cd "$work/src"
+printf '#include <cstdio>\n#include "part.cpp"\nint main() { std::printf("%%d\\n", value()); }\n' >unity.cpp
+build() {
+  cached "$work/src" -c unity.cpp -o unity.o -MD -MF unity.o.d
+  "$compiler" unity.o -o unity
+  ./unity
+}
+printf 'int value() { return 1; }\n' >part.cpp
+printf 'int value() { return 2; }\n' >next.cpp
+first="$(build)"
+second="$(build)"
+before="$(compiles)"
+third="$(build)"
+echo "check-cache-fresh: built $first while part.cpp was saved, then $second, $third"
+if [ "$(compiles)" != "$before" ]; then
+  echo "check-cache-fresh: the unchanged build was compiled again, not taken from the cache" >&2
   failed=1
 fi
-for mode in plain pch; do
-  export CCACHE_DIR="$work/cache-$mode"
-  rm -rf "$work/src"
-  mkdir "$work/src"
-  cd "$work/src"
-  printf '#pragma once\n#include <cstdio>\n' >pre.h
-  printf '#include "part.cpp"\nint main() { std::printf("%%d\\n", value()); }\n' >unity.cpp
-  pch_args=()
-  if [ $mode = pch ]; then
-    bash "$launcher" "$ccache" "$work/bin/clang++" -Xclang -fno-pch-timestamp -x c++-header pre.h \
-      -Xclang -emit-pch -o pre.pch -MD -MF pre.pch.d
-    pch_args=(-Xclang -include-pch -Xclang pre.pch)
+if [ "$first" != 1 ] || [ "$second" != 2 ] || [ "$third" != 2 ]; then
+  echo "check-cache-fresh: the cache served an object of the old text" >&2
+  failed=1
+fi
+
+# The same source with one option changed at a time: each is compiled, none served.
+export CCACHE_DIR="$work/cache-options"
+printf 'int value() { return 3; }\n' >part.cpp
+base=(-O2 -c unity.cpp -o unity.o)
+cached "$work/src" "${base[@]}"
+for changed in "-O1" "-Xclang -disable-llvm-passes" "-fsanitize=address" "-march=x86-64-v3"; do
+  before="$(compiles)"
+  # shellcheck disable=SC2086
+  cached "$work/src" "${base[@]}" $changed
+  if [ "$(compiles)" = "$before" ]; then
+    echo "check-cache-fresh: with $changed added, the object compiled without it was served" >&2
+    failed=1
   else
-    pch_args=(-include pre.h)
-  fi
-  build() {
-    bash "$launcher" "$ccache" "$work/bin/clang++" "${pch_args[@]}" -c unity.cpp -o unity.o \
-      -MD -MF unity.o.d
-    "$compiler" unity.o -o unity
-    ./unity
-  }
-  printf 'int value() { return 1; }\n' >part.cpp
-  printf 'int value() { return 2; }\n' >next.cpp
-  first="$(build)"
-  second="$(build)"
-  third="$(build)"
-  hits="$("$ccache" --print-stats | awk '$1 ~ /^(direct|preprocessed)_cache_hit$/ { n += $2 } END { print n + 0 }')"
-  echo "check-cache-fresh ($mode): built $first while part.cpp was saved, then $second, $third ($hits from the cache)"
-  if [ "$hits" -lt 1 ]; then
-    echo "check-cache-fresh ($mode): the unchanged build was compiled again, not taken from the cache" >&2
-    failed=1
-  fi
-  if [ "$first" != 1 ] || [ "$second" != 2 ] || [ "$third" != 2 ]; then
-    echo "check-cache-fresh ($mode): the cache served an object of the old text" >&2
-    failed=1
+    echo "check-cache-fresh: with $changed added, the source was compiled anew"
   fi
 done
-# A unity batch as CMake writes it (its sources by absolute path), with a precompiled header as
-# in the build, in two clones in different folders: the second clone's compile of the batch is a
-# hit on the first one's entry.
+
+# A unity batch of CMake's in two clones in different folders; its source names itself by
+# __FILE__, as a test's checks do.
 export CCACHE_DIR="$work/cache-clones"
 for clone in one two; do
   dir="$work/$clone"
-  mkdir -p "$dir/scripts" "$dir/src" "$dir/build/CMakeFiles/t.dir/Unity"
-  cp "$launcher" "$dir/scripts/cached-compile.sh"
-  printf '#pragma once\n#include <cstdio>\n' >"$dir/src/pre.h"
-  printf 'int value() { return 3; }\n' >"$dir/src/part.cpp"
+  mkdir -p "$dir/src" "$dir/build/CMakeFiles/t.dir/Unity"
+  printf '#include <cstdio>\nconst char* where() { return __FILE__; }\n' >"$dir/src/part.cpp"
   batch="$dir/build/CMakeFiles/t.dir/Unity/unity_src_cxx.cxx"
   printf '/* generated by CMake */\n#include "%s"\n' "$dir/src/part.cpp" >"$batch"
   cd "$dir/build"
-  bash "$dir/scripts/cached-compile.sh" "$ccache" "$work/bin/clang++" -Xclang -fno-pch-timestamp \
-    -x c++-header "$dir/src/pre.h" -Xclang -emit-pch -o pre.pch -MD -MF pre.pch.d
-  "$ccache" -z >/dev/null
-  bash "$dir/scripts/cached-compile.sh" "$ccache" "$work/bin/clang++" -Xclang -include-pch -Xclang \
-    "$dir/build/pre.pch" -c "$batch" -o unity.o -MD -MF unity.o.d
+  before="$(compiles)"
+  cached "$dir" -O2 -gline-tables-only -I"$dir/src" -c "$batch" -o unity.o -MD -MF unity.o.d
 done
-hits="$("$ccache" --print-stats | awk '$1 ~ /^(direct|preprocessed)_cache_hit$/ { n += $2 } END { print n + 0 }')"
-if [ "$hits" -lt 1 ]; then
+if [ "$(compiles)" != "$before" ]; then
   echo "check-cache-fresh (clones): a unity batch of another clone missed the cache" >&2
   failed=1
 else
   echo "check-cache-fresh (clones): the second clone's unity batch came from the cache"
+fi
+# Its __FILE__ and its line tables' folders are relative: nothing in it names the first clone.
+if grep -q "$work/one" "$work/two/build/unity.o"; then
+  echo "check-cache-fresh (clones): the object served to the second clone names the first clone's files" >&2
+  failed=1
 fi
 exit $failed

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The compiler launcher of the include check (ZELMO_COMPILE_CHECK, scripts/check-build.sh): a
 # source is parsed and checked, not compiled to code (-fsyntax-only in place of -c), and its object
-# file is left empty, so that Ninja counts it done; the dependency file is written as usual. The
-# precompiled headers are made as in every build. Usage: parse-only.sh <launcher and compiler...>
+# file is left empty, so that Ninja counts it done; the dependency file is written as usual. A
+# precompiled header, made where no compiler cache is used, is made as usual.
+# Usage: parse-only.sh <launcher and compiler...>
 for arg in "$@"; do
   if [ "$arg" = "-emit-pch" ] || [[ "$arg" == *.hxx.cxx ]]; then
     exec "$@"
