@@ -127,6 +127,14 @@ void freeOnWorker(bj::object list) {
   };
   QThreadPool::globalInstance()->start(new Freeing(std::move(list)));
 }
+
+// A push of at least this many points applied is freed on a worker: freeing the parsed
+// entries of a step of a large site takes the event loop's thread some tens of milliseconds.
+constexpr std::size_t kPushFreedAside = 64;
+
+void letPushGo(bj::object push) {
+  if (push.size() >= kPushFreedAside) freeOnWorker(std::move(push));
+}
 }  // namespace
 
 void DataModel::createPointList(bj::value points) {
@@ -432,8 +440,8 @@ void DataModel::createSiteList(bj::value sites) {
 
 // ---- Pushes ---------------------------------------------------------------------------
 
-void DataModel::cos(const bj::value& push) {
-  const auto* map = push.if_object();
+void DataModel::cos(bj::value push) {
+  auto* map = push.if_object();
   if (!map) return;
   Model& m = *m_model;
   if (const auto* unitPush = map->if_contains("unit_manage"); unitPush && !unitPush->is_null()) {
@@ -457,7 +465,7 @@ void DataModel::cos(const bj::value& push) {
   // Points of a list still being built take their pushes once it is built, and a push waits
   // behind those that came before it.
   if (m_pointBuild || !m_pushes->pushes.empty()) {
-    m_pushes->pushes.push_back(*map);
+    m_pushes->pushes.push_back(std::move(*map));
     return;
   }
   QElapsedTimer clock;
@@ -465,13 +473,12 @@ void DataModel::cos(const bj::value& push) {
   std::vector<PointStatus*> changed;
   const std::size_t stop = applyPointChanges(*map, 0, clock, changed);
   if (stop < map->size()) {
-    // A long push: what the turn had no time for waits for the next turns.
-    bj::object rest;
-    rest.reserve(map->size() - stop);
-    for (auto it = map->begin() + static_cast<std::ptrdiff_t>(stop); it != map->end(); ++it)
-      rest.emplace(it->key(), it->value());
-    m_pushes->pushes.push_back(std::move(rest));
+    // A long push: what the turn had no time for waits for the next turns, in the push itself.
+    m_pushes->pushes.push_back(std::move(*map));
+    m_pushes->next = stop;
     askPushTurn();
+  } else {
+    letPushGo(std::move(*map));
   }
   if (!changed.empty()) Q_EMIT pointsPushed(changed);
 }
@@ -505,6 +512,7 @@ void DataModel::applyPushes() {
       askPushTurn();
       break;
     }
+    letPushGo(std::move(pending.pushes.front()));
     pending.pushes.pop_front();
     pending.next = 0;
   }

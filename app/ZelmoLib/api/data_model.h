@@ -86,8 +86,9 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   // ---- Pushes: "cos" (points, or units under "unit_manage"), "rt_en" cos, "site_stat" ----
   // A point push is applied a slice per event-loop turn where it is long, behind the pushes
   // that came before it; a new point list drops those not applied yet (they are older than
-  // the list).
-  void cos(const boost::json::value& push);
+  // the list). The push is kept where it is while it waits, never copied, and a long one is
+  // freed on a worker once applied.
+  void cos(boost::json::value push);
   // Whether point pushes wait to be applied.
   bool pushesPending() const;
   void rte_cos(const boost::json::value& push);

@@ -350,7 +350,7 @@ std::unique_ptr<ConnectionState> StatePreparing::dispatch(bj::array& frame, Zelm
       return std::make_unique<StateReady>(conn);
     }
   } else if (word == "cos") {
-    conn.cos(payload);
+    conn.cos(takePayload(*message));
   }
   return nullptr;
 }
@@ -374,7 +374,8 @@ std::unique_ptr<ConnectionState> StateReady::dispatch(bj::array& frame, ZelmoWs*
   auto& conn = connection();
 
   if (word == "cos") {
-    conn.cos(payload);
+    // Taken out of the frame: a push of thousands of points is neither copied nor freed here.
+    conn.cos(takePayload(*message));
     return nullptr;
   }
   if (word == "rt_en") {

@@ -180,7 +180,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   void handleGroupData(boost::json::value reply);
   void handleSceneData(boost::json::value reply);
   void createSiteList(boost::json::value sites);
-  void cos(const boost::json::value& push);
+  void cos(boost::json::value push);
   void rte_cos(const boost::json::value& push);
   void updateSiteState(const boost::json::value& push);
   // ==== Connection life cycle ==========================================================

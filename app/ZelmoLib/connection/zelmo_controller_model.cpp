@@ -33,9 +33,9 @@ void ZelmoController::createSiteList(bj::value sites) {
   Q_EMIT handedToModel(QStringLiteral("createSiteList"), sites);
   m_api->model().createSiteList(std::move(sites));
 }
-void ZelmoController::cos(const bj::value& push) {
+void ZelmoController::cos(bj::value push) {
   Q_EMIT handedToModel(QStringLiteral("cos"), push);
-  m_api->model().cos(push);
+  m_api->model().cos(std::move(push));
 }
 void ZelmoController::rte_cos(const bj::value& push) {
   Q_EMIT handedToModel(QStringLiteral("rte_cos"), push);
