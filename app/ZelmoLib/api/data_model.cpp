@@ -229,9 +229,10 @@ bool DataModel::buildPoints(PointBuild& build, bool wholeList) {
     if (!wholeList && (build.next & 63) == 0 && clock.nsecsElapsed() > kSliceNs) return false;
     auto* entry = it->value().if_object();
     if (!entry) continue;
-    // The entry moves into the list's storage, and its parsed text goes at once.
-    bj::object info(std::move(*entry), build.storage);
-    it->value().emplace_null();
+    // The entry is copied into the list's storage. Its parsed text goes with the list, on a
+    // worker: freed on this thread, the pieces of the worker's heap would come back through
+    // this thread's cache for its own lasting allocations and keep that heap's pages resident.
+    bj::object info(*entry, build.storage);
     if (status::isWord(info.if_contains("type"), "Selection")) info["mstat"] = "Inactive";
     std::size_t statusKeys = 0;
     for (const auto& attribute : info) statusKeys += isStatusAttribute(attribute.key());
@@ -398,6 +399,7 @@ void DataModel::buildScenes(bj::object scenes) {
     }
     m.scenes[kv.key()] = bj::object(*scene);  // copied on this thread, as the groups are
   }
+  if (scenes.size() > kGroupsAtOnce) freeOnWorker(std::move(scenes));
 }
 
 void DataModel::clearScenes() {
@@ -417,6 +419,8 @@ void DataModel::replaceUnits(bj::object units) {
     m.units.insert(std::string(view(kv.key())), unit);
     m.unitProvider.add(std::move(unit));
   }
+  // A long list was parsed on a worker: it is freed there too (see buildPoints).
+  if (units.size() > kGroupsAtOnce) freeOnWorker(std::move(units));
 }
 
 void DataModel::initRtEnergy(bj::object values) { m_model->energy.get()->init(std::move(values)); }
