@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoPage/shell/shell_controls.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "zelmo_startup.h"
 

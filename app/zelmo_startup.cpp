@@ -9,7 +9,7 @@
 #include "ZelmoPage/shell/register_controller_page.h"
 #include "ZelmoPage/shell/select_language_page.h"
 #include "ZelmoPage/shell/shell_controls.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 
 namespace zelmo {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ZelmoLib/connection/completion.h"
-#include "ZelmoWidget/kit/latest_task.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/latest_task.h"
+#include "ZelmoLib/page_task.h"
 
 namespace tst_latest_task {
 

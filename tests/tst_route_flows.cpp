@@ -31,7 +31,7 @@
 #include "ZelmoWidget/kit/date_fields.h"
 #include "ZelmoWidget/kit/date_pickers.h"
 #include "ZelmoWidget/kit/drum_fields.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/popup_selector.h"
 #include "ZelmoWidget/kit/selection_buttons.h"

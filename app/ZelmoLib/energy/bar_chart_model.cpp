@@ -1,7 +1,5 @@
 #include "ZelmoLib/energy/bar_chart_model.h"
 
-#include <QPointer>
-
 #include "ZelmoLib/commands/data_commands.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -34,7 +32,7 @@ BarChartModel::BarChartModel(std::weak_ptr<ZelmoController> controller, LocalSet
       billingMonthProvider(periods.preselectedMonth()),
       fiscalYearProvider(periods.preselectedFiscalYear()),
       m_controller(std::move(controller)),
-      m_loads(this, [this](quint64 n) { load(n); }) {
+      m_loads(this, [this](LatestTask::Turn turn) { return load(std::move(turn)); }) {
   pointData = [this](const QString& id) -> std::shared_ptr<const bj::object> {
     const std::shared_ptr<ZelmoController> c = m_controller.lock();
     return c ? c->model().pointData(id) : nullptr;
@@ -122,8 +120,8 @@ QString BarChartModel::unitText(int kind) const {
 
 void BarChartModel::start() { m_loads.start(); }
 
-QCoro::Task<void> BarChartModel::load(quint64 generation) {
-  QPointer<BarChartModel> self(this);
+QCoro::Task<void> BarChartModel::load(LatestTask::Turn turn) {
+  const quint64 number = turn.number();
   Period p;
   p.kind = kindProvider.value() == energy::kWater ? energy::kWater : energy::kEnergy;
   p.period = std::clamp(periodProvider.value(), 0, 2);
@@ -135,17 +133,18 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
   // The chart on show gives way to the spinner: nothing to export meanwhile.
   series.clear();
   shown = {};
-  energyDataProvider.set(EnergyLoad{EnergyLoad::State::Loading, nullptr, generation});
+  energyDataProvider.set(EnergyLoad{EnergyLoad::State::Loading, nullptr, number});
 
   const std::shared_ptr<ZelmoController> controller = m_controller.lock();
   if (!controller) {
-    finish(generation, p, std::nullopt);
+    finish(number, p, std::nullopt);
     co_return;
   }
   DataCommands& data = controller->data();
+  // Each await goes through the turn: a load that a later one superseded stops there.
   std::optional<Outcome<bj::object>> read;
   if (p.period == energy::kDay) {
-    read.emplace(co_await data.getDailyEnergyData(p.day, points));
+    read.emplace(co_await turn(data.getDailyEnergyData(p.day, points)));
   } else {
     const PeriodRange r = p.period == energy::kMonth ? periods.monthRange(p.billingMonth, p.billingYear)
                                                      : periods.fiscalYearRange(fiscalYearProvider.value());
@@ -153,18 +152,17 @@ QCoro::Task<void> BarChartModel::load(quint64 generation) {
     const QDate& f = r.first;
     const QDate& t = r.dayAfter;
     if (p.period == energy::kMonth)
-      read.emplace(co_await data.getMonthlyEnergyData(f, t, points));
+      read.emplace(co_await turn(data.getMonthlyEnergyData(f, t, points)));
     else
-      read.emplace(co_await data.getYearlyEnergyData(f, t, points));
+      read.emplace(co_await turn(data.getYearlyEnergyData(f, t, points)));
   }
-  if (!self) co_return;
   // Refused, not sent or unanswered: a failed load, never a period without consumption.
   if (!*read) {
     qCWarning(lcUi) << "energy load failed:" << read->word();
-    finish(generation, p, std::nullopt);
+    finish(number, p, std::nullopt);
     co_return;
   }
-  finish(generation, p, std::move(**read));
+  finish(number, p, std::move(**read));
 }
 
 energy::EnergySeries BarChartModel::build(const bj::object& reply, const Period& p) const {
@@ -185,11 +183,9 @@ energy::EnergySeries BarChartModel::build(const bj::object& reply, const Period&
   return energy::buildEnergySeries(in);
 }
 
-void BarChartModel::finish(quint64 generation, const Period& p, std::optional<bj::object> data) {
-  // A newer load is running: its result is the one to show.
-  if (!m_loads.isNewest(generation)) return;
+void BarChartModel::finish(quint64 number, const Period& p, std::optional<bj::object> data) {
   if (!data) {
-    energyDataProvider.set(EnergyLoad{EnergyLoad::State::Failed, nullptr, generation});
+    energyDataProvider.set(EnergyLoad{EnergyLoad::State::Failed, nullptr, number});
     return;
   }
   if (!data->empty()) {
@@ -199,7 +195,7 @@ void BarChartModel::finish(quint64 generation, const Period& p, std::optional<bj
     shownPeriod = p;
   }
   energyDataProvider.set(
-      EnergyLoad{EnergyLoad::State::Done, std::make_shared<const bj::object>(std::move(*data)), generation});
+      EnergyLoad{EnergyLoad::State::Done, std::make_shared<const bj::object>(std::move(*data)), number});
 }
 
 std::optional<BarChartModel::CsvExport> BarChartModel::csvExport(const QDateTime& now) const {

@@ -125,8 +125,9 @@ class ZELMO_MODEL_EXPORT BarChartModel : public QObject {
 
  private:
   std::weak_ptr<ZelmoController> m_controller;
-  QCoro::Task<void> load(quint64 generation);
-  void finish(quint64 generation, const Period& period, std::optional<boost::json::object> data);
+  QCoro::Task<void> load(LatestTask::Turn turn);
+  // Shows the result of the latest load, `number`.
+  void finish(quint64 number, const Period& period, std::optional<boost::json::object> data);
   energy::EnergySeries build(const boost::json::object& reply, const Period& period) const;
 
   NewestLoad m_loads;

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QPointer>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -278,7 +277,7 @@ QorAnalysisModel::QorAnalysisModel(std::weak_ptr<ZelmoController> controller, bj
       monthStart(openedAt),
       monthEnd(openedAt),
       m_controller(std::move(controller)),
-      m_loads(this, [this](quint64 n) { load(n); }) {
+      m_loads(this, [this](LatestTask::Turn turn) { return load(std::move(turn)); }) {
   pointName = [this](const QString& id) -> std::optional<QString> {
     const std::shared_ptr<ZelmoController> c = m_controller.lock();
     const auto info = c ? c->model().pointData(id) : nullptr;
@@ -293,20 +292,18 @@ QorAnalysisModel::QorAnalysisModel(std::weak_ptr<ZelmoController> controller, bj
 
 void QorAnalysisModel::start() { m_loads.start(); }
 
-QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
-  QPointer<QorAnalysisModel> self(this);
+QCoro::Task<void> QorAnalysisModel::load(LatestTask::Turn turn) {
+  const quint64 number = turn.number();
   savedChartOffset().reset();
-  resultProvider.set(AnalysisLoad{AnalysisLoad::State::Loading, generation});
+  resultProvider.set(AnalysisLoad{AnalysisLoad::State::Loading, number});
   const std::shared_ptr<ZelmoController> controller = m_controller.lock();
-  auto fail = [&] {
-    if (self && m_loads.isNewest(generation)) resultProvider.set(AnalysisLoad{AnalysisLoad::State::Failed, generation});
-  };
+  auto fail = [&] { resultProvider.set(AnalysisLoad{AnalysisLoad::State::Failed, number}); };
   if (!controller) {
     fail();
     co_return;
   }
-  auto ids = co_await controller->billing().getPointListQor();
-  if (!self || !m_loads.isNewest(generation)) co_return;
+  // Each await goes through the turn: a load that a later one superseded stops there.
+  auto ids = co_await turn(controller->billing().getPointListQor());
   // A controller without QOR has nothing to analyse; any other unread list is a failed load.
   const bool noQor = ids.isNotSent() && ids.word() == QLatin1String(not_sent::kNoFeature);
   if (!ids && !noQor) {
@@ -325,8 +322,7 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
     monthEnd = QDateTime(p.to, QTime(0, 0));
   }
   Outcome<bj::object> data = Outcome<bj::object>::answered(bj::object{});
-  if (!pointIds.isEmpty()) data = co_await controller->billing().getQorData(p.first, p.to, pointIds);
-  if (!self || !m_loads.isNewest(generation)) co_return;
+  if (!pointIds.isEmpty()) data = co_await turn(controller->billing().getQorData(p.first, p.to, pointIds));
   if (!data) {
     qCWarning(lcUi) << "QOR records not read:" << data.word();
     fail();
@@ -335,7 +331,7 @@ QCoro::Task<void> QorAnalysisModel::load(quint64 generation) {
   series = data->empty() ? SeriesList{} : analysisSeries(pointTotals(*data), stateNames);
   exportData = std::move(data).value();
   exportPeriod = p;
-  resultProvider.set(AnalysisLoad{AnalysisLoad::State::Done, generation});
+  resultProvider.set(AnalysisLoad{AnalysisLoad::State::Done, number});
 }
 
 std::optional<CsvExport> QorAnalysisModel::csvExport(const QDateTime& at) const {

@@ -166,7 +166,7 @@ class ZELMO_MODEL_EXPORT QorAnalysisModel : public QObject {
 
  private:
   std::weak_ptr<ZelmoController> m_controller;
-  QCoro::Task<void> load(quint64 generation);
+  QCoro::Task<void> load(LatestTask::Turn turn);
 
   NewestLoad m_loads;
 };

@@ -1,18 +1,25 @@
 #pragma once
-// Loads that follow holders: the first one on `start`, then one per event-loop turn in
-// which any watched holder changed, each numbered; only the newest number's result counts.
+// Loads that follow holders: the first one on `start`, then one per event-loop turn in which any
+// watched holder changed. Each load takes a turn of one `LatestTask` and awaits through it, so a
+// load that a later one superseded, or whose owner went, stops at that await and writes nothing.
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
+#include <qcoro/qcorotask.h>
+
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoLib/observable.h"
+#include "ZelmoLib/page_task.h"
 
 namespace zelmo {
 
 class NewestLoad {
  public:
-  // `run` starts load number n; `context` owns the scheduling.
-  NewestLoad(QObject* context, std::function<void(quint64)> run) : m_context(context), m_run(std::move(run)) {}
+  using Run = std::function<QCoro::Task<void>(LatestTask::Turn)>;
+  // `run` starts a load with its turn; `context` owns the scheduling.
+  NewestLoad(QObject* context, Run run) : m_context(context), m_run(std::move(run)) {}
 
   // Loads again when `holder` changes (after `start`).
   void watch(ObservableBase* holder) {
@@ -21,7 +28,7 @@ class NewestLoad {
   void start() {
     if (m_started) return;
     m_started = true;
-    m_run(++m_generation);
+    run();
   }
   // A load in the next event-loop turn, however many changes come before it.
   void schedule() {
@@ -29,17 +36,18 @@ class NewestLoad {
     m_queued = true;
     QTimer::singleShot(0, m_context, [this] {
       m_queued = false;
-      m_run(++m_generation);
+      run();
     });
   }
-  bool isNewest(quint64 generation) const { return generation == m_generation; }
 
  private:
+  void run() { launch(m_run(m_loads.next())); }
+
   QObject* m_context;
-  std::function<void(quint64)> m_run;
+  Run m_run;
   bool m_started = false;
   bool m_queued = false;
-  quint64 m_generation = 0;
+  LatestTask m_loads;
 };
 
 }  // namespace zelmo

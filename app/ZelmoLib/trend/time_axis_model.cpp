@@ -20,7 +20,7 @@ TimeAxisModel::TimeAxisModel(std::weak_ptr<ZelmoController> controller, LocalSet
       context(trend::TrendContext::of(controller)),
       m_controller(std::move(controller)),
       m_preferences(preferences),
-      m_loads(this, [this](quint64 n) { load(n); }) {
+      m_loads(this, [this](LatestTask::Turn turn) { return load(std::move(turn)); }) {
   for (const QString& tab : trend::allTabKeys()) m_tabs[tab] = std::make_unique<TabLists>();
   for (const auto& [id, attrs] : trend::attributesById(trendPointList)) trendPointIds << id;
 
@@ -68,9 +68,9 @@ std::vector<std::pair<QString, QString>> TimeAxisModel::rangeOptions() {
 
 void TimeAxisModel::start() { m_loads.start(); }
 
-QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
-  QPointer<TimeAxisModel> self(this);
-  trendDataProvider.set(TrendLoad{TrendLoad::State::Loading, nullptr, generation});
+QCoro::Task<void> TimeAxisModel::load(LatestTask::Turn turn) {
+  const quint64 number = turn.number();
+  trendDataProvider.set(TrendLoad{TrendLoad::State::Loading, nullptr, number});
 
   bool ok = false;
   rangeHours = rangeKeyProvider.value().toInt(&ok);
@@ -83,14 +83,14 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
 
   const std::shared_ptr<ZelmoController> controller = m_controller.lock();
   if (!controller) {
-    finish(generation, std::nullopt);
+    finish(number, std::nullopt);
     co_return;
   }
-  Outcome<bj::array> fresh = co_await controller->data().getPointListTrend();
-  if (!self || !m_loads.isNewest(generation)) co_return;
+  // Each await goes through the turn: a load that a later one superseded stops there.
+  Outcome<bj::array> fresh = co_await turn(controller->data().getPointListTrend());
   if (!fresh) {
     qCWarning(lcUi) << "trend point list not read:" << fresh.word();
-    finish(generation, std::nullopt);
+    finish(number, std::nullopt);
     co_return;
   }
   const auto attributes = trend::attributesById(*fresh);
@@ -101,23 +101,20 @@ QCoro::Task<void> TimeAxisModel::load(quint64 generation) {
   if (!currentTab.isEmpty()) candidates(currentTab).set(narrowed);
   bj::array pairs =
       trend::requestPairs(currentTab, currentTab.isEmpty() ? QStringList{} : selection(currentTab).value(), attributes);
-  Outcome<bj::object> data = co_await controller->data().getTrendData(from, to, std::move(pairs));
-  if (!self) co_return;
+  Outcome<bj::object> data = co_await turn(controller->data().getTrendData(from, to, std::move(pairs)));
   // Refused, not sent or unanswered: a failed load, never a period without values.
   if (!data) {
     qCWarning(lcUi) << "trend load failed:" << data.word();
-    finish(generation, std::nullopt);
+    finish(number, std::nullopt);
     co_return;
   }
-  finish(generation, std::move(*data));
+  finish(number, std::move(*data));
 }
 
-void TimeAxisModel::finish(quint64 generation, std::optional<bj::object> data) {
-  // A newer load is running: its result is the one to show.
-  if (!m_loads.isNewest(generation)) return;
+void TimeAxisModel::finish(quint64 number, std::optional<bj::object> data) {
   if (!data) {
     series.clear();
-    trendDataProvider.set(TrendLoad{TrendLoad::State::Failed, nullptr, generation});
+    trendDataProvider.set(TrendLoad{TrendLoad::State::Failed, nullptr, number});
     return;
   }
   if (data->empty()) {
@@ -128,7 +125,7 @@ void TimeAxisModel::finish(quint64 generation, std::optional<bj::object> data) {
     series = trend::buildTrendSeries(lastTrendData, rangeHours, currentTab, context);
   }
   trendDataProvider.set(
-      TrendLoad{TrendLoad::State::Done, std::make_shared<const bj::object>(std::move(*data)), generation});
+      TrendLoad{TrendLoad::State::Done, std::make_shared<const bj::object>(std::move(*data)), number});
 }
 
 std::vector<TimeAxisModel::ChoiceItem> TimeAxisModel::openChoice(const QString& tab) {

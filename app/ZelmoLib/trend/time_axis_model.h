@@ -115,8 +115,9 @@ class ZELMO_MODEL_EXPORT TimeAxisModel : public QObject {
     Observable<QStringList> candidates;
     Observable<QStringList> selection;
   };
-  QCoro::Task<void> load(quint64 generation);
-  void finish(quint64 generation, std::optional<boost::json::object> data);
+  QCoro::Task<void> load(LatestTask::Turn turn);
+  // Shows the result of the latest load, `number`.
+  void finish(quint64 number, std::optional<boost::json::object> data);
 
   std::map<QString, std::unique_ptr<TabLists>> m_tabs;
   NewestLoad m_loads;

@@ -18,7 +18,7 @@
 
 #include "ZelmoLib/billing/bill_table.h"
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 class QBuffer;

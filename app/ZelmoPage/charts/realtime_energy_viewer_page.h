@@ -13,7 +13,7 @@
 
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoPage/charts/rt_energy_view.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 

@@ -20,7 +20,7 @@
 #include "ZelmoLib/commands/equipment_commands.h"
 #include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 

@@ -14,7 +14,7 @@
 #include "ZelmoPage/settings/device_advanced_settings_page.h"
 #include "ZelmoWidget/kit/bind.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/tab_columns.h"
 #include "ZelmoWidget/kit/tab_selection.h"

@@ -19,7 +19,7 @@
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/tab_selection.h"

@@ -14,7 +14,7 @@
 #include "ZelmoLib/observable.h"
 #include "ZelmoLib/status/unit_activity.h"
 #include "ZelmoWidget/kit/entry_list.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"

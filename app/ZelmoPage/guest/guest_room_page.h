@@ -4,7 +4,7 @@
 // document and the units when it is made and again when the connection returns.
 #include <boost/json.hpp>
 
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"

@@ -15,7 +15,7 @@
 #include "ZelmoLib/selection_map.h"
 #include "ZelmoWidget/history/history_filter.h"
 #include "ZelmoWidget/history/history_record.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 

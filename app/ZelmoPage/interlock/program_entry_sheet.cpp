@@ -1,7 +1,7 @@
 #include "ZelmoPage/interlock/program_entry_sheet.h"
 
 #include "ZelmoWidget/kit/navigator.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 
 namespace zelmo {

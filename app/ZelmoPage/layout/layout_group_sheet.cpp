@@ -7,7 +7,7 @@
 #include "ZelmoPage/equipment/group_pages.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"

@@ -24,7 +24,7 @@
 #include "ZelmoWidget/kit/focus_overlay.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/drag_scroll.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"

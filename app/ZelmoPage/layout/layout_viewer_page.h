@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/layout/layout_document.h"
 #include "app_export.h"

@@ -13,7 +13,7 @@
 #include "ZelmoLib/msm/msm_model.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"
 

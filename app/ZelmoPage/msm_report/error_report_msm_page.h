@@ -14,7 +14,7 @@
 #include "ZelmoLib/reports/csv_file.h"
 #include "ZelmoLib/status/alert_codes.h"
 #include "ZelmoPage/shell/page_table.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
 

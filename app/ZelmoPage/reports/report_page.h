@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "app_export.h"
 

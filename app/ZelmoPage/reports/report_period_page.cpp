@@ -35,7 +35,7 @@ ReportPeriodPage::ReportPeriodPage(const bj::object& settings, QStringList perio
     : ZelmoPage(parent),
       periods(std::move(periodWords)),
       m_periods(settings, today, displayLocale().language),
-      m_load(this, [this](quint64) { startLoad(); }),
+      m_load(this, [this](LatestTask::Turn turn) { return startLoad(std::move(turn)); }),
       m_first(today.date()),
       m_last(today.date()),
       m_today(today.date()),
@@ -181,10 +181,10 @@ QWidget* ReportPeriodPage::resultArea() {
   return area;
 }
 
-void ReportPeriodPage::startLoad() {
+QCoro::Task<void> ReportPeriodPage::startLoad(LatestTask::Turn turn) {
   clearReport();
   state.set(State::Loading);
-  launch(request(m_requests.next()));
+  return request(std::move(turn));
 }
 
 void ReportPeriodPage::finish(bool failed) {

@@ -85,11 +85,10 @@ class ZELMO_EXPORT ReportPeriodPage : public ZelmoPage {
  private:
   QWidget* periodRow();
   QWidget* resultArea();
-  void startLoad();
+  QCoro::Task<void> startLoad(LatestTask::Turn turn);
 
   BillingPeriods m_periods;
   NewestLoad m_load;
-  LatestTask m_requests;
   QDate m_first;
   QDate m_last;
   QDate m_today;

@@ -9,7 +9,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "app_export.h"
 
 namespace zelmo {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"

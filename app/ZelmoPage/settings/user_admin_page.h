@@ -3,7 +3,7 @@
 // opens the account editor for one of them or for a new account.
 #include <boost/json.hpp>
 
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 #include "app_export.h"

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "ZelmoLib/status/active_alerts.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "app_export.h"
 
 class QLabel;

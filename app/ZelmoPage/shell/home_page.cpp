@@ -22,7 +22,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/kit/page_regions.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/shell/active_alerts_strip.h"
 #include "ZelmoWidget/shell/shell_controls.h"
 #include "ZelmoWidget/shell/tab_title.h"

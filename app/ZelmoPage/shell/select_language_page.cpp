@@ -10,7 +10,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/panels.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {

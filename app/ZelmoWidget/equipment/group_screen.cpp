@@ -17,7 +17,7 @@
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_style.h"

@@ -16,7 +16,7 @@
 #include "ZelmoLib/words/screen_number.h"
 #include "ZelmoWidget/equipment/tile_paint.h"
 #include "ZelmoWidget/kit/buttons.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"

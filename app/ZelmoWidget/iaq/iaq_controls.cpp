@@ -22,7 +22,7 @@
 #include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"

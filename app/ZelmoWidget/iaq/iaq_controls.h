@@ -14,7 +14,7 @@
 #include "ZelmoLib/iaq/iaq_device.h"
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/charts/chart_line.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "app_export.h"
 
 namespace zelmo {

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 
 namespace zelmo {

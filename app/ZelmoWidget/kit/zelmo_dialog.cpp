@@ -15,7 +15,7 @@
 #include "ZelmoLib/logging.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "ZelmoWidget/kit/zelmo_style.h"

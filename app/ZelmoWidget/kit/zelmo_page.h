@@ -59,7 +59,7 @@
 #include "ZelmoWidget/kit/built_widget.h"
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
 #include "app_export.h"
 

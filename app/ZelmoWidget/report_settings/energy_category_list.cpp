@@ -15,7 +15,7 @@
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/lists.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"

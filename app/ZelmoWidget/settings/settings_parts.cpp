@@ -21,7 +21,7 @@
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/navigator.h"
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"

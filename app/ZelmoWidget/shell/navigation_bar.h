@@ -16,7 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/latest_task.h"
+#include "ZelmoLib/latest_task.h"
 #include "app_export.h"
 
 namespace zelmo {

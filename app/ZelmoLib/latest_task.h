@@ -1,8 +1,8 @@
 #pragma once
-// Loads of which only the latest counts. An owner (a page, a control) holds a `LatestTask`; a
-// load takes its turn with `next()` and awaits through it: once a later load has taken a turn,
-// or the owner is gone, the load stops at that await (it unwinds as a page coroutine whose page
-// went, see page_task.h) and so never writes what it read over a newer load's result.
+// Loads of which only the latest counts. An owner (a page, a control, a model) holds a
+// `LatestTask`; a load takes its turn with `next()` and awaits through it: once a later load has
+// taken a turn, or the owner is gone, the load stops at that await (it unwinds as a coroutine
+// whose page went, see page_task.h) and so never writes what it read over a newer load's result.
 #include <QtGlobal>
 #include <memory>
 #include <optional>
@@ -10,7 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "ZelmoWidget/kit/page_task.h"
+#include "ZelmoLib/page_task.h"
 
 namespace zelmo {
 
@@ -37,6 +37,8 @@ class LatestTask {
       return awaitTurn(m_state, m_number, std::move(task));
     }
     bool isLatest() const { return !m_state->gone && m_state->latest == m_number; }
+    // The load's number: each load of an owner has a greater one than the loads before it.
+    quint64 number() const { return m_number; }
 
    private:
     friend class LatestTask;

@@ -1,9 +1,9 @@
 #pragma once
-// Coroutines that belong to a page. `alive(page, task)` awaits `task` and then goes on only
-// while `page` still exists: once it is gone, the coroutine stops there (a `PageGone`
-// unwinds it, running the destructors of its guards) instead of touching a deleted page.
-// `launch` starts such a coroutine from a click handler and lets a `PageGone` end it
-// quietly.
+// Coroutines that belong to a page (or another object: a model's loads end the same way).
+// `alive(page, task)` awaits `task` and then goes on only while `page` still exists: once it is
+// gone, the coroutine stops there (a `PageGone` unwinds it, running the destructors of its
+// guards) instead of touching a deleted page. `launch` starts such a coroutine from a click
+// handler and lets a `PageGone` end it quietly.
 #include <QObject>
 #include <QPointer>
 #include <exception>
