@@ -74,6 +74,8 @@ void TstUnitActivityPage::rowsAndCauses() {
   QVERIFY(rig.loggedIn);
   auto* page = openPage(rig);
   QTRY_VERIFY(page->activity()->causesReadAt().isValid());
+  // The page shows the read a turn after the model holds it: wait for what is on screen.
+  QTRY_COMPARE(label(page, "runHistoryNote")->text(), historyRead(page));
   // Units only, in point-list order: the outdoor sensor is none.
   QCOMPARE(page->list()->keys(), (QStringList{"ac1", "ac2", "ac3", "ac4", "ac5", "hrv1", "ch1", "ac6"}));
   struct Row {
@@ -115,7 +117,6 @@ void TstUnitActivityPage::rowsAndCauses() {
   QVERIFY(page->list()->row(4).detail.startsWith(word("run_no_comm") + " · "));
   QVERIFY(page->list()->row(7).detail.startsWith(word("run_not_reported") + " · "));
   QCOMPARE(label(page, "runCounts")->text(), rsys().getWord("run_counts").arg(8).arg(1).arg(2).arg(2).arg(1).arg(2));
-  QCOMPARE(label(page, "runHistoryNote")->text(), historyRead(page));
   QVERIFY(!page->findChild<QAbstractButton*>("runRetry")->isVisible());
   // One read of the day, and of the changeovers' names; what the programs hold now is not read:
   // the records say what each run set.
@@ -208,7 +209,7 @@ void TstUnitActivityPage::rowsFollowPushesAndHistoryIsReadAgain() {
                qPrintable(page->list()->row(0).detail));
   QCOMPARE(page->list()->row(0).tag, word("run_idle"));
   QVERIFY(page->list()->row(1).detail.endsWith(word("run_unknown_since_read")));
-  QCOMPARE(label(page, "runHistoryNote")->text(), historyRead(page));
+  QTRY_COMPARE(label(page, "runHistoryNote")->text(), historyRead(page));
   // A push that sets nothing (a room's temperature) reads nothing again.
   rig.ctrl.push(bj::array{"cos", bj::object{{"ac3", bj::object{{"temp", 22.5}}}}});
   QTRY_VERIFY(page->list()->row(2).detail.contains("22.5"));
