@@ -294,19 +294,9 @@ void TileListView::pressButton(int row, int index) {
 }
 
 void TileListView::keyPressEvent(QKeyEvent* e) {
-  // A held arrow or page key's repeats wait for the window: one that comes before the list
-  // painted what the key before it did is dropped, so that a held key moves as fast as the
-  // window paints and leaves no queue of presses behind it (a second at most, should no paint
-  // come).
-  const bool moves = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
-                     e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
-  if (moves && e->isAutoRepeat() && !m_keyShown && m_keyTaken.isValid() && m_keyTaken.elapsed() < 1000) {
+  if (m_heldKey.drops(e)) {
     e->accept();
     return;
-  }
-  if (moves) {
-    m_keyShown = false;
-    m_keyTaken.start();
   }
   const int row = currentIndex().isValid() ? currentIndex().row() : -1;
   const bool activate = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
@@ -365,7 +355,7 @@ void TileListView::paintEvent(QPaintEvent* e) {
 }
 
 bool TileListView::viewportEvent(QEvent* e) {
-  if (e->type() == QEvent::Paint) m_keyShown = true;
+  m_heldKey.seen(e);
   // No hover or selection highlight: a tile looks the same under the pointer.
   return QListView::viewportEvent(e);
 }

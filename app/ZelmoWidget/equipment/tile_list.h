@@ -13,13 +13,13 @@
 // reader only the keys it takes. A held arrow or page key is taken as fast as the list paints,
 // its repeats never queued.
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <functional>
 
+#include "ZelmoWidget/kit/held_key_gate.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -123,10 +123,7 @@ class ZELMO_KIT_EXPORT TileListView : public QListView {
   QPersistentModelIndex m_pressed;
   // Where the rows in sight were last told to the source.
   QPoint m_toldAt{-1, -1};
-  // Whether the viewport painted since the last arrow or page key taken, and since when that
-  // key was taken.
-  bool m_keyShown = true;
-  QElapsedTimer m_keyTaken;
+  HeldKeyGate m_heldKey;
 };
 
 }  // namespace zelmo

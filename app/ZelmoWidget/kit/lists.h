@@ -20,6 +20,7 @@
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/drum_fields.h"
 #include "ZelmoWidget/kit/entry_list.h"
+#include "ZelmoWidget/kit/held_key_gate.h"
 #include "ZelmoLib/selection_map.h"
 #include "app_export.h"
 
@@ -67,10 +68,7 @@ class ZELMO_KIT_EXPORT KitListView : public QListView {
   bool insideScrollingView() const;
   int m_rowHeight;
   QElapsedTimer m_typed;  // since the last letter of a row's text typed
-  // Whether the viewport painted since the last arrow or page key taken, and since when that
-  // key was taken.
-  bool m_keyShown = true;
-  QElapsedTimer m_keyTaken;
+  HeldKeyGate m_heldKey;
 };
 
 struct MultiSelectionOptions {
