@@ -354,9 +354,14 @@ class FixedGroupTiles : public TileSource {
 double g_wireText20k = 0;
 // The runs of each measure.
 // The Groups page scrolled as the operator scrolls it, and its floor: wall clock and UI thread.
-std::vector<double> g_groupsWheel, g_groupsWheelCpu, g_groupsPageDown, g_groupsPageDownCpu, g_groupsArrow,
-    g_groupsArrowCpu, g_groupsPushScrollCpu, g_floorWheel, g_floorWheelCpu, g_floorPageDown, g_floorPageDownCpu,
-    g_floorArrow, g_floorArrowCpu;
+std::vector<Scrolled> g_groupsScrolled, g_floorScrolled;
+std::vector<double> g_groupsPushScrollCpu;
+// One figure of one kind of scroll, a value each run.
+std::vector<double> eachRun(const std::vector<Scrolled>& runs, Longest Scrolled::*scroll, double Longest::*figure) {
+  std::vector<double> out;
+  for (const Scrolled& s : runs) out.push_back(s.*scroll.*figure);
+  return out;
+}
 std::vector<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
     g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap,
     g_mainPauseCpu, g_pushPauseCpu, g_appResidentVisited, g_visitedShare, g_windowLogin;
@@ -477,12 +482,7 @@ void BM_GroupsPage10000(benchmark::State& state) {
     // As the operator scrolls it: the wheel and held keys, from the top.
     const auto scrolled = scrollAsOperator(screen->list());
     if (!scrolled) return state.SkipWithError("the Groups page did not scroll with the wheel or keys");
-    g_groupsWheel.push_back(scrolled->wheel.wall);
-    g_groupsWheelCpu.push_back(scrolled->wheel.cpu);
-    g_groupsPageDown.push_back(scrolled->pageDown.wall);
-    g_groupsPageDownCpu.push_back(scrolled->pageDown.cpu);
-    g_groupsArrow.push_back(scrolled->arrowDown.wall);
-    g_groupsArrowCpu.push_back(scrolled->arrowDown.cpu);
+    g_groupsScrolled.push_back(*scrolled);
     // The floor: the same tiles, painted from looks worked out beforehand.
     auto* floor = new TileListView(new FixedGroupTiles(rsys().current(), screen->tileIds()));
     root->setScreen(floor);
@@ -490,12 +490,7 @@ void BM_GroupsPage10000(benchmark::State& state) {
     floor->repaint();
     const auto floorScrolled = scrollAsOperator(floor);
     if (!floorScrolled) return state.SkipWithError("the floor's list did not scroll");
-    g_floorWheel.push_back(floorScrolled->wheel.wall);
-    g_floorWheelCpu.push_back(floorScrolled->wheel.cpu);
-    g_floorPageDown.push_back(floorScrolled->pageDown.wall);
-    g_floorPageDownCpu.push_back(floorScrolled->pageDown.cpu);
-    g_floorArrow.push_back(floorScrolled->arrowDown.wall);
-    g_floorArrowCpu.push_back(floorScrolled->arrowDown.cpu);
+    g_floorScrolled.push_back(*floorScrolled);
     root->setScreen(nullptr);
     test::settle();
   }
@@ -638,22 +633,28 @@ int main(int argc, char** argv) {
   // The operator's scrolls in the UI thread's own time: the simulator's thread, which works out
   // its steps of 100,000 points on the same CPU, does not count.
   RatioReporter::atMost("Groups page of 10,000 tiles, 150 wheel notches, longest step, UI thread's time, ms",
-                        g_groupsWheelCpu, 50, runs);
+                        eachRun(g_groupsScrolled, &Scrolled::wheel, &Longest::cpu), 50, runs);
   RatioReporter::atMost("Groups page of 10,000 tiles, Page Down held 2 s, longest pause, UI thread's time, ms",
-                        g_groupsPageDownCpu, 50, runs);
+                        eachRun(g_groupsScrolled, &Scrolled::pageDown, &Longest::cpu), 50, runs);
   RatioReporter::atMost("Groups page of 10,000 tiles, down arrow held 2 s, longest pause, UI thread's time, ms",
-                        g_groupsArrowCpu, 50, runs);
+                        eachRun(g_groupsScrolled, &Scrolled::arrowDown, &Longest::cpu), 50, runs);
   RatioReporter::atMost(
       "Groups page of 10,000 tiles scrolled with a push burst every 40 steps, longest pause, UI thread's time, ms",
       g_groupsPushScrollCpu, 50, runs);
-  RatioReporter::figure("Groups page wheel notches, longest step on the wall clock, ms", g_groupsWheel);
-  RatioReporter::figure("Groups page Page Down held, longest pause on the wall clock, ms", g_groupsPageDown);
-  RatioReporter::figure("Groups page down arrow held, longest pause on the wall clock, ms", g_groupsArrow);
+  RatioReporter::figure("Groups page wheel notches, longest step on the wall clock, ms",
+                        eachRun(g_groupsScrolled, &Scrolled::wheel, &Longest::wall));
+  RatioReporter::figure("Groups page Page Down held, longest pause on the wall clock, ms",
+                        eachRun(g_groupsScrolled, &Scrolled::pageDown, &Longest::wall));
+  RatioReporter::figure("Groups page down arrow held, longest pause on the wall clock, ms",
+                        eachRun(g_groupsScrolled, &Scrolled::arrowDown, &Longest::wall));
   RatioReporter::figure("floor: the same tiles from looks worked out beforehand, wheel notches, UI thread's time, ms",
-                        g_floorWheelCpu);
-  RatioReporter::figure("floor: the same tiles, Page Down held 2 s, UI thread's time, ms", g_floorPageDownCpu);
-  RatioReporter::figure("floor: the same tiles, down arrow held 2 s, UI thread's time, ms", g_floorArrowCpu);
-  RatioReporter::figure("floor: the same tiles, wheel notches, wall clock, ms", g_floorWheel);
+                        eachRun(g_floorScrolled, &Scrolled::wheel, &Longest::cpu));
+  RatioReporter::figure("floor: the same tiles, Page Down held 2 s, UI thread's time, ms",
+                        eachRun(g_floorScrolled, &Scrolled::pageDown, &Longest::cpu));
+  RatioReporter::figure("floor: the same tiles, down arrow held 2 s, UI thread's time, ms",
+                        eachRun(g_floorScrolled, &Scrolled::arrowDown, &Longest::cpu));
+  RatioReporter::figure("floor: the same tiles, wheel notches, wall clock, ms",
+                        eachRun(g_floorScrolled, &Scrolled::wheel, &Longest::wall));
   RatioReporter::atMost("main page after a log-in at 100,000 points, longest pause, ms", g_mainPause, 100, runs);
   RatioReporter::figure("main page after a log-in, the same in the UI thread's own time, ms", g_mainPauseCpu);
   RatioReporter::figure("home page drawn after Log in at 100,000 points, ms", g_homeDrawn);
