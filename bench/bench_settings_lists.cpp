@@ -10,7 +10,12 @@
 //     opening taking the reads of the groups and of the point list that the page makes;
 //   - the group editor of a group of 500 members at 100,000 points, opened from that list,
 //     and its "Select devices" sheet opened from the editor: the longest pause of each
-//     opening to its painted rows (goal: 100 ms) and the heap each keeps (goal: 5 MB).
+//     opening to its painted rows (goal: 100 ms) and the heap each keeps (goal: 5 MB);
+//   - the favourites at 100,000 points (every point, every group of 10,000, a heart each): the
+//     longest pause from the page's making to its painted rows (goal: 100 ms), beside its floor,
+//     a list of as many rows with the same look whose texts are made from the row's number
+//     (nothing read); then a name 20,000 rows down typed into the device list from its top
+//     (goal: 50 ms a key) and Page Down held (goal: 100 ms).
 // The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so
 // that other programs on the shared machine do not count (as in bench_site_pickers); the
 // wall-clock pauses of the same runs, the simulator thread sharing the one CPU, are figures
@@ -28,10 +33,12 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/settings/device_settings_page.h"
+#include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_group_settings_page.h"
 #include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "frame_support.h"
 #include "ratio_reporter.h"
@@ -60,6 +67,12 @@ struct EditorRuns {
   std::vector<double> editorPause, editorPauseWall, editorHeap, sheetPause, sheetPauseWall, sheetHeap;
 };
 EditorRuns g_editor;
+// The favourites: the longest pause of each opening (UI thread's time and wall clock), its
+// floor's, and the longest key of a name typed and of Page Down held.
+struct FavouriteRuns {
+  std::vector<double> pause, pauseWall, floorPause, floorPauseWall, longestKey, longestHeld;
+};
+FavouriteRuns g_favourites;
 
 struct Measured {
   double longestPause = 0;  // while the page opened, UI thread's time
@@ -326,6 +339,111 @@ void BM_GroupEditor500(benchmark::State& state) {
   test::settle();
   rsys().setCurrent(nullptr);
 }
+
+// Shows `screen` and runs the event loop until the list `shown()` gives stands painted in it;
+// the longest pause, UI thread's time and wall clock, or none when it did not show.
+template <class Shown>
+std::optional<std::pair<double, double>> openedPause(RootView& root, QWidget* screen, Shown shown) {
+  PauseProbe probe;
+  probe.start();
+  root.setScreen(screen);
+  MultiSelection* list = nullptr;
+  if (!bench::runUntil([&] { return (list = shown()) && list->isVisible() && list->view()->height() > 0; }))
+    return std::nullopt;
+  root.repaint();
+  const double wall = probe.stop();
+  return std::pair{probe.cpu(), wall};
+}
+
+// The favourites' floor: a list of as many rows with the same hearts and icon in the same
+// sunken frame, each row's text made from its number.
+QWidget* favouritesFloor(Observable<SelectionMap>& holder, int rows) {
+  CheckRowSource source{.count = rows,
+                        .key = [](int row) { return QStringLiteral("p%1").arg(row + 1); },
+                        .read = [](int row) -> EntryRow {
+                          return {QStringLiteral("Rgbw %1").arg(row + 1), QStringLiteral("assets/icons/question.svg")};
+                        },
+                        .rowOf =
+                            [rows](const QString& key) {
+                              const int n = key.mid(1).toInt();
+                              return n >= 1 && n <= rows ? n - 1 : -1;
+                            }};
+  auto* list = new MultiSelection(holder, std::move(source), {.heart = true});
+  list->setObjectName(QStringLiteral("floorList"));
+  auto* frame = new Frame({list}, {.concave = true, .padding = {4, 4, 4, 4}});
+  frame->setWidth(int(1280 * 0.9 / 3) - 16);
+  frame->setMaximumHeight(720 - 200);
+  return frame;
+}
+
+void BM_Favourites100000(benchmark::State& state) {
+  ThreadedSite site(benchAddress(5), 100000);
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  const QString typed = QStringLiteral("Rgbw 19999");
+  FavouriteRuns runs;
+  for (auto _ : state) {
+    auto* page = new FavouriteSettingsPage;
+    const auto opened =
+        openedPause(*root, page, [page] { return page->findChild<MultiSelection*>(QStringLiteral("favList:dev")); });
+    if (!opened) return state.SkipWithError("the favourites did not show");
+    runs.pause.push_back(opened->first);
+    runs.pauseWall.push_back(opened->second);
+    auto* list = page->findChild<MultiSelection*>(QStringLiteral("favList:dev"));
+    if (list->view()->model()->rowCount() != 100000)
+      return state.SkipWithError("the favourites do not list every point");
+    // A name typed from the top, its last key walking 18,000 rows.
+    KitListView* view = list->view();
+    view->setFocus(Qt::OtherFocusReason);
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QCoreApplication::processEvents();
+    PauseProbe probe;
+    double longestKey = 0;
+    for (const QChar c : typed) {
+      probe.start();
+      QTest::keyClick(view, c.toLatin1());
+      QCoreApplication::processEvents();
+      probe.stop();
+      longestKey = std::max(longestKey, probe.cpu());
+    }
+    if (view->currentIndex().data().toString() != typed) return state.SkipWithError("the name typed was not found");
+    runs.longestKey.push_back(longestKey);
+    // Page Down held for two seconds from the top, a repeat queued every 33 ms.
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QCoreApplication::processEvents();
+    QElapsedTimer held;
+    held.start();
+    probe.start();
+    for (int posted = 0; held.elapsed() < 2000;) {
+      for (const int owed = int(held.elapsed() / 33) + 1; posted < owed; ++posted)
+        QCoreApplication::postEvent(
+            view, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, QString(), posted > 0));
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    bench::runFor(300);
+    probe.stop();
+    runs.longestHeld.push_back(probe.cpu());
+    if (view->currentIndex().row() <= 0) return state.SkipWithError("Page Down held did not move");
+    root->setScreen(nullptr);
+    test::settle();
+
+    Observable<SelectionMap> floorHolder;
+    QWidget* floor = favouritesFloor(floorHolder, 100000);
+    const auto floorOpened =
+        openedPause(*root, floor, [floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
+    if (!floorOpened) return state.SkipWithError("the floor's list did not show");
+    runs.floorPause.push_back(floorOpened->first);
+    runs.floorPauseWall.push_back(floorOpened->second);
+    root->setScreen(nullptr);
+    test::settle();
+  }
+  state.counters["open_pause_ms"] = RatioReporter::median(runs.pause).value_or(0);
+  state.counters["floor_pause_ms"] = RatioReporter::median(runs.floorPause).value_or(0);
+  g_favourites = runs;
+  rsys().setCurrent(nullptr);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -338,6 +456,9 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   benchmark::RegisterBenchmark("GroupEditor/500of100000", BM_GroupEditor500)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("Favourites/100000", BM_Favourites100000)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   process.run(argc, argv);
@@ -366,6 +487,16 @@ int main(int argc, char** argv) {
   RatioReporter::atMost("its device sheet opened at 100,000 points, heap it added, MB", g_editor.sheetHeap, 5, runs);
   RatioReporter::figure("group editor opened, longest wall-clock pause, ms", g_editor.editorPauseWall);
   RatioReporter::figure("its device sheet opened, longest wall-clock pause, ms", g_editor.sheetPauseWall);
+  RatioReporter::atMost("favourites opened at 100,000 points, longest event-loop pause, ms", g_favourites.pause, 100,
+                        runs);
+  RatioReporter::figure("floor: as many rows with the same look, texts made from the row's number, opened, ms",
+                        g_favourites.floorPause);
+  RatioReporter::atMost("favourites at 100,000 points, a name 20,000 rows down typed, longest pause of a key, ms",
+                        g_favourites.longestKey, 50, runs);
+  RatioReporter::atMost("favourites at 100,000 points, Page Down held 2 s, longest pause, ms", g_favourites.longestHeld,
+                        100, runs);
+  RatioReporter::figure("favourites opened, longest wall-clock pause, ms", g_favourites.pauseWall);
+  RatioReporter::figure("floor opened, longest wall-clock pause, ms", g_favourites.floorPauseWall);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;

@@ -65,6 +65,7 @@ class TstSettingsPages : public QObject {
   void favouritesOfUserAccountOfferNoLinks();
   void favouritesFollowTheWindowSize_data();
   void favouritesFollowTheWindowSize();
+  void favouritesOfASiteReadFromTheModel();
 
   // point settings
   void pointRenamedShowsInList();
@@ -204,6 +205,67 @@ void TstSettingsPages::favouritesFollowTheWindowSize() {
     const QRect tabsInWindow(tabs->mapTo(rig.root.get(), QPoint(0, 0)), tabs->size());
     QVERIFY(tabsInWindow.right() <= then.width());
   }
+}
+
+// The favourites of a site of 2,000 points: each list holds every point (every group with a
+// member in the point list) in the controller's order, each row named by its point, the
+// account's favourites ticked; a tap and Space tick and untick; the save sends each list in
+// the controller's order. A favourite group the list cannot show (no member in the point
+// list) stays chosen through a tick in the group list, and a favourite point that is gone is
+// not sent.
+void TstSettingsPages::favouritesOfASiteReadFromTheModel() {
+  bj::object content = sim::SiteModel::generated(2000);
+  content["groups"].as_object()["grpGone"] = bj::object{
+      {"name", "Old wing"}, {"icon", ""}, {"mp", bj::array{"gone1"}}, {"temp_targ", nullptr}, {"value_targ", nullptr}};
+  content["accounts"].as_object()["1"].as_object()["favorite"] = bj::object{
+      {"device", bj::array{"p1999", "p5", "gone1"}}, {"group", bj::array{"grp3", "grpGone"}}, {"scene", bj::array{}}};
+  SettingsRig rig(std::move(content));
+  QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
+  auto* page = new FavouriteSettingsPage;
+  rig.root->setScreen(page);
+  MultiSelection* devices = nullptr;
+  MultiSelection* groups = nullptr;
+  QTRY_VERIFY((devices = visibleChild<MultiSelection>(page, "favList:dev")) != nullptr);
+  QTRY_VERIFY((groups = visibleChild<MultiSelection>(page, "favList:group")) != nullptr);
+  settle();
+  const QStringList points = rig.conn->model().pointIdList();
+  QCOMPARE(points.size(), 2000);
+  QAbstractItemModel* rows = devices->view()->model();
+  QCOMPARE(rows->rowCount(), 2000);
+  const auto ticked = [](QAbstractItemModel* m) {
+    QList<int> out;
+    for (int i = 0; i < m->rowCount(); ++i)
+      if (m->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked) out << i;
+    return out;
+  };
+  QCOMPARE(ticked(rows), QList<int>({int(points.indexOf("p5")), int(points.indexOf("p1999"))}));
+  for (const int row : {0, 1000, 1999})
+    QCOMPARE(rows->index(row, 0).data().toString(),
+             rsys().getWord(json::stringOr(*rig.conn->model().pointData(points[row]), "name")));
+  QCOMPARE(groups->view()->model()->rowCount(), 200);
+  QCOMPARE(ticked(groups->view()->model()), QList<int>({2}));
+  QVERIFY(!page->hasUnsavedChanges());
+
+  // The last point ticked by a tap, "p5" unticked from the keyboard, "grp1" ticked.
+  tapRow(devices, 1999);
+  QTRY_VERIFY(page->selection[FavouriteSettingsPage::Devices].value("p2000"));
+  devices->view()->setFocus(Qt::OtherFocusReason);
+  devices->view()->setCurrentIndex(rows->index(int(points.indexOf("p5")), 0));
+  QTest::keyClick(devices->view(), Qt::Key_Space);
+  QTRY_VERIFY(!page->selection[FavouriteSettingsPage::Devices].value("p5"));
+  tapRow(groups, 0);
+  QTRY_VERIFY(page->selection[FavouriteSettingsPage::Groups].value("grp1"));
+  QCOMPARE(ticked(rows), QList<int>({int(points.indexOf("p1999")), 1999}));
+  QVERIFY(page->hasUnsavedChanges());
+
+  QVERIFY(clickNamed(page, "saveAction"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  const bj::object* fav = json::getObject(rig.account("1"), "favorite");
+  QVERIFY(fav);
+  QCOMPARE(listOf(*fav, "device"), QStringList({"p1999", "p2000"}));
+  QCOMPARE(listOf(*fav, "group"), QStringList({"grp1", "grp3", "grpGone"}));
+  QVERIFY(answerDialog(rig.root.get()));
+  QVERIFY(!page->hasUnsavedChanges());
 }
 
 // ---- point settings ---------------------------------------------------------------------
@@ -805,8 +867,8 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
 }
 
 // Typing a name in a long list goes to its row, the spaces within it included (a space pressed
-// the row before), in the device and group settings and the group editor's device sheet; Enter
-// then presses the row found.
+// the row before), in the device and group settings, the group editor's device sheet and the
+// favourites; Enter then presses the row found (a favourite's heart turns).
 void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QString>("typed");
@@ -820,6 +882,12 @@ void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::newRow("device sheet of the group editor") << "memberSheet"
                                                     << "rgbw 1999"
                                                     << "p1999";
+  QTest::newRow("favourite devices") << "favList:dev"
+                                     << "Rgbw 1999"
+                                     << "p1999";
+  QTest::newRow("favourite groups") << "favList:group"
+                                    << "zone 199"
+                                    << "grp199";
 }
 
 void TstSettingsPages::typedNameFindsItsRow() {
@@ -834,7 +902,15 @@ void TstSettingsPages::typedNameFindsItsRow() {
   KitListView* view = nullptr;
   int row = -1;
   ModifyGroupSettingsPage* editor = nullptr;
-  if (list == "pointList") {
+  FavouriteSettingsPage* favourites = nullptr;
+  if (list.startsWith("favList:")) {
+    favourites = new FavouriteSettingsPage;
+    rig.root->setScreen(favourites);
+    MultiSelection* rows = nullptr;
+    QTRY_VERIFY((rows = visibleChild<MultiSelection>(favourites, list)) != nullptr);
+    view = rows->view();
+    row = int((list == "favList:dev" ? rig.conn->model().pointIdList() : rig.conn->model().groupIdList()).indexOf(key));
+  } else if (list == "pointList") {
     auto* page = new DeviceSettingsPage;
     rig.root->setScreen(page);
     EntryList* rows = nullptr;
@@ -863,15 +939,22 @@ void TstSettingsPages::typedNameFindsItsRow() {
   settle();
   view->setFocus(Qt::OtherFocusReason);
   view->setCurrentIndex(view->model()->index(0, 0));
-  const SelectionMap chosen = editor ? editor->selection.value() : SelectionMap();
+  const FavouriteSettingsPage::Kind kind =
+      list == "favList:dev" ? FavouriteSettingsPage::Devices : FavouriteSettingsPage::Groups;
+  const auto chosenNow = [&] {
+    return editor ? editor->selection.value() : favourites ? favourites->selection[kind] : SelectionMap();
+  };
+  const SelectionMap chosen = chosenNow();
   QTest::keyClicks(view, typed);
   QTRY_COMPARE(view->currentIndex().row(), row);
   settle();
   // Nothing was pressed on the way.
   QCOMPARE(top(), static_cast<ZelmoPage*>(editor));
-  if (editor) QCOMPARE(editor->selection.value(), chosen);
+  QCOMPARE(chosenNow(), chosen);
   QTest::keyClick(view, Qt::Key_Return);
-  if (editor) {
+  if (favourites) {
+    QTRY_VERIFY(favourites->selection[kind].value(key) != chosen.value(key));
+  } else if (editor) {
     QTRY_VERIFY(editor->selection.value().value(key));
   } else if (list == "pointList") {
     QTRY_VERIFY(qobject_cast<ModifyDeviceSettingsPage*>(top()) &&

@@ -3,8 +3,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSet>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -12,6 +13,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/status_registry.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -48,13 +50,42 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : UnnamedEditorPag
     isAdmin = c->model().accountClass() == QLatin1String("Admin");
     idLists = {c->model().pointIdList(), c->model().groupIdList(), c->model().sceneIdList()};
   }
+  for (const int k : {Groups, Scenes}) {
+    m_places[k].reserve(idLists[k].size());
+    for (int i = 0; i < idLists[k].size(); ++i) m_places[k].insert(idLists[k][i], i);
+  }
+  listed[Devices] = idLists[Devices];
+  listed[Scenes] = idLists[Scenes];
+  // Only groups with a member in the point list are offered.
+  for (const QString& id : idLists[Groups]) {
+    const bj::object g = c->model().groupData(id);
+    const bj::array* mp = json::getArray(g, "mp");
+    if (!mp) continue;
+    const bool known = std::any_of(mp->begin(), mp->end(), [c](const bj::value& m) {
+      const auto member = json::asStringView(m);
+      return member && c->model().hasPoint(*member);
+    });
+    if (known) {
+      m_listedGroups.insert(id, int(listed[Groups].size()));
+      listed[Groups] << id;
+    }
+  }
+  // The favourites are found by their places: the cost of the favourites, not of every point.
   for (int k = 0; k < 3; ++k) {
-    const QStringList favourites = favouritesOf(c, k);
-    const QSet<QString> fav(favourites.cbegin(), favourites.cend());
-    for (const QString& id : idLists[k])
-      if (fav.contains(id)) selection[k].insert(id, true);
-    // Each list writes the whole map of its items at every tick.
-    selectionHolders[k].listen(this, [this, k](const SelectionMap&, const SelectionMap& next) { selection[k] = next; });
+    for (const QString& id : favouritesOf(c, k)) {
+      if (placeOf(Kind(k), id) < 0) continue;
+      selection[k].insert(id, true);
+      if (k == Groups && !m_listedGroups.contains(id)) m_unlistedGroups << id;
+    }
+    SelectionMap ticked = selection[k];
+    for (const QString& id : m_unlistedGroups) ticked.remove(id);
+    selectionHolders[k].set(ticked);
+    // Each list writes its ticked rows at every tick.
+    selectionHolders[k].listen(this, [this, k](const SelectionMap&, const SelectionMap& next) {
+      selection[k] = next;
+      if (k == Groups)
+        for (const QString& id : m_unlistedGroups) selection[k].insert(id, true);
+    });
   }
   m_opened = allChosen();
 }
@@ -70,51 +101,71 @@ bool FavouriteSettingsPage::scenesOffered() const {
   return c && c->model().isAvailable(QStringLiteral("scene"));
 }
 
-bj::object FavouriteSettingsPage::items(Kind kind) const {
+int FavouriteSettingsPage::placeOf(Kind kind, const QString& id) const {
+  if (kind != Devices) return m_places[kind].value(id, -1);
+  // The connection's index gives the place in its point list, which is this page's unless
+  // the list was read again since the page opened.
   ZelmoController* c = rsys().current();
-  bj::object out;
-  if (!c) return out;
-  // (a set: a site's groups times their members against every point was seconds)
-  const QSet<QString> points =
-      kind == Groups ? QSet<QString>(idLists[Devices].cbegin(), idLists[Devices].cend()) : QSet<QString>();
-  for (const QString& id : idLists[kind]) {
-    QString name;
-    QString icon;
-    const IconMap* map = nullptr;
-    if (kind == Devices) {
-      const auto info = c->model().pointData(id);
-      name = json::stringOr(*info, "name");
-      icon = json::stringOr(*info, "icon");
-      map = &ZelmoIcons::pointIconMap();
-    } else if (kind == Groups) {
-      const bj::object g = c->model().groupData(id);
-      // Only groups with a member in the point list are offered.
-      const bj::array* mp = json::getArray(g, "mp");
-      bool known = false;
-      if (mp)
-        for (const QString& m : json::toStringList(*mp)) known = known || points.contains(m);
-      if (!known) continue;
-      name = json::stringOr(g, "name");
-      icon = json::stringOr(g, "icon");
-      map = &ZelmoIcons::groupIconMap();
-    } else {
-      const bj::object s = c->model().sceneData(id);
-      name = json::stringOr(s, "name");
-      icon = json::stringOr(s, "icon");
-      map = &ZelmoIcons::sceneIconMap();
-    }
-    out[json::toStd(id)] = bj::object{{"label", json::fromQ(name)},
-                                      {"icon", json::fromQ(settings::assetOf(*map, icon))},
-                                      {"selected", selection[kind].value(id, false)}};
-  }
+  const auto at = c ? c->model().pointRegistry().placeOf(status::key(id)) : std::nullopt;
+  if (!at) return -1;
+  if (qsizetype(*at) < idLists[Devices].size() && idLists[Devices][qsizetype(*at)] == id) return int(*at);
+  return int(idLists[Devices].indexOf(id));
+}
+
+QStringList FavouriteSettingsPage::inListOrder(Kind kind, const QStringList& ids) const {
+  std::vector<std::pair<int, QString>> placed;
+  placed.reserve(size_t(ids.size()));
+  for (const QString& id : ids)
+    if (const int at = placeOf(kind, id); at >= 0) placed.emplace_back(at, id);
+  std::sort(placed.begin(), placed.end());
+  placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
+  QStringList out;
+  out.reserve(qsizetype(placed.size()));
+  for (auto& [at, id] : placed) out << std::move(id);
   return out;
 }
 
+QString FavouriteSettingsPage::labelOf(Kind kind, const QString& id) const {
+  ZelmoController* c = rsys().current();
+  if (!c) return id;
+  const auto word = [&id](const QString& name) { return name.isEmpty() ? id : rsys().getWord(name); };
+  if (kind == Devices) return word(json::stringOr(*c->model().pointData(id), "name"));
+  return word(json::stringOr(kind == Groups ? c->model().groupData(id) : c->model().sceneData(id), "name"));
+}
+
+CheckRowSource FavouriteSettingsPage::rowsOf(Kind kind) const {
+  // Each row is read from the connection by its id when it is drawn or searched.
+  const QStringList ids = listed[kind];
+  const IconMap* map = kind == Devices  ? &ZelmoIcons::pointIconMap()
+                       : kind == Groups ? &ZelmoIcons::groupIconMap()
+                                        : &ZelmoIcons::sceneIconMap();
+  return {
+      .count = int(ids.size()),
+      .key = [ids](int row) { return ids.value(row); },
+      .read = [ids, kind, map](int row) -> EntryRow {
+        ZelmoController* c = rsys().current();
+        const QString& id = ids[row];
+        if (!c) return {id, settings::assetOf(*map, QString())};
+        if (kind == Devices) {
+          const auto info = c->model().pointData(id);
+          return {rsys().getWord(json::stringOr(*info, "name")),
+                  settings::assetOf(*map, json::stringOr(*info, "icon"))};
+        }
+        const bj::object record = kind == Groups ? c->model().groupData(id) : c->model().sceneData(id);
+        return {rsys().getWord(json::stringOr(record, "name")),
+                settings::assetOf(*map, json::stringOr(record, "icon"))};
+      },
+      .rowOf = [this,
+                kind](const QString& id) { return kind == Groups ? m_listedGroups.value(id, -1) : placeOf(kind, id); }};
+}
+
 QStringList FavouriteSettingsPage::chosen(Kind kind) const {
-  QStringList out;
-  for (const QString& id : idLists[kind])
-    if (selection[kind].value(id, false)) out << id;
-  return out;
+  // Put in list order by their places, never a walk of every point.
+  QStringList ids;
+  const SelectionMap& sel = selection[kind];
+  for (auto it = sel.cbegin(); it != sel.cend(); ++it)
+    if (it.value()) ids << it.key();
+  return inListOrder(kind, ids);
 }
 
 Frame* FavouriteSettingsPage::listFrame(Kind kind) {
@@ -129,7 +180,7 @@ void FavouriteSettingsPage::sizeFrame(Frame* frame, int width, int heightLimit) 
 }
 
 QWidget* FavouriteSettingsPage::listOf(Kind kind) {
-  auto* list = new MultiSelection(selectionHolders[kind], items(kind), {.heart = true});
+  auto* list = new MultiSelection(selectionHolders[kind], rowsOf(kind), {.heart = true});
   list->setObjectName(QStringLiteral("favList:") + QLatin1String(kKindWords[kind]));
   return list;
 }
@@ -237,22 +288,14 @@ QCoro::Task<StoredRead> FavouriteSettingsPage::readStored() {
   auto read = c->accounts().updateFavorite();
   if (!(co_await alive(std::move(read))).isAnswered()) co_return std::nullopt;
   std::array<QStringList, 3> held;
-  for (int k = 0; k < 3; ++k) {
-    const QStringList fav = favouritesOf(c.get(), k);
-    for (const QString& id : idLists[k])
-      if (fav.contains(id)) held[k] << id;
-  }
+  for (int k = 0; k < 3; ++k) held[k] = inListOrder(Kind(k), favouritesOf(c.get(), k));
   const std::array<QStringList, 3> known = std::exchange(m_opened, held);
   const std::array<QStringList, 3> entered = allChosen();
   QList<HeldField> fields;
   for (int k = 0; k < 3; ++k) {
-    const bj::object shown = items(Kind(k));
-    const auto labels = [&shown](const QStringList& ids) {
+    const auto labels = [this, k](const QStringList& ids) {
       QStringList out;
-      for (const QString& id : ids) {
-        const bj::object* item = json::getObject(shown, json::toStd(id));
-        out << (item ? json::stringOr(*item, "label") : id);
-      }
+      for (const QString& id : ids) out << labelOf(Kind(k), id);
       return out.join(QStringLiteral(", "));
     };
     fields << HeldField{QString::fromLatin1(kKindWords[k]), labels(held[k]), labels(entered[k]), labels(known[k])};

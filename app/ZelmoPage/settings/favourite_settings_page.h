@@ -2,12 +2,14 @@
 // The account's favourite points, groups and scenes: one list with heart marks per kind,
 // saved together with one "set_favorite". Administrators also reach the device, group and
 // scene settings from here.
+#include <QHash>
 #include <QStringList>
 #include <array>
 #include <functional>
 
 #include "ZelmoLib/selection_map.h"
 #include "ZelmoWidget/kit/editor_page.h"
+#include "ZelmoWidget/kit/lists.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -27,14 +29,16 @@ class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
   explicit FavouriteSettingsPage(QWidget* parent = nullptr);
 
   bool isAdmin = false;
+  // Every id of a kind, in the controller's order: what is saved is put in this order.
   std::array<QStringList, 3> idLists;
-  // id -> chosen; what is saved is read in id-list order.
+  // The ids a list shows: the groups with a member in the point list; every point and scene.
+  std::array<QStringList, 3> listed;
+  // The chosen ids -> true; what is saved is read in id-list order.
   std::array<SelectionMap, 3> selection;
+  // What each list ticks and writes (its ticked rows -> true); made with the opened favourites.
   std::array<Observable<SelectionMap>, 3> selectionHolders;
   Observable<int> tabIndex{0};
 
-  // The item map of one kind: id -> {"label", "icon", "selected"}.
-  boost::json::object items(Kind kind) const;
   // The ids that a save sends for a kind, in id-list order.
   QStringList chosen(Kind kind) const;
   bool scenesOffered() const;
@@ -51,6 +55,14 @@ class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
 
  private:
   QWidget* listOf(Kind kind);
+  // The rows of a kind's list, read from the connection when they are drawn.
+  CheckRowSource rowsOf(Kind kind) const;
+  // The name a row of a kind shows for `id` (the id itself when the connection has none).
+  QString labelOf(Kind kind, const QString& id) const;
+  // The place of `id` in the id list of a kind, -1 when it has none.
+  int placeOf(Kind kind, const QString& id) const;
+  // The ids of a kind that its id list holds, once each, in that list's order.
+  QStringList inListOrder(Kind kind, const QStringList& ids) const;
   // The list of a kind in its sunken frame, and the frame's size for the window.
   Frame* listFrame(Kind kind);
   static void sizeFrame(Frame* frame, int width, int heightLimit);
@@ -60,6 +72,12 @@ class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
   QList<QWidget*> m_items;
   // The lists as they were opened or last saved.
   std::array<QStringList, 3> m_opened;
+  // id -> place in the group and scene id lists, and in the listed groups (the points are
+  // found through the connection's own index).
+  std::array<QHash<QString, int>, 3> m_places;
+  QHash<QString, int> m_listedGroups;
+  // Favourite groups the list does not show: they stay chosen, as nobody can untick them.
+  QStringList m_unlistedGroups;
 };
 
 }  // namespace zelmo
