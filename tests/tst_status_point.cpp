@@ -31,6 +31,8 @@ class TstStatusPoint : public QObject {
   void longPushIsAppliedOverTurnsInOrder();
   void push_data();
   void push();
+  void holderAskedForAfterPushes_data();
+  void holderAskedForAfterPushes();
   void eachPublicationIsANewImmutableMap();
   void watcherHearsOnlyItsPoint();
   void pushesForUnknownOrMalformedTargetsChangeNothing_data();
@@ -190,10 +192,10 @@ void TstStatusPoint::longPushIsAppliedOverTurnsInOrder() {
   c.ctrl.createPointList(points);
   QTRY_VERIFY(!c.ctrl.model().isBuilding());
   int slices = 0;
-  std::set<PointStatus*> named;
-  connect(&c.ctrl, &ZelmoController::pointsPushed, &c.ctrl, [&](const std::vector<PointStatus*>& changed) {
+  std::set<PointRecord*> named;
+  connect(&c.ctrl, &ZelmoController::pointsPushed, &c.ctrl, [&](const std::vector<PushedPoint>& changed) {
     ++slices;
-    named.insert(changed.begin(), changed.end());
+    for (const auto& pushed : changed) named.insert(pushed.point);
   });
 
   c.ctrl.cos(warmer);
@@ -282,6 +284,49 @@ void TstStatusPoint::push() {
   QCOMPARE(spy.count(), published ? 1 : 0);
   QCOMPARE(c.state("p1"), state);
   QCOMPARE(c.info("p1"), info);
+}
+
+// A point's holder is made when first asked for: it starts from what the pushes before made
+// of the point, and hears the pushes after.
+void TstStatusPoint::holderAskedForAfterPushes_data() {
+  QTest::addColumn<QStringList>("pushes");
+  QTest::addColumn<QString>("state");
+  QTest::addColumn<QString>("info");
+  const QString entry = R"({"type":"Ac","name":"Room","stat":"off","temp":20})";
+  QTest::newRow("no push") << QStringList{} << R"({"stat":"off","temp":20,"comm_stat":true,"error":{},"alert":{}})"
+                           << entry;
+  QTest::newRow("one push") << QStringList{R"({"p1":{"stat":"on"}})"}
+                            << R"({"stat":"on","temp":20,"comm_stat":true,"error":{},"alert":{}})"
+                            << R"({"type":"Ac","name":"Room","stat":"on","temp":20})";
+  QTest::newRow("pushes over each other and another point")
+      << QStringList{R"({"p1":{"stat":"on","temp":21},"p2":{"stat":"on"}})",
+                     R"({"p1":{"temp":22,"error":{"E1":true}}})"}
+      << R"({"stat":"on","temp":22,"comm_stat":true,"error":{"E1":true},"alert":{}})"
+      << R"({"type":"Ac","name":"Room","stat":"on","temp":22,"error":{"E1":true}})";
+  QTest::newRow("a push of a descriptive key")
+      << QStringList{R"({"p1":{"name":"Hall"}})"}
+      << R"({"stat":"off","temp":20,"comm_stat":true,"error":{},"alert":{},"name":"Hall"})"
+      << R"({"type":"Ac","name":"Hall","stat":"off","temp":20})";
+}
+
+void TstStatusPoint::holderAskedForAfterPushes() {
+  QFETCH(QStringList, pushes);
+  QFETCH(QString, state);
+  QFETCH(QString, info);
+  Connection c;
+  c.points(R"({"p1":{"type":"Ac","name":"Room","stat":"off","temp":20},"p2":{"type":"Ac","stat":"off"}})");
+  for (const QString& push : pushes) c.push(push);
+  QCOMPARE(jtext(c.ctrl.model().pointState("p1")), state);
+  auto holder = c.ctrl.model().getPointStatusProvider("p1");
+  QCOMPARE(holder->id(), QString("p1"));
+  QCOMPARE(jtext(holder->state()), state);
+  QCOMPARE(jtext(holder->info()), info);
+  QCOMPARE(c.ctrl.model().getPointStatusProvider("p1"), holder);
+  QSignalSpy spy(holder.get(), &ObservableBase::changed);
+  c.push(R"({"p1":{"temp":30}})");
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(json::getNumber(*holder->state(), "temp"), 30.0);
+  QCOMPARE(c.ctrl.model().pointState("p1"), holder->state());
 }
 
 void TstStatusPoint::eachPublicationIsANewImmutableMap() {
@@ -387,6 +432,7 @@ void TstStatusPoint::holdersAfterRebuild() {
   QCOMPARE(oldSpy.count(), 0);
   QCOMPARE(jtext(oldP1->state()), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
   QCOMPARE(jtext(*oldInfo), QString(R"({"type":"Ac","stat":"off"})"));
+  QCOMPARE(jtext(oldP1->info()), QString(R"({"type":"Ac","stat":"off"})"));
   QCOMPARE(c.state("p1"), QString(R"({"stat":"off","comm_stat":true,"error":{},"alert":{}})"));
 
   // A dropped identifier keeps its last holder, while its data is gone.

@@ -10,6 +10,11 @@ void StatusNotifier::publish(boost::json::object next) {
   Q_EMIT changed();
 }
 
+void StatusNotifier::publishShared(StateMap next) {
+  m_state = std::move(next);
+  Q_EMIT changed();
+}
+
 bool StatusNotifier::publishIfChanged(boost::json::object next) {
   if (*m_state == next) return false;
   publish(std::move(next));

@@ -77,6 +77,12 @@ class ZELMO_CORE_EXPORT StatusNotifier : public ObservableBase {
   // Publishes only when `next` differs from the current state; returns whether it did.
   bool publishIfChanged(boost::json::object next);
 
+ protected:
+  // Publishes a map made elsewhere (shared with its maker) and notifies.
+  void publishShared(StateMap next);
+  // Takes `next` as the state without notifying: for a notifier made over a held state.
+  void setState(StateMap next) { m_state = std::move(next); }
+
  private:
   QString m_id;
   StateMap m_state;

@@ -244,7 +244,7 @@ bool DataModel::buildPoints(PointBuild& build, bool wholeList) {
     if (auto* comm = state.if_contains("comm_stat"); !comm || comm->is_null()) state["comm_stat"] = true;
     for (const char* flags : {"error", "alert"})
       if (auto* v = state.if_contains(flags); !v || v->is_null()) state[flags] = bj::object{};
-    auto point = std::make_shared<PointStatus>(qid(it->key()), std::move(info), std::move(state));
+    auto point = std::make_shared<PointRecord>(std::move(info), std::move(state));
     m.points.insert(std::string(view(it->key())), std::move(point));
     m.pointProvider.registered(view(it->key()));
   }
@@ -474,7 +474,7 @@ void DataModel::cos(bj::value push) {
   }
   QElapsedTimer clock;
   clock.start();
-  std::vector<PointStatus*> changed;
+  std::vector<PushedPoint> changed;
   const std::size_t stop = applyPointChanges(*map, 0, clock, changed);
   if (stop < map->size()) {
     // A long push: what the turn had no time for waits for the next turns, in the push itself.
@@ -490,14 +490,17 @@ void DataModel::cos(bj::value push) {
 bool DataModel::pushesPending() const { return m_pushes && !m_pushes->pushes.empty(); }
 
 std::size_t DataModel::applyPointChanges(const bj::object& push, std::size_t from, const QElapsedTimer& clock,
-                                         std::vector<PointStatus*>& changed) {
+                                         std::vector<PushedPoint>& changed) {
   Model& m = *m_model;
   std::size_t at = from;
+  // A found point's place plus one; the push names its points in the list's order mostly.
+  std::size_t hint = 0;
   for (auto it = push.begin() + static_cast<std::ptrdiff_t>(from); it != push.end(); ++it, ++at) {
     if (at != from && (at & 63) == 0 && clock.nsecsElapsed() > kSliceNs) return at;
     const auto* changes = it->value().if_object();
     if (!changes) continue;
-    if (auto* point = m.points.find(view(it->key())); point && point->cos(*changes)) changed.push_back(point);
+    if (auto* point = m.points.find(view(it->key()), hint); point && point->cos(*changes))
+      changed.push_back({m.points.entries()[hint - 1].first, point});
   }
   return push.size();
 }
@@ -507,7 +510,7 @@ void DataModel::applyPushes() {
   PendingPushes& pending = *m_pushes;
   QElapsedTimer clock;
   clock.start();
-  std::vector<PointStatus*> changed;
+  std::vector<PushedPoint> changed;
   while (!pending.pushes.empty()) {
     const bj::object& push = pending.pushes.front();
     const std::size_t stop = applyPointChanges(push, pending.next, clock, changed);
@@ -632,6 +635,7 @@ const SiteRegistry& DataModel::siteRegistry() const { return m_model->sites; }
 std::shared_ptr<PointStatus> DataModel::getPointStatusProvider(const QString& id) const {
   return m_model->pointProvider.get(id);
 }
+StateMap DataModel::pointState(const QString& id) const { return m_model->pointProvider.state(status::key(id)); }
 std::shared_ptr<GroupStatus> DataModel::getGroupStatusProvider(const QString& id) const {
   return m_model->groupProvider.get(id);
 }

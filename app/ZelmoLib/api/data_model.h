@@ -22,12 +22,14 @@
 
 namespace zelmo {
 
-// The meta-object of `pointsPushed` names the point notifier; only it needs its definition.
+// The meta-object of `pointsPushed` names the pushed points; only it needs their definition.
 Q_MOC_INCLUDE("ZelmoLib/status/point_status.h")
 
 class ZelmoController;
 class AccountInfo;
 class PointStatus;
+class PointRecord;
+struct PushedPoint;
 class GroupStatus;
 class UnitStatus;
 class SiteStatus;
@@ -112,13 +114,14 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   StateMap getRtEnergyData() const override;
 
   // ---- The registries and state-holder registries -------------------------------------
-  const StatusRegistry<PointStatus>& pointRegistry() const override;
-  StatusRegistry<PointStatus>& pointRegistry();
+  const StatusRegistry<PointRecord>& pointRegistry() const override;
+  StatusRegistry<PointRecord>& pointRegistry();
   StatusRegistry<GroupStatus>& groupRegistry();
   StatusRegistry<UnitStatus>& unitRegistry();
   StatusRegistry<SiteStatus>& siteRegistry();
   const StatusRegistry<SiteStatus>& siteRegistry() const;
   std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const override;
+  StateMap pointState(const QString& id) const override;
   std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const override;
   std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const override;
   std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const override;
@@ -127,7 +130,7 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
  Q_SIGNALS:
   // The points whose live status the pushes just applied changed (one may be named more than
   // once): a signal a slice of pushes. The connection hands it on as its own.
-  void pointsPushed(const std::vector<zelmo::PointStatus*>& points);
+  void pointsPushed(const std::vector<zelmo::PushedPoint>& points);
   // The favourite-group rule changed the favourites after a group build: they are to be saved.
   void ruleFavoritesChanged();
 
@@ -150,7 +153,7 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   // Applies the changes of `push` from its entry `from` on, until the turn's share of time
   // measured by `clock` is used up; gives where it stopped (the push's size when done).
   std::size_t applyPointChanges(const boost::json::object& push, std::size_t from, const QElapsedTimer& clock,
-                                std::vector<PointStatus*>& changed);
+                                std::vector<PushedPoint>& changed);
   // Builds the rest of a list being built now, for what needs every point.
   void finishPointBuild();
   void dropGroups();

@@ -21,6 +21,7 @@ class QObject;
 namespace zelmo {
 
 class PointStatus;
+class PointRecord;
 class GroupStatus;
 class UnitStatus;
 class SiteStatus;
@@ -78,12 +79,15 @@ class ModelReads {
 
   // State holders: the notifier registered for the identifier, or the registry's default.
   virtual std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const = 0;
+  // The live status `getPointStatusProvider(id)->state()` gives, read without making the
+  // point's notifier: for a reader that does not follow the point.
+  virtual StateMap pointState(const QString& id) const = 0;
   virtual std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const = 0;
   virtual std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const = 0;
   virtual std::shared_ptr<SiteStatus> getSiteStatusProvider(const QString& id) const = 0;
   virtual std::shared_ptr<RtEnergyStatus> getRtEnergyStatusProvider() const = 0;
-  // The points held and their notifiers, in the order of the point list.
-  virtual const StatusRegistry<PointStatus>& pointRegistry() const = 0;
+  // The points held and their records, in the order of the point list.
+  virtual const StatusRegistry<PointRecord>& pointRegistry() const = 0;
 };
 
 }  // namespace zelmo

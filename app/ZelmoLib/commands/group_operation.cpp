@@ -94,7 +94,7 @@ OpSends sendOps(ZelmoController& controller, DataModel& model, const QStringList
     // timer, say) are shown in it at once.
     std::vector<std::string> stored;
     const auto info = model.pointData(id);
-    const StateMap& state = model.getPointStatusProvider(id)->state();
+    const StateMap state = model.pointState(id);
     for (const auto& kv : attrs)
       if ((info && info->contains(kv.key())) || (state && state->contains(kv.key()))) stored.emplace_back(kv.key());
     model::showOperatedAttributes(model, id, attrs);

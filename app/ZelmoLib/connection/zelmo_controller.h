@@ -26,6 +26,7 @@ namespace zelmo {
 class ApiImpl;
 class ModelReads;
 class PointStatus;
+struct PushedPoint;
 class LocalSettings;
 class ConnectionState;
 class InboundStream;
@@ -44,7 +45,7 @@ class OpWindow;
 template <class T>
 class Completion;
 
-// The meta-object of `pointsPushed` names the point notifier; only it needs its definition.
+// The meta-object of `pointsPushed` names the pushed points; only it needs their definition.
 Q_MOC_INCLUDE("ZelmoLib/status/point_status.h")
 
 using LogoutReason = Observable<QString>;
@@ -262,7 +263,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // The points whose live status the pushes just applied changed (one may be named more than
   // once): a signal a slice of pushes, for whoever follows every point without a connection
   // to each point's holder.
-  void pointsPushed(const std::vector<zelmo::PointStatus*>& points);
+  void pointsPushed(const std::vector<zelmo::PushedPoint>& points);
   // A login proved the password of an unanswered change (`tryNewPassword`): `password` is
   // the one that worked, `changed` whether that is the new one.
   void passwordSettled(const QString& password, bool changed);

@@ -73,7 +73,7 @@ ActiveAlerts::ActiveAlerts(ZelmoController* controller, QObject* parent) : QObje
     // New lists come with new holders: follow those.
     connect(controller, &ZelmoController::listsReloaded, this, [this] { rescan(); });
     connect(controller, &ZelmoController::pointsPushed, this,
-            [this](const std::vector<PointStatus*>& points) { pointsPushed(points); });
+            [this](const std::vector<PushedPoint>& points) { pointsPushed(points); });
   }
   rescan();
 }
@@ -94,13 +94,13 @@ void ActiveAlerts::rescan() {
       const PointRegistry& points = c->model().pointRegistry();
       for (const auto& [id, point] : points.entries()) {
         if (!pointFlagged(point->state())) continue;
-        Watched w{ActiveAlert::Kind::Point, point->id(), point, {}, false};
+        Watched w{ActiveAlert::Kind::Point, QString::fromStdString(id), nullptr, point, {}, false};
         update(w, true, true);
         m_points.insert(w.id, std::move(w));
       }
       // A point listed again without a flag forgets when it was seen with one.
       auto& seen = firstSeen();
-      const QString prefix = keyOf({ActiveAlert::Kind::Point, QString(), nullptr, {}, false});
+      const QString prefix = keyOf({ActiveAlert::Kind::Point, QString(), nullptr, nullptr, {}, false});
       for (auto it = seen.begin(); it != seen.end();) {
         const QString id = it.key().startsWith(prefix) ? it.key().mid(prefix.size()) : QString();
         if (!id.isEmpty() && !m_points.contains(id) && points.contains(status::key(id)))
@@ -113,7 +113,7 @@ void ActiveAlerts::rescan() {
     if (!c->siteId()) {
       for (const QString& id : c->model().siteIdList()) {
         std::shared_ptr<SiteStatus> holder = c->model().getSiteStatusProvider(id);
-        if (holder) m_sites.push_back({ActiveAlert::Kind::Site, id, std::move(holder), {}, false});
+        if (holder) m_sites.push_back({ActiveAlert::Kind::Site, id, std::move(holder), nullptr, {}, false});
       }
     }
   }
@@ -131,19 +131,20 @@ void ActiveAlerts::rescan() {
   publish();
 }
 
-void ActiveAlerts::pointsPushed(const std::vector<PointStatus*>& points) {
+void ActiveAlerts::pointsPushed(const std::vector<PushedPoint>& points) {
   ZelmoController* c = m_controller;
   if (!c || (c->isMultiSiteManager() && !c->siteId())) return;
   bool changed = false;
-  for (PointStatus* point : points) {
+  for (const auto& [pointId, point] : points) {
     const bool flagged = pointFlagged(point->state());
-    auto it = m_points.find(point->id());
+    const QString id = QString::fromUtf8(pointId.data(), qsizetype(pointId.size()));
+    auto it = m_points.find(id);
     if (it == m_points.end()) {
       // A push to a point with no flag before or after changes no entry.
       if (!flagged) continue;
-      std::shared_ptr<PointStatus> holder = c->model().pointRegistry().shared(status::key(point->id()));
-      if (holder.get() != point) continue;  // a point of lists no longer held
-      Watched w{ActiveAlert::Kind::Point, point->id(), std::move(holder), {}, false};
+      std::shared_ptr<const PointRecord> held = c->model().pointRegistry().shared(pointId);
+      if (held.get() != point) continue;  // a point of lists no longer held
+      Watched w{ActiveAlert::Kind::Point, id, nullptr, std::move(held), {}, false};
       update(w, true, false);
       m_points.insert(w.id, std::move(w));
     } else if (!update(*it, flagged, false)) {
@@ -205,14 +206,14 @@ void ActiveAlerts::publish() {
   std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   QList<ActiveAlert> next;
   auto add = [&next](const Watched& w) {
-    const StateMap state = w.holder->state();
+    const StateMap state = w.point ? w.point->state() : w.holder->state();
     ActiveAlert a;
     a.kind = w.kind;
     a.id = w.id;
     a.since = w.since;
     a.seenAtStart = w.seenAtStart;
     if (w.kind == ActiveAlert::Kind::Point) {
-      const bj::object& info = static_cast<const PointStatus&>(*w.holder).info();
+      const bj::object& info = w.point->info();
       a.name = json::stringOr(info, "name");
       a.errors = setFlags(*state, "error");
       a.alerts = setFlags(*state, "alert");

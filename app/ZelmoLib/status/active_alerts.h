@@ -20,7 +20,8 @@
 namespace zelmo {
 
 class ZelmoController;
-class PointStatus;
+class PointRecord;
+struct PushedPoint;
 class StatusNotifier;
 
 struct ActiveAlert {
@@ -74,14 +75,16 @@ class ZELMO_MODEL_EXPORT ActiveAlerts : public QObject {
   struct Watched {
     ActiveAlert::Kind kind;
     QString id;
+    // A site's notifier; a point's record.
     std::shared_ptr<StatusNotifier> holder;
+    std::shared_ptr<const PointRecord> point;
     QDateTime since;
     bool seenAtStart = false;
   };
   // Sets `w.since` as the flag of `w` is now (`flagged`); false when it is not flagged.
   bool update(Watched& w, bool flagged, bool atStart);
   // Takes the points a slice of pushes changed.
-  void pointsPushed(const std::vector<PointStatus*>& points);
+  void pointsPushed(const std::vector<PushedPoint>& points);
   void publish();
 
   QString keyOf(const Watched& w) const;

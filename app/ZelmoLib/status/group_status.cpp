@@ -170,16 +170,16 @@ void GroupStatus::_setCapabilities(const PointRegistry& points, const GroupAcces
 
 void GroupStatus::_pointStatusUpdate() {
   // Targets first, then members: a point that is both is heard in that order.
-  auto listen = [this](const std::shared_ptr<PointStatus>& point, PointStatus::Role role) {
+  auto listen = [this](const std::shared_ptr<PointRecord>& point, PointRecord::Role role) {
     point->attach(this, role);
     if (std::find(m_listenedPoints.begin(), m_listenedPoints.end(), point) == m_listenedPoints.end())
       m_listenedPoints.push_back(point);
   };
-  if (m_tempTarget) listen(m_tempTarget, PointStatus::Role::TempTarget);
-  if (m_valueTarget) listen(m_valueTarget, PointStatus::Role::ValueTarget);
+  if (m_tempTarget) listen(m_tempTarget, PointRecord::Role::TempTarget);
+  if (m_valueTarget) listen(m_valueTarget, PointRecord::Role::ValueTarget);
   m_listenedPoints.reserve(m_listenedPoints.size() + m_members.size());
   for (const auto& member : m_members) {
-    member->attach(this, PointStatus::Role::Member);
+    member->attach(this, PointRecord::Role::Member);
     if (member != m_tempTarget && member != m_valueTarget) m_listenedPoints.push_back(member);
   }
 }
@@ -228,14 +228,14 @@ void GroupStatus::_swapState(std::optional<bj::object>& next) {
 }
 
 void GroupStatus::count(std::uint8_t summary, int delta) {
-  if (summary & PointStatus::kCommDown) {
+  if (summary & PointRecord::kCommDown) {
     m_commDown += delta;
     return;
   }
-  if (summary & PointStatus::kError) m_error += delta;
-  if (summary & PointStatus::kAlert) m_alert += delta;
-  if (summary & PointStatus::kStatOn) m_statOn += delta;
-  if (summary & PointStatus::kFilterOn) m_filterOn += delta;
+  if (summary & PointRecord::kError) m_error += delta;
+  if (summary & PointRecord::kAlert) m_alert += delta;
+  if (summary & PointRecord::kStatOn) m_statOn += delta;
+  if (summary & PointRecord::kFilterOn) m_filterOn += delta;
 }
 
 void GroupStatus::_memberSummaryChanged(std::uint8_t previous, std::uint8_t next) {

@@ -43,7 +43,7 @@ class ZELMO_MODEL_EXPORT GroupStatus : public StatusNotifier {
   std::size_t subscriptionCount() const { return m_listenedPoints.size(); }
 
  private:
-  friend class PointStatus;
+  friend class PointRecord;
 
   void _initState(const PointRegistry& points, const GroupAccess& access);
   void _setCapabilities(const PointRegistry& points, const GroupAccess& access);
@@ -66,10 +66,10 @@ class ZELMO_MODEL_EXPORT GroupStatus : public StatusNotifier {
   boost::json::object m_entry;
   bool m_hasMembers = false;  // the entry has an "mp" list
   bool m_mon = false;
-  std::vector<std::shared_ptr<PointStatus>> m_members;  // held members, each once
-  std::shared_ptr<PointStatus> m_tempTarget;
-  std::shared_ptr<PointStatus> m_valueTarget;
-  std::vector<std::shared_ptr<PointStatus>> m_listenedPoints;
+  std::vector<std::shared_ptr<PointRecord>> m_members;  // held members, each once
+  std::shared_ptr<PointRecord> m_tempTarget;
+  std::shared_ptr<PointRecord> m_valueTarget;
+  std::vector<std::shared_ptr<PointRecord>> m_listenedPoints;
   // Held members whose entry shows each condition; the state is "any" of them.
   int m_commDown = 0;
   int m_error = 0;

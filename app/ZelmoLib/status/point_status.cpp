@@ -10,14 +10,33 @@ namespace zelmo {
 
 namespace bj = boost::json;
 
-PointStatus::PointStatus(QString id, bj::object info, bj::object state)
-    : StatusNotifier(std::move(id)), m_info(std::move(info)), m_summary(summaryOf(m_info)) {
-  publish(std::move(state));
+PointRecord::PointRecord(bj::object info, bj::object state)
+    : m_info(std::move(info)),
+      m_state(std::make_shared<const bj::object>(std::move(state))),
+      m_summary(summaryOf(m_info)) {}
+
+PointRecord::~PointRecord() {
+  if (m_notifier) m_notifier->recordGone();
+}
+
+const std::shared_ptr<PointStatus>& PointRecord::notifier(std::string_view id) {
+  if (!m_notifier) m_notifier = std::make_shared<PointStatus>(QString::fromUtf8(id.data(), qsizetype(id.size())), this);
+  return m_notifier;
+}
+
+PointStatus::PointStatus(QString id, PointRecord* record) : StatusNotifier(std::move(id)), m_record(record) {
+  if (m_record) setState(m_record->state());
 }
 
 PointStatus::~PointStatus() = default;
 
-std::uint8_t PointStatus::summaryOf(const bj::object& info) {
+void PointStatus::recordGone() {
+  // The entry is copied out of the list's storage, which then goes with the list.
+  m_keptInfo = bj::object(m_record->info(), bj::storage_ptr());
+  m_record = nullptr;
+}
+
+std::uint8_t PointRecord::summaryOf(const bj::object& info) {
   if (status::isBool(info.if_contains("comm_stat"), false)) return kCommDown;
   auto anyTrue = [&](std::string_view key) {
     const auto* flags = json::getObject(info, key);
@@ -33,11 +52,11 @@ std::uint8_t PointStatus::summaryOf(const bj::object& info) {
   return s;
 }
 
-bool PointStatus::isSummaryKey(bj::string_view key) {
+bool PointRecord::isSummaryKey(bj::string_view key) {
   return key == "comm_stat" || key == "error" || key == "alert" || key == "stat" || key == "filter";
 }
 
-bool PointStatus::cos(const bj::object& changes) {
+bool PointRecord::cos(const bj::object& changes) {
   std::optional<bj::object> next;
   bool summaryKeyChanged = false;
   for (const auto& kv : changes) {
@@ -47,28 +66,29 @@ bool PointStatus::cos(const bj::object& changes) {
       m_info[key] = value;
       summaryKeyChanged = summaryKeyChanged || isSummaryKey(key);
     }
-    const bj::object& current = next ? *next : *state();
+    const bj::object& current = next ? *next : *m_state;
     // A key the state lacks does not hold the pushed value, not even a null.
     if (const auto* held = current.if_contains(key); held && status::sameValue(*held, value)) continue;
     // A null for anything but a value point means "unknown", not "cleared".
     if (value.is_null() && !status::isWord(m_info.if_contains("type"), "Value")) continue;
     // In the storage of the state it replaces: a point's states take the place of each other
     // there instead of each push's state taking new memory.
-    if (!next) next.emplace(*state(), state()->storage());
+    if (!next) next.emplace(*m_state, m_state->storage());
     (*next)[key] = value;
   }
   if (summaryKeyChanged) updateSummary();
   if (!next) return false;
-  publish(std::move(*next));
+  m_state = std::make_shared<const bj::object>(std::move(*next));
+  if (m_notifier) m_notifier->publishShared(m_state);
   notifyGroups();
   return true;
 }
 
-void PointStatus::updateAttr(const bj::object& attributes) {
+void PointRecord::updateAttr(const bj::object& attributes) {
   bool summaryKeyChanged = false;
   for (const auto& kv : attributes) {
     const bj::string_view key = kv.key();
-    const auto* live = state()->if_contains(key);
+    const auto* live = m_state->if_contains(key);
     if (live && !live->is_null()) continue;  // status values change only through pushes
     auto* held = m_info.if_contains(key);
     if (!held || held->is_null()) continue;
@@ -79,7 +99,7 @@ void PointStatus::updateAttr(const bj::object& attributes) {
   if (summaryKeyChanged) updateSummary();
 }
 
-void PointStatus::updateSummary() {
+void PointRecord::updateSummary() {
   const std::uint8_t next = summaryOf(m_info);
   if (next == m_summary) return;
   const std::uint8_t previous = std::exchange(m_summary, next);
@@ -92,7 +112,7 @@ void PointStatus::updateSummary() {
   if (--m_delivering == 0 && m_detachedWhileDelivering) detach(nullptr);
 }
 
-void PointStatus::notifyGroups() {
+void PointRecord::notifyGroups() {
   if (m_listeners.empty()) return;
   ++m_delivering;
   // Listeners that start during the delivery hear only later publications.
@@ -115,10 +135,10 @@ void PointStatus::notifyGroups() {
   if (--m_delivering == 0 && m_detachedWhileDelivering) detach(nullptr);
 }
 
-void PointStatus::attach(GroupStatus* group, Role role) { m_listeners.push_back({group, role}); }
+void PointRecord::attach(GroupStatus* group, Role role) { m_listeners.push_back({group, role}); }
 
 // Ends every listening of `group`; with null, drops the listenings ended during a delivery.
-void PointStatus::detach(GroupStatus* group) {
+void PointRecord::detach(GroupStatus* group) {
   if (m_delivering > 0) {
     for (auto& l : m_listeners)
       if (l.group == group) l.group = nullptr;
@@ -130,15 +150,22 @@ void PointStatus::detach(GroupStatus* group) {
 }
 
 PointStatusProvider::PointStatusProvider(const PointRegistry& points)
-    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), bj::object{}, bj::object{}); }),
-      m_points(points) {}
+    : StatusProvider([] { return std::make_shared<PointStatus>(QStringLiteral("non"), nullptr); }), m_points(points) {}
 
 std::shared_ptr<PointStatus> PointStatusProvider::get(std::string_view id) const {
-  if (auto point = m_points.shared(id)) return point;
+  if (auto* point = m_points.find(id)) return point->notifier(id);
   if (!m_previous.empty())
-    if (auto point = m_previous.shared(id)) return point;
+    if (auto* point = m_previous.find(id)) return point->notifier(id);
   if (const auto* kept = held(id)) return *kept;
   return defaultHolder();
+}
+
+StateMap PointStatusProvider::state(std::string_view id) const {
+  if (const auto* point = m_points.find(id)) return point->state();
+  if (!m_previous.empty())
+    if (const auto* point = m_previous.find(id)) return point->state();
+  if (const auto* kept = held(id)) return (*kept)->state();
+  return defaultHolder()->state();
 }
 
 void PointStatusProvider::beginList(PointRegistry& points) {
@@ -154,8 +181,9 @@ void PointStatusProvider::registered(std::string_view id) {
 }
 
 void PointStatusProvider::endList() {
+  // Only notifiers something asked for are kept: a point nobody watched needs none.
   for (auto& [id, point] : m_previous.entries())
-    if (point && !m_points.contains(id)) replace(id, point);
+    if (point && point->hasNotifier() && !m_points.contains(id)) replace(id, point->notifier(id));
   m_previous.clear();
 }
 

@@ -8,7 +8,7 @@
 namespace zelmo::model {
 
 void showOperatedAttributes(DataModel& model, const QString& pointId, const boost::json::object& attrs) {
-  if (PointStatus* point = model.pointRegistry().find(status::key(pointId))) point->updateAttr(attrs);
+  if (PointRecord* point = model.pointRegistry().find(status::key(pointId))) point->updateAttr(attrs);
 }
 
 std::optional<QStringList> groupMembers(DataModel& model, const QString& groupId) {

@@ -225,7 +225,7 @@ UnitActivity::UnitActivity(ZelmoController* controller, QObject* parent) : QObje
   if (controller) {
     connect(controller, &ZelmoController::listsReloaded, this, [this] { rescan(); });
     connect(controller, &ZelmoController::pointsPushed, this,
-            [this](const std::vector<PointStatus*>& points) { pointsPushed(points); });
+            [this](const std::vector<PushedPoint>& points) { pointsPushed(points); });
   }
   rescan();
 }
@@ -242,8 +242,9 @@ void UnitActivity::rescan() {
       const bj::object& info = point->info();
       const bj::value* type = json::member(info, "type");
       if (!type || !type->is_string() || !isRunUnit(status::view(type->get_string()))) continue;
-      m_index.insert(point->id(), int(m_ids.size()));
-      m_ids << point->id();
+      const QString qid = QString::fromStdString(id);
+      m_index.insert(qid, int(m_ids.size()));
+      m_ids << qid;
       const RunState state = runStateOf(info);
       m_units.push_back({state, settingsHash(info)});
       ++m_counts[std::size_t(state)];
@@ -252,11 +253,12 @@ void UnitActivity::rescan() {
   version.set(version.value() + 1);
 }
 
-void UnitActivity::pointsPushed(const std::vector<PointStatus*>& points) {
+void UnitActivity::pointsPushed(const std::vector<PushedPoint>& points) {
   bool changed = false;
   bool set = false;
-  for (PointStatus* point : points) {
-    const auto it = m_index.constFind(point->id());
+  for (const auto& [pointId, point] : points) {
+    const QString id = QString::fromUtf8(pointId.data(), qsizetype(pointId.size()));
+    const auto it = m_index.constFind(id);
     if (it == m_index.cend()) continue;
     Unit& unit = m_units[std::size_t(*it)];
     const bj::object& info = point->info();
@@ -270,7 +272,7 @@ void UnitActivity::pointsPushed(const std::vector<PointStatus*>& points) {
     if (const std::size_t h = settingsHash(info); h != unit.settings) {
       unit.settings = h;
       if (m_causes.wasRead()) {
-        m_causes.markChanged(point->id());
+        m_causes.markChanged(id);
         set = true;
       }
       changed = true;
@@ -294,7 +296,7 @@ RunState UnitActivity::stateOf(const QString& id) const {
   return it == m_index.cend() ? RunState::Unknown : m_units[std::size_t(*it)].state;
 }
 
-std::shared_ptr<const PointStatus> UnitActivity::pointOf(const QString& id) const {
+std::shared_ptr<const PointRecord> UnitActivity::pointOf(const QString& id) const {
   ZelmoController* c = m_controller;
   if (!c || !m_index.contains(id)) return nullptr;
   return c->model().pointRegistry().shared(status::key(id));

@@ -24,7 +24,8 @@
 
 namespace zelmo {
 
-class PointStatus;
+class PointRecord;
+struct PushedPoint;
 class ZelmoController;
 
 enum class RunState : std::uint8_t { Heating, Cooling, Fan, Idle, Unknown };
@@ -137,7 +138,7 @@ class ZELMO_MODEL_EXPORT UnitActivity : public QObject {
   int count(RunState state) const { return m_counts[std::size_t(state)]; }
   RunState stateOf(const QString& id) const;
   // The unit's point, whose entry pushes keep current; none for an identifier not held.
-  std::shared_ptr<const PointStatus> pointOf(const QString& id) const;
+  std::shared_ptr<const PointRecord> pointOf(const QString& id) const;
 
   const CauseTable& causes() const { return m_causes; }
   void setCauses(CauseTable causes, QDateTime readAt);
@@ -159,7 +160,7 @@ class ZELMO_MODEL_EXPORT UnitActivity : public QObject {
     RunState state;
     std::size_t settings;  // a hash of what sets it: on/off, mode, set points
   };
-  void pointsPushed(const std::vector<PointStatus*>& points);
+  void pointsPushed(const std::vector<PushedPoint>& points);
 
   QPointer<ZelmoController> m_controller;
   QStringList m_ids;

@@ -261,7 +261,7 @@ QString UnitActivityPage::historyNote() const {
 }
 
 EntryRow UnitActivityPage::rowOf(const QString& id) const {
-  const std::shared_ptr<const PointStatus> status = m_activity->pointOf(id);
+  const std::shared_ptr<const PointRecord> status = m_activity->pointOf(id);
   static const bj::object none;
   const bj::object& point = status ? status->info() : none;
   const RunState state = runStateOf(point);

@@ -33,7 +33,7 @@ Chip groupChip(QString icon, QString value, QString unit, QColor bg, QColor fg) 
 }
 
 bool targetCommunicates(ZelmoController* c, const QString& id) {
-  return json::getBool(*c->model().getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+  return json::getBool(*c->model().pointState(id), "comm_stat").value_or(true);
 }
 
 // The members of a group that show on or off in their live status, and how many of them
@@ -45,7 +45,7 @@ std::optional<std::pair<int, int>> membersOn(ZelmoController* c, const bj::objec
   int on = 0;
   int switching = 0;
   for (const QString& id : json::toStringList(*mp)) {
-    const StateMap state = c->model().getPointStatusProvider(id)->state();
+    const StateMap state = c->model().pointState(id);
     if (!state || json::getBool(*state, "comm_stat") == false) continue;
     const QString stat = json::stringOr(*state, "stat");
     if (stat != QLatin1String("on") && stat != QLatin1String("off")) continue;

@@ -89,7 +89,7 @@ QString tempText(const bj::value& v) {
 // controller said otherwise).
 bool pointCommunicates(ZelmoController* c, const QString& id) {
   if (!c || c->model().pointData(id)->empty()) return false;
-  return json::getBool(*c->model().getPointStatusProvider(id)->state(), "comm_stat").value_or(true);
+  return json::getBool(*c->model().pointState(id), "comm_stat").value_or(true);
 }
 
 struct Sizes {

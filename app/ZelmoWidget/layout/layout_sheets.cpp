@@ -36,8 +36,7 @@ bool LayoutGrpOperationButton::shown(ZelmoController* c, const bj::object& g) {
   const bj::array* mp = json::getArray(g, "mp");
   if (!mp) return false;
   for (const QString& id : json::toStringList(*mp))
-    if (!c->model().pointData(id)->empty() &&
-        json::getBool(*c->model().getPointStatusProvider(id)->state(), "comm_stat").value_or(true))
+    if (!c->model().pointData(id)->empty() && json::getBool(*c->model().pointState(id), "comm_stat").value_or(true))
       return true;
   return false;
 }
