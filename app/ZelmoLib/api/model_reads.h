@@ -80,7 +80,8 @@ class ModelReads {
   // State holders: the notifier registered for the identifier, or the registry's default.
   virtual std::shared_ptr<PointStatus> getPointStatusProvider(const QString& id) const = 0;
   // The live status `getPointStatusProvider(id)->state()` gives, read without making the
-  // point's notifier: for a reader that does not follow the point.
+  // point's notifier: for a reader that does not follow the point. It may be the point's own
+  // map, which later pushes change: read it at once, do not keep it.
   virtual StateMap pointState(const QString& id) const = 0;
   virtual std::shared_ptr<GroupStatus> getGroupStatusProvider(const QString& id) const = 0;
   virtual std::shared_ptr<UnitStatus> getUnitStatusProvider(const QString& id) const = 0;

@@ -43,11 +43,10 @@ bool anyFlag(const bj::object& state, std::string_view key) {
 }
 
 // A point shows a flag as its tile shows it: one that does not communicate shows none.
-bool pointFlagged(const StateMap& state) {
-  if (!state) return false;
-  const bj::value* comm = json::member(*state, "comm_stat");
+bool pointFlagged(const bj::object& state) {
+  const bj::value* comm = json::member(state, "comm_stat");
   const bool communicates = !comm || !comm->is_bool() || comm->get_bool();
-  return communicates && (anyFlag(*state, "error") || anyFlag(*state, "alert"));
+  return communicates && (anyFlag(state, "error") || anyFlag(state, "alert"));
 }
 
 bool siteFlagged(const StateMap& state) {
@@ -206,7 +205,6 @@ void ActiveAlerts::publish() {
   std::sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   QList<ActiveAlert> next;
   auto add = [&next](const Watched& w) {
-    const StateMap state = w.point ? w.point->state() : w.holder->state();
     ActiveAlert a;
     a.kind = w.kind;
     a.id = w.id;
@@ -214,10 +212,11 @@ void ActiveAlerts::publish() {
     a.seenAtStart = w.seenAtStart;
     if (w.kind == ActiveAlert::Kind::Point) {
       const bj::object& info = w.point->info();
+      const bj::object& state = w.point->state();
       a.name = json::stringOr(info, "name");
-      a.errors = setFlags(*state, "error");
-      a.alerts = setFlags(*state, "alert");
-      a.shown = shownFlags(*state, info);
+      a.errors = setFlags(state, "error");
+      a.alerts = setFlags(state, "alert");
+      a.shown = shownFlags(state, info);
     } else {
       const auto& site = static_cast<const SiteStatus&>(*w.holder);
       a.name = site.name();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/status_values.h"
@@ -170,23 +171,29 @@ void GroupStatus::_setCapabilities(const PointRegistry& points, const GroupAcces
 
 void GroupStatus::_pointStatusUpdate() {
   // Targets first, then members: a point that is both is heard in that order.
-  auto listen = [this](const std::shared_ptr<PointRecord>& point, PointRecord::Role role) {
-    point->attach(this, role);
-    if (std::find(m_listenedPoints.begin(), m_listenedPoints.end(), point) == m_listenedPoints.end())
-      m_listenedPoints.push_back(point);
-  };
-  if (m_tempTarget) listen(m_tempTarget, PointRecord::Role::TempTarget);
-  if (m_valueTarget) listen(m_valueTarget, PointRecord::Role::ValueTarget);
-  m_listenedPoints.reserve(m_listenedPoints.size() + m_members.size());
-  for (const auto& member : m_members) {
-    member->attach(this, PointRecord::Role::Member);
-    if (member != m_tempTarget && member != m_valueTarget) m_listenedPoints.push_back(member);
-  }
+  if (m_tempTarget) m_tempTarget->attach(this, PointRecord::Role::TempTarget);
+  if (m_valueTarget) m_valueTarget->attach(this, PointRecord::Role::ValueTarget);
+  for (const auto& member : m_members) member->attach(this, PointRecord::Role::Member);
+  m_listening = true;
 }
 
+// The points followed are the targets and the members held: no list of them of its own.
 void GroupStatus::closeSubscriptions() {
-  for (const auto& point : m_listenedPoints) point->detach(this);
-  m_listenedPoints.clear();
+  if (!std::exchange(m_listening, false)) return;
+  if (m_tempTarget) m_tempTarget->detach(this);
+  if (m_valueTarget) m_valueTarget->detach(this);
+  for (const auto& member : m_members) member->detach(this);
+}
+
+std::size_t GroupStatus::subscriptionCount() const {
+  if (!m_listening) return 0;
+  std::size_t n = m_members.size();
+  auto extra = [this](const std::shared_ptr<PointRecord>& target) {
+    return target && !std::binary_search(m_members.begin(), m_members.end(), target);
+  };
+  n += extra(m_tempTarget);
+  n += extra(m_valueTarget) && m_valueTarget != m_tempTarget;
+  return n;
 }
 
 bool GroupStatus::_updateGroupStat(std::optional<bj::object>& next) const {

@@ -40,7 +40,8 @@ class ZELMO_MODEL_EXPORT GroupStatus : public StatusNotifier {
 
   // Ends every listening; the state stays as it is from then on.
   void closeSubscriptions();
-  std::size_t subscriptionCount() const { return m_listenedPoints.size(); }
+  // The points followed (targets and members, each once).
+  std::size_t subscriptionCount() const;
 
  private:
   friend class PointRecord;
@@ -69,7 +70,7 @@ class ZELMO_MODEL_EXPORT GroupStatus : public StatusNotifier {
   std::vector<std::shared_ptr<PointRecord>> m_members;  // held members, each once
   std::shared_ptr<PointRecord> m_tempTarget;
   std::shared_ptr<PointRecord> m_valueTarget;
-  std::vector<std::shared_ptr<PointRecord>> m_listenedPoints;
+  bool m_listening = false;
   // Held members whose entry shows each condition; the state is "any" of them.
   int m_commDown = 0;
   int m_error = 0;

@@ -11,9 +11,7 @@ namespace zelmo {
 namespace bj = boost::json;
 
 PointRecord::PointRecord(bj::object info, bj::object state)
-    : m_info(std::move(info)),
-      m_state(std::make_shared<const bj::object>(std::move(state))),
-      m_summary(summaryOf(m_info)) {}
+    : m_info(std::move(info)), m_state(std::move(state)), m_summary(summaryOf(m_info)) {}
 
 PointRecord::~PointRecord() {
   if (m_notifier) m_notifier->recordGone();
@@ -25,7 +23,7 @@ const std::shared_ptr<PointStatus>& PointRecord::notifier(std::string_view id) {
 }
 
 PointStatus::PointStatus(QString id, PointRecord* record) : StatusNotifier(std::move(id)), m_record(record) {
-  if (m_record) setState(m_record->state());
+  if (m_record) setState(std::make_shared<const bj::object>(m_record->state()));
 }
 
 PointStatus::~PointStatus() = default;
@@ -66,20 +64,20 @@ bool PointRecord::cos(const bj::object& changes) {
       m_info[key] = value;
       summaryKeyChanged = summaryKeyChanged || isSummaryKey(key);
     }
-    const bj::object& current = next ? *next : *m_state;
+    const bj::object& current = next ? *next : m_state;
     // A key the state lacks does not hold the pushed value, not even a null.
     if (const auto* held = current.if_contains(key); held && status::sameValue(*held, value)) continue;
     // A null for anything but a value point means "unknown", not "cleared".
     if (value.is_null() && !status::isWord(m_info.if_contains("type"), "Value")) continue;
     // In the storage of the state it replaces: a point's states take the place of each other
     // there instead of each push's state taking new memory.
-    if (!next) next.emplace(*m_state, m_state->storage());
+    if (!next) next.emplace(m_state, m_state.storage());
     (*next)[key] = value;
   }
   if (summaryKeyChanged) updateSummary();
   if (!next) return false;
-  m_state = std::make_shared<const bj::object>(std::move(*next));
-  if (m_notifier) m_notifier->publishShared(m_state);
+  m_state = std::move(*next);
+  if (m_notifier) m_notifier->publishShared(std::make_shared<const bj::object>(m_state));
   notifyGroups();
   return true;
 }
@@ -88,7 +86,7 @@ void PointRecord::updateAttr(const bj::object& attributes) {
   bool summaryKeyChanged = false;
   for (const auto& kv : attributes) {
     const bj::string_view key = kv.key();
-    const auto* live = m_state->if_contains(key);
+    const auto* live = m_state.if_contains(key);
     if (live && !live->is_null()) continue;  // status values change only through pushes
     auto* held = m_info.if_contains(key);
     if (!held || held->is_null()) continue;
@@ -161,9 +159,14 @@ std::shared_ptr<PointStatus> PointStatusProvider::get(std::string_view id) const
 }
 
 StateMap PointStatusProvider::state(std::string_view id) const {
-  if (const auto* point = m_points.find(id)) return point->state();
+  auto own = [](std::shared_ptr<PointRecord> point) -> StateMap {
+    if (point->hasNotifier()) return point->notifier({})->state();
+    const bj::object* state = &point->state();
+    return StateMap(std::move(point), state);
+  };
+  if (auto point = m_points.shared(id)) return own(std::move(point));
   if (!m_previous.empty())
-    if (const auto* point = m_previous.find(id)) return point->state();
+    if (auto point = m_previous.shared(id)) return own(std::move(point));
   if (const auto* kept = held(id)) return (*kept)->state();
   return defaultHolder()->state();
 }

@@ -28,8 +28,8 @@ class ZELMO_MODEL_EXPORT PointRecord {
 
   // The point's entry, which every push keeps current for every key.
   const boost::json::object& info() const { return m_info; }
-  // The live status; each change replaces the map as a whole.
-  const StateMap& state() const { return m_state; }
+  // The live status, changed in place by pushes; the notifier publishes a copy of each change.
+  const boost::json::object& state() const { return m_state; }
 
   // Applies one push's changes; publishes at most once, and not at all when the live
   // status did not change. True when it published.
@@ -65,7 +65,7 @@ class ZELMO_MODEL_EXPORT PointRecord {
   void detach(GroupStatus* group);
 
   boost::json::object m_info;
-  StateMap m_state;
+  boost::json::object m_state;
   std::vector<Listener> m_listeners;  // in the order the groups started listening
   std::shared_ptr<PointStatus> m_notifier;
   int m_delivering = 0;
@@ -118,7 +118,8 @@ class ZELMO_MODEL_EXPORT PointStatusProvider : public StatusProvider<PointStatus
   std::shared_ptr<PointStatus> get(const QString& id) const { return get(std::string_view(status::key(id))); }
   std::shared_ptr<PointStatus> get(const char* id) const { return get(std::string_view(id)); }
   // The live status of the point list's point `id` (else as `get` gives it), without making
-  // its notifier.
+  // its notifier. Without a notifier the map is the point's own, which later pushes change:
+  // it is for reading at once, not for keeping.
   StateMap state(std::string_view id) const;
   // A new list is about to be built into `points`: its present records stay what `get`
   // reads until the new list has its own of the same identifier. Empties `points`.
