@@ -6,9 +6,10 @@
 // the request. Also the request whose reply is a word alone on the local link, against the
 // scripted controller: unknown, never a refusal. And a controller that freezes right after a
 // log-in through the login page, at each step of it: the link is given up within the
-// keep-alive's time and the home page, once it shows, marks the loss.
+// keep-alive's time, and the login page's waiting screen or the home page marks the loss.
 // Loopback addresses 127.B.163.N: 1 for discovery, then two per rig (the site, the proxy).
 #include "support/test_main.h"
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -487,6 +488,14 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
     auto* main = topPage<MainPage>(rig.root.get());
     return main ? main->findChild<HomePage*>() : nullptr;
   };
+  // The disconnected mark on the login page's waiting screen, while it shows.
+  auto waitingMark = [&]() -> QWidget* {
+    for (auto* mark : rig.root->findChildren<QWidget*>(QStringLiteral("disconnectedMark"))) {
+      const Route* route = Route::of(mark);
+      if (mark->isVisible() && route && route->kind() == Route::Kind::Modal) return mark;
+    }
+    return nullptr;
+  };
   QTest::keyClick(passwd->editor(), Qt::Key_Return);
   if (word.isEmpty()) {
     QVERIFY(waitUntil([&] { return home() && home()->isVisible(); }));
@@ -495,6 +504,8 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
     rig.freezeOn(QString());
   } else {
     QVERIFY(waitUntil([&] { return rig.proxy.isCut(); }));
+    // The link is not lost yet: the waiting screen shows the log-in under way, unmarked.
+    QVERIFY(!waitingMark());
   }
   sinceCut.start();
   rig.conn = rsys().currentShared();
@@ -517,9 +528,24 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
     auto* mark = home()->findChild<QWidget*>(QStringLiteral("disconnected"));
     QVERIFY(mark && mark->isVisible());
   } else {
-    // The lists never came: the login page goes on waiting for them on new links.
+    // The lists never came: the login page goes on waiting for them on new links, and its
+    // waiting screen marks the loss as soon as it is noticed, not once the attempts are spent.
     QVERIFY(topPage<LoginPage>(rig.root.get()));
     QVERIFY(!home());
+    QVERIFY2(waitUntil([&] { return waitingMark() != nullptr; }),
+             qPrintable(QStringLiteral("%1 ms: the waiting screen shows no mark").arg(sinceCut.elapsed())));
+    auto* said = waitingMark()->findChild<QLabel*>(QStringLiteral("linkStatus"));
+    QVERIFY(said);
+    QCOMPARE(said->text(), rsys().getWord(QStringLiteral("link_reconnecting")));
+    QVERIFY2(sinceCut.elapsed() < bound.count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(sinceCut.elapsed())));
+    // The controller answers again: a later attempt loads the lists, the home page shows them
+    // live and the mark is gone with the waiting screen.
+    rig.proxy.restore();
+    rig.shortKeepAlive.reset();
+    QVERIFY(waitUntil([&] { return home() && home()->isVisible(); }));
+    settle();
+    QVERIFY(!home()->isDisconnected);
+    QVERIFY(!waitingMark());
   }
 }
 

@@ -136,6 +136,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
 
   // The connection state's name, watched by pages for their disconnected mark.
   LoginStatus& loginStatus() { return m_loginStatus; }
+  // True from the loss of a link that had logged in (while the lists loaded or once ready)
+  // until the connection is ready again or logged out. The status alone cannot tell it while
+  // the lists of a login load: it is "waiting" before and after such a loss.
+  Observable<bool>& linkLost() { return m_linkLost; }
 
   // Credentials of the last login, kept for reconnections.
   const QString& accountName() const { return m_accountName; }
@@ -325,6 +329,7 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   std::optional<QString> m_passwordLate;
   std::optional<QString> m_uuid;
   LoginStatus m_loginStatus{QStringLiteral("logout")};
+  Observable<bool> m_linkLost{false};
   QDateTime m_linkLostAt;
   // The account, the data model and the request side behind the services and `model()`
   // ("ZelmoLib/api/api_impl.h", which reaches them as `ApiImpl::of`).

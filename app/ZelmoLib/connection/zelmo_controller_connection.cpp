@@ -353,6 +353,12 @@ void ZelmoController::setState(std::shared_ptr<ConnectionState> next) {
   }
   if (previous && previous->kind() == ConnectionState::Kind::Ready && m_state->kind() != ConnectionState::Kind::Ready)
     m_linkLostAt = QDateTime::currentDateTime();
+  const bool hadLink = previous && (previous->kind() == ConnectionState::Kind::Preparing ||
+                                    previous->kind() == ConnectionState::Kind::Ready);
+  if (hadLink && m_state->kind() == ConnectionState::Kind::Loggingin)
+    m_linkLost.set(true);
+  else if (m_state->kind() == ConnectionState::Kind::Ready || m_state->kind() == ConnectionState::Kind::Logout)
+    m_linkLost.set(false);
   m_loginStatus.set(m_state->name());
 }
 

@@ -282,8 +282,29 @@ void ZelmoPage::showWaitingScreen() {
     return;
   }
   isWaiting = true;
-  auto* panel = new ProgressSpinner;
-  panel->setAccessibleName(displayLocale().getWord(QStringLiteral("loading")));
+  auto* spinner = new ProgressSpinner;
+  spinner->setAccessibleName(displayLocale().getWord(QStringLiteral("loading")));
+  QWidget* panel = spinner;
+  ZelmoController* c = Session::current();
+  if (c && !m_mark) {
+    // A page without a mark of its own (the login page) waits through a whole login, whose
+    // link may be lost while the lists load and retried behind this screen: the screen then
+    // shows the mark, as a page after the login does.
+    panel = new QWidget;
+    panel->setAccessibleName(spinner->accessibleName());
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* mark = new DisconnectedMark(panel);
+    mark->setStatus(QStringLiteral("waiting"));
+    col->addWidget(mark, 0, Qt::AlignHCenter);
+    QPointer<ZelmoController> link = c;
+    connect(mark->action(), &QPushButton::clicked, mark, [link] {
+      if (link) link->reconnectNow();
+    });
+    zelmo::bind(c->linkLost(), mark, [mark](bool lost) { mark->setVisible(lost); });
+  }
   m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26),
                                      .dismissible = false,
                                      .placement = Route::Placement::Center,
