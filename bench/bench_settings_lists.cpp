@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
@@ -340,19 +341,21 @@ void BM_GroupEditor500(benchmark::State& state) {
   rsys().setCurrent(nullptr);
 }
 
-// Shows `screen` and runs the event loop until the list `shown()` gives stands painted in it;
-// the longest pause, UI thread's time and wall clock, or none when it did not show.
-template <class Shown>
-std::optional<std::pair<double, double>> openedPause(RootView& root, QWidget* screen, Shown shown) {
+// Makes a screen with `make` and shows it, and runs the event loop until the list `shown(screen)`
+// gives stands painted in it; the longest pause from the making on, UI thread's time and wall
+// clock, and the screen; none when it did not show.
+template <class Make, class Shown>
+std::optional<std::tuple<double, double, QWidget*>> openedPause(RootView& root, Make make, Shown shown) {
   PauseProbe probe;
   probe.start();
+  QWidget* screen = make();
   root.setScreen(screen);
   MultiSelection* list = nullptr;
-  if (!bench::runUntil([&] { return (list = shown()) && list->isVisible() && list->view()->height() > 0; }))
+  if (!bench::runUntil([&] { return (list = shown(screen)) && list->isVisible() && list->view()->height() > 0; }))
     return std::nullopt;
   root.repaint();
   const double wall = probe.stop();
-  return std::pair{probe.cpu(), wall};
+  return std::tuple{probe.cpu(), wall, screen};
 }
 
 // The favourites' floor: a list of as many rows with the same hearts and icon in the same
@@ -385,13 +388,13 @@ void BM_Favourites100000(benchmark::State& state) {
   const QString typed = QStringLiteral("Rgbw 19999");
   FavouriteRuns runs;
   for (auto _ : state) {
-    auto* page = new FavouriteSettingsPage;
-    const auto opened =
-        openedPause(*root, page, [page] { return page->findChild<MultiSelection*>(QStringLiteral("favList:dev")); });
+    const auto opened = openedPause(
+        *root, [] { return new FavouriteSettingsPage; },
+        [](QWidget* page) { return page->findChild<MultiSelection*>(QStringLiteral("favList:dev")); });
     if (!opened) return state.SkipWithError("the favourites did not show");
-    runs.pause.push_back(opened->first);
-    runs.pauseWall.push_back(opened->second);
-    auto* list = page->findChild<MultiSelection*>(QStringLiteral("favList:dev"));
+    runs.pause.push_back(std::get<0>(*opened));
+    runs.pauseWall.push_back(std::get<1>(*opened));
+    auto* list = std::get<2>(*opened)->findChild<MultiSelection*>(QStringLiteral("favList:dev"));
     if (list->view()->model()->rowCount() != 100000)
       return state.SkipWithError("the favourites do not list every point");
     // A name typed from the top, its last key walking 18,000 rows.
@@ -430,12 +433,12 @@ void BM_Favourites100000(benchmark::State& state) {
     test::settle();
 
     Observable<SelectionMap> floorHolder;
-    QWidget* floor = favouritesFloor(floorHolder, 100000);
-    const auto floorOpened =
-        openedPause(*root, floor, [floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
+    const auto floorOpened = openedPause(
+        *root, [&floorHolder] { return favouritesFloor(floorHolder, 100000); },
+        [](QWidget* floor) { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
     if (!floorOpened) return state.SkipWithError("the floor's list did not show");
-    runs.floorPause.push_back(floorOpened->first);
-    runs.floorPauseWall.push_back(floorOpened->second);
+    runs.floorPause.push_back(std::get<0>(*floorOpened));
+    runs.floorPauseWall.push_back(std::get<1>(*floorOpened));
     root->setScreen(nullptr);
     test::settle();
   }

@@ -13,6 +13,7 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/group_status.h"
 #include "ZelmoLib/status/status_registry.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/lists.h"
@@ -30,6 +31,15 @@ namespace bj = boost::json;
 namespace {
 const char* const kKindWords[] = {"dev", "group", "scene"};
 const char* const kLinkWords[] = {"dev_settings", "grp_settings", "scene_settings"};
+
+// What `read` gives of a group's entry, read where the connection holds it (no copy); an
+// empty entry for a group it lacks.
+template <class Read>
+auto fromGroup(ZelmoController* c, const QString& id, Read read) {
+  static const bj::object none;
+  const std::shared_ptr<GroupStatus> g = c->model().getGroupStatusProvider(id);
+  return read(g ? g->entry() : none);
+}
 
 QStringList favouritesOf(ZelmoController* c, int kind) {
   if (!c) return {};
@@ -56,14 +66,15 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : UnnamedEditorPag
   }
   listed[Devices] = idLists[Devices];
   listed[Scenes] = idLists[Scenes];
-  // Only groups with a member in the point list are offered.
+  // Only groups with a member in the point list are offered. (each group's entry read in
+  // place: a copy of each of 10,000 groups was most of the page's opening)
   for (const QString& id : idLists[Groups]) {
-    const bj::object g = c->model().groupData(id);
-    const bj::array* mp = json::getArray(g, "mp");
-    if (!mp) continue;
-    const bool known = std::any_of(mp->begin(), mp->end(), [c](const bj::value& m) {
-      const auto member = json::asStringView(m);
-      return member && c->model().hasPoint(*member);
+    const bool known = fromGroup(c, id, [c](const bj::object& g) {
+      const bj::array* mp = json::getArray(g, "mp");
+      return mp && std::any_of(mp->begin(), mp->end(), [c](const bj::value& m) {
+               const auto member = json::asStringView(m);
+               return member && c->model().hasPoint(*member);
+             });
     });
     if (known) {
       m_listedGroups.insert(id, int(listed[Groups].size()));
@@ -130,7 +141,8 @@ QString FavouriteSettingsPage::labelOf(Kind kind, const QString& id) const {
   if (!c) return id;
   const auto word = [&id](const QString& name) { return name.isEmpty() ? id : rsys().getWord(name); };
   if (kind == Devices) return word(json::stringOr(*c->model().pointData(id), "name"));
-  return word(json::stringOr(kind == Groups ? c->model().groupData(id) : c->model().sceneData(id), "name"));
+  if (kind == Groups) return word(fromGroup(c, id, [](const bj::object& g) { return json::stringOr(g, "name"); }));
+  return word(json::stringOr(c->model().sceneData(id), "name"));
 }
 
 CheckRowSource FavouriteSettingsPage::rowsOf(Kind kind) const {
@@ -151,9 +163,12 @@ CheckRowSource FavouriteSettingsPage::rowsOf(Kind kind) const {
           return {rsys().getWord(json::stringOr(*info, "name")),
                   settings::assetOf(*map, json::stringOr(*info, "icon"))};
         }
-        const bj::object record = kind == Groups ? c->model().groupData(id) : c->model().sceneData(id);
-        return {rsys().getWord(json::stringOr(record, "name")),
-                settings::assetOf(*map, json::stringOr(record, "icon"))};
+        if (kind == Groups)
+          return fromGroup(c, id, [map](const bj::object& g) -> EntryRow {
+            return {rsys().getWord(json::stringOr(g, "name")), settings::assetOf(*map, json::stringOr(g, "icon"))};
+          });
+        const bj::object scene = c->model().sceneData(id);
+        return {rsys().getWord(json::stringOr(scene, "name")), settings::assetOf(*map, json::stringOr(scene, "icon"))};
       },
       .rowOf = [this,
                 kind](const QString& id) { return kind == Groups ? m_listedGroups.value(id, -1) : placeOf(kind, id); }};
@@ -293,6 +308,9 @@ QCoro::Task<StoredRead> FavouriteSettingsPage::readStored() {
   const std::array<QStringList, 3> entered = allChosen();
   QList<HeldField> fields;
   for (int k = 0; k < 3; ++k) {
+    // A kind whose held list is the one entered or known is no difference: its names (all the
+    // groups of a site, often) are not looked up.
+    if (held[k] == entered[k] || held[k] == known[k]) continue;
     const auto labels = [this, k](const QStringList& ids) {
       QStringList out;
       for (const QString& id : ids) out << labelOf(Kind(k), id);
