@@ -124,6 +124,8 @@ class TstEquipPages : public QObject {
   void groupListAndOperation();
   void heldGroupsShowWhileReadAgain_data();
   void heldGroupsShowWhileReadAgain();
+  void groupScreenOpenedAgain_data();
+  void groupScreenOpenedAgain();
   void groupOperationLayoutSwitch();
   void scenesRunAndRefresh();
   void operationFailureShownAndReverted_data();
@@ -447,6 +449,61 @@ void TstEquipPages::heldGroupsShowWhileReadAgain() {
   rig.push(R"({"a1":{"filter":"off"}})");
   QTRY_COMPARE(source->look(0).chips.size(), size_t(1));
   QCOMPARE(source->look(0).chips[0].value, QString("12.5"));
+}
+
+void TstEquipPages::groupScreenOpenedAgain_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QString>("meanwhile");  // what changed while no group screen was open
+  QTest::addColumn<QStringList>("tiles");
+  QTest::newRow("a member's filter cleared") << 20 << "push" << QStringList{"g1"};
+  QTest::newRow("a group added") << 21 << "group added" << QStringList{"g1", "g3"};
+  QTest::newRow("the group's members gone") << 22 << "members gone" << QStringList{};
+}
+
+// A group screen opened again shows what changed while none was open: a member's pushed state
+// on the tile (and later pushes too), and the groups the read brings.
+void TstEquipPages::groupScreenOpenedAgain() {
+  QFETCH(int, n);
+  QFETCH(QString, meanwhile);
+  QFETCH(QStringList, tiles);
+  test::EquipRig rig(n);
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({1000, 700});
+  auto* first = new GroupScreen(rsys().current(), rig.conn->model().groupIdList(), false);
+  root->setScreen(first);
+  QTRY_COMPARE(first->phase(), GroupScreen::Phase::Done);
+  QCOMPARE(first->tileIds(), QStringList{"g1"});
+  QCOMPARE(static_cast<GroupTileSource*>(first->list()->source())->look(0).chips.size(), size_t(2));
+  root->setScreen(nullptr);
+  settle();
+
+  auto lists = test::equipLists();
+  if (meanwhile == "push") {
+    rig.push(R"({"a1":{"filter":"off"}})");
+    QTRY_COMPARE(json::stringOr(*rig.conn->model().getPointStatusProvider("a1")->state(), "filter"), QString("off"));
+  } else if (meanwhile == "group added") {
+    lists.groups["g3"] = bj::object{{"name", "Lobby"}, {"mp", bj::array{"l1"}}};
+  } else {
+    lists.groups["g1"].as_object()["mp"] = bj::array{"zz"};
+  }
+  fixtures::serveLists(rig.ctrl, lists);
+
+  auto* again = new GroupScreen(rsys().current(), rig.conn->model().groupIdList(), false);
+  root->setScreen(again);
+  QTRY_COMPARE(again->phase(), GroupScreen::Phase::Done);
+  QCOMPARE(again->tileIds(), tiles);
+  if (tiles.isEmpty()) {
+    QVERIFY(!again->list());
+    QTRY_VERIFY(again->findChild<EmptyScreen*>());
+    return;
+  }
+  auto* source = static_cast<GroupTileSource*>(again->list()->source());
+  if (meanwhile == "group added") QCOMPARE(source->look(1).name, QString("Lobby"));
+  const size_t chips = meanwhile == "push" ? 1 : 2;
+  QCOMPARE(source->look(0).chips.size(), chips);
+  // The tile follows its group's pushes from then on.
+  rig.push(meanwhile == "push" ? R"({"a1":{"filter":"on"}})" : R"({"a1":{"filter":"off"}})");
+  QTRY_COMPARE(source->look(0).chips.size(), meanwhile == "push" ? size_t(2) : size_t(1));
 }
 
 void TstEquipPages::groupOperationLayoutSwitch() {

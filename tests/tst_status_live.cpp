@@ -279,6 +279,8 @@ class TstStatusLive : public QObject {
   void managerReconnectionRebuildsSites();
   void refreshesReplaceTheirList_data();
   void refreshesReplaceTheirList();
+  void groupReadOfTheHeldListKeepsItsHolders_data();
+  void groupReadOfTheHeldListKeepsItsHolders();
   void siteDataOfTheEnteredSite_data();
   void siteDataOfTheEnteredSite();
   void unitsReplacedByTheirRead_data();
@@ -692,6 +694,57 @@ void TstStatusLive::refreshesReplaceTheirList() {
     QCOMPARE(spy.count(), 1);
     QCOMPARE(oldSpy.count(), 0);
   }
+}
+
+void TstStatusLive::groupReadOfTheHeldListKeepsItsHolders_data() {
+  QTest::addColumn<QString>("reply");  // the groups the read brings
+  QTest::addColumn<bool>("kept");
+  const QString held = R"({"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
+                       R"("g2":{"name":"Plant","mp":["c1","a1"]},)"
+                       R"("g3":{"name":"Hall","mp":["t1","s1"]}})";
+  QTest::newRow("the same list") << held << true;
+  QTest::newRow("a member less") << QString(held).replace(R"(["a1","a2"])", R"(["a2"])") << false;
+  QTest::newRow("a name changed") << QString(held).replace("Plant", "Plant room") << false;
+  QTest::newRow("another target") << QString(held).replace(R"("temp_targ":"t1")", R"("temp_targ":"a1")") << false;
+  QTest::newRow("a group more") << QString(held).replace(R"(}})", R"(},"g4":{"mp":["c1"]}})") << false;
+  QTest::newRow("the same groups in another order")
+      << R"({"g2":{"name":"Plant","mp":["c1","a1"]},"g1":{"name":"Floor 1","mp":["a1","a2"],"temp_targ":"t1"},)"
+         R"("g3":{"name":"Hall","mp":["t1","s1"]}})"
+      << false;
+}
+
+// A read of the groups that brings the list the held groups were built from keeps them: their
+// holders follow the points already, and what pages worked out of them (their generation)
+// holds. Any other list is built anew.
+void TstStatusLive::groupReadOfTheHeldListKeepsItsHolders() {
+  QFETCH(QString, reply);
+  QFETCH(bool, kept);
+  Live live;
+  QVERIFY(live.login());
+  ZelmoController& c = *live.conn;
+  const std::uint64_t generation = c.model().groupsGeneration();
+  std::map<QString, std::shared_ptr<GroupStatus>> before;
+  for (const auto& id : c.model().groupIdList()) before[id] = c.model().getGroupStatusProvider(id);
+
+  const bj::object groups = test::jsonObject(reply);
+  live.ctrl.script().once("group", "get_groups",
+                          Steps{Step::reply(bj::array{"group", bj::array{"get_groups", groups}})});
+  QVERIFY(test::await(c.equipment().updateGroup()));
+  QCOMPARE(c.model().groupsGeneration() == generation, kept);
+  QStringList ids;
+  for (const auto& kv : groups) ids << QString::fromUtf8(kv.key().data(), qsizetype(kv.key().size()));
+  QCOMPARE(c.model().groupIdList(), ids);
+  for (const auto& id : ids) {
+    QCOMPARE(json::stringOr(c.model().groupData(id), "name"),
+             json::stringOr(*json::asObject(*json::member(groups, json::toStd(id))), "name"));
+    if (before.count(id)) QCOMPARE(c.model().getGroupStatusProvider(id) == before[id], kept);
+  }
+  // A push reaches the holder the model gives now, kept or new.
+  auto g1 = c.model().getGroupStatusProvider("g1");
+  QSignalSpy spy(g1.get(), &ObservableBase::changed);
+  QVERIFY(live.push(test::jsonObject(R"({"a2":{"stat":"off"},"a1":{"stat":"off"}})")));
+  QCOMPARE(spy.count(), 1);
+  QCOMPARE(json::stringOr(*g1->state(), "stat"), QString("off"));
 }
 
 void TstStatusLive::siteDataOfTheEnteredSite_data() {

@@ -106,6 +106,7 @@ struct DataModel::GroupBuild {
   bj::object source;
   std::size_t next = 0;
   GroupAccess access;
+  std::size_t digest = 0;  // of the entries built so far, in their order
 };
 
 namespace {
@@ -115,6 +116,14 @@ constexpr std::size_t kPointsAtOnce = 2000;
 constexpr std::size_t kGroupsAtOnce = 1000;
 // The share of a turn a slice may use.
 constexpr qint64 kSliceNs = 8'000'000;
+
+// Adds a group list's entry to the digest of the entries before it: the same entries in the same
+// order give the same digest.
+std::size_t digestWith(std::size_t seed, const bj::key_value_pair& entry) {
+  for (const std::size_t h : {std::hash<std::string_view>{}(view(entry.key())), std::hash<bj::value>{}(entry.value())})
+    seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  return seed;
+}
 
 // Lets a long list taken apart by a build go on a worker. Its table is one large block, and
 // freeing it makes the allocator gather every small piece freed before it in the same heap
@@ -146,6 +155,9 @@ void DataModel::createPointList(bj::value points) {
   // A new list replaces one still being built, and the pushes not applied yet: they are older
   // than the new list.
   m_pointBuild.reset();
+  // The groups held refer to the points of the list before.
+  ++m_groupsGeneration;
+  m_groupsDigest.reset();
   if (m_pushes) {
     m_pushes->pushes.clear();
     m_pushes->next = 0;
@@ -159,6 +171,7 @@ void DataModel::createPointList(bj::value points) {
   if (build->source.size() <= kPointsAtOnce) {
     buildPoints(*build, true);
     m.pointProvider.endList();
+    ++m_groupsGeneration;
     runWhenBuilt();
     return;
   }
@@ -216,6 +229,7 @@ void DataModel::continuePointBuild() {
   freeOnWorker(std::move(m_pointBuild->source));
   m_pointBuild.reset();
   m_model->pointProvider.endList();
+  ++m_groupsGeneration;
   applyPushes();
   runWhenBuilt();
 }
@@ -274,6 +288,8 @@ void DataModel::handleSceneData(bj::value reply) {
 }
 
 void DataModel::dropGroups() {
+  ++m_groupsGeneration;
+  m_groupsDigest.reset();
   // A list still being built goes with the groups built of it; whoever waited for it hears
   // of the next build, or at once when none follows.
   if (m_groupBuild) {
@@ -321,22 +337,46 @@ void DataModel::buildGroups(bj::object groups) {
   dropGroups();
   auto build = std::make_unique<GroupBuild>();
   build->generation = ++m_buildGeneration;
-  build->access.admin = m_account.accountClass() == QLatin1String("Admin");
-  build->access.allowSpOp = m_account.allowSpOp();
-  build->access.allowModeOp = m_account.allowModeOp();
-  build->access.rcProh = m_account.isAvailable(QStringLiteral("rc_proh"));
-  build->access.spRange = m_account.isAvailable(QStringLiteral("sp_range"));
-  build->access.setback = m_account.isAvailable(QStringLiteral("setback"));
+  build->access = groupAccess();
   build->source = std::move(groups);
   m.groups.reserve(build->source.size());
   if (build->source.size() <= kGroupsAtOnce) {
     buildGroupSlice(*build, true);
+    groupsBuilt(*build);
     if (m_account.applyFavoriteGroupRule(groupIdList())) Q_EMIT ruleFavoritesChanged();
     runWhenBuilt();
     return;
   }
   m_groupBuild = std::move(build);
   continueGroupBuild();
+}
+
+GroupAccess DataModel::groupAccess() const {
+  GroupAccess access;
+  access.admin = m_account.accountClass() == QLatin1String("Admin");
+  access.allowSpOp = m_account.allowSpOp();
+  access.allowModeOp = m_account.allowModeOp();
+  access.rcProh = m_account.isAvailable(QStringLiteral("rc_proh"));
+  access.spRange = m_account.isAvailable(QStringLiteral("sp_range"));
+  access.setback = m_account.isAvailable(QStringLiteral("setback"));
+  return access;
+}
+
+void DataModel::groupsBuilt(const GroupBuild& build) {
+  ++m_groupsGeneration;
+  m_groupsDigest = build.digest;
+  m_groupsAccess = build.access;
+}
+
+bool DataModel::keepGroups(bj::object& groups) {
+  if (isBuilding() || !m_groupsDigest || !(m_groupsAccess == groupAccess())) return false;
+  std::size_t digest = 0;
+  for (const auto& entry : groups) digest = digestWith(digest, entry);
+  if (digest != *m_groupsDigest) return false;
+  // A long list was parsed on a worker: it is freed there too, as a built one is.
+  if (groups.size() > kGroupsAtOnce) freeOnWorker(std::move(groups));
+  if (m_account.applyFavoriteGroupRule(groupIdList())) Q_EMIT ruleFavoritesChanged();
+  return true;
 }
 
 void DataModel::continueGroupBuild() {
@@ -350,6 +390,7 @@ void DataModel::continueGroupBuild() {
         Qt::QueuedConnection);
     return;
   }
+  groupsBuilt(*m_groupBuild);
   freeOnWorker(std::move(m_groupBuild->source));
   m_groupBuild.reset();
   if (m_account.applyFavoriteGroupRule(groupIdList())) Q_EMIT ruleFavoritesChanged();
@@ -363,6 +404,7 @@ bool DataModel::buildGroupSlice(GroupBuild& build, bool wholeList) {
   auto it = build.source.begin() + static_cast<std::ptrdiff_t>(build.next);
   for (; it != build.source.end(); ++it, ++build.next) {
     if (!wholeList && (build.next & 15) == 0 && clock.nsecsElapsed() > kSliceNs) return false;
+    build.digest = digestWith(build.digest, *it);
     auto* entry = it->value().if_object();
     if (!entry) continue;
     std::string id(view(it->key()));

@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/status/group_status.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -78,6 +80,11 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   void buildGroups(boost::json::object groups);  // group id -> group entry
   // No groups, and no state holders of groups: pages asking for one get the default.
   void clearGroups();
+  // Keeps the groups held when `groups` is the list they were built from, for the same
+  // account's rights and point list: their notifiers already follow the points as a new build
+  // would. Then takes `groups` to free it, runs the favourite-group rule and gives true; false
+  // (`groups` untouched) where a build is needed.
+  bool keepGroups(boost::json::object& groups);
   void buildScenes(boost::json::object scenes);  // scene id -> scene entry
   // No scenes, and the scenes count as unread (`scenesUnread`).
   void clearScenes();
@@ -103,6 +110,7 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   QStringList pointIdList() const override;
   boost::json::object groupData(const QString& id) const override;
   QStringList groupIdList() const override;
+  std::uint64_t groupsGeneration() const override { return m_groupsGeneration; }
   boost::json::object sceneData(const QString& id) const override;
   QStringList sceneIdList() const override;
   bool scenesUnread() const override { return m_scenesUnread; }
@@ -157,6 +165,10 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   // Builds the rest of a list being built now, for what needs every point.
   void finishPointBuild();
   void dropGroups();
+  // What the account's rights give the groups built now.
+  GroupAccess groupAccess() const;
+  // A group list is built whole.
+  void groupsBuilt(const GroupBuild& build);
   // Lets the notifiers of replaced groups go a slice per turn: ten thousand at once were a
   // long pause of the window.
   void releaseRetiredGroups();
@@ -168,6 +180,11 @@ class ZELMO_MODEL_EXPORT DataModel : public QObject, public ModelReads {
   std::unique_ptr<GroupBuild> m_groupBuild;
   std::vector<std::shared_ptr<GroupStatus>> m_retiredGroups;
   std::uint64_t m_buildGeneration = 0;  // the last build's
+  std::uint64_t m_groupsGeneration = 0;
+  // The digest of the group list the held groups were built from, and the rights they were
+  // built for; none while no whole list is held.
+  std::optional<std::size_t> m_groupsDigest;
+  GroupAccess m_groupsAccess;
   struct PendingPushes;
   std::unique_ptr<PendingPushes> m_pushes;
   std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenBuilt;

@@ -63,6 +63,10 @@ class ModelReads {
   virtual QStringList pointIdList() const = 0;
   virtual boost::json::object groupData(const QString& id) const = 0;
   virtual QStringList groupIdList() const = 0;
+  // Changes whenever the groups held are replaced, cleared or built whole, or the point list
+  // their members refer to is: what was worked out of the groups under one generation holds
+  // while it stays.
+  virtual std::uint64_t groupsGeneration() const = 0;
   virtual boost::json::object sceneData(const QString& id) const = 0;
   virtual QStringList sceneIdList() const = 0;
   // Set while the scenes held are not those of a read of this controller (or entered site):

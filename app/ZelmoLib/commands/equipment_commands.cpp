@@ -164,9 +164,12 @@ QCoro::Task<Sent> EquipmentCommands::updateGroup() {
     if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
     if (favorites.isUnknown()) co_return favorites;
   }
-  model->clearGroups();
-  model->buildGroups(std::move(*groups));
-  co_await model->built();
+  // The same list again keeps the groups held and the holders pages follow.
+  if (!model->keepGroups(*groups)) {
+    model->clearGroups();
+    model->buildGroups(std::move(*groups));
+    co_await model->built();
+  }
   if (!model) co_return Sent::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   co_return Sent::answered({});
 }

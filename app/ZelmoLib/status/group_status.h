@@ -20,6 +20,7 @@ struct GroupAccess {
   bool rcProh = false;  // feature words
   bool spRange = false;
   bool setback = false;
+  bool operator==(const GroupAccess&) const = default;
 };
 
 class ZELMO_MODEL_EXPORT GroupStatus : public StatusNotifier {

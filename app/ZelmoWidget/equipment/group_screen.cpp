@@ -60,6 +60,21 @@ QStringList words(const bj::object& group, std::string_view section) {
   const bj::array* a = json::getArray(group, section);
   return a ? json::toStringList(*a) : QStringList();
 }
+
+// The tiles the last screen of each kind worked out, and of what: a screen opened again over
+// groups of the same generation shows them without looking at every group.
+struct HeldTiles {
+  QPointer<ZelmoController> controller;
+  std::uint64_t generation = 0;
+  QStringList given;      // with `favorite`: the groups the screen was given
+  QStringList favorites;  // with `favorite`: the account's favourite groups then
+  QStringList ids;
+};
+
+HeldTiles& heldTiles(bool favorite) {
+  static HeldTiles held[2];
+  return held[favorite ? 1 : 0];
+}
 }  // namespace
 
 std::vector<Chip> GroupTileLooks::getMonitoringItems(ZelmoController* c, const bj::object& G, const bj::object& S) {
@@ -262,6 +277,20 @@ QStringList GroupScreen::tilesFor(ZelmoController* c, const QStringList& given, 
   return out;
 }
 
+QStringList GroupScreen::tiles() {
+  ZelmoController* c = m_controller;
+  if (!c) return {};
+  m_generation = c->model().groupsGeneration();
+  // A list still being built is not kept: the generation changes once it is whole.
+  if (c->model().isBuilding()) return tilesFor(c, m_given, m_favorite);
+  HeldTiles& held = heldTiles(m_favorite);
+  const QStringList favorites = m_favorite ? c->model().favoriteGroup() : QStringList();
+  const QStringList given = m_favorite ? m_given : QStringList();
+  if (held.controller != c || held.generation != m_generation || held.given != given || held.favorites != favorites)
+    held = {c, m_generation, given, favorites, tilesFor(c, m_given, m_favorite)};
+  return held.ids;
+}
+
 GroupScreen::GroupScreen(ZelmoController* controller, QStringList groupIds, bool favorite, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_given(std::move(groupIds)), m_favorite(favorite) {
   m_stack = new QStackedLayout(this);
@@ -275,7 +304,7 @@ GroupScreen::GroupScreen(ZelmoController* controller, QStringList groupIds, bool
   m_stack->addWidget(loading);
   // The groups held from an earlier read show at once; the read below brings them up to date
   // in place. Without any, the progress indicator shows until the read is in.
-  m_ids = tilesFor(m_controller, m_given, m_favorite);
+  m_ids = tiles();
   if (!m_ids.isEmpty()) showPage(Phase::Done);
   launch([](QPointer<GroupScreen> self) -> QCoro::Task<void> { co_await self->load(); }(this));
 }
@@ -292,7 +321,7 @@ QCoro::Task<void> GroupScreen::load() {
     show(Phase::Failed);
     co_return;
   }
-  m_ids = tilesFor(m_controller, m_given, m_favorite);
+  m_ids = tiles();
   show(Phase::Done);
 }
 
@@ -309,7 +338,11 @@ void GroupScreen::show(Phase phase) {
   m_phase = phase;
   // Tiles on screen follow the read in place: the list and the user's place in it stay.
   if (phase == Phase::Done && m_list && !m_ids.isEmpty()) {
-    static_cast<GroupTileSource*>(m_list->source())->setIds(m_ids);
+    // The read kept the groups shown (the same list again): the tiles follow their holders
+    // already and are drawn as they are.
+    auto* source = static_cast<GroupTileSource*>(m_list->source());
+    if (m_generation != m_listGeneration || source->ids() != m_ids) source->setIds(m_ids);
+    m_listGeneration = m_generation;
     m_stack->setCurrentWidget(m_list);
   } else {
     showPage(phase);
@@ -339,6 +372,7 @@ void GroupScreen::showPage(Phase phase) {
                  0, Qt::AlignCenter);
   } else {
     m_list = new TileListView(new GroupTileSource(m_controller, m_ids));
+    m_listGeneration = m_generation;
     m_list->setAccessibleName(displayLocale().getWord(QStringLiteral("group")));  // the list is named by what it lists
     m_list->setObjectName(QStringLiteral("groupList"));
     page = m_list;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <boost/json.hpp>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,9 @@ class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
 
  private:
   QCoro::Task<void> load();
+  // `tilesFor` of this screen, as the last screen of its kind worked it out where the model's
+  // groups are of the same generation; notes the generation.
+  QStringList tiles();
   // Ends the read in `phase`.
   void show(Phase phase);
   // Replaces what the screen shows by the page of `phase` over `m_ids`.
@@ -109,6 +113,8 @@ class ZELMO_KIT_EXPORT GroupScreen : public QWidget {
   bool m_favorite;
   Phase m_phase = Phase::Loading;
   QStringList m_ids;
+  std::uint64_t m_generation = 0;      // of the model's groups `m_ids` were worked out of
+  std::uint64_t m_listGeneration = 0;  // of those the list's tiles follow
   QStackedLayout* m_stack;
   TileListView* m_list = nullptr;
 };
