@@ -114,8 +114,12 @@ namespace {
 // event-loop turn.
 constexpr std::size_t kPointsAtOnce = 2000;
 constexpr std::size_t kGroupsAtOnce = 1000;
-// The share of a turn a slice may use.
+// The share of a turn a slice of a list build may use.
 constexpr qint64 kSliceNs = 8'000'000;
+// The share of a turn a slice of pushes may use: less than a build's, as pushes come while the
+// operator scrolls and a frame's paint shares the turn (the event loop may run two slices
+// before it takes the next input).
+constexpr qint64 kPushSliceNs = 4'000'000;
 
 // Adds a group list's entry to the digest of the entries before it: the same entries in the same
 // order give the same digest.
@@ -538,7 +542,7 @@ std::size_t DataModel::applyPointChanges(const bj::object& push, std::size_t fro
   // A found point's place plus one; the push names its points in the list's order mostly.
   std::size_t hint = 0;
   for (auto it = push.begin() + static_cast<std::ptrdiff_t>(from); it != push.end(); ++it, ++at) {
-    if (at != from && (at & 63) == 0 && clock.nsecsElapsed() > kSliceNs) return at;
+    if (at != from && (at & 31) == 0 && clock.nsecsElapsed() > kPushSliceNs) return at;
     const auto* changes = it->value().if_object();
     if (!changes) continue;
     if (auto* point = m.points.find(view(it->key()), hint); point && point->cos(*changes))
