@@ -15,7 +15,10 @@
 //     longest pause from the page's making to its painted rows (goal: 100 ms), beside its floor,
 //     a list of as many rows with the same look whose texts are made from the row's number
 //     (nothing read); then a name 20,000 rows down typed into the device list from its top
-//     (goal: 50 ms a key) and Page Down held (goal: 100 ms).
+//     (goal: 50 ms a key) and Page Down held (goal: 100 ms);
+//   - the account editor's "Select devices" sheet at 100,000 points, opened from a new "User"
+//     account: the longest pause of its opening (goal: 100 ms) beside the same floor, and of a
+//     tick (goal: 100 ms), after which the editor shows every point with its tick.
 // The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so
 // that other programs on the shared machine do not count (as in bench_site_pickers); the
 // wall-clock pauses of the same runs, the simulator thread sharing the one CPU, are figures
@@ -37,6 +40,8 @@
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
 #include "ZelmoPage/settings/modify_group_settings_page.h"
+#include "ZelmoPage/settings/modify_user_page.h"
+#include "ZelmoPage/settings/user_admin_page.h"
 #include "ZelmoWidget/kit/entry_list.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/panels.h"
@@ -74,6 +79,12 @@ struct FavouriteRuns {
   std::vector<double> pause, pauseWall, floorPause, floorPauseWall, longestKey, longestHeld;
 };
 FavouriteRuns g_favourites;
+// The account editor's device sheet: the longest pause of each opening, its floor's, and of a
+// tick.
+struct AccountSheetRuns {
+  std::vector<double> pause, floorPause, tick;
+};
+AccountSheetRuns g_accountSheet;
 
 struct Measured {
   double longestPause = 0;  // while the page opened, UI thread's time
@@ -341,21 +352,20 @@ void BM_GroupEditor500(benchmark::State& state) {
   rsys().setCurrent(nullptr);
 }
 
-// Makes a screen with `make` and shows it, and runs the event loop until the list `shown(screen)`
-// gives stands painted in it; the longest pause from the making on, UI thread's time and wall
-// clock, and the screen; none when it did not show.
-template <class Make, class Shown>
-std::optional<std::tuple<double, double, QWidget*>> openedPause(RootView& root, Make make, Shown shown) {
+// Runs `show` and the event loop until the list `shown()` gives stands painted; the longest
+// pause from `show` on, UI thread's time and wall clock, and the list; none when it did not
+// show.
+template <class Show, class Shown>
+std::optional<std::tuple<double, double, MultiSelection*>> openedPause(RootView& root, Show show, Shown shown) {
   PauseProbe probe;
   probe.start();
-  QWidget* screen = make();
-  root.setScreen(screen);
+  show();
   MultiSelection* list = nullptr;
-  if (!bench::runUntil([&] { return (list = shown(screen)) && list->isVisible() && list->view()->height() > 0; }))
+  if (!bench::runUntil([&] { return (list = shown()) && list->isVisible() && list->view()->height() > 0; }))
     return std::nullopt;
   root.repaint();
   const double wall = probe.stop();
-  return std::tuple{probe.cpu(), wall, screen};
+  return std::tuple{probe.cpu(), wall, list};
 }
 
 // The favourites' floor: a list of as many rows with the same hearts and icon in the same
@@ -388,13 +398,14 @@ void BM_Favourites100000(benchmark::State& state) {
   const QString typed = QStringLiteral("Rgbw 19999");
   FavouriteRuns runs;
   for (auto _ : state) {
+    FavouriteSettingsPage* page = nullptr;
     const auto opened = openedPause(
-        *root, [] { return new FavouriteSettingsPage; },
-        [](QWidget* page) { return page->findChild<MultiSelection*>(QStringLiteral("favList:dev")); });
+        *root, [&] { root->setScreen(page = new FavouriteSettingsPage); },
+        [&page] { return page->findChild<MultiSelection*>(QStringLiteral("favList:dev")); });
     if (!opened) return state.SkipWithError("the favourites did not show");
     runs.pause.push_back(std::get<0>(*opened));
     runs.pauseWall.push_back(std::get<1>(*opened));
-    auto* list = std::get<2>(*opened)->findChild<MultiSelection*>(QStringLiteral("favList:dev"));
+    MultiSelection* list = std::get<2>(*opened);
     if (list->view()->model()->rowCount() != 100000)
       return state.SkipWithError("the favourites do not list every point");
     // A name typed from the top, its last key walking 18,000 rows.
@@ -433,9 +444,10 @@ void BM_Favourites100000(benchmark::State& state) {
     test::settle();
 
     Observable<SelectionMap> floorHolder;
+    QWidget* floor = nullptr;
     const auto floorOpened = openedPause(
-        *root, [&floorHolder] { return favouritesFloor(floorHolder, 100000); },
-        [](QWidget* floor) { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
+        *root, [&] { root->setScreen(floor = favouritesFloor(floorHolder, 100000)); },
+        [&floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
     if (!floorOpened) return state.SkipWithError("the floor's list did not show");
     runs.floorPause.push_back(std::get<0>(*floorOpened));
     runs.floorPauseWall.push_back(std::get<1>(*floorOpened));
@@ -445,6 +457,65 @@ void BM_Favourites100000(benchmark::State& state) {
   state.counters["open_pause_ms"] = RatioReporter::median(runs.pause).value_or(0);
   state.counters["floor_pause_ms"] = RatioReporter::median(runs.floorPause).value_or(0);
   g_favourites = runs;
+  rsys().setCurrent(nullptr);
+}
+void BM_AccountSheet100000(benchmark::State& state) {
+  ThreadedSite site(benchAddress(6), 100000);
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  auto* users = new UserAdminPage;
+  root->setScreen(users);
+  if (!bench::runUntil([&] { return users->accountLoad.value() == settings::LoadState::Done; }))
+    return state.SkipWithError("the accounts did not load");
+  test::settle();
+  AccountSheetRuns runs;
+  for (auto _ : state) {
+    users->openEditor(nullptr);
+    ModifyUserPage* editor = nullptr;
+    if (!bench::runUntil([&] { return (editor = users->findChild<ModifyUserPage*>()) != nullptr; }))
+      return state.SkipWithError("the account editor did not open");
+    editor->accountClass.set(QStringLiteral("user"));
+    QAbstractButton* add = nullptr;
+    if (!bench::runUntil([&] { return (add = test::namedButton(editor, QStringLiteral("addPermitted"))) != nullptr; }))
+      return state.SkipWithError("the editor offers no device sheet");
+    test::settle();
+    const auto opened = openedPause(
+        *root, [add] { add->click(); },
+        [&root] { return root->findChild<MultiSelection*>(QStringLiteral("permittedSheet")); });
+    if (!opened) return state.SkipWithError("the device sheet did not show");
+    runs.pause.push_back(std::get<0>(*opened));
+    MultiSelection* sheet = std::get<2>(*opened);
+    if (sheet->view()->model()->rowCount() != 100000) return state.SkipWithError("the sheet does not list every point");
+    PauseProbe probe;
+    probe.start();
+    sheet->toggle(1);
+    QCoreApplication::processEvents();
+    root->repaint();
+    probe.stop();
+    runs.tick.push_back(probe.cpu());
+    if (editor->permittedShown.value().size() != 100000) return state.SkipWithError("the tick was not shown");
+    test::clickNamed(root.get(), QStringLiteral("sheetClose"));
+    test::settle();
+    rsys().popPage();
+    test::settle();
+
+    Observable<SelectionMap> floorHolder;
+    QWidget* floor = nullptr;
+    const auto floorOpened = openedPause(
+        *root, [&] { root->setScreen(floor = favouritesFloor(floorHolder, 100000)); },
+        [&floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
+    if (!floorOpened) return state.SkipWithError("the floor's list did not show");
+    runs.floorPause.push_back(std::get<0>(*floorOpened));
+    root->setScreen(users);
+    test::settle();
+  }
+  state.counters["open_pause_ms"] = RatioReporter::median(runs.pause).value_or(0);
+  state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
+  g_accountSheet = runs;
+  root->setScreen(nullptr);
+  test::settle();
   rsys().setCurrent(nullptr);
 }
 }  // namespace
@@ -462,6 +533,9 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   benchmark::RegisterBenchmark("Favourites/100000", BM_Favourites100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("AccountSheet/100000", BM_AccountSheet100000)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
   process.run(argc, argv);
@@ -500,6 +574,11 @@ int main(int argc, char** argv) {
                         100, runs);
   RatioReporter::figure("favourites opened, longest wall-clock pause, ms", g_favourites.pauseWall);
   RatioReporter::figure("floor opened, longest wall-clock pause, ms", g_favourites.floorPauseWall);
+  RatioReporter::atMost("account editor's device sheet opened at 100,000 points, longest event-loop pause, ms",
+                        g_accountSheet.pause, 100, runs);
+  RatioReporter::figure("floor: the same list opened beside it, ms", g_accountSheet.floorPause);
+  RatioReporter::atMost("account editor's device sheet at 100,000 points, a tick, longest pause, ms",
+                        g_accountSheet.tick, 100, runs);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;

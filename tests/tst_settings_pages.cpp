@@ -867,8 +867,9 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
 }
 
 // Typing a name in a long list goes to its row, the spaces within it included (a space pressed
-// the row before), in the device and group settings, the group editor's device sheet and the
-// favourites; Enter then presses the row found (a favourite's heart turns).
+// the row before), in the device and group settings, the group editor's and the account
+// editor's device sheets and the favourites; Enter then presses the row found (a
+// favourite's heart turns, a point is ticked).
 void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QString>("typed");
@@ -888,6 +889,9 @@ void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::newRow("favourite groups") << "favList:group"
                                     << "zone 199"
                                     << "grp199";
+  QTest::newRow("device sheet of the account editor") << "permittedSheet"
+                                                      << "Rgbw 1999"
+                                                      << "p1999";
 }
 
 void TstSettingsPages::typedNameFindsItsRow() {
@@ -903,7 +907,26 @@ void TstSettingsPages::typedNameFindsItsRow() {
   int row = -1;
   ModifyGroupSettingsPage* editor = nullptr;
   FavouriteSettingsPage* favourites = nullptr;
-  if (list.startsWith("favList:")) {
+  ModifyUserPage* account = nullptr;
+  if (list == "permittedSheet") {
+    auto* users = new UserAdminPage;
+    rig.root->setScreen(users);
+    QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
+    users->openEditor(nullptr);
+    QTRY_VERIFY((account = qobject_cast<ModifyUserPage*>(top())) != nullptr);
+    account->accountClass.set("user");
+    // What is shown is what the sheet ticks.
+    account->permittedShown.set(bj::object{{"p3", true}, {"p5", false}});
+    settle();
+    QVERIFY(clickWhenShown(account, "addPermitted"));
+    MultiSelection* sheet = nullptr;
+    QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "permittedSheet")) != nullptr);
+    view = sheet->view();
+    QCOMPARE(view->model()->rowCount(), 2000);
+    for (const int r : {2, 4})
+      QCOMPARE(view->model()->index(r, 0).data(Qt::CheckStateRole).toInt(), r == 2 ? Qt::Checked : Qt::Unchecked);
+    row = int(rig.conn->model().pointIdList().indexOf(key));
+  } else if (list.startsWith("favList:")) {
     favourites = new FavouriteSettingsPage;
     rig.root->setScreen(favourites);
     MultiSelection* rows = nullptr;
@@ -942,17 +965,26 @@ void TstSettingsPages::typedNameFindsItsRow() {
   const FavouriteSettingsPage::Kind kind =
       list == "favList:dev" ? FavouriteSettingsPage::Devices : FavouriteSettingsPage::Groups;
   const auto chosenNow = [&] {
-    return editor ? editor->selection.value() : favourites ? favourites->selection[kind] : SelectionMap();
+    return editor       ? editor->selection.value()
+           : favourites ? favourites->selection[kind]
+           : account    ? account->permitted.value()
+                        : SelectionMap();
   };
   const SelectionMap chosen = chosenNow();
   QTest::keyClicks(view, typed);
   QTRY_COMPARE(view->currentIndex().row(), row);
   settle();
   // Nothing was pressed on the way.
-  QCOMPARE(top(), static_cast<ZelmoPage*>(editor));
+  QCOMPARE(top(), account ? static_cast<ZelmoPage*>(account) : static_cast<ZelmoPage*>(editor));
   QCOMPARE(chosenNow(), chosen);
   QTest::keyClick(view, Qt::Key_Return);
-  if (favourites) {
+  if (account) {
+    // Every listed point is shown with its tick, in list order.
+    QTRY_VERIFY(json::isTrue(account->permittedShown.value(), json::toStd(key)));
+    QCOMPARE(account->permittedShown.value().size(), std::size_t(2000));
+    QVERIFY(json::isTrue(account->permittedShown.value(), "p3"));
+    QCOMPARE(json::getBool(account->permittedShown.value(), "p5"), std::optional<bool>(false));
+  } else if (favourites) {
     QTRY_VERIFY(favourites->selection[kind].value(key) != chosen.value(key));
   } else if (editor) {
     QTRY_VERIFY(editor->selection.value().value(key));

@@ -13,6 +13,7 @@
 #include "ZelmoLib/link/zelmo_app_info.h"
 #include "ZelmoLib/logging.h"
 #include "ZelmoLib/settings/reg_exp_check.h"
+#include "ZelmoLib/status/status_registry.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/entry_list.h"
@@ -103,7 +104,9 @@ ModifyUserPage::ModifyUserPage(RefreshHolder& listRefresh, std::optional<bj::obj
         mailAddresses.push_back(std::make_unique<Observable<QString>>(m));
     id = json::stringOr(r, "id");
   }
-  permitted.listen(this, [this](const SelectionMap&, const SelectionMap& next) { permittedChanged(next); });
+  permitted.listen(this, [this](const SelectionMap&, const SelectionMap& next) {
+    if (!m_syncingSheet) permittedChanged(next);
+  });
   m_opened = entries();
 }
 
@@ -179,34 +182,63 @@ void ModifyUserPage::removeMailAddress(Observable<QString>* holder) {
 }
 
 void ModifyUserPage::permittedChanged(const SelectionMap& next) {
-  // The sheet's map holds every listed id; ids it does not list are dropped.
+  // Every listed id with its tick, in list order (the sheet's holder keeps the ticked ones).
+  // (a key of ASCII, what ids are, is written through one buffer: no string made an id)
   bj::object shown;
-  for (const QString& k : m_listedIds)
-    if (next.contains(k)) shown[json::toStd(k)] = next.value(k);
+  shown.reserve(size_t(m_listedIds.size()));
+  std::string key;
+  for (const QString& k : m_listedIds) {
+    const bool ticked = next.value(k, false);
+    key.resize(size_t(k.size()));
+    bool ascii = true;
+    for (qsizetype i = 0; i < k.size() && ascii; ++i) {
+      ascii = k[i].unicode() < 0x80;
+      key[size_t(i)] = char(k[i].unicode());
+    }
+    if (ascii)
+      shown.emplace(key, ticked);
+    else
+      shown.emplace(json::toStd(k), ticked);
+  }
   permittedShown.set(std::move(shown));
 }
 
 void ModifyUserPage::openPermittedSheet() {
   ZelmoController* c = rsys().current();
   if (!c) return;
-  bj::object rows;
-  const bj::object sites = m_msm ? c->model().getSiteList() : bj::object{};
-  for (const QString& k : m_listedIds) {
-    bj::object row;
-    if (m_msm) {
-      const bj::object* site = json::getObject(sites, json::toStd(k));
-      const bj::object* attr = site ? json::getObject(*site, "attr") : nullptr;
-      row["label"] = json::fromQ(attr ? json::stringOr(*attr, "name") : k);
-    } else {
-      const auto info = c->model().pointData(k);
-      row["label"] = json::fromQ(json::stringOr(*info, "name"));
-      row["icon"] = json::fromQ(settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
-    }
-    const bj::value* v = permittedShown.value().if_contains(json::toStd(k));
-    row["selected"] = v && v->is_bool() && v->get_bool();
-    rows[json::toStd(k)] = std::move(row);
-  }
-  auto* list = new MultiSelection(permitted, rows);
+  // The sheet ticks what is shown: its holder takes the ticked ids, which writes nothing back.
+  SelectionMap ticked;
+  for (const auto& [k, v] : permittedShown.value())
+    if (v.is_bool() && v.get_bool()) ticked.insert(json::toQ(k), true);
+  m_syncingSheet = true;
+  permitted.set(ticked);
+  m_syncingSheet = false;
+  // One row a listed point (or site), read from the connection when it is drawn.
+  const QStringList ids = m_listedIds;
+  const bool msm = m_msm;
+  auto sites = std::make_shared<const bj::object>(msm ? c->model().getSiteList() : bj::object{});
+  CheckRowSource rows{.count = int(ids.size()),
+                      .key = [ids](int row) { return ids.value(row); },
+                      .read = [ids, msm, sites](int row) -> EntryRow {
+                        const QString& k = ids[row];
+                        if (msm) return {rsys().getWord(permittedSiteName(*sites, json::toStd(k)).value_or(k)), {}};
+                        ZelmoController* c = rsys().current();
+                        if (!c) return {k, {}};
+                        const auto info = c->model().pointData(k);
+                        return {rsys().getWord(json::stringOr(*info, "name")),
+                                settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon"))};
+                      },
+                      .rowOf =
+                          [ids, msm](const QString& k) {
+                            // A point is found through the connection's index of the point list (the list here
+                            // unless it was read again since).
+                            ZelmoController* c = rsys().current();
+                            const auto at =
+                                !msm && c ? c->model().pointRegistry().placeOf(status::key(k)) : std::nullopt;
+                            if (at && qsizetype(*at) < ids.size() && ids[qsizetype(*at)] == k) return int(*at);
+                            return !msm && c && !at ? -1 : int(ids.indexOf(k));
+                          }};
+  auto* list = new MultiSelection(permitted, std::move(rows));
   list->setObjectName(QStringLiteral("permittedSheet"));
   auto* title = ZelmoStyle::text(rsys().getWord(m_msm ? QStringLiteral("add_site") : QStringLiteral("sel_device")),
                                  ZelmoStyle::title);

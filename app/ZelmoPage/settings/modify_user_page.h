@@ -75,6 +75,8 @@ class ZELMO_EXPORT ModifyUserPage : public EditorPage {
   std::optional<boost::json::object> m_record;
   bool m_msm = false;
   QStringList m_listedIds;
+  // Set while the sheet's holder is made to match what is shown, which it then does not change.
+  bool m_syncingSheet = false;
   QList<QWidget*> m_items;
   boost::json::object m_opened;
   // The accounts' names (keys and records), as last read.
