@@ -18,7 +18,10 @@
 //     (goal: 50 ms a key) and Page Down held (goal: 100 ms);
 //   - the account editor's "Select devices" sheet at 100,000 points, opened from a new "User"
 //     account: the longest pause of its opening (goal: 100 ms) beside the same floor, and of a
-//     tick (goal: 100 ms), after which the editor shows every point with its tick.
+//     tick (goal: 100 ms), after which the editor shows every point with its tick;
+//   - the schedule editor of a new program at 100,000 points (70,000 of them operated) and the
+//     changeover editor of a new program (10,000 air-conditioning units): the longest pause of
+//     the editor's opening, of its sheet's opening and of a tick in the sheet (goal: 100 ms each).
 // The pauses are the UI thread's own time (CPU time) between two turns of its event loop, so
 // that other programs on the shared machine do not count (as in bench_site_pickers); the
 // wall-clock pauses of the same runs, the simulator thread sharing the one CPU, are figures
@@ -36,6 +39,8 @@
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoPage/global_access.h"
+#include "ZelmoPage/interlock/changeover_page.h"
+#include "ZelmoPage/schedules/modify_schedule_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -85,6 +90,12 @@ struct AccountSheetRuns {
   std::vector<double> pause, floorPause, tick;
 };
 AccountSheetRuns g_accountSheet;
+// An editor with a sheet of choices (the schedule editor's targets, the changeover's members):
+// the longest pause of the editor's opening, of its sheet's and of a tick in the sheet.
+struct ChoiceSheetRuns {
+  std::vector<double> editorPause, sheetPause, tick;
+};
+ChoiceSheetRuns g_scheduleEditor, g_changeoverSheet;
 
 struct Measured {
   double longestPause = 0;  // while the page opened, UI thread's time
@@ -518,6 +529,116 @@ void BM_AccountSheet100000(benchmark::State& state) {
   test::settle();
   rsys().setCurrent(nullptr);
 }
+
+// Pushes the editor `make` gives, waits for `ready` (its sections shown), opens its sheet with
+// the button `addName`, which must list `rows` rows, and ticks the sheet's second row; each
+// step's longest pause (UI thread's time) goes to `runs`. An error, or empty when done.
+template <class Make, class Ready, class Ticked>
+std::optional<const char*> editorWithSheet(RootView& root, ChoiceSheetRuns& runs, Make make, Ready ready,
+                                           const QString& addName, const QString& sheetName, int rows, Ticked ticked) {
+  PauseProbe probe;
+  probe.start();
+  ZelmoPage* editor = make();
+  root.setScreen(editor);
+  QAbstractButton* add = nullptr;
+  if (!bench::runUntil([&] { return ready(editor) && (add = test::namedButton(editor, addName)) && add->isVisible(); },
+                       20000)) {
+    return "the editor did not open";
+  }
+  root.repaint();
+  probe.stop();
+  runs.editorPause.push_back(probe.cpu());
+  test::settle();
+  const auto opened = openedPause(
+      root, [add] { add->click(); }, [&] { return root.findChild<MultiSelection*>(sheetName); });
+  if (!opened) return "the sheet did not show";
+  runs.sheetPause.push_back(std::get<0>(*opened));
+  MultiSelection* sheet = std::get<2>(*opened);
+  if (sheet->view()->model()->rowCount() != rows) return "the sheet does not list every choice";
+  test::settle();
+  probe.start();
+  sheet->toggle(1);
+  QCoreApplication::processEvents();
+  root.repaint();
+  probe.stop();
+  runs.tick.push_back(probe.cpu());
+  if (!ticked(editor)) return "the tick was not shown";
+  test::clickNamed(&root, QStringLiteral("sheetClose"));
+  test::settle();
+  root.setScreen(nullptr);
+  test::settle();
+  return std::nullopt;
+}
+
+// The schedule editor of a new program at 100,000 points (the generated site with schedules,
+// its points of the types that are operated marked so: 70,000): every operable point, group
+// and scene is a target.
+void BM_ScheduleEditor100000(benchmark::State& state) {
+  boost::json::object withSchedules = sim::SiteModel::generated(100000);
+  withSchedules["functions"].as_object()["schedule"] = true;
+  for (auto& [id, p] : withSchedules["points"].as_object()) {
+    boost::json::object& point = p.as_object();
+    const QString type = json::stringOr(point, "type");
+    point["op_cap"] =
+        type != QLatin1String("Value") && type != QLatin1String("Meter") && type != QLatin1String("Status");
+  }
+  ThreadedSite site(benchAddress(7), std::move(withSchedules));
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  int targets = 0;
+  for (const QString& id : conn->model().pointIdList())
+    if (const auto p = conn->model().pointData(id);
+        p && json::isTrue(*p, "op_cap") && json::stringOr(*p, "type") != QLatin1String("Refrige"))
+      ++targets;
+  targets += int(conn->model().groupIdList().size() + conn->model().sceneIdList().size());
+  ChoiceSheetRuns runs;
+  for (auto _ : state) {
+    const auto failed = editorWithSheet(
+        *root, runs, [] { return new ModifySchedulePage(nullptr); },
+        [](ZelmoPage* e) {
+          return static_cast<ModifySchedulePage*>(e)->load.value() == int(ModifySchedulePage::Load::Done);
+        },
+        QStringLiteral("addTarget"), QStringLiteral("targetChoices"), targets,
+        [](ZelmoPage* e) { return static_cast<ModifySchedulePage*>(e)->targets().size() == 1; });
+    if (failed) return state.SkipWithError(*failed);
+  }
+  state.counters["editor_pause_ms"] = RatioReporter::median(runs.editorPause).value_or(0);
+  state.counters["sheet_pause_ms"] = RatioReporter::median(runs.sheetPause).value_or(0);
+  state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
+  g_scheduleEditor = runs;
+  root->setScreen(nullptr);
+  test::settle();
+  rsys().setCurrent(nullptr);
+}
+
+// A new changeover program at 100,000 points: every air-conditioning unit is a member to be.
+void BM_ChangeoverSheet100000(benchmark::State& state) {
+  ThreadedSite site(benchAddress(8), 100000);
+  std::shared_ptr<ZelmoController> conn;
+  if (!site.started() || !logIn(site, conn)) return state.SkipWithError("the site did not load");
+  auto root = test::shownRoot({1280, 720});
+  warmUp(*root);
+  int units = 0;
+  for (const QString& id : conn->model().pointIdList())
+    if (const auto p = conn->model().pointData(id); p && json::stringOr(*p, "type") == QLatin1String("Ac")) ++units;
+  ChoiceSheetRuns runs;
+  for (auto _ : state) {
+    const auto failed = editorWithSheet(
+        *root, runs, [] { return new ModifyChangeoverPage(nullptr); }, [](ZelmoPage*) { return true; },
+        QStringLiteral("addMember"), QStringLiteral("memberChoice"), units,
+        [](ZelmoPage* e) { return static_cast<ModifyChangeoverPage*>(e)->members.size() == 1; });
+    if (failed) return state.SkipWithError(*failed);
+  }
+  state.counters["editor_pause_ms"] = RatioReporter::median(runs.editorPause).value_or(0);
+  state.counters["sheet_pause_ms"] = RatioReporter::median(runs.sheetPause).value_or(0);
+  state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
+  g_changeoverSheet = runs;
+  root->setScreen(nullptr);
+  test::settle();
+  rsys().setCurrent(nullptr);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -538,6 +659,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("AccountSheet/100000", BM_AccountSheet100000)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("ScheduleEditor/100000", BM_ScheduleEditor100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
+  benchmark::RegisterBenchmark("ChangeoverSheet/100000", BM_ChangeoverSheet100000)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(bench::kRuns);
   process.run(argc, argv);
   // The goals and figures of one list, `list` at `size`.
   const auto report = [](const std::string& list, const std::string& size, const Runs& r) {
@@ -556,7 +683,7 @@ int main(int argc, char** argv) {
   report("group settings list", "10,000 groups", g_groups);
   const std::size_t runs = bench::kRuns;
   RatioReporter::atMost("group editor of 500 members opened at 100,000 points, longest event-loop pause, ms",
-                        g_editor.editorPause, 100, runs);
+                        g_editor.editorPause, 100, bench::kRuns);
   RatioReporter::atMost("group editor of 500 members opened at 100,000 points, heap it added, MB", g_editor.editorHeap,
                         5, runs);
   RatioReporter::atMost("its device sheet opened at 100,000 points, longest event-loop pause, ms", g_editor.sheetPause,
@@ -579,6 +706,15 @@ int main(int argc, char** argv) {
   RatioReporter::figure("floor: the same list opened beside it, ms", g_accountSheet.floorPause);
   RatioReporter::atMost("account editor's device sheet at 100,000 points, a tick, longest pause, ms",
                         g_accountSheet.tick, 100, runs);
+  const auto choiceSheet = [](const std::string& editor, const std::string& sheet, const ChoiceSheetRuns& r) {
+    RatioReporter::atMost(editor + " opened at 100,000 points, longest event-loop pause, ms", r.editorPause, 100,
+                          bench::kRuns);
+    RatioReporter::atMost(sheet + " opened at 100,000 points, longest event-loop pause, ms", r.sheetPause, 100,
+                          bench::kRuns);
+    RatioReporter::atMost(sheet + " at 100,000 points, a tick, longest pause, ms", r.tick, 100, bench::kRuns);
+  };
+  choiceSheet("schedule editor of a new program", "its target sheet", g_scheduleEditor);
+  choiceSheet("changeover editor of a new program", "its member sheet", g_changeoverSheet);
   benchmark::Shutdown();
   rsys().setCurrent(nullptr);
   return 0;

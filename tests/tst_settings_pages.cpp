@@ -12,6 +12,8 @@
 
 #include "ZelmoLib/api/command_args.h"
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoPage/schedules/modify_schedule_page.h"
+#include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
 #include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/settings/group_settings_page.h"
@@ -868,8 +870,8 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
 
 // Typing a name in a long list goes to its row, the spaces within it included (a space pressed
 // the row before), in the device and group settings, the group editor's and the account
-// editor's device sheets and the favourites; Enter then presses the row found (a
-// favourite's heart turns, a point is ticked).
+// editor's device sheets, the favourites and the schedule editor's targets; Enter then
+// presses the row found (a favourite's heart turns, a point is ticked).
 void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QString>("typed");
@@ -892,13 +894,23 @@ void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::newRow("device sheet of the account editor") << "permittedSheet"
                                                       << "Rgbw 1999"
                                                       << "p1999";
+  QTest::newRow("target sheet of the schedule editor") << "targetChoices"
+                                                       << "Rgbw 1999"
+                                                       << "p1999";
 }
 
 void TstSettingsPages::typedNameFindsItsRow() {
   QFETCH(QString, list);
   QFETCH(QString, typed);
   QFETCH(QString, key);
-  SettingsRig rig(sim::SiteModel::generated(2000));
+  bj::object site = sim::SiteModel::generated(2000);
+  if (list == "targetChoices") {
+    // Schedules, and the points operated but the meters and values (which are no targets).
+    site["functions"].as_object()["schedule"] = true;
+    for (auto& [id, p] : site["points"].as_object())
+      p.as_object()["op_cap"] = !QStringList{"Meter", "Value"}.contains(json::stringOr(p.as_object(), "type"));
+  }
+  SettingsRig rig(std::move(site));
   QVERIFY(rig.start(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword, QSize(1280, 720)));
   const auto top = [] {
     return rsys().pageController.pages().empty() ? nullptr : rsys().pageController.pages().back().data();
@@ -908,7 +920,32 @@ void TstSettingsPages::typedNameFindsItsRow() {
   ModifyGroupSettingsPage* editor = nullptr;
   FavouriteSettingsPage* favourites = nullptr;
   ModifyUserPage* account = nullptr;
-  if (list == "permittedSheet") {
+  ModifySchedulePage* schedule = nullptr;
+  if (list == "targetChoices") {
+    rig.root->setScreen(new ScheduleSettingsPage);
+    schedule = new ModifySchedulePage(nullptr);
+    rsys().pushPage(schedule);
+    QTRY_COMPARE(schedule->load.value(), int(ModifySchedulePage::Load::Done));
+    // A group ticked before: its row shows ticked, after every point's.
+    schedule->targetSelection.set({{"grp3", true}});
+    QVERIFY(clickWhenShown(schedule, "addTarget"));
+    MultiSelection* sheet = nullptr;
+    QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "targetChoices")) != nullptr);
+    view = sheet->view();
+    QStringList offered;
+    for (const QString& id : rig.conn->model().pointIdList())
+      if (json::isTrue(*rig.conn->model().pointData(id), "op_cap")) offered << id;
+    QCOMPARE(offered.size(), 1600);
+    offered << rig.conn->model().groupIdList() << rig.conn->model().sceneIdList();
+    QCOMPARE(view->model()->rowCount(), offered.size());
+    for (const QString& id : {QStringLiteral("p1"), QStringLiteral("p3"), QStringLiteral("grp3")}) {
+      const QModelIndex at = view->model()->index(int(offered.indexOf(id)), 0);
+      QCOMPARE(at.data(Qt::UserRole + 1).toString(), id);
+      QCOMPARE(at.data(Qt::CheckStateRole).toInt(), id == "grp3" ? Qt::Checked : Qt::Unchecked);
+    }
+    QCOMPARE(view->model()->index(int(offered.indexOf("grp3")), 0).data().toString(), QString("Zone 3"));
+    row = int(offered.indexOf(key));
+  } else if (list == "permittedSheet") {
     auto* users = new UserAdminPage;
     rig.root->setScreen(users);
     QTRY_VERIFY(users->accountLoad.value() == settings::LoadState::Done);
@@ -968,6 +1005,7 @@ void TstSettingsPages::typedNameFindsItsRow() {
     return editor       ? editor->selection.value()
            : favourites ? favourites->selection[kind]
            : account    ? account->permitted.value()
+           : schedule   ? schedule->targetSelection.value()
                         : SelectionMap();
   };
   const SelectionMap chosen = chosenNow();
@@ -975,10 +1013,16 @@ void TstSettingsPages::typedNameFindsItsRow() {
   QTRY_COMPARE(view->currentIndex().row(), row);
   settle();
   // Nothing was pressed on the way.
-  QCOMPARE(top(), account ? static_cast<ZelmoPage*>(account) : static_cast<ZelmoPage*>(editor));
+  QCOMPARE(top(), account    ? static_cast<ZelmoPage*>(account)
+                  : schedule ? static_cast<ZelmoPage*>(schedule)
+                             : static_cast<ZelmoPage*>(editor));
   QCOMPARE(chosenNow(), chosen);
   QTest::keyClick(view, Qt::Key_Return);
-  if (account) {
+  if (schedule) {
+    // Ticked in the order offered; the editor lists it by its name.
+    QTRY_COMPARE(schedule->targets(), QStringList({key, "grp3"}));
+    QTRY_VERIFY(visibleChild<QWidget>(schedule, "target_" + key));
+  } else if (account) {
     // Every listed point is shown with its tick, in list order.
     QTRY_VERIFY(json::isTrue(account->permittedShown.value(), json::toStd(key)));
     QCOMPARE(account->permittedShown.value().size(), std::size_t(2000));

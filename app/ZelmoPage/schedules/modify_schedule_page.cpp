@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QSet>
+#include <QHash>
+#include <algorithm>
+#include <optional>
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -45,17 +47,55 @@ bj::object choice(const QString& label, const QString& icon, bool selected) {
 
 QString assetOf(const IconMap& map, const QString& name) { return map.value(name).value_or(kQuestion); }
 
+// A point a program can run: one that is operated, refrigeration aside.
+bool schedulable(const bj::object& point) {
+  return json::isTrue(point, "op_cap") && json::stringOr(point, "type") != QLatin1String("Refrige");
+}
+
 }  // namespace
+
+// The ids in the order offered: the schedulable points, the groups, the scenes (each read from
+// the connection when its row is drawn), then the few others with their rows held.
+struct ModifySchedulePage::TargetList {
+  QStringList ids;
+  qsizetype groupsAt = 0;
+  qsizetype scenesAt = 0;
+  qsizetype othersAt = 0;
+  std::vector<EntryRow> others;
+  // Made at the first look-up: a list opened to add one target finds only what is ticked.
+  mutable std::optional<QHash<QString, int>> rows;
+
+  int rowOf(const QString& id) const {
+    if (!rows) {
+      rows.emplace();
+      rows->reserve(ids.size());
+      for (qsizetype i = 0; i < ids.size(); ++i) rows->insert(ids[i], int(i));
+    }
+    return rows->value(id, -1);
+  }
+
+  EntryRow read(int row) const {
+    if (row < 0 || row >= ids.size()) return {};
+    const QString& id = ids[row];
+    if (row >= othersAt) return others[size_t(row - othersAt)];
+    ZelmoController* c = rsys().current();
+    if (!c) return {id, kQuestion};
+    if (row < groupsAt) {
+      const auto p = c->model().pointData(id);
+      if (!p) return {id, kQuestion};
+      return {json::stringOr(*p, "name"), assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*p, "icon"))};
+    }
+    const bool group = row < scenesAt;
+    const bj::object o = group ? c->model().groupData(id) : c->model().sceneData(id);
+    return {json::stringOr(o, "name"),
+            assetOf(group ? ZelmoIcons::groupIconMap() : ZelmoIcons::sceneIconMap(), json::stringOr(o, "icon"))};
+  }
+};
 
 ModifySchedulePage::ModifySchedulePage(RefreshHolder* listRefresh, QString scheduleId, QWidget* parent)
     : EditorPage(parent), m_listRefresh(listRefresh), m_id(std::move(scheduleId)) {
   title = m_id.isEmpty() ? QStringLiteral("add_sched") : QStringLiteral("edit_sched");
   setObjectName(QStringLiteral("ModifySchedulePage"));
-  connect(&targetSelection, &ObservableBase::changed, this, [this] {
-    const SelectionMap& sel = targetSelection.value();
-    for (auto& [k, v] : targetChoices)
-      if (bj::object* o = v.if_object(); o && sel.contains(json::toQ(k))) (*o)["selected"] = sel.value(json::toQ(k));
-  });
   connect(&calendarSelection, &ObservableBase::changed, this, [this] {
     const SelectionMap& sel = calendarSelection.value();
     for (auto it = sel.begin(); it != sel.end(); ++it) {
@@ -129,26 +169,22 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
       patternChoices[id] = bj::object{{"label", json::fromQ(rec ? json::stringOr(*rec, "name") : json::toQ(id))}};
     }
 
-  const QSet<QString> storedSet(stored.cbegin(), stored.cend());
-  auto offer = [&](const QString& id, const QString& label, const QString& icon) {
-    targetChoices[json::toStd(id)] = choice(label, icon, storedSet.contains(id));
-  };
+  auto targets = std::make_shared<TargetList>();
   if (c) {
-    for (const QString& id : c->model().pointIdList()) {
-      const auto info = c->model().pointData(id);
-      if (!info || !json::isTrue(*info, "op_cap") || json::stringOr(*info, "type") == QLatin1String("Refrige"))
-        continue;
-      offer(id, json::stringOr(*info, "name"), assetOf(ZelmoIcons::pointIconMap(), json::stringOr(*info, "icon")));
-    }
-    for (const QString& id : c->model().groupIdList()) {
-      const bj::object g = c->model().groupData(id);
-      offer(id, json::stringOr(g, "name"), assetOf(ZelmoIcons::groupIconMap(), json::stringOr(g, "icon")));
-    }
-    for (const QString& id : c->model().sceneIdList()) {
-      const bj::object s = c->model().sceneData(id);
-      offer(id, json::stringOr(s, "name"), assetOf(ZelmoIcons::sceneIconMap(), json::stringOr(s, "icon")));
-    }
+    const QStringList points = c->model().pointIdList();
+    targets->ids.reserve(points.size());
+    for (const QString& id : points)
+      if (const auto info = c->model().pointData(id); info && schedulable(*info)) targets->ids.append(id);
+    targets->groupsAt = targets->ids.size();
+    targets->ids.append(c->model().groupIdList());
+    targets->scenesAt = targets->ids.size();
+    targets->ids.append(c->model().sceneIdList());
   }
+  targets->othersAt = targets->ids.size();
+  const auto offer = [&](const QString& id, const QString& label, const QString& icon) {
+    targets->ids.append(id);
+    targets->others.push_back({label, icon});
+  };
   if (const bj::object* inter = json::getObject(interlocks, "program"))
     for (const auto& [id, p] : *inter) {
       const bj::object* rec = p.if_object();
@@ -164,11 +200,16 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
     }
   // Targets the program names that are no longer offered stay, under their ids, to be kept or
   // unticked.
-  for (const QString& id : stored)
-    if (!targetChoices.contains(json::toStd(id))) offer(id, id, kQuestion);
-  SelectionMap targets;
-  for (const auto& [id, v] : targetChoices) targets.insert(json::toQ(id), json::isTrue(v.as_object(), "selected"));
-  targetSelection.set(targets);
+  SelectionMap ticked;
+  for (const QString& id : stored) {
+    if (targets->rowOf(id) < 0) {
+      offer(id, id, kQuestion);
+      targets->rows->insert(id, int(targets->ids.size() - 1));
+    }
+    ticked.insert(id, true);
+  }
+  m_targets = std::move(targets);
+  targetSelection.set(ticked);
 
   const RunRules rules =
       program
@@ -196,10 +237,16 @@ void ModifySchedulePage::initialise(const bj::object& interlocks) {
 }
 
 QStringList ModifySchedulePage::targets() const {
-  QStringList out;
+  // Found by their rows: the cost of the ticks, not of every target.
+  std::vector<std::pair<int, QString>> rows;
   const SelectionMap& sel = targetSelection.value();
-  for (const auto& [id, v] : targetChoices)
-    if (sel.value(json::toQ(id), false)) out.append(json::toQ(id));
+  for (auto it = sel.begin(); it != sel.end(); ++it)
+    if (const int row = m_targets && it.value() ? m_targets->rowOf(it.key()) : -1; row >= 0)
+      rows.emplace_back(row, it.key());
+  std::sort(rows.begin(), rows.end());
+  QStringList out;
+  out.reserve(qsizetype(rows.size()));
+  for (auto& [row, id] : rows) out.append(std::move(id));
   return out;
 }
 
@@ -320,13 +367,11 @@ static QWidget* section(const QString& titleKey, std::function<void()> onAdd, co
 
 QWidget* ModifySchedulePage::targetSection() {
   auto* list = region([this](KeyedRegion& r) {
-    const SelectionMap& sel = r.watch(targetSelection);
-    for (const auto& [k, v] : targetChoices) {
-      const QString id = json::toQ(k);
-      if (!sel.value(id, false)) continue;
-      const bj::object& c = v.as_object();
+    r.watch(targetSelection);
+    for (const QString& id : targets()) {
       r.child(id, [&] {
-        auto* row = new NameRow(json::stringOr(c, "label"), json::stringOr(c, "icon"));
+        const EntryRow shown = m_targets->read(m_targets->rowOf(id));
+        auto* row = new NameRow(shown.label, shown.icon);
         row->setObjectName(QStringLiteral("target_") + id);
         return row;
       });
@@ -409,7 +454,13 @@ QWidget* ModifySchedulePage::openSheet(QWidget* content, const QString& titleKey
 }
 
 QWidget* ModifySchedulePage::openTargetSheet() {
-  auto* list = new MultiSelection(targetSelection, targetChoices, {.isKeyword = false});
+  if (!m_targets) m_targets = std::make_shared<TargetList>();
+  std::shared_ptr<const TargetList> targets = m_targets;
+  CheckRowSource rows{.count = int(targets->ids.size()),
+                      .key = [targets](int row) { return targets->ids.value(row); },
+                      .read = [targets](int row) { return targets->read(row); },
+                      .rowOf = [targets](const QString& id) { return targets->rowOf(id); }};
+  auto* list = new MultiSelection(targetSelection, std::move(rows), {.isKeyword = false});
   list->setObjectName(QStringLiteral("targetChoices"));
   return openSheet(list, QStringLiteral("sel_target"));
 }

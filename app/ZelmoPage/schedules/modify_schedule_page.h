@@ -31,6 +31,7 @@ class ZELMO_EXPORT ModifySchedulePage : public EditorPage {
   Observable<QString> programName;
   // Sunday to Saturday: a pattern id, or "" for none.
   std::array<Observable<QString>, 7> weekdayPatterns;
+  // The ticked targets (id -> true); a target not offered counts not.
   Observable<SelectionMap> targetSelection;
   Observable<SelectionMap> calendarSelection;
   // Calendar id -> its pattern holder, one per selected calendar.
@@ -41,7 +42,6 @@ class ZELMO_EXPORT ModifySchedulePage : public EditorPage {
   };
   std::vector<CalendarPattern> calendarPatterns;
   boost::json::object patternChoices;
-  boost::json::object targetChoices;
   boost::json::object calendarChoices;
   const boost::json::object& loadedSettings() const { return m_settings; }
   bool isEditMode() const { return !m_id.isEmpty(); }
@@ -75,6 +75,8 @@ class ZELMO_EXPORT ModifySchedulePage : public EditorPage {
   QWidget* calendarSection();
   QWidget* patternMenu(Observable<QString>& holder);
   QWidget* openSheet(QWidget* content, const QString& titleKey);
+  // The targets offered, read from the connection when shown.
+  struct TargetList;
   void arrange();
   // The name, week, targets and calendar patterns as the editor holds them.
   QStringList entries() const;
@@ -86,6 +88,7 @@ class ZELMO_EXPORT ModifySchedulePage : public EditorPage {
   // The entries once the program was read (none before).
   std::optional<QStringList> m_opened;
   int m_serial = 0;
+  std::shared_ptr<const TargetList> m_targets;
   QPointer<QWidget> m_editor;
   QBoxLayout* m_sections = nullptr;
   QList<QPointer<QWidget>> m_frames;
