@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QThread>
 #include <algorithm>
+#include <malloc.h>
 #include <optional>
 #include <unistd.h>
 
@@ -171,8 +172,22 @@ struct Shown {
   double heapHeld = 0;        // beyond the login page shown before
   double residentHeld = 0;
   double residentBefore = 0;  // with the login page shown
+  double heapBefore = 0;
   int points = 0;
 };
+
+// The memory held back on the home page after the settings pages, beyond the login page shown
+// before: the resident memory, and the heap in use (read without a trim, which frees no piece in
+// use), which tells what a page kept from what it left as partly used pages.
+struct Visited {
+  double resident = 0, heap = 0;
+};
+
+// The heap in use, every arena, bytes, as the allocator has it.
+double heapInUseUntrimmed() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd);
+}
 
 // Closes what `shown` shows and logs its connection out.
 void close(std::optional<Shown>& shown) {
@@ -241,6 +256,7 @@ std::optional<Shown> showHome(Site& site) {
   out.heapHeld = heapInUse() - heapBefore;
   out.residentHeld = residentBytes() - residentBefore;
   out.residentBefore = residentBefore;
+  out.heapBefore = heapBefore;
   out.points = int(rsys().current()->model().pointIdList().size());
   return out;
 }
@@ -248,7 +264,7 @@ std::optional<Shown> showHome(Site& site) {
 // Opens every entry of the system menu of `shown` in turn, as the operator taps it, lets the
 // page load (its reads, its lists) and leaves it; back on the home page, the resident memory
 // beyond the login page shown before. None when a page did not open.
-std::optional<double> visitSettings(Shown& shown) {
+std::optional<Visited> visitSettings(Shown& shown) {
   RootView* root = shown.root.get();
   auto* main = test::topPage<MainPage>(root);
   if (!main) return std::nullopt;
@@ -279,7 +295,8 @@ std::optional<double> visitSettings(Shown& shown) {
   if (!tap(QStringLiteral("home"))) return std::nullopt;
   // What the pages left free goes in the turns after.
   runFor(3000);
-  return residentBytes() - shown.residentBefore;
+  const double resident = residentBytes();
+  return Visited{resident - shown.residentBefore, heapInUseUntrimmed() - shown.heapBefore};
 }
 
 // The longest pauses of the Groups page's scrolls as the operator scrolls it: mouse-wheel
@@ -364,7 +381,7 @@ std::vector<double> eachRun(const std::vector<Scrolled>& runs, Longest Scrolled:
 }
 std::vector<double> g_pause20k, g_pause100k, g_pointCost, g_wirePoint, g_groupsOpen, g_groupsReread, g_groupsScroll,
     g_residentPoint, g_groupsPushScroll, g_mainPause, g_homeDrawn, g_pushPause, g_appResident, g_appHeap,
-    g_mainPauseCpu, g_pushPauseCpu, g_appResidentVisited, g_visitedShare, g_windowLogin;
+    g_mainPauseCpu, g_pushPauseCpu, g_appResidentVisited, g_visitedShare, g_windowLogin, g_appHeapVisited;
 // The median of `runs` for a counter.
 double medianOf(const std::vector<double>& runs) { return RatioReporter::median(runs).value_or(0); }
 std::unique_ptr<ThreadedSite> g_site100k;
@@ -512,7 +529,7 @@ void BM_GroupsPage10000(benchmark::State& state) {
 void BM_AppMemory20000(benchmark::State& state) {
   SimProgram small(74, 50), large(75, 20000);
   if (!small.started() || !large.started()) return state.SkipWithError("the simulated sites did not start");
-  std::vector<double> residents, heaps, visited, shares;
+  std::vector<double> residents, heaps, visited, visitedHeaps, shares;
   for (auto _ : state) {
     state.PauseTiming();
     close(g_shown);
@@ -535,7 +552,8 @@ void BM_AppMemory20000(benchmark::State& state) {
     heaps.push_back((shown->heapHeld - baseHeap) / points);
     const auto shownVisited = visitSettings(*shown);
     if (!baseVisited || !shownVisited) return state.SkipWithError("the settings pages did not open");
-    visited.push_back((*shownVisited - *baseVisited) / points);
+    visited.push_back((shownVisited->resident - baseVisited->resident) / points);
+    visitedHeaps.push_back((shownVisited->heap - baseVisited->heap) / points);
     shares.push_back(visited.back() / residents.back());
     close(shown);
     state.ResumeTiming();
@@ -546,6 +564,7 @@ void BM_AppMemory20000(benchmark::State& state) {
   g_appResident = residents;
   g_appHeap = heaps;
   g_appResidentVisited = visited;
+  g_appHeapVisited = visitedHeaps;
   g_visitedShare = shares;
 }
 
@@ -667,6 +686,7 @@ int main(int argc, char** argv) {
   RatioReporter::atMost("resident memory a point, home page shown, bytes", g_appResident, 1536, runs);
   RatioReporter::figure("heap a point, home page shown, bytes", g_appHeap);
   RatioReporter::figure("resident memory a point, every settings page visited and left, bytes", g_appResidentVisited);
+  RatioReporter::figure("heap a point, every settings page visited and left, bytes", g_appHeapVisited);
   RatioReporter::atMost("resident memory a point, every settings page visited and left, against the home page shown",
                         g_visitedShare, 1.10, runs);
   benchmark::Shutdown();
