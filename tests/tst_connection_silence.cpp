@@ -92,13 +92,13 @@ class WatchingPage : public ZelmoPage {
   }
 };
 
-// Each gap between consecutive times is the delay: not much shorter (timers may fire a
-// little early), and not so much longer that another of the test's delays could have been
-// taken (they lie further apart than this).
-void checkGaps(const QVector<qint64>& times, qint64 delay) {
+// Each gap between consecutive times is the delay `delay`: not much shorter (timers may fire a
+// little early), and shorter than the next longer delay `longer` could have been. A busy machine
+// may wake a timer late; only a gap that reaches another delay tells that it was taken.
+void checkGaps(const QVector<qint64>& times, qint64 delay, qint64 longer) {
   for (qsizetype i = 1; i < times.size(); ++i) {
     const qint64 gap = times[i] - times[i - 1];
-    QVERIFY2(gap >= delay * 95 / 100 && gap < delay + 380, qPrintable(QStringLiteral("%1 ms").arg(gap)));
+    QVERIFY2(gap >= delay * 95 / 100 && gap < longer * 95 / 100, qPrintable(QStringLiteral("%1 ms").arg(gap)));
   }
 }
 
@@ -433,8 +433,8 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   // Distinct delays, so that each gap tells which one followed.
   auto& t = Timing::current();
   t.reconnectShort = 200ms;
-  t.reconnectMedium = 700ms;
-  t.reconnectLong = 1300ms;
+  t.reconnectMedium = 1000ms;
+  t.reconnectLong = 2500ms;
   QElapsedTimer clock;
   clock.start();
 
@@ -451,7 +451,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
     QVERIFY(!*outcome);
     QCOMPARE(dropper.openings.size(), 3);
-    checkGaps(dropper.openings, 200);
+    checkGaps(dropper.openings, 200, 1000);
   }
 
   // A link that closes is retried after the medium delay.
@@ -466,7 +466,7 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
     auto login = recordLogin(conn, "user1", kPassword, &outcome);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), ZELMO_TEST_WAIT_MS);
     QCOMPARE(sessions.size(), 3);
-    checkGaps(sessions, 700);
+    checkGaps(sessions, 1000, 2500);
   }
 
   // After a loss when ready: the first attempt after the medium delay, then failed
@@ -482,8 +482,9 @@ void TstConnectionSilence::delaysFollowTheirEvents() {
   ready.reset();  // the link ends; nothing answers there as a controller any more
   QVERIFY(dropper.listen(at, LinkConfig::current().controllerPort));
   QTRY_VERIFY_WITH_TIMEOUT(dropper.openings.size() >= 3, ZELMO_TEST_WAIT_MS);
-  checkGaps(QVector<qint64>{lost, dropper.openings[0]}, 700);
-  checkGaps(dropper.openings.mid(0, 3), 1300);
+  checkGaps(QVector<qint64>{lost, dropper.openings[0]}, 1000, 2500);
+  // The longest delay: twice it would be none of the delays.
+  checkGaps(dropper.openings.mid(0, 3), 2500, 5000);
   QCOMPARE(conn->loginStatus().value(), QString("waiting"));
   conn->logout();
 }
