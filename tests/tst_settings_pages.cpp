@@ -12,6 +12,7 @@
 
 #include "ZelmoLib/api/command_args.h"
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoPage/interlock/changeover_page.h"
 #include "ZelmoPage/schedules/modify_schedule_page.h"
 #include "ZelmoPage/schedules/schedule_settings_page.h"
 #include "ZelmoPage/settings/device_settings_page.h"
@@ -870,8 +871,9 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
 
 // Typing a name in a long list goes to its row, the spaces within it included (a space pressed
 // the row before), in the device and group settings, the group editor's and the account
-// editor's device sheets, the favourites and the schedule editor's targets; Enter then
-// presses the row found (a favourite's heart turns, a point is ticked).
+// editor's device sheets, the favourites, the schedule editor's targets and the changeover
+// editor's members; Enter then presses the row found (a favourite's heart turns, a point is
+// ticked).
 void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QString>("typed");
@@ -897,6 +899,9 @@ void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::newRow("target sheet of the schedule editor") << "targetChoices"
                                                        << "Rgbw 1999"
                                                        << "p1999";
+  QTest::newRow("member sheet of the changeover editor") << "memberChoice"
+                                                         << "Ac 1991"
+                                                         << "p1991";
 }
 
 void TstSettingsPages::typedNameFindsItsRow() {
@@ -921,7 +926,28 @@ void TstSettingsPages::typedNameFindsItsRow() {
   FavouriteSettingsPage* favourites = nullptr;
   ModifyUserPage* account = nullptr;
   ModifySchedulePage* schedule = nullptr;
-  if (list == "targetChoices") {
+  ModifyChangeoverPage* changeover = nullptr;
+  if (list == "memberChoice") {
+    rig.root->setScreen(new AutomaticChangeoverPage);
+    changeover = new ModifyChangeoverPage(nullptr);
+    rsys().pushPage(changeover);
+    // A member chosen before: its row shows ticked.
+    changeover->memberSelection.set({{"p11", true}});
+    QCOMPARE(changeover->members, QStringList{"p11"});
+    QVERIFY(clickWhenShown(changeover, "addMember"));
+    MultiSelection* sheet = nullptr;
+    QTRY_VERIFY((sheet = visibleChild<MultiSelection>(rig.root.get(), "memberChoice")) != nullptr);
+    view = sheet->view();
+    // Every air-conditioning unit, in point-list order.
+    QCOMPARE(view->model()->rowCount(), 200);
+    for (const int r : {0, 1}) {
+      const QModelIndex at = view->model()->index(r, 0);
+      QCOMPARE(at.data(Qt::UserRole + 1).toString(), r == 0 ? "p1" : "p11");
+      QCOMPARE(at.data().toString(), r == 0 ? "Ac 1" : "Ac 11");
+      QCOMPARE(at.data(Qt::CheckStateRole).toInt(), r == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    row = 199;
+  } else if (list == "targetChoices") {
     rig.root->setScreen(new ScheduleSettingsPage);
     schedule = new ModifySchedulePage(nullptr);
     rsys().pushPage(schedule);
@@ -1006,6 +1032,7 @@ void TstSettingsPages::typedNameFindsItsRow() {
            : favourites ? favourites->selection[kind]
            : account    ? account->permitted.value()
            : schedule   ? schedule->targetSelection.value()
+           : changeover ? changeover->memberSelection.value()
                         : SelectionMap();
   };
   const SelectionMap chosen = chosenNow();
@@ -1013,12 +1040,17 @@ void TstSettingsPages::typedNameFindsItsRow() {
   QTRY_COMPARE(view->currentIndex().row(), row);
   settle();
   // Nothing was pressed on the way.
-  QCOMPARE(top(), account    ? static_cast<ZelmoPage*>(account)
-                  : schedule ? static_cast<ZelmoPage*>(schedule)
-                             : static_cast<ZelmoPage*>(editor));
+  QCOMPARE(top(), account      ? static_cast<ZelmoPage*>(account)
+                  : schedule   ? static_cast<ZelmoPage*>(schedule)
+                  : changeover ? static_cast<ZelmoPage*>(changeover)
+                               : static_cast<ZelmoPage*>(editor));
   QCOMPARE(chosenNow(), chosen);
   QTest::keyClick(view, Qt::Key_Return);
-  if (schedule) {
+  if (changeover) {
+    // Members in the order offered, each with its row on the page.
+    QTRY_COMPARE(changeover->members, QStringList({"p11", key}));
+    QTRY_VERIFY(visibleChild<QWidget>(changeover, "member_" + key));
+  } else if (schedule) {
     // Ticked in the order offered; the editor lists it by its name.
     QTRY_COMPARE(schedule->targets(), QStringList({key, "grp3"}));
     QTRY_VERIFY(visibleChild<QWidget>(schedule, "target_" + key));

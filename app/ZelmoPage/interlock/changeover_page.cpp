@@ -1,9 +1,12 @@
 #include "ZelmoPage/interlock/changeover_page.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QSet>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 
 #include "ZelmoLib/commands/program_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -137,8 +140,9 @@ void ModifyChangeoverPage::selectionChanged() {
   // Members in candidate order, then any stored member that is no candidate any more.
   for (const QString& id : m_candidates)
     if (kept.contains(id)) next.append(id);
+  const QSet<QString> listed(next.cbegin(), next.cend());
   for (auto it = kept.begin(); it != kept.end(); ++it)
-    if (!next.contains(it.key())) next.append(it.key());
+    if (!listed.contains(it.key())) next.append(it.key());
   for (const QString& id : next) {
     const bj::value* w = weights.if_contains(json::toStd(id));
     nextWeights[json::toStd(id)] = w ? weightOf(w) : 1;
@@ -155,19 +159,41 @@ void ModifyChangeoverPage::setWeight(const QString& id, int weight) {
 }
 
 QWidget* ModifyChangeoverPage::openMemberSheet() {
-  ChoiceData data;
-  ZelmoController* c = rsys().current();
-  for (const QString& id : m_candidates) {
-    auto p = c ? c->model().pointData(id) : nullptr;
-    if (!p) continue;
-    bj::object entry{{"label", json::fromQ(json::stringOr(*p, "name"))},
-                     {"icon", json::fromQ(pointIcon(*p))},
-                     {"selected", memberSelection.value().value(id, false)}};
-    // The unit that leads the changeover shows its icon in the active colour.
-    if (json::isTrue(*p, "ch_master")) entry["iconColor"] = json::fromQ(ZelmoColors::active.name(QColor::HexArgb));
-    data[json::toStd(id)] = std::move(entry);
-  }
-  auto* list = new MultiSelection(memberSelection, data);
+  // One row a candidate, read from the connection when it is drawn.
+  struct Candidates {
+    QStringList ids;
+    // Made at the first look-up (the ticked members found when the sheet opens).
+    std::optional<QHash<QString, int>> rows;
+    std::shared_ptr<const bj::object> point(int row) const {
+      ZelmoController* c = rsys().current();
+      return c && row >= 0 && row < ids.size() ? c->model().pointData(ids[row]) : nullptr;
+    }
+  };
+  auto candidates = std::make_shared<Candidates>(Candidates{m_candidates, std::nullopt});
+  CheckRowSource data{.count = int(m_candidates.size()),
+                      .key = [candidates](int row) { return candidates->ids.value(row); },
+                      .read = [candidates](int row) -> EntryRow {
+                        const auto p = candidates->point(row);
+                        if (!p) return {candidates->ids.value(row), QStringLiteral("assets/icons/question.svg")};
+                        return {rsys().getWord(json::stringOr(*p, "name")), pointIcon(*p)};
+                      },
+                      .rowOf =
+                          [candidates](const QString& id) {
+                            if (!candidates->rows) {
+                              candidates->rows.emplace();
+                              candidates->rows->reserve(candidates->ids.size());
+                              for (qsizetype i = 0; i < candidates->ids.size(); ++i)
+                                candidates->rows->insert(candidates->ids[i], int(i));
+                            }
+                            return candidates->rows->value(id, -1);
+                          },
+                      // The unit that leads the changeover shows its icon in the active colour.
+                      .iconColor =
+                          [candidates](int row) {
+                            const auto p = candidates->point(row);
+                            return p && json::isTrue(*p, "ch_master") ? ZelmoColors::active : QColor();
+                          }};
+  auto* list = new MultiSelection(memberSelection, std::move(data));
   list->setObjectName(QStringLiteral("memberChoice"));
   launch([](QPointer<ModifyChangeoverPage> self, QWidget* list) -> QCoro::Task<void> {
     if (!self) co_return;

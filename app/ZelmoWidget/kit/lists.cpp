@@ -175,7 +175,9 @@ class KitListModel : public QAbstractListModel {
         // The 2nd, 4th, ... rows of a list read from a source lie on the background colour.
         return m_source ? (row % 2 == 1 ? ZelmoColors::background : QColor(Qt::transparent)) : m_rows[size_t(row)].tint;
       case IconColorRole: {
-        const QColor c = m_source ? QColor() : m_rows[size_t(row)].iconColor;
+        const QColor c = !m_source             ? m_rows[size_t(row)].iconColor
+                         : m_source->iconColor ? m_source->iconColor(row)
+                                               : QColor();
         return c.isValid() ? c : ZelmoColors::fontBlack;
       }
       case Qt::CheckStateRole:

@@ -7,6 +7,7 @@
 //   ArrangeableList2  cards reordered by dragging their handle or with Alt+Up/Alt+Down
 //
 // Rows react to a click anywhere on them and to Space/Enter on the current row.
+#include <QColor>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QMap>
@@ -88,6 +89,8 @@ struct CheckRowSource {
   std::function<EntryRow(int row)> read;
   // The row of a key, -1 when the source has none.
   std::function<int(const QString& key)> rowOf;
+  // The row's icon colour (optional; `fontBlack` without, or where it gives none).
+  std::function<QColor(int row)> iconColor = {};
 };
 
 // Entries: key -> {"label": word key, "selected": flag, "icon": asset path (optional),
