@@ -400,6 +400,20 @@ QWidget* favouritesFloor(Observable<SelectionMap>& holder, int rows) {
   return frame;
 }
 
+// The favourites' floor of 100,000 rows shown on `root`, then `next` in its place: its longest
+// pause, UI thread's time and wall clock; none when it did not show.
+std::optional<std::pair<double, double>> floorPause(RootView& root, QWidget* next) {
+  Observable<SelectionMap> holder;
+  QWidget* floor = nullptr;
+  const auto opened = openedPause(
+      root, [&] { root.setScreen(floor = favouritesFloor(holder, 100000)); },
+      [&floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
+  root.setScreen(next);
+  test::settle();
+  if (!opened) return std::nullopt;
+  return std::pair{std::get<0>(*opened), std::get<1>(*opened)};
+}
+
 void BM_Favourites100000(benchmark::State& state) {
   ThreadedSite site(benchAddress(5), 100000);
   std::shared_ptr<ZelmoController> conn;
@@ -454,16 +468,10 @@ void BM_Favourites100000(benchmark::State& state) {
     root->setScreen(nullptr);
     test::settle();
 
-    Observable<SelectionMap> floorHolder;
-    QWidget* floor = nullptr;
-    const auto floorOpened = openedPause(
-        *root, [&] { root->setScreen(floor = favouritesFloor(floorHolder, 100000)); },
-        [&floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
-    if (!floorOpened) return state.SkipWithError("the floor's list did not show");
-    runs.floorPause.push_back(std::get<0>(*floorOpened));
-    runs.floorPauseWall.push_back(std::get<1>(*floorOpened));
-    root->setScreen(nullptr);
-    test::settle();
+    const auto floor = floorPause(*root, nullptr);
+    if (!floor) return state.SkipWithError("the floor's list did not show");
+    runs.floorPause.push_back(floor->first);
+    runs.floorPauseWall.push_back(floor->second);
   }
   state.counters["open_pause_ms"] = RatioReporter::median(runs.pause).value_or(0);
   state.counters["floor_pause_ms"] = RatioReporter::median(runs.floorPause).value_or(0);
@@ -512,15 +520,9 @@ void BM_AccountSheet100000(benchmark::State& state) {
     rsys().popPage();
     test::settle();
 
-    Observable<SelectionMap> floorHolder;
-    QWidget* floor = nullptr;
-    const auto floorOpened = openedPause(
-        *root, [&] { root->setScreen(floor = favouritesFloor(floorHolder, 100000)); },
-        [&floor] { return floor->findChild<MultiSelection*>(QStringLiteral("floorList")); });
-    if (!floorOpened) return state.SkipWithError("the floor's list did not show");
-    runs.floorPause.push_back(std::get<0>(*floorOpened));
-    root->setScreen(users);
-    test::settle();
+    const auto floor = floorPause(*root, users);
+    if (!floor) return state.SkipWithError("the floor's list did not show");
+    runs.floorPause.push_back(floor->first);
   }
   state.counters["open_pause_ms"] = RatioReporter::median(runs.pause).value_or(0);
   state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
