@@ -9,6 +9,7 @@
 // keep-alive's time, and the login page's waiting screen or the home page marks the loss.
 // Loopback addresses 127.B.163.N: 1 for discovery, then two per rig (the site, the proxy).
 #include "support/test_main.h"
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -537,6 +538,19 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
     auto* said = waitingMark()->findChild<QLabel*>(QStringLiteral("linkStatus"));
     QVERIFY(said);
     QCOMPARE(said->text(), rsys().getWord(QStringLiteral("link_reconnecting")));
+    // The mark stands clear of the login form under the screen: it hides none of its texts,
+    // fields or buttons.
+    settle();
+    const QRect markAt(waitingMark()->mapTo(rig.root.get(), QPoint()), waitingMark()->size());
+    for (auto* w : login->findChildren<QWidget*>()) {
+      if (!w->isVisible() ||
+          (!qobject_cast<QLabel*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractButton*>(w)))
+        continue;
+      const QRect at(w->mapTo(rig.root.get(), QPoint()), w->size());
+      QVERIFY2(!markAt.intersects(at),
+               qPrintable(QStringLiteral("the mark covers %1 \"%2\"")
+                              .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())));
+    }
     QVERIFY2(sinceCut.elapsed() < bound.count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(sinceCut.elapsed())));
     // The controller answers again: a later attempt loads the lists, the home page shows them
     // live and the mark is gone with the waiting screen.

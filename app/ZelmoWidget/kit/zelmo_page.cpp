@@ -295,15 +295,23 @@ void ZelmoPage::showWaitingScreen() {
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    // The mark goes above the spinner, into the free space over the page's form, and a space
+    // of its height below keeps the spinner where it stands without the mark.
     auto* mark = new DisconnectedMark(panel);
     mark->setStatus(QStringLiteral("waiting"));
+    auto* balance = new QWidget(panel);
+    balance->setFixedHeight(mark->sizeHint().height());
     col->addWidget(mark, 0, Qt::AlignHCenter);
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    col->addWidget(balance);
     QPointer<ZelmoController> link = c;
     connect(mark->action(), &QPushButton::clicked, mark, [link] {
       if (link) link->reconnectNow();
     });
-    zelmo::bind(c->linkLost(), mark, [mark](bool lost) { mark->setVisible(lost); });
+    zelmo::bind(c->linkLost(), mark, [mark, balance](bool lost) {
+      mark->setVisible(lost);
+      balance->setVisible(lost);
+    });
   }
   m_waiting = nav->openModal(panel, {.barrier = QColor(0, 0, 0, 26),
                                      .dismissible = false,
