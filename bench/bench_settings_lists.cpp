@@ -572,6 +572,25 @@ std::optional<const char*> editorWithSheet(RootView& root, ChoiceSheetRuns& runs
   return std::nullopt;
 }
 
+// `editorWithSheet` once an iteration of `state`, each step's median a counter; the runs go to
+// `out`. False after an error, which `state` then holds.
+template <class Make, class Ready, class Ticked>
+bool sheetIterations(benchmark::State& state, RootView& root, ChoiceSheetRuns& out, Make make, Ready ready,
+                     const QString& addName, const QString& sheetName, int rows, Ticked ticked) {
+  ChoiceSheetRuns runs;
+  for (auto _ : state) {
+    if (const auto failed = editorWithSheet(root, runs, make, ready, addName, sheetName, rows, ticked)) {
+      state.SkipWithError(*failed);
+      return false;
+    }
+  }
+  state.counters["editor_pause_ms"] = RatioReporter::median(runs.editorPause).value_or(0);
+  state.counters["sheet_pause_ms"] = RatioReporter::median(runs.sheetPause).value_or(0);
+  state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
+  out = runs;
+  return true;
+}
+
 // The schedule editor of a new program at 100,000 points (the generated site with schedules,
 // its points of the types that are operated marked so: 70,000): every operable point, group
 // and scene is a target.
@@ -595,21 +614,14 @@ void BM_ScheduleEditor100000(benchmark::State& state) {
         p && json::isTrue(*p, "op_cap") && json::stringOr(*p, "type") != QLatin1String("Refrige"))
       ++targets;
   targets += int(conn->model().groupIdList().size() + conn->model().sceneIdList().size());
-  ChoiceSheetRuns runs;
-  for (auto _ : state) {
-    const auto failed = editorWithSheet(
-        *root, runs, [] { return new ModifySchedulePage(nullptr); },
-        [](ZelmoPage* e) {
-          return static_cast<ModifySchedulePage*>(e)->load.value() == int(ModifySchedulePage::Load::Done);
-        },
-        QStringLiteral("addTarget"), QStringLiteral("targetChoices"), targets,
-        [](ZelmoPage* e) { return static_cast<ModifySchedulePage*>(e)->targets().size() == 1; });
-    if (failed) return state.SkipWithError(*failed);
-  }
-  state.counters["editor_pause_ms"] = RatioReporter::median(runs.editorPause).value_or(0);
-  state.counters["sheet_pause_ms"] = RatioReporter::median(runs.sheetPause).value_or(0);
-  state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
-  g_scheduleEditor = runs;
+  if (!sheetIterations(
+          state, *root, g_scheduleEditor, [] { return new ModifySchedulePage(nullptr); },
+          [](ZelmoPage* e) {
+            return static_cast<ModifySchedulePage*>(e)->load.value() == int(ModifySchedulePage::Load::Done);
+          },
+          QStringLiteral("addTarget"), QStringLiteral("targetChoices"), targets,
+          [](ZelmoPage* e) { return static_cast<ModifySchedulePage*>(e)->targets().size() == 1; }))
+    return;
   root->setScreen(nullptr);
   test::settle();
   rsys().setCurrent(nullptr);
@@ -625,18 +637,11 @@ void BM_ChangeoverSheet100000(benchmark::State& state) {
   int units = 0;
   for (const QString& id : conn->model().pointIdList())
     if (const auto p = conn->model().pointData(id); p && json::stringOr(*p, "type") == QLatin1String("Ac")) ++units;
-  ChoiceSheetRuns runs;
-  for (auto _ : state) {
-    const auto failed = editorWithSheet(
-        *root, runs, [] { return new ModifyChangeoverPage(nullptr); }, [](ZelmoPage*) { return true; },
-        QStringLiteral("addMember"), QStringLiteral("memberChoice"), units,
-        [](ZelmoPage* e) { return static_cast<ModifyChangeoverPage*>(e)->members.size() == 1; });
-    if (failed) return state.SkipWithError(*failed);
-  }
-  state.counters["editor_pause_ms"] = RatioReporter::median(runs.editorPause).value_or(0);
-  state.counters["sheet_pause_ms"] = RatioReporter::median(runs.sheetPause).value_or(0);
-  state.counters["tick_ms"] = RatioReporter::median(runs.tick).value_or(0);
-  g_changeoverSheet = runs;
+  if (!sheetIterations(
+          state, *root, g_changeoverSheet, [] { return new ModifyChangeoverPage(nullptr); },
+          [](ZelmoPage*) { return true; }, QStringLiteral("addMember"), QStringLiteral("memberChoice"), units,
+          [](ZelmoPage* e) { return static_cast<ModifyChangeoverPage*>(e)->members.size() == 1; }))
+    return;
   root->setScreen(nullptr);
   test::settle();
   rsys().setCurrent(nullptr);
