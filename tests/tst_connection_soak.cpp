@@ -15,6 +15,7 @@
 #include "ZelmoLib/link/inbound_stream.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/link/link_config.h"
+#include "ZelmoLib/link/ws_cloud.h"
 #include "ZelmoLib/timing.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/link/zelmo_ws.h"
@@ -170,7 +171,10 @@ void TstConnectionSoak::soak_data() {
 
 void TstConnectionSoak::drop(Soak& s) {
   s.droppedIn.insert(kindName(s.conn->state().kind()));
-  const int how = static_cast<int>(s.rng.bounded(s.relay ? 4u : 2u));
+  // The relay's own drops end only a link through the relay: over a local link they would
+  // leave the link up and the drop would never happen.
+  const bool overRelay = s.relay && s.conn->cloudLink() && s.conn->activeLink() == s.conn->cloudLink();
+  const int how = static_cast<int>(s.rng.bounded(overRelay ? 4u : 2u));
   switch (how) {
     case 0:
       s.ctrl.abortAll();
