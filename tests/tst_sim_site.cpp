@@ -4,7 +4,6 @@
 // restrictions and the slow simulation (addresses 127.B.8.1 to 127.B.8.254).
 #include "support/test_main.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -56,6 +55,22 @@ QString stateOf(const ZelmoController& c, const QString& point, std::string_view
 
 // The cases added for the demo's vocabulary and the simulator program: 127.B.56.N.
 QHostAddress ownAddress(int n) { return zelmo::test::loopbackAddress(56, n); }
+
+// Starts the built `zelmo-sim` with `arguments` and waits for the line it prints once it listens
+// (it builds the made-up history first, which takes long on a loaded machine); false when it
+// ended before it said so.
+bool startSimulatorProgram(QProcess& sim, const QStringList& arguments) {
+  sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  sim.start(zelmo::test::simulatorProgram(), arguments);
+  if (!sim.waitForStarted()) return false;
+  QByteArray out;
+  while (!out.contains("zelmo-sim: listening on ")) {
+    if (sim.state() != QProcess::Running) return false;
+    sim.waitForReadyRead(1000);
+    out += sim.readAllStandardOutput();
+  }
+  return true;
+}
 
 // Sets the site's clock to `t`: the meters count up to it.
 void setClock(SimulatedSite& site, const QDateTime& t) {
@@ -634,23 +649,19 @@ void TstSimSite::generatedSiteHasTheDemoAccounts() {
 void TstSimSite::programAnswersEveryCommand() {
   const QHostAddress address = ownAddress(5);
   QProcess sim;
-  sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  sim.start(zelmo::test::simulatorProgram(), {"--address", address.toString(), "--no-discovery", "--tick", "0"});
-  QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
   const auto stop = qScopeGuard([&sim] {
     sim.terminate();
     if (!sim.waitForFinished(5000)) sim.kill();
   });
+  QVERIFY2(startSimulatorProgram(sim, {"--address", address.toString(), "--no-discovery", "--tick", "0"}),
+           qPrintable(sim.errorString()));
   ZelmoController::Identity id;
   id.macaddr = QStringLiteral("02:00:00:5a:00:01");
   id.ipaddr = address.toString();
   id.name = QStringLiteral("Demo office");
   const auto connect = [&] {
     auto conn = std::make_unique<ZelmoController>(id, rsys().logoutReason, rsys().dateTimeInfo, rsys().localSettings);
-    for (int i = 0; i < 100 && sim.state() == QProcess::Running; ++i) {
-      if (SimulatedSite::logIn(*conn)) return conn;
-      QTest::qWait(100);
-    }
+    if (sim.state() == QProcess::Running && SimulatedSite::logIn(*conn)) return conn;
     return std::unique_ptr<ZelmoController>();
   };
   auto conn = connect();
@@ -727,37 +738,27 @@ void TstSimSite::programAnswersEveryCommand() {
 // The demo's own QR scanner page: `--scanner-port` serves "/" and "qr_image.html" under it
 // on the simulator's loopback address, and nothing else.
 void TstSimSite::programServesTheScannerPage() {
-  const QHostAddress address = zelmo::test::loopbackAddress(60, 2);
+  const QHostAddress address = ownAddress(6);
   const quint16 port = 52080;
   QProcess sim;
-  sim.setProcessChannelMode(QProcess::ForwardedChannels);
-  sim.start(zelmo::test::simulatorProgram(), {"--address", address.toString(), "--port", "52001", "--no-discovery",
-                                              "--tick", "0", "--scanner-port", QString::number(port)});
-  QVERIFY2(sim.waitForStarted(), qPrintable(sim.errorString()));
   const auto stop = qScopeGuard([&sim] {
     sim.terminate();
     if (!sim.waitForFinished(5000)) sim.kill();
   });
+  QVERIFY2(startSimulatorProgram(sim, {"--address", address.toString(), "--port", "52001", "--no-discovery", "--tick",
+                                       "0", "--scanner-port", QString::number(port)}),
+           qPrintable(sim.errorString()));
+  // Listening before it printed its line: each answer ends with the connection's close.
   const auto get = [&](const QByteArray& path) {
-    // The program may take a while to start listening on a loaded machine; its answer ends
-    // with the connection's close.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ZELMO_TEST_WAIT_MS && sim.state() == QProcess::Running) {
-      QTcpSocket socket;
-      socket.connectToHost(address, port);
-      if (!socket.waitForConnected(1000)) {
-        QTest::qWait(100);
-        continue;
-      }
-      socket.write("GET " + path + " HTTP/1.1\r\nHost: " + address.toString().toLatin1() + "\r\n\r\n");
-      QByteArray reply;
-      while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(ZELMO_TEST_WAIT_MS))
-        reply += socket.readAll();
+    QTcpSocket socket;
+    socket.connectToHost(address, port);
+    if (!socket.waitForConnected(ZELMO_TEST_WAIT_MS)) return QByteArray();
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: " + address.toString().toLatin1() + "\r\n\r\n");
+    QByteArray reply;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(ZELMO_TEST_WAIT_MS))
       reply += socket.readAll();
-      return reply;
-    }
-    return QByteArray();
+    reply += socket.readAll();
+    return reply;
   };
   for (const QByteArray& path : {QByteArray("/"), QByteArray("/qr_image.html")}) {
     const QByteArray reply = get(path);
