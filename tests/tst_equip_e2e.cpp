@@ -120,8 +120,8 @@ void TstEquipE2e::operateAirConditioner() {
 }
 
 void TstEquipE2e::setpointFromTheGauge() {
-  // The gauge edits the set point of the mode the unit runs in ("actual_mode"), which the
-  // demo's units report as a controller does.
+  // The gauge edits the set point of the mode the unit is set to (in automatic mode that of
+  // what it runs in, "actual_mode", which the demo's units report as a controller does).
   Site s(43);
   QVERIFY(s.logIn(SimulatedSite::kAdmin, SimulatedSite::kAdminPassword));
   auto root = test::shownRoot({1000, 700});

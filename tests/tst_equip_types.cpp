@@ -358,25 +358,42 @@ void TstEquipTypes::setpointTarget_data() {
   QTest::addColumn<QString>("key");
   QTest::addColumn<double>("value");
   QTest::newRow("cooling") << "Ac"
-                           << R"({"sp_cap":true,"actual_mode":"C","csp":24.5,"hsp":20})"
+                           << R"({"sp_cap":true,"mode":"C","actual_mode":"C","csp":24.5,"hsp":20})"
                            << "csp" << 24.5;
   QTest::newRow("heating") << "Ac"
-                           << R"({"sp_cap":true,"actual_mode":"H","csp":24.5,"hsp":20})"
+                           << R"({"sp_cap":true,"mode":"H","actual_mode":"H","csp":24.5,"hsp":20})"
                            << "hsp" << 20.0;
-  QTest::newRow("fan edits hsp") << "Ac"
-                                 << R"({"sp_cap":true,"actual_mode":"F","hsp":21})"
-                                 << "hsp" << 21.0;
+  QTest::newRow("auto, cooling") << "Ac"
+                                 << R"({"sp_cap":true,"mode":"A","actual_mode":"C","csp":24.5,"hsp":20})"
+                                 << "csp" << 24.5;
+  QTest::newRow("auto, fan edits hsp") << "Ac"
+                                       << R"({"sp_cap":true,"mode":"A","actual_mode":"F","hsp":21})"
+                                       << "hsp" << 21.0;
+  // The set point of the mode, whatever the unit does in it.
+  QTest::newRow("cooling mode, only air: csp") << "Ac"
+                                               << R"({"sp_cap":true,"mode":"C","actual_mode":"F","csp":24,"hsp":21})"
+                                               << "csp" << 24.0;
+  QTest::newRow("heating mode, only air: hsp") << "Ac"
+                                               << R"({"sp_cap":true,"mode":"H","actual_mode":"F","csp":24,"hsp":21})"
+                                               << "hsp" << 21.0;
+  QTest::newRow("chiller in cooling, thermostat off: csp")
+      << "Chiller"
+      << R"({"sp_cap":true,"mode":"C","actual_mode":"C","thermo":"off","csp":7,"hsp":45})"
+      << "csp" << 7.0;
   QTest::newRow("refrigeration") << "Refrige"
                                  << R"({"sp_cap":true,"csp":-20})"
                                  << "csp" << -20.0;
   QTest::newRow("missing csp") << "Ac"
-                               << R"({"sp_cap":true,"actual_mode":"C"})"
+                               << R"({"sp_cap":true,"mode":"C","actual_mode":"C"})"
                                << "csp" << 0.0;
   QTest::newRow("dry: no key") << "Ac"
-                               << R"({"sp_cap":true,"actual_mode":"D","csp":24})"
+                               << R"({"sp_cap":true,"mode":"D","actual_mode":"C","csp":24})"
                                << "" << 0.0;
+  QTest::newRow("auto, not reported: no key") << "Ac"
+                                              << R"({"sp_cap":true,"mode":"A","csp":24,"hsp":21})"
+                                              << "" << 0.0;
   QTest::newRow("no sp_cap: no key") << "Ac"
-                                     << R"({"actual_mode":"C","csp":24})"
+                                     << R"({"mode":"C","actual_mode":"C","csp":24})"
                                      << "" << 0.0;
 }
 

@@ -1,10 +1,24 @@
 // What a unit does, read from its point data, and what last set it, read from a day of event
 // records whose runs say which units they set; unknown, with why, where the records do not say.
+// The set point shown beside it is the one its sheet's gauge shows, in every mode and state
+// (the scripted controller at 127.B.237.80 to 82).
 #include "support/test_main.h"
 #include <QTest>
+#include <memory>
+#include <vector>
 
+#include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/unit_activity.h"
+#include "ZelmoPage/equipment/device_operation_page.h"
+#include "ZelmoPage/equipment/point_sheet.h"
+#include "ZelmoWidget/equipment/setpoint_panel.h"
+#include "ZelmoWidget/kit/navigator.h"
+#include "fixtures/scripted_rig.h"
+#include "frame_support.h"
+#include "root_view.h"
+#include "unit_activity_rig.h"
 
 namespace tst_unit_activity {
 
@@ -24,6 +38,87 @@ namespace {
 
 bj::object obj(const QString& text) { return json::parseObject(text.toStdString()).value(); }
 
+// A unit of the set-point table: its point (id "u<n>") and the set point it shows, -1 for none.
+struct SetPointCase {
+  QByteArray name;
+  QString point;
+  double shown;
+};
+
+// Each mode a unit may be set to, in each state: running, only moving air with its thermostat
+// off, only moving air once its room is reached (it reports "F" as its running mode), and off.
+// Every unit carries the three set points apart ("sp" as a group operation left it), so the
+// table shows which one is taken.
+const std::vector<SetPointCase>& setPointCases() {
+  static const std::vector<SetPointCase> cases = [] {
+    struct Mode {
+      const char* name;
+      const char* type;
+      const char* mode;
+      const char* actual;  // "": none reported
+      double shown;
+    };
+    const Mode modes[] = {
+        {"cooling", "Ac", "C", "C", 24.0},
+        {"heating", "Ac", "H", "H", 21.0},
+        {"dry", "Ac", "D", "C", -1},
+        {"fan", "Ac", "F", "F", -1},
+        {"auto, cooling", "Ac", "A", "C", 24.0},
+        {"auto, heating", "Ac", "A", "H", 21.0},
+        {"auto, between its set points", "Ac", "A", "F", 21.0},
+        {"auto, not reported", "Ac", "A", "", -1},
+        {"automatic changeover", "Ac", "T", "F", -1},
+        {"chiller, chilled water", "Chiller", "C", "C", 7.0},
+        {"chiller, hot water", "Chiller", "H", "H", 45.0},
+        {"refrigeration", "Refrige", "H", "", -20.0},
+    };
+    struct State {
+      const char* name;
+      const char* attrs;
+      bool roomReached;
+    };
+    const State states[] = {{"running", R"("stat":"on","thermo":"on")", false},
+                            {"fan only", R"("stat":"on","thermo":"off")", false},
+                            {"room reached", R"("stat":"on","thermo":"off")", true},
+                            {"off", R"("stat":"off")", false}};
+    std::vector<SetPointCase> out;
+    for (const Mode& m : modes)
+      for (const State& st : states) {
+        const bool chiller = QByteArray(m.type) == "Chiller";
+        const bool fixedMode = QByteArray(m.mode) == "A" || QByteArray(m.type) == "Refrige";
+        // In automatic mode the running mode is the unit's own; others report "F" once there.
+        const QString actual = st.roomReached && !fixedMode ? QStringLiteral("F") : QString::fromLatin1(m.actual);
+        QString point = QStringLiteral(R"({"name":"Unit %1","type":"%2","icon":"AC1.png","comm_stat":true,%3,)")
+                            .arg(out.size())
+                            .arg(m.type, st.attrs);
+        point += QStringLiteral(R"("mode":"%1",)").arg(m.mode);
+        if (!actual.isEmpty()) point += QStringLiteral(R"("actual_mode":"%1",)").arg(actual);
+        point += chiller ? R"("sp":12.0,"csp":7.0,"hsp":45.0,"wtemp":11.1,"csp_range":[5,15],"hsp_range":[30,55],)"
+                 : QByteArray(m.type) == "Refrige"
+                     ? R"("sp":-18.0,"csp":-20.0,"csp_range":[-30,-10],"op_cap":true,"defrost":"off",)"
+                     : R"("sp":23.0,"csp":24.0,"hsp":21.0,"temp":22.5,"csp_range":[16,32],"hsp_range":[16,30],)";
+        point += R"("sp_cap":true,"sp_step":0.5})";
+        out.push_back({QByteArray(m.name) + ", " + st.name, point, m.shown});
+      }
+    // A unit without set points shows none in any mode.
+    out.push_back({"cooling, no set points", R"({"name":"Plain","type":"Ac","icon":"AC1.png","comm_stat":true,
+                   "stat":"on","mode":"C","actual_mode":"C","csp":24.0,"hsp":21.0,"temp":22.5})",
+                   -1});
+    return out;
+  }();
+  return cases;
+}
+
+QString caseId(std::size_t n) { return QStringLiteral("u%1").arg(n); }
+
+// The set point the unit's sheet shows: the gauge's, while it is shown with a set point to
+// edit; none while the sheet shows the unit's icon or an empty gauge.
+std::optional<double> sheetSetPoint(DeviceOperationPage* page) {
+  auto* gauge = page ? page->findChild<SetpointPanel*>() : nullptr;
+  if (!gauge || !gauge->isVisible() || !gauge->isEditable()) return std::nullopt;
+  return gauge->shownSetpoint();
+}
+
 }  // namespace
 
 class TstUnitActivity : public QObject {
@@ -31,13 +126,35 @@ class TstUnitActivity : public QObject {
  private Q_SLOTS:
   void runState_data();
   void runState();
+  void initTestCase();
+  void cleanupTestCase();
   void readings_data();
   void readings();
+  void setPointAsTheSheet_data();
+  void setPointAsTheSheet();
   void causes_data();
   void causes();
   void changesAfterRead_data();
   void changesAfterRead();
+
+ private:
+  std::unique_ptr<QTemporaryDir> m_env;
+  std::unique_ptr<fixtures::ScriptedRig> m_rig;
+  bool m_loggedIn = false;
 };
+
+void TstUnitActivity::initTestCase() {
+  m_env = fixtures::prepareScriptedProcess("unit-activity-sp", test::unitActivityLoopback(81),
+                                           test::unitActivityLoopback(82));
+  fixtures::ControllerLists lists;
+  const auto& cases = setPointCases();
+  for (std::size_t n = 0; n < cases.size(); ++n) lists.points[json::toStd(caseId(n))] = obj(cases[n].point);
+  m_rig = std::make_unique<fixtures::ScriptedRig>(test::unitActivityLoopback(80));
+  m_rig->serve(lists);
+  m_loggedIn = m_rig->logIn(QStringLiteral("Units-Passw0rd!"));
+}
+
+void TstUnitActivity::cleanupTestCase() { m_rig.reset(); }
 
 void TstUnitActivity::runState_data() {
   QTest::addColumn<QString>("point");
@@ -96,7 +213,7 @@ void TstUnitActivity::readings_data() {
   QTest::addColumn<QString>("point");
   QTest::addColumn<double>("setPoint");  // -1: none
   QTest::addColumn<double>("room");      // -1: none
-  const char* base = R"("csp":24.0,"hsp":20.0,"temp":22.5)";
+  const char* base = R"("sp_cap":true,"csp":24.0,"hsp":20.0,"temp":22.5)";
   QTest::newRow("cooling: cooling set point")
       << QString(R"({"type":"Ac","stat":"on","mode":"C","actual_mode":"C",%1})").arg(base) << 24.0 << 22.5;
   QTest::newRow("heating: heating set point")
@@ -107,9 +224,10 @@ void TstUnitActivity::readings_data() {
   QTest::newRow("off, automatic: none") << QString(R"({"type":"Ac","stat":"off","mode":"A",%1})").arg(base) << -1.0
                                         << 22.5;
   QTest::newRow("ventilation: none") << R"({"type":"Hrv","stat":"on","temp":21.0})" << -1.0 << 21.0;
-  QTest::newRow("chiller: water") << R"({"type":"Chiller","stat":"on","mode":"C","csp":7.0,"temp":30,"wtemp":7.5})"
-                                  << 7.0 << 7.5;
-  QTest::newRow("set point no number") << R"({"type":"Ac","stat":"on","mode":"C","csp":"x"})" << -1.0 << -1.0;
+  QTest::newRow("chiller: water")
+      << R"({"type":"Chiller","stat":"on","mode":"C","sp_cap":true,"csp":7.0,"temp":30,"wtemp":7.5})" << 7.0 << 7.5;
+  QTest::newRow("set point no number") << R"({"type":"Ac","stat":"on","mode":"C","sp_cap":true,"csp":"x"})" << -1.0
+                                       << -1.0;
 }
 
 void TstUnitActivity::readings() {
@@ -117,9 +235,35 @@ void TstUnitActivity::readings() {
   QFETCH(double, setPoint);
   QFETCH(double, room);
   const bj::object p = obj(point);
-  const auto sp = setPointOf(p, runStateOf(p));
-  QCOMPARE(sp.value_or(-1), setPoint);
+  QCOMPARE(setPointOf(p).value_or(-1), setPoint);
   QCOMPARE(roomTempOf(p).value_or(-1), room);
+}
+
+void TstUnitActivity::setPointAsTheSheet_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<double>("shown");  // -1: none
+  const auto& cases = setPointCases();
+  for (std::size_t n = 0; n < cases.size(); ++n) QTest::newRow(cases[n].name.constData()) << int(n) << cases[n].shown;
+}
+
+// What runs and why shows the set point the unit's sheet shows, whatever the unit does.
+void TstUnitActivity::setPointAsTheSheet() {
+  QFETCH(int, n);
+  QFETCH(double, shown);
+  QVERIFY(m_loggedIn);
+  const QString id = caseId(std::size_t(n));
+  const auto entry = m_rig->conn->model().pointData(id);
+  QVERIFY(entry);
+  QCOMPARE(setPointOf(*entry).value_or(-1), shown);
+  Route* sheet = openPointSheet(m_rig->root.get(), id);
+  QVERIFY(sheet);
+  test::settle();
+  auto* page = m_rig->root->findChild<DeviceOperationPage*>();
+  QVERIFY(page);
+  QCOMPARE(sheetSetPoint(page).value_or(-1), shown);
+  sheet->close();
+  test::settle();
+  QVERIFY(!m_rig->root->findChild<DeviceOperationPage*>());
 }
 
 // Records of a day: a run's record names in "set" the units it set and to what; the view takes

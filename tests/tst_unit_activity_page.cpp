@@ -101,10 +101,9 @@ void TstUnitActivityPage::rowsAndCauses() {
     QCOMPARE(row.tag, word(r.tag));
     QVERIFY2(row.detail.endsWith(r.cause), qPrintable(r.id + QStringLiteral(": ") + row.detail));
   }
-  // The set point that rules what it runs, and the room (a chiller's water).
   const QString deg = word("DEG");
-  // The mode it is set to beside what it does, then the set point that rules what it does
-  // and the room (a chiller's water).
+  // The mode it is set to beside what it does, then the set point of that mode and the room
+  // (a chiller's water).
   const QString mode = word("mode") + ": ";
   QCOMPARE(page->list()->row(0).detail, mode + word("H") + " · " + rsys().getWord("run_set_point").arg("21.0" + deg) +
                                             " · " + rsys().getWord("run_room").arg("19.5" + deg) + "\n" +

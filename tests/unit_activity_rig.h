@@ -11,7 +11,7 @@
 
 namespace zelmo::test {
 
-// 127.B.237.n: tst_unit_activity_page 1-59, tst_unit_activity_gallery 60-79.
+// 127.B.237.n: tst_unit_activity_page 1-59, tst_unit_activity_gallery 60-79, tst_unit_activity 80-82.
 inline QHostAddress unitActivityLoopback(int n) { return loopbackAddress(237, n); }
 
 inline fixtures::ControllerLists unitActivityLists() {
@@ -20,20 +20,21 @@ inline fixtures::ControllerLists unitActivityLists() {
   fixtures::ControllerLists l;
   l.points = bj::object{
       {"ac1", o(R"({"name":"Meeting room A","type":"Ac","icon":"AC1.png","stat":"on","mode":"H","actual_mode":"H",
-                  "csp":25.0,"hsp":21.0,"temp":19.5,"comm_stat":true})")},
+                  "sp_cap":true,"csp":25.0,"hsp":21.0,"temp":19.5,"comm_stat":true})")},
       {"ac2", o(R"({"name":"Meeting room B","type":"Ac","icon":"AC2.png","stat":"on","mode":"C","actual_mode":"C",
-                  "csp":24.0,"hsp":20.0,"temp":25.5,"comm_stat":true})")},
+                  "sp_cap":true,"csp":24.0,"hsp":20.0,"temp":25.5,"comm_stat":true})")},
       {"ac3", o(R"({"name":"Reception","type":"Ac","icon":"AC3.png","stat":"on","mode":"A","actual_mode":"F",
-                  "csp":25.0,"hsp":21.0,"temp":22.0,"comm_stat":true})")},
+                  "sp_cap":true,"csp":25.0,"hsp":21.0,"temp":22.0,"comm_stat":true})")},
       {"ac4", o(R"({"name":"Office north","type":"Ac","icon":"AC4.png","stat":"off","mode":"H","actual_mode":"H",
-                  "csp":25.0,"hsp":21.0,"temp":17.0,"comm_stat":true})")},
-      {"ac5", o(R"({"name":"Server room","type":"Ac","icon":"AC5.png","stat":"on","mode":"C","csp":22.0,
+                  "sp_cap":true,"csp":25.0,"hsp":21.0,"temp":17.0,"comm_stat":true})")},
+      {"ac5", o(R"({"name":"Server room","type":"Ac","icon":"AC5.png","stat":"on","mode":"C","sp_cap":true,"csp":22.0,
                   "temp":23.0,"comm_stat":false})")},
       {"hrv1", o(R"({"name":"Fresh air, floor 1","type":"Hrv","icon":"Hrv.png","stat":"on","vmode":"A",
                    "comm_stat":true})")},
       {"ch1", o(R"({"name":"Chiller plant","type":"Chiller","icon":"AC8.png","stat":"on","mode":"C",
-                  "actual_mode":"C","csp":7.0,"hsp":40.0,"wtemp":7.5,"comm_stat":true})")},
-      {"ac6", o(R"({"name":"Lobby","type":"Ac","icon":"AC6.png","stat":"on","mode":"A","csp":26.0,"hsp":20.0,
+                  "actual_mode":"C","sp_cap":true,"csp":7.0,"hsp":40.0,"wtemp":7.5,"comm_stat":true})")},
+      {"ac6",
+       o(R"({"name":"Lobby","type":"Ac","icon":"AC6.png","stat":"on","mode":"A","sp_cap":true,"csp":26.0,"hsp":20.0,
                   "temp":21.5,"comm_stat":true})")},
       {"t1", o(R"({"name":"Outdoor","type":"Value","av":4.5,"usage":"temp","unit":"DEG","comm_stat":true})")},
   };

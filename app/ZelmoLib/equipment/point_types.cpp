@@ -351,16 +351,31 @@ StateMap drawnStatus(const QString& type, const StateMap& status) {
   return copy;
 }
 
+// ---- the set point a unit shows ----
+
+std::optional<QString> setpointKey(const QString& type, const bj::object& status) {
+  if (type == QLatin1String("Refrige")) return QStringLiteral("csp");
+  const QString mode = json::stringOr(status, "mode");
+  const QString running = mode == QLatin1String("A") ? json::stringOr(status, "actual_mode") : mode;
+  if (running == QLatin1String("C")) return QStringLiteral("csp");
+  if (running == QLatin1String("H") || (mode == QLatin1String("A") && running == QLatin1String("F")))
+    return QStringLiteral("hsp");
+  return std::nullopt;
+}
+
+std::optional<double> shownSetpoint(const QString& type, const bj::object& point) {
+  if (!json::isTrue(point, "sp_cap")) return std::nullopt;
+  const std::optional<QString> key = setpointKey(type, point);
+  return key ? json::getNumber(point, json::toStd(*key)) : std::nullopt;
+}
+
 // ---- the set-point gauge ----
 
 SetpointTarget setpointTarget(const QString& type, const bj::object& info) {
   if (!json::isTrue(info, "sp_cap")) return {};
-  const QString actual = json::stringOr(info, "actual_mode");
-  if (actual == QLatin1String("C") || type == QLatin1String("Refrige"))
-    return {QStringLiteral("csp"), json::getNumber(info, "csp").value_or(0)};
-  if (actual == QLatin1String("H") || actual == QLatin1String("F"))
-    return {QStringLiteral("hsp"), json::getNumber(info, "hsp").value_or(0)};
-  return {};
+  const std::optional<QString> key = setpointKey(type, info);
+  if (!key) return {};
+  return {key, json::getNumber(info, json::toStd(*key)).value_or(0)};
 }
 
 bool showsSetpointPanel(const QString& type, const bj::object& info, const bj::object& live, bool allowSpOp) {

@@ -98,8 +98,22 @@ ZELMO_MODEL_EXPORT std::vector<ControlSpec> deviceControls(const QString& type, 
 // shared status map is not touched; a "Refrige" point gets a copy with "mode" "C".
 ZELMO_MODEL_EXPORT StateMap drawnStatus(const QString& type, const StateMap& status);
 
+// ---- the set point a unit shows ----
+// The set point a unit works to, which every screen shows for it (its tile, its plan item, its
+// sheet's gauge, What runs and why): the one of the mode it is set to, whatever it does in it
+// (a unit set to cool whose room is cool enough only moves air, and still keeps its cooling set
+// point): "csp" in cooling mode and for a refrigeration point, "hsp" in heating mode, and in
+// automatic mode the one of what it runs in ("actual_mode": "csp" while it cools, "hsp" while
+// it heats or only moves air). None in fan, dry or any other mode, and in automatic mode while
+// it reports no running mode. `status` is the point's live status, or its entry that holds it.
+ZELMO_MODEL_EXPORT std::optional<QString> setpointKey(const QString& type, const bj::object& status);
+// That set point's value for a point with set points ("sp_cap"); none without set points, and
+// when the point holds no number under the key.
+ZELMO_MODEL_EXPORT std::optional<double> shownSetpoint(const QString& type, const bj::object& point);
+
 // ---- the set-point gauge ----
-// The attribute the gauge edits and its starting value, from the information.
+// The attribute the gauge edits and its starting value, from the information: the set point
+// the unit shows (`setpointKey`), 0 when the point holds none under its key.
 struct SetpointTarget {
   std::optional<QString> key;  // "csp", "hsp", or none
   double value = 0;

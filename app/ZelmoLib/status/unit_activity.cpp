@@ -5,6 +5,7 @@
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/point_types.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
 #include "ZelmoLib/status/status_registry.h"
@@ -116,19 +117,8 @@ RunState runStateOf(const bj::object& point) {
   return json::stringOr(point, "mode") == QLatin1String("F") ? RunState::Fan : RunState::Unknown;
 }
 
-std::optional<double> setPointOf(const bj::object& point, RunState state) {
-  const QString type = json::stringOr(point, "type");
-  if (type == QLatin1String("Hrv") || type == QLatin1String("Apu")) return std::nullopt;
-  const QString mode = json::stringOr(point, "mode");
-  bool cool = state == RunState::Cooling;
-  bool heat = state == RunState::Heating || state == RunState::Fan;
-  if (!cool && !heat) {
-    cool = mode == QLatin1String("C") || mode == QLatin1String("D") || type == QLatin1String("Refrige");
-    heat = mode == QLatin1String("H") || mode == QLatin1String("F");
-  }
-  if (cool) return json::getNumber(point, "csp");
-  if (heat) return json::getNumber(point, "hsp");
-  return std::nullopt;
+std::optional<double> setPointOf(const bj::object& point) {
+  return equip::shownSetpoint(json::stringOr(point, "type"), point);
 }
 
 QString modeWordOf(const bj::object& point) {

@@ -40,9 +40,9 @@ ZELMO_MODEL_EXPORT bool isRunUnit(std::string_view type);
 // (fan mode, ventilation, cold rooms). Unknown too while it does not communicate or has no
 // on/off state.
 ZELMO_MODEL_EXPORT RunState runStateOf(const boost::json::object& point);
-// The set point that rules what it runs: cooling for a unit that cools or is set to, heating
-// for one that heats, moves air or is set to heat; none otherwise.
-ZELMO_MODEL_EXPORT std::optional<double> setPointOf(const boost::json::object& point, RunState state);
+// The set point it shows on its tile and its sheet (`equip::shownSetpoint`): the one of the mode
+// it is set to, whether it runs, only moves air or is off.
+ZELMO_MODEL_EXPORT std::optional<double> setPointOf(const boost::json::object& point);
 // The room temperature, or a chiller's water temperature.
 ZELMO_MODEL_EXPORT std::optional<double> roomTempOf(const boost::json::object& point);
 // The word key of the mode the unit is set to ("C" -> "cool", ...); empty for none.

@@ -320,8 +320,9 @@ QWidget* DeviceOperationPage::makeControl(const equip::ControlSpec& control) {
       col->setContentsMargins(0, 0, 0, 0);
       auto* gauge = new SetpointHead(m_controller, *holder, m_id, m_account.allowSpOp);
       col->addWidget(gauge);
-      // The gauge edits the set point of the mode the unit runs in now: when the live actual
-      // mode names another set point, the gauge takes it with the controller's value.
+      // The gauge edits the set point the unit shows now (`equip::setpointKey`): when its live
+      // mode (in automatic mode, what it runs in) names another one, the gauge takes it with
+      // the controller's value.
       auto follow = [this, edited, holder, gauge](bool reread) {
         const auto info = infoOf(m_controller, m_id);
         const equip::SetpointTarget now = equip::setpointTarget(equip::typeOf(*info), *info);

@@ -279,7 +279,7 @@ EntryRow UnitActivityPage::rowOf(const QString& id) const {
   // The mode it is set to beside what it does: a unit set to cool may only move air.
   if (const QString mode = modeWordOf(point); !mode.isEmpty())
     detail << word("mode") + QStringLiteral(": ") + rsys().getWord(mode);
-  if (const auto sp = setPointOf(point, state))
+  if (const auto sp = setPointOf(point))
     detail << rsys().getWord(QStringLiteral("run_set_point")).arg(degrees(displayLocale().spConvert(*sp)));
   if (const auto room = roomTempOf(point))
     detail << rsys()

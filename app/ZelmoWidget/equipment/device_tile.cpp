@@ -73,12 +73,11 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
   const QString mode = json::stringOr(S, "mode");
   const QString actual = json::stringOr(S, "actual_mode");
   QString icon = QStringLiteral("assets/icons/cooling.svg");
-  const char* sp = nullptr;
   QColor on = ZelmoColors::inputArea;
   if (mode == "C") {
-    sp = "csp", on = ZelmoColors::cool;
+    on = ZelmoColors::cool;
   } else if (mode == "H") {
-    icon = QStringLiteral("assets/icons/sun.svg"), sp = "hsp", on = ZelmoColors::heat;
+    icon = QStringLiteral("assets/icons/sun.svg"), on = ZelmoColors::heat;
   } else if (mode == "D") {
     icon = QStringLiteral("assets/icons/dry.svg"), on = ZelmoColors::cool;
   } else if (mode == "F") {
@@ -86,12 +85,14 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
   } else if (mode == "A") {
     icon = QStringLiteral("assets/icons/auto_default.svg");
     if (actual == "C")
-      sp = "csp", on = ZelmoColors::cool;
+      on = ZelmoColors::cool;
     else if (actual == "H")
-      sp = "hsp", on = ZelmoColors::heat;
+      on = ZelmoColors::heat;
     else if (actual == "F")
-      sp = "hsp", on = ZelmoColors::green;
+      on = ZelmoColors::green;
   }
+  // The set point of the mode, as the sheet and What runs and why show it.
+  const std::optional<QString> sp = equip::setpointKey(type, S);
   const bool running = is(S, "stat", "on");
   const QColor bg = running ? on : ZelmoColors::inputArea;
   // White on a mode colour (black in setback); on the plain chip colour a white icon would
@@ -100,7 +101,7 @@ std::optional<Chip> modeChip(const QString& type, const bj::object& I, const bj:
                         ? (is(S, "sb_stat", "on") ? ZelmoColors::fontBlack : ZelmoColors::white)
                         : QColor();
   bgOut = bg;
-  const bj::value* spv = sp ? json::member(S, sp) : nullptr;
+  const bj::value* spv = sp ? json::member(S, json::toStd(*sp)) : nullptr;
   const QString modeWord = displayLocale().getWord(QStringLiteral("mode")) + QStringLiteral(": ") +
                            equip::optionWord(QStringLiteral("mode"), mode);
   if (spv && json::isTrue(I, "sp_cap")) {

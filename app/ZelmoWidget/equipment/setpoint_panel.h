@@ -1,6 +1,7 @@
 #pragma once
-// The round set-point gauge of the operation page: the set point of the mode the unit runs
-// in, inside an arc over the allowed range in the mode's colour, the room (or water)
+// The round set-point gauge of the operation page: the set point the unit shows (that of its
+// mode, `equip::setpointKey`), inside an arc over the allowed range in the colour of the mode
+// it runs in, the room (or water)
 // temperature and the bounds, and minus and plus buttons that step the set point and
 // repeat every 64 ms while held. It sends nothing: it writes the new set point, in °C, into
 // the page's holder, whose owner sends it after the debounce.

@@ -232,22 +232,15 @@ LayoutItemLook pointShape(const LookInput& in, const Sizes& sz) {
     if (!json::member(S, "mode") || (!json::member(T, "csp") && !json::member(T, "hsp"))) return {};
     const QString mode = json::stringOr(S, "mode");
     const QString actual = json::stringOr(S, "actual_mode");
-    const char* key = nullptr;
-    QColor onBg;
-    bool zeroWhenAbsent = false;
-    if (mode == QLatin1String("C"))
-      key = "csp", onBg = ZelmoColors::cool, zeroWhenAbsent = true;
-    else if (mode == QLatin1String("H"))
-      key = "hsp", onBg = ZelmoColors::heat, zeroWhenAbsent = true;
-    else if (mode == QLatin1String("A") && actual == QLatin1String("C"))
-      key = "csp", onBg = ZelmoColors::cool;
-    else if (mode == QLatin1String("A") && actual == QLatin1String("H"))
-      key = "hsp", onBg = ZelmoColors::heat;
-    else if (mode == QLatin1String("A") && actual == QLatin1String("F"))
-      key = "hsp", onBg = ZelmoColors::green;
+    // The set point of the mode, as the sheet and What runs and why show it.
+    const std::optional<QString> key = equip::setpointKey(type, S);
     if (!key) return {};
-    std::optional<double> sp = json::getNumber(S, key);
-    if (!sp && zeroWhenAbsent) sp = 0;
+    const bool automatic = mode == QLatin1String("A");
+    const QColor onBg = automatic && actual == QLatin1String("F") ? ZelmoColors::green
+                        : *key == QLatin1String("csp")            ? ZelmoColors::cool
+                                                                  : ZelmoColors::heat;
+    std::optional<double> sp = json::getNumber(S, json::toStd(*key));
+    if (!sp && !automatic) sp = 0;
     if (!sp) return {};
     const bool on = is(S, "stat", "on");
     const QColor fg = !on ? ZelmoColors::fontBlack : is(S, "sb_stat", "on") ? QColor(Qt::black) : QColor(Qt::white);
