@@ -74,6 +74,8 @@ class TstScenesEditors : public QObject {
   void entryRoundTrip();
   void rowsByTypeAndAccount_data();
   void rowsByTypeAndAccount();
+  void storedModeSetPoints_data();
+  void storedModeSetPoints();
   void executeButtonFlips_data();
   void executeButtonFlips();
   void includingWritesTheHeldValue();
@@ -227,6 +229,62 @@ void TstScenesEditors::rowsByTypeAndAccount() {
   QWidget* e = makeEditor(editor, targets, "{}");
   Shown s(e);
   QCOMPARE(rowsOf(e), rows);
+}
+
+void TstScenesEditors::storedModeSetPoints_data() {
+  QTest::addColumn<int>("editor");
+  QTest::addColumn<QString>("targets");
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QStringList>("rows");  // the rows from "sp" on, as far as the stored ones go
+  QTest::addColumn<QString>("excluded");  // the row switched off ("" none)
+  QTest::addColumn<QString>("after");
+  const QString stored = R"({"stat":"on","csp":24.0,"hsp":20.0})";
+  QTest::newRow("single: shown, kept") << 1 << "ac1" << stored << QStringList{"sp", "csp", "hsp"} << "" << stored;
+  QTest::newRow("single: cooling one switched off") << 1 << "ac1" << stored << QStringList{"sp", "csp", "hsp"} << "csp"
+                                                    << R"({"stat":"on","hsp":20.0})";
+  QTest::newRow("single: chiller") << 1 << "ch1"
+                                   << R"({"csp":7.0})" << QStringList{"sp", "csp"} << ""
+                                   << R"({"csp":7.0})";
+  QTest::newRow("single: no number, no row, kept") << 1 << "ac1"
+                                                   << R"({"csp":"x"})" << QStringList{"sp", "mode"} << ""
+                                                   << R"({"csp":"x"})";
+  QTest::newRow("list: shown, kept") << 2 << "ac1,ac2" << stored << QStringList{"sp", "csp", "hsp"} << "" << stored;
+  QTest::newRow("list: heating one switched off") << 2 << "ac1" << stored << QStringList{"sp", "csp", "hsp"} << "hsp"
+                                                  << R"({"stat":"on","csp":24.0})";
+  QTest::newRow("group: shown, kept") << 3 << "hrv1,ac1"
+                                      << R"({"csp":24.0})" << QStringList{"sp", "csp"} << ""
+                                      << R"({"csp":24.0})";
+}
+
+// A cooling or heating set point the entry stores has a row of its own beside the set point,
+// switched on and holding the stored value; the entry keeps it as stored, or without it once
+// its row is switched off; "sp" is not added.
+void TstScenesEditors::storedModeSetPoints() {
+  QFETCH(int, editor);
+  QFETCH(QString, targets);
+  QFETCH(QString, entry);
+  QFETCH(QStringList, rows);
+  QFETCH(QString, excluded);
+  QFETCH(QString, after);
+  ScenesRig rig(g_next++);
+  QVERIFY(rig.loggedIn);
+  QWidget* e = makeEditor(editor, targets, entry.toUtf8().constData());
+  Shown s(e);
+  const QStringList keys = rowsOf(e);
+  QCOMPARE(keys.mid(keys.indexOf("sp"), rows.size()), rows);
+  const bj::object loaded = jsonObject(entry.toUtf8().constData());
+  for (const QString& key : {QStringLiteral("csp"), QStringLiteral("hsp")}) {
+    if (!rows.contains(key)) continue;
+    ExpandSwitchTile* t = row(e, key);
+    QVERIFY(t && t->include.value());
+    auto* slider = t->findChild<ValueSlider*>();
+    QVERIFY(slider);
+    const double value = json::asNumber(loaded.at(json::toStd(key))).value();
+    QCOMPARE(t->subtitle(), QString::number(value, 'f', slider->decimals()) + rsys().getWord("DEG"));
+  }
+  QVERIFY(!row(e, "sp")->include.value());
+  if (!excluded.isEmpty()) includeRow(e, excluded);
+  QCOMPARE(actionsOf(e), after);
 }
 
 void TstScenesEditors::executeButtonFlips_data() {

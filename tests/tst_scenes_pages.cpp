@@ -13,7 +13,11 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
+#include "ZelmoWidget/equipment/scene_screen.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
+#include "ZelmoWidget/kit/std_switch.h"
 #include "a11y_audit.h"
+#include "equip_page_support.h"
 #include "frame_support.h"
 #include "scenes_rig.h"
 #include "support/timing_scope.h"
@@ -80,6 +84,8 @@ class TstScenesPages : public QObject {
   void newSceneRules();
   void addedActionIsSaved();
   void actionSheetNamesItsDevice();
+  void storedCoolingSetPointShownAndKept_data();
+  void storedCoolingSetPointShownAndKept();
   void nameLengthInCodePoints_data();
   void nameLengthInCodePoints();
   void retryWhileTheLinkIsDown();
@@ -250,6 +256,85 @@ void TstScenesPages::actionSheetNamesItsDevice() {
   QVERIFY(!findAccessible(sheet, [&](QAccessibleInterface* i) {
              return i->text(QAccessible::Name) == QLatin1String("Lights") && inBox(i);
            }).isEmpty());
+}
+
+void TstScenesPages::storedCoolingSetPointShownAndKept_data() {
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("saved");  // the scene's action as the save sends it
+  QTest::newRow("kept as it was") << "stat"
+                                  << R"({"ac1":{"stat":"off","csp":24.0}})";
+  QTest::newRow("changed") << "csp=max"
+                           << R"({"ac1":{"stat":"on","csp":30.0}})";
+  QTest::newRow("switched off") << "-csp"
+                                << R"({"ac1":{"stat":"on"}})";
+}
+
+// A scene that stores a cooling set point shows it on its card and in its action sheet, and
+// its save sends what the user set or kept, nothing more.
+void TstScenesPages::storedCoolingSetPointShownAndKept() {
+  QFETCH(QString, edit);
+  QFETCH(QString, saved);
+  fixtures::ControllerLists lists = scenesLists();
+  lists.scenes["scen4"] = jsonObject(R"({"name":"Office time","icon":"Wakeup.png","owner":"Admin",
+                                         "action":{"ac1":{"stat":"on","csp":24.0}}})");
+  ScenesRig rig(g_next++, "Admin", {}, lists);
+  QVERIFY(rig.loggedIn);
+  rig.ctrl.script().on("scene", "modify_scene", reply("modify_scene", "OK"));
+  Screen s;
+  auto* editor = s.open("scen4");
+  QVERIFY(editor);
+  auto* card = editor->findChild<SceneAction*>();
+  QVERIFY(card);
+  const auto shows = [card](const QString& label, const QString& value) {
+    for (const SceneAction::Line& l : card->lines())
+      if (l.label == label && l.value.startsWith(value)) return true;
+    return false;
+  };
+  QVERIFY(shows(rsys().getWord("csp"), "24.0"));
+  auto* sheet = qobject_cast<ModifySceneActionPage*>(editor->openEditSheet("ac1"));
+  settle();
+  QVERIFY(sheet && sheet->editor());
+  QVERIFY(sheet->editor()->rowKeys().contains("csp"));
+  auto* csp = sheet->findChild<ExpandSwitchTile*>("row_csp");
+  QVERIFY(csp && csp->isVisible());
+  QVERIFY(csp->include.value());
+  QCOMPARE(csp->subtitle(), "24" + rsys().getWord("DEG"));  // the point's step is 1
+  auto* sp = sheet->findChild<ExpandSwitchTile*>("row_sp");
+  QVERIFY(sp && !sp->include.value());
+  if (edit == "stat") {
+    auto* stat = sheet->findChild<ExpandSwitchTile*>("row_stat");
+    QVERIFY(stat && stat->include.value());
+    stat->setExpanded(true);
+    settle();
+    auto* button = stat->findChild<OperationStateButton*>();
+    QVERIFY(button);
+    QTest::mouseClick(button->button(), Qt::LeftButton, {}, button->button()->rect().center());
+  } else if (edit == "-csp") {
+    auto* sw = csp->findChild<StdSwitch*>();
+    QTest::mouseClick(sw, Qt::LeftButton, {}, sw->rect().center());
+    settle();
+    QVERIFY(!csp->include.value());
+  } else {
+    csp->setExpanded(true);
+    settle();
+    auto* slider = csp->findChild<ValueSlider*>();
+    QVERIFY(slider && slider->control());
+    // Past the upper end: the slider's highest set point (the point's ranges meet up to 30).
+    dragThumb(slider->control(), 0, slider->control()->xOf(30) + 20);
+    settle();
+    QCOMPARE(sheet->editor()->state().csp.value(), 30.0);
+  }
+  settle();
+  auto* done = sheet->findChild<QAbstractButton*>("done");
+  QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
+  settle();
+  s.save(editor);
+  QTRY_COMPARE(dialogText(s.root.get()), rsys().getWord("succeed"));
+  QCOMPARE(framesOf(rig, "modify_scene"),
+           QStringList{QString(R"(["modify_scene",{"scen4":{"name":"Office time","icon":"Wakeup.png","owner":"Admin",)"
+                               R"("action":%1}}])")
+                           .arg(saved)});
+  QVERIFY(answerDialog(s.root.get(), "ok"));
 }
 
 void TstScenesPages::nameLengthInCodePoints_data() {

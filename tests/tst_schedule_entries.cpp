@@ -50,6 +50,10 @@ void edit(TimedEntry& e, const QString& ops) {
       e.exec.set(value == "1");
     else if (key == "sp")
       e.values.sp.set(value.toDouble());
+    else if (key == "csp")
+      e.values.csp.set(value.toDouble());
+    else if (key == "hsp")
+      e.values.hsp.set(value.toDouble());
     else if (key == "hum_sp")
       e.values.humSp.set(value.toDouble());
     else if (key == "sb_csp" && value == "off")
@@ -193,7 +197,22 @@ void TstScheduleEntries::putEntry_data() {
       << "07:00"
       << "stat=0"
       << "07:00"
-      << R"({"07:00":{"stat":"off","rgbw":4278190335,"csp":24.0,"future":{"a":[1,2]}}})";
+      << R"({"07:00":{"stat":"off","csp":24.0,"rgbw":4278190335,"future":{"a":[1,2]}}})";
+  QTest::newRow("stored cooling set point kept, nothing added") << R"({"08:00":{"stat":"on","csp":24.0}})"
+                                                                << "08:00"
+                                                                << "stat=0"
+                                                                << "08:00"
+                                                                << R"({"08:00":{"stat":"off","csp":24.0}})";
+  QTest::newRow("stored cooling set point changed, no sp added") << R"({"08:00":{"stat":"on","csp":24.0,"hsp":20.5}})"
+                                                                 << "08:00"
+                                                                 << "csp=26;-hsp"
+                                                                 << "08:00"
+                                                                 << R"({"08:00":{"stat":"on","csp":26.0}})";
+  QTest::newRow("stored set point no number kept as stored") << R"({"08:00":{"csp":"x","stat":"on"}})"
+                                                             << "08:00"
+                                                             << "stat=0"
+                                                             << "08:00"
+                                                             << R"({"08:00":{"stat":"off","csp":"x"}})";
   QTest::newRow("av text with sign and zeros") << "{}"
                                                << ""
                                                << "+av;av=-007"
@@ -369,6 +388,14 @@ void TstScheduleEntries::tileItems_data() {
       << "C"
       << R"({"sp":24.5,"sb_csp":"--"})" << QStringList({"thermometer_cool.svg=24.5"})
       << QStringList({w("sb_csp") + ": --"});
+  // A cooling or heating set point an entry stores is shown as stored.
+  QTest::newRow("stored cooling and heating set points, °C")
+      << "C"
+      << R"({"stat":"on","csp":24.0,"hsp":20.5})" << QStringList({"power.svg"})
+      << QStringList({w("csp") + ": 24.0°C", w("hsp") + ": 20.5°C"});
+  QTest::newRow("stored cooling set point, °F")
+      << "F"
+      << R"({"stat":"on","csp":24.0})" << QStringList({"power.svg"}) << QStringList({w("csp") + ": 75.0°F"});
 }
 
 void TstScheduleEntries::tileItems() {

@@ -20,6 +20,7 @@
 #include "ZelmoWidget/scenes/operation_panel.h"
 #include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/schedules/schedule_rows.h"
+#include "equip_page_support.h"
 #include "schedule_rig.h"
 
 namespace tst_schedule_pages {
@@ -117,6 +118,8 @@ class TstSchedulePages : public QObject {
   void programSaveRefusedKeepsEdits();
   void patternWithSeveralEntries();
   void patternEditKeepsUnknownKeys();
+  void storedCoolingSetPointShownAndKept_data();
+  void storedCoolingSetPointShownAndKept();
   void patternDeletedAndRefused();
   void patternAddRefusedKeepsEntries();
   void calendarEntryOpensCalendarPage();
@@ -502,6 +505,67 @@ void TstSchedulePages::patternEditKeepsUnknownKeys() {
   QVERIFY(dialogShows(rig.root.get(), "no_action"));
   QVERIFY(answerDialog(rig.root.get()));
   QCOMPARE(rig.stored("pattern", "pat2"), before);
+}
+
+void TstSchedulePages::storedCoolingSetPointShownAndKept_data() {
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("stored");  // the 08:00 entry the site holds after the save
+  QTest::newRow("kept as it was") << "stat"
+                                  << R"({"stat":"off","csp":24.0})";
+  // "%1": the value the slider was left at.
+  QTest::newRow("changed") << "csp"
+                           << R"({"stat":"on","csp":%1})";
+  QTest::newRow("switched off") << "-csp"
+                                << R"({"stat":"on"})";
+}
+
+// The demo's "Weekday" stores 08:00 as {"stat":"on","csp":24.0}: its tile and its sheet show
+// the cooling set point, and the save sends what the user set or kept, nothing more.
+void TstSchedulePages::storedCoolingSetPointShownAndKept() {
+  QFETCH(QString, edit);
+  QFETCH(QString, stored);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start());
+  auto* list = openList(rig);
+  auto* page = openPatterns(rig, list, "pat1");
+  QVERIFY(page);
+  auto* editor = page->patternEditor();
+  auto* tile = waitFor<ScheduleActionTile>(editor, "actionTile_08:00");
+  QVERIFY(tile);
+  const QString shown = rsys().getWord("csp") + ": 24.0" + rsys().getWord("DEG");
+  QVERIFY2(tile->items().texts.contains(shown), qPrintable(tile->items().texts.join(" | ")));
+  clickWithoutSettling(tile);
+  auto* day = waitForPage<ModifyActionDayPage>(rig.root.get());
+  QVERIFY(day);
+  auto* csp = waitFor<ExpandSwitchTile>(day, "row_csp");
+  QVERIFY(csp);
+  QVERIFY(csp->include.value());
+  QCOMPARE(csp->subtitle(), "24.0" + rsys().getWord("DEG"));
+  auto* sp = waitFor<ExpandSwitchTile>(day, "row_sp");
+  QVERIFY(sp && !sp->include.value());
+  if (edit == "stat") {
+    includeState(day, "row_stat", 1);  // on -> off
+  } else if (edit == "-csp") {
+    clickWithoutSettling(csp->findChild<StdSwitch*>());
+    settle();
+    QVERIFY(!csp->include.value());
+  } else {
+    csp->setExpanded(true);
+    settle();
+    auto* slider = csp->findChild<ValueSlider*>();
+    QVERIFY(slider && slider->control());
+    dragThumb(slider->control(), 0, slider->control()->xOf(28));
+    settle();
+    QTRY_VERIFY(day->entry.values.csp.value() > 24.0);
+    stored = stored.arg(json::writeQ(bj::value(day->entry.values.csp.value())));
+  }
+  QVERIFY(clickNamed(day, "done"));
+  settle();
+  QVERIFY(saveConfirmed(rig, editor, "savePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QCOMPARE(rig.stored("pattern", "pat1"),
+           QString(R"({"name":"Weekday","action":{"08:00":%1,"18:30":{"stat":"off"}}})").arg(stored));
+  QVERIFY(answerDialog(rig.root.get()));
 }
 
 void TstSchedulePages::patternDeletedAndRefused() {

@@ -141,8 +141,13 @@ QWidget* ModifyActionDayPage::general() {
 
 QWidget* ModifyActionDayPage::ac() {
   TimedEntry& e = entry;
-  QList<QWidget*> rows{
-      OperationPanel::spWithin(e.include("sp"), e.values.sp, {m_spRange.first, m_spRange.second, 0.5}),
+  const OperationPanel::Bounds spBounds{m_spRange.first, m_spRange.second, 0.5};
+  QList<QWidget*> rows{OperationPanel::spWithin(e.include("sp"), e.values.sp, spBounds)};
+  // Beside it, a cooling or heating set point the entry stores.
+  for (const QString& key : e.values.storedModeSetPoints())
+    rows << OperationPanel::spWithin(e.include(key), key == QLatin1String("csp") ? e.values.csp : e.values.hsp,
+                                     spBounds, key);
+  rows << QList<QWidget*>{
       optionTile(e, QStringLiteral("fanstep"), e.values.fanstep, {{QStringLiteral("H"), QStringLiteral("fH")}}),
       optionTile(e, QStringLiteral("mode"), e.values.mode), optionTile(e, QStringLiteral("apu_mode"), e.values.apuMode),
       tile(QStringLiteral("hum_sp"), QStringLiteral("hum_sp"),

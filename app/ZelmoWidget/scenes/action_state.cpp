@@ -97,6 +97,10 @@ void ActionState::load(const QString& key, int rcItems) {
     flag(offTimer);
   else if (key == QLatin1String("sp"))
     number(sp);
+  else if (key == QLatin1String("csp"))
+    number(csp);
+  else if (key == QLatin1String("hsp"))
+    number(hsp);
   else if (key == QLatin1String("hum_sp"))
     number(humSp);
   else if (key == QLatin1String("mode"))
@@ -145,6 +149,14 @@ Observable<bool>* ActionState::include(const QString& key) const {
   return nullptr;
 }
 
+QStringList ActionState::storedModeSetPoints() const {
+  QStringList keys;
+  // One that is no number is not shown as one: it stays as stored.
+  for (const char* key : {"csp", "hsp"})
+    if (const bj::value* v = present(m_entry, QLatin1String(key)); v && numberOf(*v)) keys.append(QLatin1String(key));
+  return keys;
+}
+
 QStringList ActionState::includeKeys() const {
   QStringList keys;
   for (const auto& entry : m_include) keys.append(entry.first);
@@ -173,6 +185,10 @@ bj::object ActionState::actions() const {
       put(key, onOff(offTimer.value()));
     else if (key == QLatin1String("sp"))
       put(key, sp.value());
+    else if (key == QLatin1String("csp"))
+      put(key, csp.value());
+    else if (key == QLatin1String("hsp"))
+      put(key, hsp.value());
     else if (key == QLatin1String("hum_sp"))
       put(key, humSp.value());
     else if (key == QLatin1String("sb_csp"))

@@ -24,6 +24,10 @@ class ZELMO_KIT_EXPORT ActionState {
   Observable<bool> stat{false};
   Observable<bool> offTimer{false};
   Observable<double> sp{24.0};
+  // A cooling or heating set point an entry stores ("csp", "hsp"); the editors offer none of
+  // their own, and show and keep one that is stored.
+  Observable<double> csp{24.0};
+  Observable<double> hsp{20.0};
   Observable<QString> mode{QStringLiteral("C")};
   Observable<QString> fanstep{QStringLiteral("L")};
   Observable<QString> apuMode{QStringLiteral("MA")};
@@ -53,6 +57,9 @@ class ZELMO_KIT_EXPORT ActionState {
   QStringList includeKeys() const;
   const QString& executeKey() const { return m_executeKey; }
   const boost::json::object& loaded() const { return m_entry; }
+  // The set points of their own mode ("csp", "hsp") that the loaded entry stores as numbers, in
+  // that order: an editor that offers the set point shows and keeps a row for each.
+  QStringList storedModeSetPoints() const;
 
   // The entry for the holders now: included attributes in include order, the execute flag,
   // and the loaded entry's members that no include holder stands for.

@@ -200,16 +200,17 @@ std::optional<OperationPanel::Bounds> OperationPanel::spBounds(const Info& point
   return b;
 }
 
-QWidget* OperationPanel::sp(Observable<bool>& include, Observable<double>& value, const Info& point) {
+QWidget* OperationPanel::sp(Observable<bool>& include, Observable<double>& value, const Info& point,
+                            const QString& key) {
   const auto bounds = spBounds(point);
-  return bounds ? spWithin(include, value, *bounds) : nullptr;
+  return bounds ? spWithin(include, value, *bounds, key) : nullptr;
 }
 
-QWidget* OperationPanel::spWithin(Observable<bool>& include, Observable<double>& value, Bounds b) {
+QWidget* OperationPanel::spWithin(Observable<bool>& include, Observable<double>& value, Bounds b, const QString& key) {
   // Ranges that do not overlap leave one point to choose from rather than a reversed slider.
   if (b.max < b.min) b.max = b.min;
   return tile(
-      QStringLiteral("sp"), QStringLiteral("sp"),
+      key, key,
       new ValueSlider(value, QStringLiteral("DEG"), b.min, b.max, {.stepSize = b.step, .usage = QStringLiteral("sp")}),
       include);
 }

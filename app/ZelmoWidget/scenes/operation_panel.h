@@ -92,8 +92,11 @@ class ZELMO_KIT_EXPORT OperationPanel {
 
   static QWidget* onOff(Observable<bool>& include, Observable<bool>& value);
   static QWidget* offTimer(Observable<bool>& include, Observable<bool>& value);
-  static QWidget* sp(Observable<bool>& include, Observable<double>& value, const Info& point);
-  static QWidget* spWithin(Observable<bool>& include, Observable<double>& value, Bounds bounds);
+  // The set-point row of `key`: "sp", or a stored "csp" or "hsp" under its own name.
+  static QWidget* sp(Observable<bool>& include, Observable<double>& value, const Info& point,
+                     const QString& key = QStringLiteral("sp"));
+  static QWidget* spWithin(Observable<bool>& include, Observable<double>& value, Bounds bounds,
+                           const QString& key = QStringLiteral("sp"));
   static QWidget* mode(Observable<bool>& include, Observable<QString>& value, const Info& point);
   static QWidget* fanspeed(Observable<bool>& include, Observable<QString>& value, const Info& point);
   // Fan-step buttons chosen by the caller: `keys` of the icon kind `kind` ("fanstep3", ...).

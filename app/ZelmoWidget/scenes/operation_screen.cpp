@@ -34,7 +34,11 @@ OperationScreen::OperationScreen(ZelmoController* controller, QString targetId, 
   } else {
     if (c)
       if (auto info = c->model().pointData(m_target)) m_point = *info;
-    for (const QString& key : attributesOf(json::stringOr(m_point, "type"))) m_state.addInclude(key);
+    const QStringList attrs = attributesOf(json::stringOr(m_point, "type"));
+    for (const QString& key : attrs) m_state.addInclude(key);
+    // A cooling or heating set point the entry stores is kept as stored, and shown beside "sp".
+    if (attrs.contains(QStringLiteral("sp")))
+      for (const QString& key : m_state.storedModeSetPoints()) m_state.addInclude(key);
   }
   if (c) {
     m_isAdmin = c->model().accountClass() == QLatin1String("Admin");
@@ -71,7 +75,12 @@ QList<QWidget*> OperationScreen::createPanels() {
   if (type == QLatin1String("Level") || type == QLatin1String("LevelSw")) {
     add("av", OperationPanel::av(inc("av"), s.av, m_point));
   } else if (type == QLatin1String("Ac") || type == QLatin1String("Chiller")) {
-    if (m_allowSp && spCap) add("sp", OperationPanel::sp(inc("sp"), s.sp, m_point));
+    if (m_allowSp && spCap) {
+      add("sp", OperationPanel::sp(inc("sp"), s.sp, m_point));
+      for (const QString& key : s.storedModeSetPoints())
+        add(key == QLatin1String("csp") ? "csp" : "hsp",
+            OperationPanel::sp(*s.include(key), key == QLatin1String("csp") ? s.csp : s.hsp, m_point, key));
+    }
     if (m_allowMode && OperationPanel::anyCap(m_point, "mode_cap"))
       add("mode", OperationPanel::mode(inc("mode"), s.mode, m_point));
     if (type == QLatin1String("Ac")) {

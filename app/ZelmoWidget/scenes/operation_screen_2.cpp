@@ -46,7 +46,11 @@ OperationScreen2::OperationScreen2(ZelmoController* controller, QStringList targ
     const QString type = typeOf(info);
     m_items.push_back(std::move(info));
     ac = ac || type == QLatin1String("Ac");
-    for (const QString& key : OperationScreen::attributesOf(type)) {
+    const QStringList attrs = OperationScreen::attributesOf(type);
+    // A cooling or heating set point the entry stores is kept as stored, and shown beside "sp".
+    if (attrs.contains(QStringLiteral("sp")))
+      for (const QString& key : m_state.storedModeSetPoints()) m_state.addInclude(key);
+    for (const QString& key : attrs) {
       if (key == QLatin1String("rc_proh_hrv")) {
         // One prohibition holder for every target: four items as soon as an "Ac" is there.
         if (!ac) m_state.addInclude(QStringLiteral("rc_proh"), 1);
@@ -136,6 +140,9 @@ QStringList OperationScreen2::makeRowKeys() const {
     }
   }
   if (keys.contains(QStringLiteral("rcProh"))) keys.removeAll(QStringLiteral("rcProhOnOff"));
+  // Beside the set point, a cooling or heating set point the entry stores.
+  if (qsizetype at = keys.indexOf(QStringLiteral("sp")); at >= 0)
+    for (const QString& key : m_state.storedModeSetPoints()) keys.insert(++at, key);
   return keys;
 }
 
@@ -209,9 +216,11 @@ QWidget* OperationScreen2::build() {
       row = OperationPanel::onOff(inc("stat"), s.stat);
     else if (key == QLatin1String("offtimer"))
       row = OperationPanel::offTimer(inc("off_timer"), s.offTimer);
-    else if (key == QLatin1String("sp")) {
+    else if (key == QLatin1String("sp") || key == QLatin1String("csp") || key == QLatin1String("hsp")) {
+      Observable<double>& value = key == QLatin1String("csp") ? s.csp : key == QLatin1String("hsp") ? s.hsp : s.sp;
       if (auto b = spBounds())
-        row = OperationPanel::spWithin(inc("sp"), s.sp, {std::get<0>(*b), std::get<1>(*b), std::get<2>(*b)});
+        row =
+            OperationPanel::spWithin(*s.include(key), value, {std::get<0>(*b), std::get<1>(*b), std::get<2>(*b)}, key);
     } else if (key == QLatin1String("mode")) {
       if (const bj::object* item = last({"Ac", "Chiller"})) row = OperationPanel::mode(inc("mode"), s.mode, *item);
     } else if (key == QLatin1String("apu_mode")) {

@@ -36,8 +36,8 @@ QString textOf(const bj::value& v) {
   return json::writeQ(v);
 }
 
-// A set point in the display unit with at least one fraction digit (24.0, 24.5).
-QString setPointText(const bj::value& v) {
+// A stored set point's number: a number, or a text that reads as one.
+std::optional<double> setPointNumber(const bj::value& v) {
   auto n = json::asNumber(v);
   if (!n)
     if (auto s = json::asString(v)) {
@@ -45,6 +45,12 @@ QString setPointText(const bj::value& v) {
       const double d = s->toDouble(&ok);
       if (ok) n = d;
     }
+  return n;
+}
+
+// A set point in the display unit with at least one fraction digit (24.0, 24.5).
+QString setPointText(const bj::value& v) {
+  const auto n = setPointNumber(v);
   if (!n) return textOf(v);
   return QString::fromStdString(doubleText(displayLocale().spConvert(*n)));
 }
@@ -114,6 +120,11 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
     } else if (key == QLatin1String("sb_csp") || key == QLatin1String("sb_hsp")) {
       const QString value = textOf(v) == QLatin1String("--") ? QStringLiteral("--") : setPointText(v) + word("DEG");
       addText(displayLocale().getWord(key) + QStringLiteral(": ") + value, {});
+    } else if (key == QLatin1String("csp") || key == QLatin1String("hsp")) {
+      // A cooling or heating set point as stored: "Cooling set point: 24.0°C".
+      addText(displayLocale().getWord(key) + QStringLiteral(": ") + setPointText(v) +
+                  (setPointNumber(v) ? word("DEG") : QString()),
+              {});
     } else if (key == QLatin1String("enable")) {
       addText(word("program") + QStringLiteral(": ") + enabledWord(v), {});
     } else if (key == QLatin1String("exec")) {

@@ -17,10 +17,13 @@ using F = TimedKey::Form;
 
 // Keys whose value holder lives in `ActionState`.
 bool actionStateKey(const QString& key) {
-  static const QStringList keys = {"stat",   "off_timer", "sp",     "fanstep", "mode",    "apu_mode",
-                                   "hum_sp", "sb_csp",    "sb_hsp", "vmode",   "vamount", "av"};
+  static const QStringList keys = {"stat",     "off_timer", "sp",     "csp",    "hsp",   "fanstep", "mode",
+                                   "apu_mode", "hum_sp",    "sb_csp", "sb_hsp", "vmode", "vamount", "av"};
   return keys.contains(key);
 }
+
+// A cooling or heating set point, which the editor shows only where an entry stores it.
+bool modeSetPointKey(const QString& key) { return key == QLatin1String("csp") || key == QLatin1String("hsp"); }
 
 const bj::value* present(const bj::object& entry, const QString& key) {
   const bj::value* v = entry.if_contains(json::toStd(key));
@@ -35,6 +38,9 @@ const std::vector<TimedKey>& TimedKey::all() {
       {.key = "off_timer", .form = F::OnOff, .defaultText = "off"},
       {.key = "notify", .form = F::Flag},
       {.key = "sp", .form = F::Number, .defaultNumber = 24.0, .min = 16, .max = 32, .step = 0.5},
+      // A cooling or heating set point an entry stores: shown and kept, not offered anew.
+      {.key = "csp", .form = F::Number, .defaultNumber = 24.0, .min = 16, .max = 32, .step = 0.5},
+      {.key = "hsp", .form = F::Number, .defaultNumber = 20.0, .min = 16, .max = 32, .step = 0.5},
       {.key = "fanstep",
        .form = F::Option,
        .defaultText = "L",
@@ -83,7 +89,13 @@ bool TimedKey::siteHasChiller(const ZelmoController* c) {
 TimedEntry::TimedEntry(bj::object entry) : values(entry), m_loaded(std::move(entry)) {
   // The defaults of the timed editor where they differ from the action editors'.
   values.av.set(QStringLiteral("0"));
+  const QStringList storedSetPoints = values.storedModeSetPoints();
   for (const TimedKey& k : TimedKey::all()) {
+    if (modeSetPointKey(k.key)) {
+      // Only one stored as a number has a row; another stays as stored.
+      if (storedSetPoints.contains(k.key)) values.addInclude(k.key);
+      continue;
+    }
     if (actionStateKey(k.key)) {
       values.addInclude(k.key);
       continue;
@@ -135,6 +147,10 @@ std::optional<bj::object> TimedEntry::entry() const {
       if (exec.value()) out[key] = true;
       continue;
     }
+    if (modeSetPointKey(k.key) && !values.include(k.key)) {
+      if (const bj::value* v = present(m_loaded, k.key)) out[key] = *v;
+      continue;
+    }
     if (!self->include(k.key).value()) continue;
     switch (k.form) {
       case TimedKey::Form::OnOff:
@@ -144,7 +160,10 @@ std::optional<bj::object> TimedEntry::entry() const {
         out[key] = self->flag(k.key)->value();
         break;
       case TimedKey::Form::Number:
-        out[key] = k.key == QLatin1String("sp") ? values.sp.value() : values.humSp.value();
+        out[key] = k.key == QLatin1String("sp")    ? values.sp.value()
+                   : k.key == QLatin1String("csp") ? values.csp.value()
+                   : k.key == QLatin1String("hsp") ? values.hsp.value()
+                                                   : values.humSp.value();
         break;
       case TimedKey::Form::Setback: {
         const bool cooling = k.key == QLatin1String("sb_csp");
