@@ -7,7 +7,8 @@
 # What it started (the simulator, the application, its private D-Bus session and keyring) ends
 # with the demo, however it ends: the window closed, or this script ended by SIGHUP (its
 # terminal closed), SIGTERM or SIGINT (Ctrl+C), which it hands on to the application first. A
-# simulator that cannot listen (another demo has the address) is reported, and the demo ends.
+# simulator that cannot listen (another demo has the address) is reported, and the demo ends; so
+# is a simulator that ends while the application runs, which then ends the application.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELMO_BUILD_DIR:-$here/build}"
@@ -39,9 +40,11 @@ fi
 
 sim_pid=""
 app_pid=""
+# Set when the simulator has ended (the watcher below says so with SIGUSR1).
+sim_ended=0
 work="$(mktemp -d)"
 finish() {
-  trap '' HUP TERM INT
+  trap '' HUP TERM INT USR1
   if [ -n "$app_pid" ]; then kill -TERM -- "-$app_pid" 2>/dev/null || true; fi
   if [ -n "$sim_pid" ]; then kill -TERM "$sim_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
@@ -59,14 +62,31 @@ forward() {
 trap 'forward TERM 129' HUP
 trap 'forward TERM 143' TERM
 trap 'forward INT 130' INT
+# The simulator ended: the application, once it runs, ends with it.
+simulator_ended() {
+  sim_ended=1
+  if [ -n "$app_pid" ]; then kill -TERM -- "-$app_pid" 2>/dev/null || true; fi
+}
+trap simulator_ended USR1
 
-# The simulator says on its standard output when it listens; one that cannot has ended.
+# The simulator runs under a watcher that writes its exit status and tells this script
+# (SIGUSR1) when it ends, however it ends. It says on its standard output when it listens; one
+# that cannot has ended.
 : >"$work/sim.out"
-"$build/zelmo-sim" "${sim_args[@]}" >"$work/sim.out" &
-sim_pid=$!
+main_pid=$$
+(
+  "$build/zelmo-sim" "${sim_args[@]}" >"$work/sim.out" &
+  echo "$!" >"$work/sim.pid"
+  sim_status=0
+  wait "$!" || sim_status=$?
+  echo "$sim_status" >"$work/sim.status"
+  kill -USR1 "$main_pid" 2>/dev/null || true
+) &
+until [ -s "$work/sim.pid" ]; do sleep 0.05; done
+sim_pid="$(cat "$work/sim.pid")"
 for try in $(seq 1 100); do
   if grep -q "^zelmo-sim: listening" "$work/sim.out"; then break; fi
-  if ! kill -0 "$sim_pid" 2>/dev/null; then
+  if [ -e "$work/sim.status" ]; then
     sim_pid=""
     echo "demo.sh: the simulator cannot listen on $sim_address (is another demo running?)" >&2
     exit 1
@@ -92,6 +112,8 @@ dbus-run-session -- bash "$here/scripts/with-keyring.sh" bash -c '
 ' run-demo "$build/ZelmoOffice" "${args[@]}" &
 app_pid=$!
 set +m
+# The simulator may have ended before the application's id was known.
+if [ "$sim_ended" = 1 ]; then kill -TERM -- "-$app_pid" 2>/dev/null || true; fi
 status=0
 # A trapped signal interrupts the wait: wait on until the application has ended.
 while :; do
@@ -99,4 +121,9 @@ while :; do
   kill -0 "$app_pid" 2>/dev/null || break
 done
 app_pid=""
+if [ "$sim_ended" = 1 ]; then
+  sim_pid=""
+  echo "demo.sh: the simulator ended (exit status $(cat "$work/sim.status" 2>/dev/null || echo unknown)); the demo ends with it" >&2
+  exit 1
+fi
 exit "$status"

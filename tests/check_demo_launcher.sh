@@ -3,9 +3,10 @@
 # has built) and the installed zelmo-office-demo, each started with the built programs on this
 # test's own loopback address (127.B.215.1). Once the application runs, the launcher is sent
 # SIGHUP (its terminal closed), SIGTERM or SIGINT (a terminal's Ctrl+C), or the application
-# itself ends: the launcher must end, and every process it started with it (the application,
-# the simulator, demo.sh's private D-Bus session and keyring), so that the next demo finds the
-# address free. A launcher whose simulator cannot listen (another one has the address) must say
+# itself ends, or the simulator does: the launcher must end, and every process it started with
+# it (the application, the simulator, demo.sh's private D-Bus session and keyring), so that the
+# next demo finds the address free. A simulator that ends first is said, and the launcher ends
+# with a failure status. A launcher whose simulator cannot listen (another one has the address) must say
 # so and end without starting the application.
 #
 #   check_demo_launcher.sh <build folder> <source folder>
@@ -84,9 +85,10 @@ start() {
   started+=("$launcher")
 }
 
-# Each launcher is ended by each way (a signal to it, or the application's own end).
+# Each launcher is ended by each way (a signal to it, the application's own end, or the
+# simulator's).
 for name in "${launchers[@]}"; do
-  for how in HUP TERM INT "application ends"; do
+  for how in HUP TERM INT "application ends" "simulator ends"; do
     mark="$work/$name/$how"
     log="$work/$name-${how// /-}.log"
     echo "check_demo_launcher: $name, $how"
@@ -96,11 +98,19 @@ for name in "${launchers[@]}"; do
     if [ "$how" = "application ends" ]; then
       # shellcheck disable=SC2046 # one id a word
       kill -TERM $(pids_of "$mark" ZelmoOffice)
+    elif [ "$how" = "simulator ends" ]; then
+      # shellcheck disable=SC2046 # one id a word
+      kill -KILL $(pids_of "$mark" zelmo-sim)
     else
       kill -"$how" "$launcher"
     fi
     until_true 200 bash -c "! kill -0 $launcher 2>/dev/null" || fail "$name: the launcher did not end ($how)"
-    wait "$launcher" || true
+    status=0
+    wait "$launcher" || status=$?
+    if [ "$how" = "simulator ends" ]; then
+      [ "$status" != 0 ] || { cat "$log" >&2; fail "$name: exit status 0 after its simulator ended"; }
+      grep -q "the simulator ended" "$log" || { cat "$log" >&2; fail "$name: did not say that the simulator ended"; }
+    fi
     until_true 100 none_marked "$mark" || {
       for pid in $(marked "$mark"); do ps -o pid=,args= -p "$pid" >&2 || true; done
       fail "$name: processes the launcher started outlived it ($how)"
