@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ZelmoLib/connection/zelmo_controller.h"
+#include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "fixtures/controller_lists.h"
@@ -86,6 +87,15 @@ struct EquipRig {
     return out;
   }
   void push(const char* changes) { ctrl.push(boost::json::array{"cos", json::parseObject(changes).value()}); }
+  // Every operation the debounce held has gone out and reached the controller: none is
+  // pending, and a frame sent after them on the same link has arrived (frames arrive in order).
+  // What `ops()` holds then is all there is.
+  bool opsDelivered() {
+    if (PendingSends::of(*conn).pendingCount() != 0) return false;
+    const int before = ctrl.count(QStringLiteral("marker"));
+    conn->send(boost::json::array{"marker"});
+    return ctrl.waitForReceived(QStringLiteral("marker"), before + 1);
+  }
   bool loggedIn = false;
 };
 

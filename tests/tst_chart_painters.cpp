@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <ctime>
 
@@ -38,6 +39,14 @@ ChartProperty fivePoints(std::vector<double> v) {
 }
 
 QColor pixel(const QImage& img, QPointF p) { return img.pixelColor(p.toPoint()); }
+
+// The openings a tap has delayed so far have run: a timer of the same delay started now runs
+// after every one started before it (timers of one thread run in the order they expire).
+bool delayedOpeningsRun() {
+  bool marker = false;
+  QTimer::singleShot(ChartBarPainter::kOpenDelayMs, Qt::PreciseTimer, [&marker] { marker = true; });
+  return QTest::qWaitFor([&marker] { return marker; }, ZELMO_TEST_WAIT_MS);
+}
 
 // Whether a pixel within two rows of `p` shows `colour` over white, at any coverage above
 // a half (an anti-aliased line straddles rows).
@@ -787,16 +796,14 @@ class TestChartPainters : public QObject {
     p.tap(below, QSizeF(kSize));
     for (int i = 0; i < 5; ++i) paintOn(p, kSize);
     p.handleTap(opened ? "p3" : "");
-    QTest::qWait(ChartBarPainter::kOpenDelayMs / 2);
-    QVERIFY(seen.isEmpty());  // not before the delay
-    QTRY_COMPARE(seen.size(), opened);
-    QTest::qWait(ChartBarPainter::kOpenDelayMs * 2);
+    QVERIFY(seen.isEmpty());  // not at the tap: after the delay
+    QVERIFY(delayedOpeningsRun());
     QCOMPARE(seen.size(), opened);
     if (opened) QCOMPARE(seen.front(), QStringLiteral("p3"));
     // A new tap opens again.
     p.tap(below, QSizeF(kSize));
-    QTRY_COMPARE(seen.size(), 2 * opened);
-    QTest::qWait(ChartBarPainter::kOpenDelayMs * 2);
+    QVERIFY(delayedOpeningsRun());
+    QCOMPARE(seen.size(), 2 * opened);
     ChartBarPainter::setDetailPageFactory({});
   }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
@@ -30,6 +31,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/report_settings/energy_category_list.h"
+#include "ZelmoWidget/shell/navigation_bar.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "schedule_rig.h"
@@ -102,17 +104,34 @@ struct Rig : fixtures::ScriptedRig {
   }
 
   // Shows `page` alone, or on a route above another page (which gives a list its back arrow).
+  // With `barTab` and `barHome` (which outlive the rig) set, a page shown alone has the main
+  // page's navigation bar under it, on the first of two tabs.
   template <class P>
   P* show(P* page, bool above = false) {
     if (above) {
       root->setScreen(new QWidget);
       root->navigator()->pushRoute(page);
+    } else if (barTab && barHome) {
+      auto* screen = new QWidget;
+      auto* col = new QVBoxLayout(screen);
+      col->setContentsMargins(0, 0, 0, 0);
+      col->addWidget(page, 1);
+      barTab->set(0);
+      bar = new ZelmoNavigationBar(conn, *barTab,
+                                   {{QStringLiteral("sys"), QStringLiteral("System"), {}, {}, false},
+                                    {QStringLiteral("home"), QStringLiteral("Home"), {}, {}, false}},
+                                   *barHome, nullptr);
+      col->addWidget(bar);
+      root->setScreen(screen);
     } else {
       root->setScreen(page);
     }
     settle();
     return page;
   }
+  Observable<int>* barTab = nullptr;
+  Observable<QString>* barHome = nullptr;
+  ZelmoNavigationBar* bar = nullptr;
 };
 
 void type(QWidget* in, const char* name, const QString& text) {
@@ -685,8 +704,15 @@ void TstEditGuards::everyWayOutAsks_data() {
 void TstEditGuards::everyWayOutAsks() {
   QFETCH(Editor, editor);
   QFETCH(WayOut, way);
+  // The tab shown by the navigation bar, for the way out through it.
+  Observable<int> tab(0);
+  Observable<QString> homeView(QStringLiteral("favorite"));
   Rig rig;
   QVERIFY(rig.start());
+  if (way == WayOut::Tab) {
+    rig.barTab = &tab;
+    rig.barHome = &homeView;
+  }
   Opened o;
   openEditor(rig, editor, o, way == WayOut::ListBack);
   QVERIFY(o.editor);
@@ -695,7 +721,6 @@ void TstEditGuards::everyWayOutAsks() {
   o.change();
   settle();
   QVERIFY(o.editor->hasUnsavedChanges());
-  bool left = false;
   switch (way) {
     case WayOut::OwnBack:
       QVERIFY(clickNamed(o.editor, "backButton"));
@@ -725,9 +750,10 @@ void TstEditGuards::everyWayOutAsks() {
     case WayOut::AddButton:
       QVERIFY(clickWhenShown(o.list, o.addButton));
       break;
-    // What the navigation bar asks before it changes the tab.
+    // The other tab of the navigation bar, tapped.
     case WayOut::Tab:
-      ZelmoPage::whenDiscarded(rig.root->window(), [&left] { left = true; });
+      QVERIFY(rig.bar && rig.bar->isVisible());
+      click(rig.bar->buttons()[1]);
       break;
     case WayOut::Escape:
       o.editor->setFocus();
@@ -741,7 +767,7 @@ void TstEditGuards::everyWayOutAsks() {
   QVERIFY(o.editor && o.editor->isVisible());
   QVERIFY(rig.root->window()->isVisible());
   QVERIFY(o.editor->hasUnsavedChanges());
-  QVERIFY(!left);
+  QCOMPARE(tab.value(), 0);
   if (o.list) QCOMPARE(rsys().pageController.pages().back().data(), o.inPlace ? o.list : o.editor.data());
   if (o.chosen) QCOMPARE(o.chosen(), chosen);
 }

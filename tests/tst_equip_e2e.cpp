@@ -11,7 +11,9 @@
 #include <cmath>
 
 #include "ZelmoPage/global_access.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/commands/equipment_commands.h"
+#include "ZelmoLib/equipment/pending_sends.h"
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/status/point_status.h"
@@ -52,6 +54,13 @@ struct Site : fixtures::SimulatedSession {
   explicit Site(int n, std::optional<bj::object> content = std::nullopt)
       : SimulatedSession(e2eAddress(n), std::move(content)) {}
 };
+
+// Every operation the debounce held has gone out and the site has handled it: none is pending,
+// and a request sent after them on the same link is answered (the site takes them in order).
+bool opsDelivered(Site& s) {
+  if (PendingSends::of(*s.conn).pendingCount() != 0) return false;
+  return test::await(s.conn->accounts().getAccountList()).isAnswered();
+}
 
 }  // namespace
 
@@ -108,10 +117,11 @@ void TstEquipE2e::operateAirConditioner() {
     Route::of(page)->close();
     settle();
   }
-  QTest::qWait(250);
-  QCOMPARE(s.count("op"), 0);  // nothing before 500 ms have passed
+  // Held by the debounce, one an attribute: nothing went out yet.
+  QCOMPARE(PendingSends::of(*s.conn).pendingCount(), 2);
+  QCOMPARE(s.count("op"), 0);
   QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 2, ZELMO_TEST_WAIT_MS);
-  QTest::qWait(300);
+  QVERIFY(opsDelivered(s));
   QCOMPARE(s.count("op"), 2);  // one per attribute, with the last value
   QCOMPARE(s.point("ac1", "mode"), QString(R"("F")"));
   QCOMPARE(s.point("ac1", "fanstep"), QString(R"("A")"));
@@ -134,7 +144,7 @@ void TstEquipE2e::setpointFromTheGauge() {
   const double target = panel->shownSetpoint();
   QVERIFY(target > start);
   QTRY_COMPARE_WITH_TIMEOUT(s.count("op"), 1, ZELMO_TEST_WAIT_MS);
-  QTest::qWait(300);
+  QVERIFY(opsDelivered(s));
   QCOMPARE(s.count("op"), 1);
   QCOMPARE(s.point("ac1", "csp"), QString::fromStdString(json::write(bj::value(target))));
 }

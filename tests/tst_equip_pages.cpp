@@ -192,7 +192,7 @@ void TstEquipPages::groupSheetOpensAtTheMembersValues() {
   QVERIFY(mixed && mixed->isVisible());
   QVERIFY(mixed->text().contains(rsys().getWord("mixed_values")));
   // Nothing is sent by opening the sheet.
-  QTest::qWait(700);
+  QVERIFY(rig.opsDelivered());
   QVERIFY(rig.ops().isEmpty());
   // A value for all of them: sent, and no longer mixed.
   page->setpoint.set(23.0);
@@ -231,10 +231,11 @@ void TstEquipPages::optionTapsDebouncedPerAttribute() {
   QVERIFY(mode && fan && flap);
   for (int i = 0; i < 3; ++i) clickWithoutSettling(mode);  // C -> H -> F -> D
   clickWithoutSettling(fan);                               // L -> M
-  QTest::qWait(200);
+  // Held by the debounce, one a control: nothing went out yet.
+  QCOMPARE(PendingSends::of(*rig.conn).pendingCount(), 2);
   QVERIFY(rig.ops().isEmpty());
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"mode":"D"}})", R"({"a1":{"fanstep":"M"}})"}));
   // Flap positions travel as integers, the other keys as texts: 2 -> 3 -> 4 -> S -> A.
   for (int i = 0; i < 4; ++i) clickWithoutSettling(flap);
@@ -1001,7 +1002,7 @@ void TstEquipPages::groupOperationSends() {
   for (const QString& payload : sent)
     for (const char* member : {"a1", "u1", "d1", "h1"}) expected << QStringLiteral(R"({"%1":%2})").arg(member, payload);
   QVERIFY(rig.ctrl.waitForReceived("op", int(expected.size())));
-  QTest::qWait(200);  // nothing more follows
+  QVERIFY(rig.opsDelivered());  // nothing more follows
   QStringList ops = rig.ops();
   // Members are asked together; within one send their order is free.
   for (qsizetype i = 0; i + 4 <= ops.size(); i += 4) std::sort(ops.begin() + i, ops.begin() + i + 4);

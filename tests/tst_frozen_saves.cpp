@@ -515,11 +515,17 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
   frozenLink = conn->activeLink();
   QVERIFY(frozenLink);
   const bool listsLoaded = conn->loginStatus().value() == QLatin1String("login");
-  // Given up: the connection no longer counts on the frozen link.
-  QVERIFY(waitUntil([&] { return conn->activeLink() != frozenLink.data(); }));
-  const qint64 noticed = sinceCut.elapsed();
-  const auto bound = Timing::current().quietLink + Timing::current().pongWait;
-  QVERIFY2(noticed < bound.count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(noticed)));
+  // Given up: the connection records the loss of the link it counted on as it leaves the lists'
+  // loading or the logged-in state for a new attempt (a record that a later logout clears, so
+  // the change is kept as it comes). Within the wait only the keep-alive can end the frozen
+  // link: the reply and list time-outs are far longer.
+  QVERIFY(Timing::current().replyTimeout > std::chrono::milliseconds(2 * kWaitMs));
+  bool givenUp = conn->linkLost().value();
+  QObject watch;
+  QObject::connect(&conn->linkLost(), &ObservableBase::changed, &watch,
+                   [&] { givenUp = givenUp || conn->linkLost().value(); });
+  QVERIFY2(waitUntil([&] { return givenUp; }), qPrintable(QStringLiteral("%1 ms").arg(sinceCut.elapsed())));
+  QVERIFY(!frozenLink || conn->activeLink() != frozenLink.data());
   QVERIFY(conn->loginStatus().value() != QLatin1String("login"));
   if (listsLoaded) {
     // The reads the login page waited for end with the link: the home page shows, marked.
@@ -533,8 +539,15 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
     // waiting screen marks the loss as soon as it is noticed, not once the attempts are spent.
     QVERIFY(topPage<LoginPage>(rig.root.get()));
     QVERIFY(!home());
-    QVERIFY2(waitUntil([&] { return waitingMark() != nullptr; }),
+    // The connection's state when the mark first shows: still trying.
+    QString stateAtMark;
+    QVERIFY2(waitUntil([&] {
+               if (!waitingMark()) return false;
+               stateAtMark = conn->loginStatus().value();
+               return true;
+             }),
              qPrintable(QStringLiteral("%1 ms: the waiting screen shows no mark").arg(sinceCut.elapsed())));
+    QCOMPARE(stateAtMark, QStringLiteral("waiting"));
     auto* said = waitingMark()->findChild<QLabel*>(QStringLiteral("linkStatus"));
     QVERIFY(said);
     QCOMPARE(said->text(), rsys().getWord(QStringLiteral("link_reconnecting")));
@@ -551,7 +564,6 @@ void TstFrozenSaves::frozenRightAfterLogInIsNoticed() {
                qPrintable(QStringLiteral("the mark covers %1 \"%2\"")
                               .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())));
     }
-    QVERIFY2(sinceCut.elapsed() < bound.count() + 2000, qPrintable(QStringLiteral("%1 ms").arg(sinceCut.elapsed())));
     // The controller answers again: a later attempt loads the lists, the home page shows them
     // live and the mark is gone with the waiting screen.
     rig.proxy.restore();

@@ -419,8 +419,9 @@ void TstReportsPages::refusedDataIsNotNoData() {
   answerDialog(m_root.get(), QStringLiteral("ok"));
   QVERIFY(clickNamed(page, "retryRead"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
-  QVERIFY(!page->findChild<QWidget*>("readFailed")->isVisible());
-  QVERIFY(page->reportTable()->isVisible());
+  // The page shows its state at the binding's turn, after the state holder changed.
+  QTRY_VERIFY(page->reportTable()->isVisible());
+  QTRY_VERIFY(!page->findChild<QWidget*>("readFailed")->isVisible());
   // The day before answers too (today is the last day there is).
   QVERIFY(clickNamed(page, "previousDay"));
   QTRY_COMPARE(page->state.value(), ReportPeriodPage::State::Data);
@@ -569,10 +570,12 @@ void TstReportsPages::durationsAndUnknownPoints() {
   QCOMPARE(page->reportTable()->row(3), (QStringList{QString::fromUtf8("会議室 B"), "01:00"}));
   QCOMPARE(page->reportTable()->rowRect(0).height(), 25);
   // The lifetime hides the period panel and shows the totals: 360,000 s are 100:00.
+  // (The load starts after the change, at the binding's turn: the state is still that of the
+  // period before until then.)
   page->periodIndex.set(3);
-  QTRY_VERIFY_WITH_TIMEOUT(page->state.value() == ReportPeriodPage::State::Data, ZELMO_TEST_WAIT_MS);
-  QVERIFY(!page->findChild<QWidget*>("periodPanel")->isVisible());
-  QCOMPARE(page->reportTable()->row(2), (QStringList{"Store room", "100:00"}));
+  QTRY_COMPARE(page->reportTable()->row(2), (QStringList{"Store room", "100:00"}));
+  QCOMPARE(page->state.value(), ReportPeriodPage::State::Data);
+  QTRY_VERIFY(!page->findChild<QWidget*>("periodPanel")->isVisible());
   // A narrow window: rows 40 pixels high.
   m_root->resize(700, 720);
   settle();
