@@ -36,9 +36,13 @@ foreach(target IN LISTS zelmo_app_targets)
 endforeach()
 
 # The program finds the layers in data/, the layers and the scanner program each other beside
-# themselves.
+# themselves. The build tree has the installed tree's shape, so its files carry the same
+# RUNPATH: the one CMake gives a build tree otherwise is its absolute folders padded with empty
+# elements (room for the installed RUNPATH to be written in place), and an empty element is the
+# current folder, from which the dynamic loader would then take any library planted there.
 set_target_properties(ZelmoOffice zelmo-sim PROPERTIES INSTALL_RPATH "$ORIGIN/data")
 set_target_properties(${zelmo_layers} zelmo-qr-scanner PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(ZelmoOffice zelmo-sim ${zelmo_layers} zelmo-qr-scanner PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS ZelmoOffice RUNTIME DESTINATION "${ZELMO_INSTALL_DIR}" COMPONENT app)
 install(TARGETS ${zelmo_layers} LIBRARY DESTINATION "${ZELMO_INSTALL_DATA_DIR}" COMPONENT app)
