@@ -364,7 +364,7 @@ void TstEquipControls::setpointGaugeStepsAndSends() {
   clickWithoutSettling(panel->minusButton());
   QCOMPARE(panel->shownSetpoint(), 24.5);
   QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
   // Holding plus repeats until the bound, and one request follows the last step.
   rig.ctrl.clearReceived();
@@ -372,7 +372,7 @@ void TstEquipControls::setpointGaugeStepsAndSends() {
   QTRY_COMPARE_WITH_TIMEOUT(panel->shownSetpoint(), 32.0, ZELMO_TEST_WAIT_MS);
   QTest::mouseRelease(panel->plusButton(), Qt::LeftButton);
   QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":32.0}})"});
   // Dry mode: the point icon takes the gauge's place.
   rig.push(R"({"a1":{"mode":"D"}})");
@@ -395,7 +395,7 @@ void TstEquipControls::levelSliderSendsLastValueAfterRelease() {
   QVERIFY(rig.ops().isEmpty());  // nothing while the thumb is held
   QTest::mouseRelease(control, Qt::LeftButton, {}, control->thumbCenter(0).toPoint());
   QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops().size(), 1);
   const auto sent = json::parseObject(rig.ops().first().toStdString());
   const double av = json::getNumber(*json::getObject(*sent, "v1"), "av").value_or(-1);
@@ -480,11 +480,11 @@ void TstEquipControls::deviceListRepaintsOnlyPushedTiles() {
   const int widgets = QApplication::allWidgets().size();
   for (int i = 0; i < 50; ++i) rig.push(i % 2 ? R"({"a1":{"temp":26.0}})" : R"({"a1":{"temp":25.0}})");
   QTRY_COMPARE(json::getNumber(*rig.conn->model().getPointStatusProvider("a1")->state(), "temp").value_or(0), 26.0);
-  settle();
-  QTest::qWait(40);
+  // The repaint is signalled at the next frame, however late a loaded machine makes it.
+  QTRY_VERIFY(model->repaintsSignalled() > before);
   const int repaints = model->repaintsSignalled() - before;
-  QVERIFY2(repaints >= 1 && repaints < 50, qPrintable(QString::number(repaints)));  // coalesced per frame
-  QCOMPARE(QApplication::allWidgets().size(), widgets);                             // no tile widgets made
+  QVERIFY2(repaints < 50, qPrintable(QString::number(repaints)));  // coalesced per frame
+  QCOMPARE(QApplication::allWidgets().size(), widgets);            // no tile widgets made
   auto* source = static_cast<PointTileSource*>(screen->list()->source());
   QCOMPARE(source->look(0).monitoring.back().value, QString("26.0"));
 }
@@ -559,7 +559,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   QTRY_COMPARE(panel->shownSetpoint(), 20.0);
   clickWithoutSettling(panel->plusButton());
   QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"hsp":20.5}})"});
   Route::of(page)->close();
   settle();
@@ -576,7 +576,7 @@ void TstEquipControls::gaugeFollowsTheActualMode() {
   QVERIFY(panel->plusButton()->isVisible());
   clickWithoutSettling(panel->plusButton());
   QVERIFY(rig.ctrl.waitForReceived("op"));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), QStringList{R"({"a1":{"csp":24.5}})"});
 }
 

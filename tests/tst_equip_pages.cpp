@@ -279,7 +279,7 @@ void TstEquipPages::apuModeShowsFanStep() {
   clickWithoutSettling(fan);
   clickWithoutSettling(fan);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
-  QTest::qWait(50);
+  QVERIFY(rig.opsDelivered());
   QVERIFY(rig.ops().contains(R"({"u1":{"fanstep":"L"}})"));
   // The shared point information was not changed by the page's choice.
   QCOMPARE(json::stringOr(*rig.conn->model().pointData("u1"), "apu_mode"), QString("MA"));
@@ -389,7 +389,7 @@ void TstEquipPages::groupListAndOperation() {
   QVERIFY(on);
   clickWithoutSettling(on);
   QVERIFY(rig.ctrl.waitForReceived("op", 2));  // a1 and u1; the refrigeration unit is left out
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"stat":"on"}})", R"({"u1":{"stat":"on"}})"}));
   // A slider change is sent 500 ms later, after the sheet closed.
   rig.ctrl.clearReceived();
@@ -404,7 +404,7 @@ void TstEquipPages::groupListAndOperation() {
   Route::of(page)->close();
   settle();
   QVERIFY(rig.ctrl.waitForReceived("op", 2));
-  QTest::qWait(100);
+  QVERIFY(rig.opsDelivered());
   QCOMPARE(rig.ops(), (QStringList{R"({"a1":{"sp":26.0}})", R"({"u1":{"sp":26.0}})"}));
 }
 

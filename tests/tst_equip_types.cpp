@@ -2,6 +2,7 @@
 // steps and bounds in both display units, the group page's tables and the connection-owned
 // debounce of the operation controls.
 #include "support/test_main.h"
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -585,7 +586,7 @@ void TstEquipTypes::debounceKeepsLastValuePerKey() {
   QStringList sent;
   for (int i = 1; i <= 3; ++i) {
     pending.delaySend("mode", [&sent, i](ZelmoController&) { sent << QString("mode%1").arg(i); });
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
   }
   pending.delaySend("fanstep", [&sent](ZelmoController&) { sent << "fan"; });
   QCOMPARE(pending.pendingCount(), 2);
@@ -604,7 +605,8 @@ void TstEquipTypes::debounceDroppedForReplacedConnection() {
   auto other = std::make_shared<ZelmoController>(ZelmoController::Identity{}, rsys().logoutReason, rsys().dateTimeInfo,
                                                  rsys().localSettings);
   rsys().setCurrent(other);  // a new login made another connection current
-  QTest::qWait(700);
+  // The timer ran (nothing pending any more) and dropped the send.
+  QTRY_COMPARE(PendingSends::of(*conn).pendingCount(), 0);
   QVERIFY(!sent);
   rsys().setCurrent(nullptr);
 }
