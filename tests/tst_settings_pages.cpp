@@ -873,41 +873,69 @@ void TstSettingsPages::siteListsDrawOnlyTheirRows() {
 // the row before), in the device and group settings, the group editor's and the account
 // editor's device sheets, the favourites, the schedule editor's targets and the changeover
 // editor's members; Enter then presses the row found (a favourite's heart turns, a point is
-// ticked).
+// ticked). A whole name wins over a longer one that begins with it ("Rgbw 199" typed finds
+// "Rgbw 199", not "Rgbw 1990" after the current row), wherever the list stands (`from`, the
+// text of the row the search starts on; none: the top).
 void TstSettingsPages::typedNameFindsItsRow_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("key");
+  QTest::addColumn<QString>("from");
   QTest::newRow("device settings") << "pointList"
                                    << "Rgbw 1999"
-                                   << "p1999";
+                                   << "p1999" << QString();
+  QTest::newRow("device settings, whole name above") << "pointList"
+                                                     << "Rgbw 199"
+                                                     << "p199"
+                                                     << "Ac 1001";
   QTest::newRow("group settings") << "groupRows"
                                   << "Zone 199"
-                                  << "grp199";
+                                  << "grp199" << QString();
+  QTest::newRow("group settings, whole name above") << "groupRows"
+                                                    << "Zone 19"
+                                                    << "grp19"
+                                                    << "Zone 100";
   QTest::newRow("device sheet of the group editor") << "memberSheet"
                                                     << "rgbw 1999"
-                                                    << "p1999";
+                                                    << "p1999" << QString();
+  QTest::newRow("device sheet of the group editor, whole name above") << "memberSheet"
+                                                                      << "rgbw 199"
+                                                                      << "p199"
+                                                                      << "Ac 1501";
   QTest::newRow("favourite devices") << "favList:dev"
                                      << "Rgbw 1999"
-                                     << "p1999";
+                                     << "p1999" << QString();
+  QTest::newRow("favourite devices, whole name above") << "favList:dev"
+                                                       << "Rgbw 199"
+                                                       << "p199"
+                                                       << "Switch 1902";
   QTest::newRow("favourite groups") << "favList:group"
                                     << "zone 199"
-                                    << "grp199";
+                                    << "grp199" << QString();
   QTest::newRow("device sheet of the account editor") << "permittedSheet"
                                                       << "Rgbw 1999"
-                                                      << "p1999";
+                                                      << "p1999" << QString();
+  QTest::newRow("device sheet of the account editor, whole name above") << "permittedSheet"
+                                                                        << "Rgbw 199"
+                                                                        << "p199"
+                                                                        << "Ac 1001";
   QTest::newRow("target sheet of the schedule editor") << "targetChoices"
                                                        << "Rgbw 1999"
-                                                       << "p1999";
+                                                       << "p1999" << QString();
   QTest::newRow("member sheet of the changeover editor") << "memberChoice"
                                                          << "Ac 1991"
-                                                         << "p1991";
+                                                         << "p1991" << QString();
+  QTest::newRow("member sheet of the changeover editor, whole name above") << "memberChoice"
+                                                                           << "Ac 191"
+                                                                           << "p191"
+                                                                           << "Ac 1001";
 }
 
 void TstSettingsPages::typedNameFindsItsRow() {
   QFETCH(QString, list);
   QFETCH(QString, typed);
   QFETCH(QString, key);
+  QFETCH(QString, from);
   bj::object site = sim::SiteModel::generated(2000);
   if (list == "targetChoices") {
     // Schedules, and the points operated but the meters and values (which are no targets).
@@ -946,7 +974,8 @@ void TstSettingsPages::typedNameFindsItsRow() {
       QCOMPARE(at.data().toString(), r == 0 ? "Ac 1" : "Ac 11");
       QCOMPARE(at.data(Qt::CheckStateRole).toInt(), r == 1 ? Qt::Checked : Qt::Unchecked);
     }
-    row = 199;
+    for (int r = 0; r < view->model()->rowCount() && row < 0; ++r)
+      if (view->model()->index(r, 0).data(Qt::UserRole + 1).toString() == key) row = r;
   } else if (list == "targetChoices") {
     rig.root->setScreen(new ScheduleSettingsPage);
     schedule = new ModifySchedulePage(nullptr);
@@ -1023,8 +1052,15 @@ void TstSettingsPages::typedNameFindsItsRow() {
   }
   QVERIFY(row > 0);
   settle();
+  int fromRow = 0;
+  if (!from.isEmpty()) {
+    fromRow = -1;
+    for (int r = 0; r < view->model()->rowCount() && fromRow < 0; ++r)
+      if (view->model()->index(r, 0).data().toString() == from) fromRow = r;
+    QVERIFY2(fromRow > row, qPrintable(from));
+  }
   view->setFocus(Qt::OtherFocusReason);
-  view->setCurrentIndex(view->model()->index(0, 0));
+  view->setCurrentIndex(view->model()->index(fromRow, 0));
   const FavouriteSettingsPage::Kind kind =
       list == "favList:dev" ? FavouriteSettingsPage::Devices : FavouriteSettingsPage::Groups;
   const auto chosenNow = [&] {

@@ -439,6 +439,70 @@ bool KitListView::event(QEvent* e) {
   return QListView::event(e);
 }
 
+void KitListView::setModel(QAbstractItemModel* m) {
+  for (const QMetaObject::Connection& c : std::as_const(m_modelWatch)) disconnect(c);
+  m_modelWatch.clear();
+  m_searchRows.reset();
+  QListView::setModel(m);
+  if (!m) return;
+  // Rows that come, go, move or read otherwise are searched anew.
+  const auto forget = [this] { m_searchRows.reset(); };
+  m_modelWatch << connect(m, &QAbstractItemModel::modelReset, this, forget)
+               << connect(m, &QAbstractItemModel::layoutChanged, this, forget)
+               << connect(m, &QAbstractItemModel::rowsInserted, this, forget)
+               << connect(m, &QAbstractItemModel::rowsRemoved, this, forget)
+               << connect(m, &QAbstractItemModel::rowsMoved, this, forget)
+               << connect(m, &QAbstractItemModel::dataChanged, this, forget);
+}
+
+void KitListView::keyboardSearch(const QString& search) {
+  QAbstractItemModel* m = model();
+  const int count = m ? m->rowCount(rootIndex()) : 0;
+  if (count == 0 || m->columnCount(rootIndex()) == 0) return;
+  const bool goesOn =
+      !search.isEmpty() && m_searchTyped.isValid() && m_searchTyped.elapsed() <= QApplication::keyboardInputInterval();
+  m_searchTyped.start();
+  const QString before = m_search;
+  m_search = goesOn ? m_search + search : search;
+  if (m_search.isEmpty()) {
+    m_searchRows.reset();
+    return;
+  }
+  // The rows whose text begins with what was typed: read from every row when a search
+  // starts, then narrowed key by key, each row read once a search.
+  if (goesOn && m_searchRows && m_search.startsWith(before)) {
+    std::erase_if(*m_searchRows, [this](const std::pair<int, QString>& r) {
+      return !r.second.startsWith(m_search, Qt::CaseInsensitive);
+    });
+  } else {
+    m_searchRows.emplace();
+    for (int row = 0; row < count; ++row) {
+      const QModelIndex at = m->index(row, 0, rootIndex());
+      if (!(m->flags(at) & Qt::ItemIsEnabled)) continue;
+      QString text = at.data(Qt::DisplayRole).toString();
+      if (text.startsWith(m_search, Qt::CaseInsensitive)) m_searchRows->emplace_back(row, std::move(text));
+    }
+  }
+  const std::vector<std::pair<int, QString>>& rows = *m_searchRows;
+  if (rows.empty()) return;
+  // A search that starts, or a key typed again ("aa": the next row of that letter), looks
+  // from the row after the current one; a search that goes on from the current row.
+  const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+  const bool sameKey = m_search.size() > 1 && m_search.count(m_search.back()) == m_search.size();
+  const int from = current < 0 ? 0 : (!goesOn || sameKey ? current + 1 : current) % count;
+  // In the order of the rows from `from` on, round to the top.
+  const auto place = [from, count](int row) { return (row - from + count) % count; };
+  const std::pair<int, QString>* found = nullptr;
+  for (const auto& r : rows) {
+    const bool exact = r.second.compare(m_search, Qt::CaseInsensitive) == 0;
+    const bool foundExact = found && found->second.compare(m_search, Qt::CaseInsensitive) == 0;
+    // A whole name wins over a longer one that begins with it, wherever it stands.
+    if (!found || (exact && !foundExact) || (exact == foundExact && place(r.first) < place(found->first))) found = &r;
+  }
+  const QModelIndex target = m->index(found->first, 0, rootIndex());
+  if (target != currentIndex()) setCurrentIndex(target);
+}
+
 void KitListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QListView::rowsInserted(parent, start, end);
   updateGeometry();

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/drum_fields.h"
@@ -38,8 +39,10 @@ ZELMO_KIT_EXPORT bool spansRow(const QWidget* w);
 // The list view of the kit: no frame, transparent, rows of one height. Inside a scrolling
 // page it is as tall as all its rows and the page scrolls; in a box of fixed height it
 // takes the room left and scrolls itself. `rowTapped` on a click or Space/Enter. Typing the
-// beginning of a row's text goes to that row, a space within it included. A held arrow or
-// page key is taken as fast as the list paints, its repeats never queued.
+// beginning of a row's text goes to that row, a space within it included: to a row whose
+// whole text is what was typed wherever it stands, else to the first from the current one
+// whose text begins with it. A held arrow or page key is taken as fast as the list paints,
+// its repeats never queued.
 class ZELMO_KIT_EXPORT KitListView : public QListView {
   Q_OBJECT
  public:
@@ -52,6 +55,8 @@ class ZELMO_KIT_EXPORT KitListView : public QListView {
   // Whether a drag from this point of the viewport has a meaning of its own (moving a
   // card) rather than scrolling.
   virtual bool dragMeansSomething(QPoint) const { return false; }
+  void setModel(QAbstractItemModel* model) override;
+  void keyboardSearch(const QString& search) override;
 
  Q_SIGNALS:
   void rowTapped(int row);
@@ -69,6 +74,13 @@ class ZELMO_KIT_EXPORT KitListView : public QListView {
   bool insideScrollingView() const;
   int m_rowHeight;
   QElapsedTimer m_typed;  // since the last letter of a row's text typed
+  // What was typed to find a row, since when, and the rows whose text begins with it (their
+  // texts beside them), read once when a search starts and narrowed by each key after it;
+  // forgotten when the rows change.
+  QString m_search;
+  QElapsedTimer m_searchTyped;
+  std::optional<std::vector<std::pair<int, QString>>> m_searchRows;
+  QList<QMetaObject::Connection> m_modelWatch;
   HeldKeyGate m_heldKey;
 };
 
