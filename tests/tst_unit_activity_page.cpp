@@ -4,6 +4,9 @@
 // retried; a controller without a history; the rows as a screen reader names them.
 #include "support/test_main.h"
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QPointer>
+#include <memory>
 #include <QLabel>
 #include <QTest>
 
@@ -46,6 +49,16 @@ QString historyRead(UnitActivityPage* page) {
 
 QLabel* label(UnitActivityPage* page, const char* name) { return page->findChild<QLabel*>(name); }
 
+// Counts the keyboard's arrivals on a widget while it lives.
+struct FocusCount : QObject {
+  explicit FocusCount(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) ++count;
+    return false;
+  }
+  int count = 0;
+};
+
 }  // namespace
 
 class TstUnitActivityPage : public QObject {
@@ -57,6 +70,8 @@ class TstUnitActivityPage : public QObject {
   void rowsFollowPushesAndHistoryIsReadAgain();
   void keyboardOpensTheUnit();
   void aFocusedRowThatLeavesSaysWhere();
+  void aRowThatLeavesUnderItsSheet_data();
+  void aRowThatLeavesUnderItsSheet();
   void readRefusedAndRetried();
   void controllerWithoutHistory();
 
@@ -267,6 +282,72 @@ void TstUnitActivityPage::aFocusedRowThatLeavesSaysWhere() {
   // Choosing another state is the user's own doing: nothing to say.
   page->filter.set(0);
   QTRY_VERIFY(!left->isVisible());
+}
+
+void TstUnitActivityPage::aRowThatLeavesUnderItsSheet_data() {
+  QTest::addColumn<QStringList>("stat");  // what the unit is set to meanwhile, in turn
+  QTest::addColumn<QString>("after");     // the row of the keyboard once the sheet closed
+  QTest::addColumn<bool>("said");         // whether the page says where the unit went
+  QTest::newRow("switched off: its neighbour") << QStringList{"off"} << "ch1" << true;
+  QTest::newRow("off and on again: its own row") << QStringList{"off", "on"} << "ac2" << false;
+}
+
+// A unit that leaves the filter's list while its sheet covers the page (switched off from the
+// sheet): the list behind the sheet moves neither the keyboard nor its row and says nothing
+// (the row a reader would hear stays where it was, the note of where the unit went is neither
+// shown nor announced), the keyboard stays in the sheet. Once the sheet closes the keyboard is
+// on the unit's row if it is listed again, else on the row now in its place, and the page
+// says where the unit went.
+void TstUnitActivityPage::aRowThatLeavesUnderItsSheet() {
+  QFETCH(QStringList, stat);
+  QFETCH(QString, after);
+  QFETCH(bool, said);
+  test::UnitActivityRig rig(nextAddress());
+  QVERIFY(rig.loggedIn);
+  auto* page = openPage(rig);
+  QTRY_VERIFY(page->activity()->causesReadAt().isValid());
+  page->filter.set(2);  // cooling: ac2, ch1
+  QTRY_COMPARE(page->list()->keys(), (QStringList{"ac2", "ch1"}));
+  page->list()->focusRow(0);
+  QTRY_COMPARE(QApplication::focusWidget(), page->list()->view());
+  QTest::keyClick(page->list()->view(), Qt::Key_Return);
+  QTRY_COMPARE(test::openModals(rig.root->navigator()), 1);
+  Route* sheet = rig.root->navigator()->top();
+  QTRY_VERIFY(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+  QPointer<QWidget> inSheet = QApplication::focusWidget();
+  auto* left = label(page, "runRowLeft");
+  const auto announced = [left] {
+    return QAccessible::queryAccessibleInterface(left)->role() == QAccessible::AlertMessage;
+  };
+  QVERIFY(!announced());
+  auto arrivals = std::make_unique<FocusCount>(page->list()->view());
+  int version = page->activity()->version.value();
+  for (const QString& s : stat) {
+    rig.ctrl.push(bj::array{"cos", bj::object{{"ac2", bj::object{{"stat", json::fromQ(s)}}}}});
+    QTRY_VERIFY(page->activity()->version.value() > version);
+    version = page->activity()->version.value();
+    QTRY_COMPARE(page->list()->keys().contains("ac2"), s == "on");
+    test::settle();
+    // Behind the sheet: the keyboard stays, the list's row is no other unit's, nothing said.
+    QCOMPARE(QApplication::focusWidget(), inSheet.data());
+    const QModelIndex current = page->list()->view()->currentIndex();
+    QVERIFY2(!current.isValid() || page->list()->keys().value(current.row()) == "ac2",
+             qPrintable(page->list()->keys().value(current.row())));
+    QCOMPARE(arrivals->count, 0);
+    QVERIFY(!left->isVisible());
+    QVERIFY(!announced());
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QTRY_COMPARE(test::openModals(rig.root->navigator()), 0);
+  QTRY_COMPARE(QApplication::focusWidget(), page->list()->view());
+  test::settle();
+  QCOMPARE(arrivals->count, 1);
+  const QModelIndex current = page->list()->view()->currentIndex();
+  QVERIFY(current.isValid());
+  QCOMPARE(page->list()->keys().value(current.row()), after);
+  QCOMPARE(left->isVisible(), said);
+  QCOMPARE(announced(), said);
+  if (said) QCOMPARE(left->text(), rsys().getWord("run_row_left").arg("Meeting room B", word("run_idle")));
 }
 
 void TstUnitActivityPage::readRefusedAndRetried() {

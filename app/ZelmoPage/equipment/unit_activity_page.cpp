@@ -1,5 +1,6 @@
 #include "ZelmoPage/equipment/unit_activity_page.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "ZelmoWidget/kit/keyed_region.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
 #include "ZelmoWidget/kit/sheet_routes.h"
@@ -175,6 +177,7 @@ QWidget* UnitActivityPage::build() {
                               .dividers = true});
       m_list->setObjectName(QStringLiteral("runList"));
       m_list->view()->setAccessibleName(word("unit_activity"));
+      m_list->view()->installEventFilter(this);
       v->addWidget(m_list, 1);
       showRows();
       return box;
@@ -223,9 +226,23 @@ void UnitActivityPage::showRows(bool pushed) {
   const QModelIndex current = m_list->view()->currentIndex();
   const QString currentKey = current.isValid() ? m_list->keys().value(current.row()) : QString();
   const bool focused = m_list->view()->hasFocus();
+  // Covered (the unit's own sheet, where it may have been switched off): the rows follow,
+  // but the keyboard's row waits for the view to show again, and nothing is said meanwhile.
+  if (covered() && m_heldKey.isEmpty() && !currentKey.isEmpty() && !keys.contains(currentKey)) {
+    m_heldKey = currentKey;
+    m_heldRow = current.row();
+    // The keyboard may come back elsewhere than to the list: the row is settled then too.
+    if (Navigator* nav = Navigator::of(this))
+      if (Route* top = nav->top(); top && top != Route::of(this))
+        connect(top, &Route::closed, this, [this] { QTimer::singleShot(0, this, [this] { uncovered(); }); });
+  }
   m_list->setKeys(keys);
   m_list->setVisible(!keys.isEmpty());
   if (m_noneInState) m_noneInState->setVisible(keys.isEmpty());
+  if (!m_heldKey.isEmpty()) {
+    if (!covered()) uncovered();
+    return;
+  }
   if (!pushed || currentKey.isEmpty() || keys.contains(currentKey)) return;
   if (m_left) {
     m_left->setText(rsys()
@@ -245,6 +262,49 @@ void UnitActivityPage::showRows(bool pushed) {
   } else if (focused && m_tabs) {
     m_tabs->setFocus(Qt::OtherFocusReason);
   }
+}
+
+bool UnitActivityPage::covered() const {
+  if (!isVisible()) return true;
+  Navigator* nav = Navigator::of(this);
+  Route* top = nav ? nav->top() : nullptr;
+  return top && top != Route::of(this);
+}
+
+void UnitActivityPage::uncovered() {
+  if (m_heldKey.isEmpty() || covered() || !m_list) return;
+  const QString key = std::exchange(m_heldKey, QString());
+  const int place = std::exchange(m_heldRow, -1);
+  const QStringList& keys = m_list->keys();
+  QItemSelectionModel* current = m_list->view()->selectionModel();
+  const bool focused = m_list->view()->hasFocus();
+  if (const int row = int(keys.indexOf(key)); row >= 0) {
+    // Listed again (set back while its sheet was open): the keyboard is where it was.
+    current->setCurrentIndex(m_list->view()->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    return;
+  }
+  if (m_left) {
+    m_left->setText(
+        rsys().getWord(QStringLiteral("run_row_left")).arg(rowOf(key).label, word(stateKey(m_activity->stateOf(key)))));
+    m_left->setAccessibleName(m_left->text());
+    m_left->show();
+    announceAlert(m_left);
+  }
+  if (!keys.isEmpty()) {
+    current->setCurrentIndex(m_list->view()->model()->index(std::min(place, int(keys.size()) - 1), 0),
+                             QItemSelectionModel::NoUpdate);
+    return;
+  }
+  // No row is left: the keyboard, given back to the page or to no one, goes to the filter.
+  QWidget* focus = QApplication::focusWidget();
+  if (m_tabs && (focused || !focus || isAncestorOf(focus))) m_tabs->setFocus(Qt::OtherFocusReason);
+}
+
+bool UnitActivityPage::eventFilter(QObject* watched, QEvent* event) {
+  // The keyboard comes back to the list (a sheet over it closed): its row is set before the
+  // list takes it, so that the reader hears the row the keyboard is on, once.
+  if (m_list && watched == m_list->view() && event->type() == QEvent::FocusIn) uncovered();
+  return ZelmoPage::eventFilter(watched, event);
 }
 
 QString UnitActivityPage::historyNote() const {

@@ -53,6 +53,14 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
  private:
   // `pushed`: after a push or a read, which may take the keyboard's unit out of the filter.
   void showRows(bool pushed = false);
+  // Whether something stands over the view (a sheet, a dialog, another page): the keyboard
+  // and the reader are there, and the list moves neither.
+  bool covered() const;
+  // Once the view is no longer covered: the keyboard's row goes back to the unit that was
+  // current when it was covered, or, where the unit left the list meanwhile, to the row now
+  // in its place, and the page says once where the unit went.
+  void uncovered();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   QString causeText(const QString& id) const;
   // The name a cause of `kind` shows for its run.
   QString runName(const RunCause& cause, RunCause::Kind kind) const;
@@ -70,6 +78,10 @@ class ZELMO_EXPORT UnitActivityPage : public ZelmoPage {
   // The changeover programs as last read; none when the read failed.
   std::optional<boost::json::object> m_changeovers;
   LatestTask m_reads;
+  // The unit of the keyboard's row and its place when a change came while the view was
+  // covered; empty when none did.
+  QString m_heldKey;
+  int m_heldRow = -1;
   bool m_reading = false;
   bool m_readFailed = false;
 };
