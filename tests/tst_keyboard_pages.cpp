@@ -115,8 +115,8 @@ void TstKeyboardPages::pagesLeftByKeys_data() {
 }
 
 // Each page of the system menu, opened full screen over the main page, is left by Escape
-// with the keyboard on its back arrow and with it on the first control of its content, and
-// by Return and keypad Enter on the arrow.
+// with the keyboard on its back arrow, on the first control of its content and on its "skip
+// to content" link, and by Return and keypad Enter on the arrow.
 void TstKeyboardPages::pagesLeftByKeys() {
   QFETCH(QString, page);
   QFETCH(bool, manager);
@@ -132,8 +132,9 @@ void TstKeyboardPages::pagesLeftByKeys() {
     int key;
     Qt::KeyboardModifiers mods;
   };
-  for (const Way& way : {Way{"back", Qt::Key_Escape, {}}, Way{"content", Qt::Key_Escape, {}},
-                         Way{"back", Qt::Key_Return, {}}, Way{"back", Qt::Key_Enter, Qt::KeypadModifier}}) {
+  for (const Way& way :
+       {Way{"back", Qt::Key_Escape, {}}, Way{"content", Qt::Key_Escape, {}}, Way{"skip link", Qt::Key_Escape, {}},
+        Way{"back", Qt::Key_Return, {}}, Way{"back", Qt::Key_Enter, Qt::KeypadModifier}}) {
     const QString what = QStringLiteral("%1 from %2").arg(QKeySequence(way.key).toString(), way.from);
     QPointer<Route> route = nav->pushRoute(PageTable::make(page, {.titleKey = QStringLiteral("ver_info")}));
     // Once what the page reads first is in and no waiting screen covers it.
@@ -141,7 +142,10 @@ void TstKeyboardPages::pagesLeftByKeys() {
              qPrintable(what));
     settle();
     QVERIFY2(test::waitUntil([&] { return nav->top() == route.data(); }), qPrintable(what));
-    QWidget* target = QString::fromLatin1(way.from) == QLatin1String("back") ? backArrow(route) : contentStart(route);
+    const QString from = QString::fromLatin1(way.from);
+    QWidget* target = from == QLatin1String("back")        ? backArrow(route)
+                      : from == QLatin1String("skip link") ? route->findChild<SkipLink*>()
+                                                           : contentStart(route);
     QVERIFY2(target, qPrintable(what));
     QVERIFY2(tabTo(root, [&](QWidget* f) { return f == target; }), qPrintable(what));
     press(root, way.key, way.mods);

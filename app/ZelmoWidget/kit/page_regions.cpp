@@ -1,11 +1,13 @@
 #include "ZelmoWidget/kit/page_regions.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ZelmoLib/words/display_locale.h"
 #include "ZelmoWidget/kit/control_paint.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/navigator.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 
@@ -172,6 +174,19 @@ void SkipLink::focusInEvent(QFocusEvent* e) {
 void SkipLink::focusOutEvent(QFocusEvent* e) {
   QAbstractButton::focusOutEvent(e);
   update();
+}
+
+void SkipLink::keyPressEvent(QKeyEvent* e) {
+  // The link is no part of the page: the key goes to the page (and on up from it, as a key
+  // the page leaves), as it does from any control in it.
+  auto* route = qobject_cast<Route*>(parentWidget());
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && route && route->content()) {
+    e->ignore();
+    QCoreApplication::sendEvent(route->content(), e);
+    e->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(e);
 }
 
 }  // namespace zelmo

@@ -49,6 +49,8 @@ class ZELMO_KIT_EXPORT SkipLink : public QAbstractButton {
   void changeEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
+  // Escape does what it does on the page it stands over.
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace zelmo
