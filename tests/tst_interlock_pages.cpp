@@ -1053,7 +1053,7 @@ void TstInterlockPages::unchangedConditionIsNoDuplicate() {
 }
 
 // The condition and action editors' drop-downs are read as their label and the choice they
-// show ("Device: Fire door"), never by the choice alone.
+// show ("Device: Fire door"), never by the choice alone; the offset field by the word it shows.
 void TstInterlockPages::dropDownsSayWhatTheyChoose() {
   InterlockRig rig(22, g_next++);
   QVERIFY(rig.start({900, 720}));
@@ -1078,6 +1078,11 @@ void TstInterlockPages::dropDownsSayWhatTheyChoose() {
   QStringList labels;
   for (const QString& n : names) labels << n.section(QStringLiteral(": "), 0, 0);
   QCOMPARE(labels, (QStringList{rsys().getWord("dev"), rsys().getWord("condition"), rsys().getWord("compared_dev")}));
+  // The offset after "+" is named by the word its empty field shows.
+  auto* offset = visibleChild<ZelmoTextInput>(page, "offsetInput");
+  QVERIFY(offset && offset->editor()->text().isEmpty());
+  QCOMPARE(offset->editor()->placeholderText(), rsys().getWord("offset"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(offset->editor())->text(QAccessible::Name), rsys().getWord("offset"));
   const QStringList faults = accessibilityFaults(rig.root.get()).filter(QStringLiteral("drop-down"));
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   // The action editor's target.

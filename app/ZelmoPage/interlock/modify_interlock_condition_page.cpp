@@ -356,7 +356,11 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
       {.hintText = rsys().getWord(QStringLiteral("compared_dev")), .isKeyword = false, .width = 250});
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
   nameByLabel(cmpMenu, rsys().getWord(QStringLiteral("compared_dev")));
-  auto* offsetInput = new ZelmoTextInput(offsetText.value(), &offsetText, {.length = 30, .width = 90, .number = true});
+  // The offset added to the compared point's value: the row shows "+" before it, and the
+  // field shows what it is while it is empty, the word that names it.
+  auto* offsetInput =
+      new ZelmoTextInput(offsetText.value(), &offsetText,
+                         {.hintText = QStringLiteral("offset"), .length = 30, .width = 90, .number = true});
   offsetInput->setObjectName(QStringLiteral("offsetInput"));
   nameByLabel(offsetInput, rsys().getWord(QStringLiteral("offset")));
   auto* offUnit = unitLabel(m_offsetUnit);
