@@ -14,6 +14,7 @@
 #include "ZelmoLib/json_util.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/editor_page.h"
+#include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "fixtures/simulated_session.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -117,6 +118,8 @@ class TstEditorPage : public QObject {
   void exampleEditorSaves();
   void newsAfterUnknownSave_data();
   void newsAfterUnknownSave();
+  void newsInWords_data();
+  void newsInWords();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -201,6 +204,69 @@ void TstEditorPage::newsAfterUnknownSave() {
   if (told) QCOMPARE(news.first(), (HeldDifference{QStringLiteral("name"), held, entered}));
   const bj::object a{{"name", json::fromQ(held)}}, b{{"name", json::fromQ(entered)}}, c{{"name", json::fromQ(known)}};
   QCOMPARE(jsonDifferences(a, b, c, {{"name", QStringLiteral("name")}}), news);
+}
+
+void TstEditorPage::newsInWords_data() {
+  QTest::addColumn<QString>("held");  // the member's value in JSON, as held, entered and known
+  QTest::addColumn<QString>("entered");
+  QTest::addColumn<QString>("known");
+  QTest::addColumn<bool>("inWords");  // read through the field's words
+  QTest::addColumn<QString>("heldShown");
+  QTest::addColumn<QString>("enteredShown");
+  QTest::newRow("a text") << R"("Lobby peer")"
+                          << R"("Lobby 2")"
+                          << R"("Lobby")" << false << "Lobby peer"
+                          << "Lobby 2";
+  QTest::newRow("a number") << "24.5"
+                            << "22"
+                            << "21" << false << "24.5"
+                            << "22";
+  QTest::newRow("a flag") << "true"
+                          << "false"
+                          << "false" << false << "On"
+                          << "Off";
+  QTest::newRow("an object: named alone") << R"({"08:00":{"stat":"on"}})"
+                                          << R"({"08:00":{"stat":"off"}})"
+                                          << R"({})" << false << QString() << QString();
+  QTest::newRow("a list: named alone") << R"(["p1","p2"])"
+                                       << R"(["p1"])"
+                                       << R"([])" << false << QString() << QString();
+  QTest::newRow("an object in words") << R"({"08:00":{"stat":"on"}})"
+                                      << R"({"08:00":{"stat":"off"}})"
+                                      << R"({})" << true << "08:00 On/Off: On"
+                                      << "08:00 On/Off: Off";
+  QTest::newRow("the same as entered: no news") << R"({"08:00":{"stat":"on"}})"
+                                                << R"({"08:00":{"stat":"on"}})"
+                                                << R"({})" << true << QString() << QString();
+}
+
+// What a read after a save without answer shows of a member: a text, a number, a flag in
+// words, anything larger in the words the field gives or named alone, never its JSON.
+void TstEditorPage::newsInWords() {
+  QFETCH(QString, held);
+  QFETCH(QString, entered);
+  QFETCH(QString, known);
+  QFETCH(bool, inWords);
+  QFETCH(QString, heldShown);
+  QFETCH(QString, enteredShown);
+  const auto object = [](const QString& v) { return bj::object{{"action", json::parse(v.toStdString()).value()}}; };
+  // The words of a day pattern's actions, as its tiles say them.
+  const auto words = [](const bj::value& v) {
+    QStringList times;
+    for (const auto& [time, entry] : v.as_object())
+      times << json::toQ(time) + ' ' +
+                   ScheduleActionTile::spokenOf(ScheduleActionTile::itemsOf(entry.as_object())).join(", ");
+    return times.join("; ");
+  };
+  const QList<HeldDifference> news =
+      jsonDifferences(object(held), object(entered), object(known),
+                      {{"action", QStringLiteral("action"), inWords ? std::function(words) : nullptr}});
+  if (heldShown.isEmpty() && enteredShown.isEmpty() && held == entered) {
+    QVERIFY(news.isEmpty());
+    return;
+  }
+  QCOMPARE(news.size(), 1);
+  QCOMPARE(news.first(), (HeldDifference{QStringLiteral("action"), heldShown, enteredShown}));
 }
 
 ZELMO_TEST_MAIN(TstEditorPage)

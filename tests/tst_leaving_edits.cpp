@@ -534,13 +534,20 @@ void TstLeavingEdits::sheetEntries() {
 }
 
 // A session the controller ended (its automatic log-in refused) cannot keep the edits: the
-// login page takes every page's place, and says which edits went (the item and what was
-// typed into it), and why.
+// login page takes every page's place, and says which edits went (the item, and what was
+// typed into it, each field by its name beside its value; the fields left as they were
+// are not named), and why.
 void TstLeavingEdits::endedSession() {
   Rig rig;
   QVERIFY(rig.start());
   QPointer<ModifyDeviceSettingsPage> editor = openDeviceEditor(rig);
   QVERIFY(editor);
+  auto* upper = editor->findChild<ValueInput*>(QStringLiteral("rt_ulim"));
+  QVERIFY(upper);
+  upper->editor()->setFocus(Qt::OtherFocusReason);
+  upper->editor()->selectAll();
+  QTest::keyClicks(upper->editor(), QStringLiteral("29.5"));
+  QCOMPARE(editor->tempUpper.value(), QStringLiteral("29.5"));
   const QString name = editor->accessibleName().simplified();
   QVERIFY(!name.isEmpty());
   LoginPage::showInPlaceOf(editor, true);
@@ -552,7 +559,11 @@ void TstLeavingEdits::endedSession() {
   QVERIFY2(said.contains(why.left(why.indexOf(QStringLiteral("%1")))), qPrintable(said));
   QVERIFY2(said.contains(name), qPrintable(said));
   // Which device, and what was typed into its editor.
-  QVERIFY2(said.contains(QStringLiteral("Hall")) && said.contains(QStringLiteral("29")), qPrintable(said));
+  QVERIFY2(said.contains(QStringLiteral("\u201CHall\u201D")), qPrintable(said));
+  QVERIFY2(said.contains(rsys().getWord(QStringLiteral("rt_ulim")) + QStringLiteral(": \u201C29.5\u201D")),
+           qPrintable(said));
+  QVERIFY2(!said.contains(rsys().getWord(QStringLiteral("rt_llim"))) && !said.contains(QStringLiteral("18")),
+           qPrintable(said));
   QVERIFY(answerDialog(rig.root.get()));
 }
 

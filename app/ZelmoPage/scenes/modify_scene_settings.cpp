@@ -26,6 +26,7 @@
 #include "ZelmoWidget/kit/zelmo_icons.h"
 #include "ZelmoWidget/kit/zelmo_style.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
+#include "ZelmoWidget/schedules/schedule_action_tile.h"
 #include "ZelmoWidget/settings/settings_parts.h"
 
 namespace zelmo {
@@ -473,9 +474,23 @@ QCoro::Task<StoredRead> ModifySceneSettingsPage::readStored() {
   const bj::object held = entriesOf(c->model().sceneData(*m_id));
   // What the controller holds is what a later change is told against; the entries stay.
   const bj::object known = std::exchange(m_opened, held);
-  co_return jsonDifferences(
-      held, entries(), known,
-      {{"name", QStringLiteral("name")}, {"icon", QStringLiteral("icon")}, {"action", QStringLiteral("scene_action")}});
+  // The actions device by device, each in the words of its tile.
+  const auto actionWords = [c](const bj::value& v) {
+    QStringList out;
+    if (const bj::object* byPoint = v.if_object())
+      for (const auto& [pid, entry] : *byPoint) {
+        const std::shared_ptr<const bj::object> point = c->model().pointData(json::toQ(pid));
+        const QString name = point ? json::stringOr(*point, "name", json::toQ(pid)) : json::toQ(pid);
+        const bj::object* e = entry.if_object();
+        const QStringList said = e ? ScheduleActionTile::spokenOf(ScheduleActionTile::itemsOf(*e)) : QStringList();
+        out << (said.isEmpty() ? name : name + QStringLiteral(": ") + said.join(QStringLiteral(", ")));
+      }
+    return out.join(QStringLiteral("; "));
+  };
+  co_return jsonDifferences(held, entries(), known,
+                            {{"name", QStringLiteral("name")},
+                             {"icon", QStringLiteral("icon")},
+                             {"action", QStringLiteral("scene_action"), actionWords}});
 }
 
 }  // namespace zelmo

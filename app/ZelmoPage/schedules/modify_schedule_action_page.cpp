@@ -181,8 +181,21 @@ QCoro::Task<StoredRead> ModifyScheduleActionPage::readStored() {
   const bj::object* held = json::getObject(m_patterns, json::toStd(m_id));
   if (!held) co_return QList<HeldDifference>{{QStringLiteral("name"), QString(), name.value()}};
   const bj::object entered{{"name", json::fromQ(name.value())}, {"action", *m_entries}};
+  // The actions time by time, each in the words its tile says.
+  const auto actionWords = [](const bj::value& v) {
+    QStringList times;
+    if (const bj::object* byTime = v.if_object())
+      for (const auto& [time, entry] : *byTime) {
+        const bj::object* e = entry.if_object();
+        const QStringList said = e ? ScheduleActionTile::spokenOf(ScheduleActionTile::itemsOf(*e)) : QStringList();
+        times << (said.isEmpty() ? json::toQ(time)
+                                 : json::toQ(time) + QLatin1Char(' ') + said.join(QStringLiteral(", ")));
+      }
+    times.sort();
+    return times.join(QStringLiteral("; "));
+  };
   co_return jsonDifferences(*held, entered, known ? *known : bj::object(),
-                            {{"name", QStringLiteral("name")}, {"action", QStringLiteral("action")}});
+                            {{"name", QStringLiteral("name")}, {"action", QStringLiteral("action"), actionWords}});
 }
 
 }  // namespace zelmo

@@ -155,6 +155,8 @@ QWidget* ModifyDeviceSettingsPage::limitGroup(const char* validKey, Observable<b
   return new Frame(rows, {.margin = {8, 16, 8, 0}, .padding = {8, 4, 8, 4}, .width = 420});
 }
 
+QString ModifyDeviceSettingsPage::editedItem() const { return info ? json::stringOr(*info, "name") : QString(); }
+
 QWidget* ModifyDeviceSettingsPage::build() {
   ZelmoPage::build();
   QuickBuild(

@@ -36,6 +36,8 @@ class ZELMO_EXPORT ModifyDeviceSettingsPage : public UnnamedEditorPage {
   QCoro::Task<void> _save();
   void _editIcon();
   bool hasUnsavedChanges() const override;
+  // The point's name as the controller holds it.
+  QString editedItem() const override;
 
  protected:
   QWidget* build() override;

@@ -1,5 +1,6 @@
 #include "ZelmoWidget/kit/editor_page.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
@@ -20,10 +21,22 @@ namespace bj = boost::json;
 
 namespace {
 
-QString shown(const bj::value* v) {
+// What a value is compared by.
+QString compared(const bj::value* v) {
   if (!v || v->is_null()) return QString();
   if (const std::optional<QString> text = json::asString(*v)) return *text;
   return json::writeQ(*v);
+}
+
+// What a value shows: a text, a number, a flag in words; empty for anything larger, which is
+// named alone.
+QString shown(const bj::value* v, const std::function<QString(const bj::value&)>& words) {
+  if (!v || v->is_null()) return QString();
+  if (words) return words(*v);
+  if (const std::optional<QString> text = json::asString(*v)) return *text;
+  if (v->is_bool()) return displayLocale().getWord(v->get_bool() ? QStringLiteral("on") : QStringLiteral("off"));
+  if (v->is_number()) return json::writeQ(*v);
+  return QString();
 }
 
 }  // namespace
@@ -44,11 +57,15 @@ QList<HeldDifference> differences(const QStringList& fields, const QStringList& 
 }
 
 QList<HeldDifference> jsonDifferences(const bj::object& held, const bj::object& entered, const bj::object& known,
-                                      const QList<std::pair<const char*, QString>>& fields) {
-  QList<HeldField> all;
-  const auto field = [&](bj::string_view key, const QString& word) {
-    all << HeldField{word, shown(held.if_contains(key)), shown(entered.if_contains(key)),
-                     shown(known.if_contains(key))};
+                                      const QList<JsonField>& fields) {
+  QList<HeldDifference> out;
+  const auto field = [&](bj::string_view key, const QString& word,
+                         const std::function<QString(const bj::value&)>& words) {
+    const bj::value* h = held.if_contains(key);
+    const bj::value* e = entered.if_contains(key);
+    const QString heldText = compared(h);
+    if (differences({HeldField{word, heldText, compared(e), compared(known.if_contains(key))}}).isEmpty()) return;
+    out << HeldDifference{word, shown(h, words), shown(e, words)};
   };
   if (fields.isEmpty()) {
     QSet<QString> seen;
@@ -56,12 +73,12 @@ QList<HeldDifference> jsonDifferences(const bj::object& held, const bj::object& 
       for (const auto& m : *o)
         if (!seen.contains(json::toQ(m.key()))) {
           seen.insert(json::toQ(m.key()));
-          field(m.key(), json::toQ(m.key()));
+          field(m.key(), json::toQ(m.key()), {});
         }
   } else {
-    for (const auto& [key, word] : fields) field(key, word);
+    for (const JsonField& f : fields) field(f.key, f.word, f.words);
   }
-  return differences(all);
+  return out;
 }
 
 NameCheck::NameCheck(std::function<QString()> entered, std::function<QStringList()> others,
@@ -79,18 +96,29 @@ QString NameCheck::refusal() const {
 
 EditorPage::EditorPage(QWidget* parent) : ZelmoPage(parent) {}
 
+QString EditorPage::editedItem() const {
+  const NameCheck check = names();
+  return check.own().isEmpty() ? check.entered() : check.own();
+}
+
 QString EditorPage::editDescription() const {
   QString said = ZelmoPage::editDescription();
-  const NameCheck check = names();
-  const QString item = (check.own().isEmpty() ? check.entered() : check.own()).simplified();
+  const QString item = editedItem().simplified();
   if (!item.isEmpty()) said += QStringLiteral(" \u201C") + item + QStringLiteral("\u201D");
+  // The fields the user changed (typing marks a field; a save or a value put in by the
+  // editor clears the mark), each by its name: a number alone says nothing.
   QStringList typed;
-  for (const QLineEdit* field : findChildren<QLineEdit*>()) {
+  for (QLineEdit* field : findChildren<QLineEdit*>()) {
     const QString text = field->text().simplified();
-    if (field->echoMode() == QLineEdit::Normal && !text.isEmpty() && text != item && !typed.contains(text))
-      typed << text;
+    if (field->echoMode() != QLineEdit::Normal || field->isReadOnly() || !field->isModified()) continue;
+    if (!item.isEmpty() && text == item) continue;  // the new thing's name, said already
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+    const QString name = a ? a->text(QAccessible::Name).simplified() : QString();
+    const QString value = QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
+    const QString line = name.isEmpty() ? value : name + QStringLiteral(": ") + value;
+    if (!typed.contains(line)) typed << line;
   }
-  if (!typed.isEmpty()) said += QStringLiteral(": ") + typed.join(QStringLiteral(", "));
+  if (!typed.isEmpty()) said += QStringLiteral(" \u2013 ") + typed.join(QStringLiteral("; "));
   return said;
 }
 
@@ -131,6 +159,8 @@ QCoro::Task<Sent> EditorPage::editFlow(EditSteps steps) {
   if (outcome.isUnknown()) markUnsure();
   if (outcome && steps.reread) steps.reread();
   if (outcome) {
+    // What was typed is saved: no field holds a change of the user's now.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->setModified(false);
     // The notice outlives the editor; the keyboard goes on where the user goes on.
     if (!steps.done.isEmpty()) ZelmoDialog::tell(this, steps.done);
     QWidget* next = steps.focus ? steps.focus() : nullptr;

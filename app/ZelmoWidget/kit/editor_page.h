@@ -65,13 +65,21 @@ ZELMO_KIT_EXPORT QList<HeldDifference> differences(const QList<HeldField>& field
 // The same of fields given side by side: `fields[i]` holds `held[i]`, `entered[i]`, `known[i]`.
 ZELMO_KIT_EXPORT QList<HeldDifference> differences(const QStringList& fields, const QStringList& held,
                                                    const QStringList& entered, const QStringList& known);
-// The same member by member of three objects: a member is named by its word key in `fields`
-// (member -> word key), and only those are compared; with `fields` empty every member is,
-// named by its key. A value shows as its text, anything else as its JSON.
+// A member of the objects `jsonDifferences` compares: its key, the word key that names it,
+// and how its value reads on the screen. Without `words` a text shows as it is, a number as
+// its digits, a flag as "on" or "off", and anything larger (a list, an object) is named
+// alone: the screen never shows JSON.
+struct JsonField {
+  const char* key;
+  QString word;
+  std::function<QString(const boost::json::value&)> words = {};
+};
+// The same member by member of three objects: a member is named by its word key in `fields`,
+// and only those are compared; with `fields` empty every member is, named by its key.
 ZELMO_KIT_EXPORT QList<HeldDifference> jsonDifferences(const boost::json::object& held,
                                                        const boost::json::object& entered,
                                                        const boost::json::object& known,
-                                                       const QList<std::pair<const char*, QString>>& fields = {});
+                                                       const QList<JsonField>& fields = {});
 
 // The names a named thing must not take: the name entered and the names of the others of its
 // kind, compared trimmed and without case (`sameName`).
@@ -171,9 +179,13 @@ class ZELMO_KIT_EXPORT EditorPage : public ZelmoPage {
   // "discard_changes" on it, so an editor must say it; one that sends each change at once
   // (a list that moves or deletes) holds nothing and says false.
   bool hasUnsavedChanges() const override = 0;
-  // The title, the thing edited (its stored name, else the name entered) and what was typed
-  // into the editor's text fields (passwords never).
+  // The title, the thing edited (`editedItem`) and what was typed into the editor's text
+  // fields since it opened or last saved, each field named beside its value (passwords
+  // never; a field left as it was is not named).
   QString editDescription() const override;
+  // What the edit is of, as the user knows it: by default its stored name, else the name
+  // entered; an editor of something without a name gives what names it.
+  virtual QString editedItem() const;
 
  protected:
   // Reads what the controller holds now of the edited thing, after a save whose answer never

@@ -55,6 +55,11 @@ QString setPointText(const bj::value& v) {
   return QString::fromStdString(doubleText(displayLocale().spConvert(*n)));
 }
 
+// The chip of a value item.
+Chip chipOf(const ScheduleActionTile::Icon& icon) {
+  return makeChip(icon.asset, icon.value, icon.unit, ZelmoColors::active, ZelmoColors::white, QMarginsF(0, 0, 0, 0));
+}
+
 QWidget* sideScroll(QWidget* content) {
   auto* area = scrollArea({}, Qt::Horizontal);
   area->setWidget(content);
@@ -138,6 +143,17 @@ ScheduleActionTile::Items ScheduleActionTile::itemsOf(const bj::object& entry) {
   return items;
 }
 
+QStringList ScheduleActionTile::spokenOf(const Items& items) {
+  QStringList spoken;
+  for (const Icon& icon : items.icons) {
+    if (!icon.value.isEmpty())
+      spoken << ChipPainter::text(chipOf(icon));
+    else if (!icon.spoken.isEmpty())
+      spoken << icon.spoken;
+  }
+  return spoken + items.spoken;
+}
+
 ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<void()> onDelete,
                                        std::function<void()> onEdit, QString time, QWidget* parent)
     : QWidget(parent), m_onEdit(std::move(onEdit)), m_time(std::move(time)), m_items(itemsOf(entry)) {
@@ -168,22 +184,17 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   auto* icons = new QHBoxLayout(iconRow);
   icons->setContentsMargins(0, 2, 0, 2);
   icons->setSpacing(ZelmoMetrics::rowSpacing);
-  QStringList spoken;
   for (const Icon& icon : m_items.icons) {
     if (icon.value.isEmpty()) {
       auto* view = new IconView(icon.asset, ZelmoIcons::iconSize(icon.asset, -1, icon.height), icon.color);
       view->setAccessibleName(icon.spoken);
-      if (!icon.spoken.isEmpty()) spoken << icon.spoken;
       icons->addWidget(view, 0, Qt::AlignVCenter);
       continue;
     }
     // Value chips: size 12, drawn 1.25 times larger.
-    Chip chip =
-        makeChip(icon.asset, icon.value, icon.unit, ZelmoColors::active, ZelmoColors::white, QMarginsF(0, 0, 0, 0));
+    Chip chip = chipOf(icon);
     chip.size = 12 * 1.25;
-    auto* view = new ValueIcon(chip);
-    spoken << ChipPainter::text(chip);
-    icons->addWidget(view, 0, Qt::AlignVCenter);
+    icons->addWidget(new ValueIcon(chip), 0, Qt::AlignVCenter);
   }
   icons->addStretch(1);
 
@@ -193,10 +204,9 @@ ScheduleActionTile::ScheduleActionTile(const bj::object& entry, std::function<vo
   texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(ZelmoMetrics::gapHairline);
   for (const QString& t : m_items.texts) texts->addWidget(ZelmoStyle::text(t, ZelmoStyle::std));
-  spoken += m_items.spoken;
   // One item a line: a value the controller keeps is on one line of its own, so it cannot
   // read as another item.
-  setAccessibleDescription(spoken.join(QLatin1Char('\n')));
+  setAccessibleDescription(spokenOf(m_items).join(QLatin1Char('\n')));
 
   QList<QWidget*> children{top, line};
   if (!m_items.icons.isEmpty()) children.append(sideScroll(iconRow));

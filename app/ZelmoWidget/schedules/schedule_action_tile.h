@@ -32,6 +32,9 @@ class ZELMO_KIT_EXPORT ScheduleActionTile : public QWidget {
   };
   // The items of an entry, in its key order; keys without an item add nothing.
   static Items itemsOf(const boost::json::object& entry);
+  // What the items say, one a line as a screen reader reads the tile: each icon's words,
+  // each chip's value with its unit, then the texts.
+  static QStringList spokenOf(const Items& items);
 
   ScheduleActionTile(const boost::json::object& entry, std::function<void()> onDelete, std::function<void()> onEdit,
                      QString time, QWidget* parent = nullptr);
