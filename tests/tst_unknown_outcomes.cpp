@@ -546,9 +546,10 @@ void TstUnknownOutcomes::secondClientWhileUnsure_data() {
   }
 }
 
-// A rename without answer; while the link is down another client renames the same item. Once
-// the link is back the editor keeps what was typed and says, beside it, what the controller
-// now holds (a covered editor at its next save); nothing goes out until the user has seen
+// A rename without answer; while the link is down another client renames the same item (and
+// gives it another icon). Once the link is back the editor keeps what was typed and says,
+// beside it, what the controller now holds (a covered editor at its next save; the icon
+// named alone, never by its file name); nothing goes out until the user has seen
 // that, and the save after it sends the typed name knowingly.
 void TstUnknownOutcomes::secondClientWhileUnsure() {
   QFETCH(QString, editor);
@@ -600,13 +601,16 @@ void TstUnknownOutcomes::secondClientWhileUnsure() {
   QTRY_VERIFY(rig.conn->loginStatus().value() != QLatin1String("login"));
   QVERIFY(page->saveUnsure.value());
   // Meanwhile the other client renames the item.
-  const Sent renamed = scene ? test::await(other->equipment().modifyScene(
-                                   id, SceneChange{peer, json::stringOr(other->model().sceneData(id), "icon"),
-                                                   json::stringOr(other->model().sceneData(id), "owner"),
-                                                   json::getObject(other->model().sceneData(id), "action")
-                                                       ? *json::getObject(other->model().sceneData(id), "action")
-                                                       : bj::object()}))
-                             : test::await(other->equipment().operate(id, bj::object{{"name", json::fromQ(peer)}}));
+  // (and gives it another icon, which a file name would not tell the user)
+  const QString peerIcon = QStringLiteral("Peer_icon.png");
+  const Sent renamed = scene
+                           ? test::await(other->equipment().modifyScene(
+                                 id, SceneChange{peer, peerIcon, json::stringOr(other->model().sceneData(id), "owner"),
+                                                 json::getObject(other->model().sceneData(id), "action")
+                                                     ? *json::getObject(other->model().sceneData(id), "action")
+                                                     : bj::object()}))
+                           : test::await(other->equipment().operate(
+                                 id, bj::object{{"name", json::fromQ(peer)}, {"icon", json::fromQ(peerIcon)}}));
   QVERIFY2(renamed.isAnswered(), qPrintable(renamed.word()));
   QCOMPARE(stored(), peer);
   QPointer<QWidget> cover;
@@ -631,6 +635,8 @@ void TstUnknownOutcomes::secondClientWhileUnsure() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "reread_differs"));
   const QString said = dialogText(rig.root.get());
   QVERIFY2(said.contains(peer) && said.contains(typed), qPrintable(said));
+  QVERIFY2(!said.contains(peerIcon), qPrintable(said));
+  QVERIFY2(said.contains(word("held_part_differs").arg(word("icon"))), qPrintable(said));
   QVERIFY(page);
   QCOMPARE(page->findChild<ZelmoTextInput*>(scene ? "sceneName" : "nameInput")->editor()->text(), typed);
   const auto heldName = [&] {

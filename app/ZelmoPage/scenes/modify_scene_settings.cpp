@@ -489,7 +489,8 @@ QCoro::Task<StoredRead> ModifySceneSettingsPage::readStored() {
   };
   co_return jsonDifferences(held, entries(), known,
                             {{"name", QStringLiteral("name")},
-                             {"icon", QStringLiteral("icon")},
+                             // (an icon's file name says nothing to the user: it is named alone)
+                             {"icon", QStringLiteral("icon"), [](const bj::value&) { return QString(); }},
                              {"action", QStringLiteral("scene_action"), actionWords}});
 }
 

@@ -201,7 +201,11 @@ QCoro::Task<StoredRead> ModifyDeviceSettingsPage::readStored() {
   info = held;
   const QStringList known = std::exchange(m_opened, entriesOf(*held));
   if (m_listRefresh) m_listRefresh->set(settings::nowMs());
-  co_return differences(kEntryFields, m_opened, entries(), known);
+  QList<HeldDifference> out = differences(kEntryFields, m_opened, entries(), known);
+  // An icon's file name says nothing to the user: the icon is named alone.
+  for (HeldDifference& d : out)
+    if (d.field == QLatin1String("icon")) d.held = d.entered = QString();
+  co_return out;
 }
 
 QCoro::Task<void> ModifyDeviceSettingsPage::_save() {
