@@ -87,7 +87,16 @@ void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
   auto status = c.model().getPointStatusProvider("p1");
   QSignalSpy published(status.get(), &ObservableBase::changed);
   m_bench->takeReceived();
-  m_bench->replyNext(R"(["op",{"result":"OK"}])");
+  // The unit takes it: "OK", then its push, and the point list holds the values.
+  m_bench->fake().script().once(
+      "op", Steps{Step::reply(json::parse(QStringLiteral(R"(["op",{"result":"OK"}])"))->get_array()),
+                  Step::reply(json::parse(QStringLiteral(
+                                              R"(["cos",{"p1":{"stat":"on","off_timer":30,"sp":26.0,"fanstep":2}}])"))
+                                  ->get_array())});
+  fixtures::ControllerLists taken = lists();
+  const bj::object asked = json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value();
+  for (const auto& kv : asked) taken.points["p1"].as_object()[kv.key()] = kv.value();
+  m_bench->fake().script().on("mplist", Steps{Step::reply(bj::array{"mplist", taken.points})});
 
   auto task =
       c.equipment().operate("p1", json::parseObject(R"({"stat":"on","off_timer":30,"sp":26.0,"fanstep":2})").value());
@@ -95,15 +104,14 @@ void TstCommandModel::operateShowsAttributesAtOnceAndStateWithThePush() {
   const auto info = c.model().pointData("p1");
   QCOMPARE(json::writeQ(*info), QString(R"({"name":"Office","type":"Ac","stat":"off","sp":24.0,"off_timer":30})"));
   QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("off")"));
-  QVERIFY(test::await(std::move(task)));
-  QCOMPARE(m_bench->takeReceived(), QStringList{R"(["op",{"p1":{"stat":"on","off_timer":30,"sp":26.0,"fanstep":2}}])"});
-  QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("off")"));
   QCOMPARE(published.count(), 0);
-
-  // The tile changes with the controller's push.
-  m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}});
-  QTRY_COMPARE(published.count(), 1);
+  // Taken once the unit shows it: the tile changed with the controller's push.
+  QVERIFY(test::await(std::move(task)));
+  QCOMPARE(m_bench->takeReceived().value(0),
+           QString(R"(["op",{"p1":{"stat":"on","off_timer":30,"sp":26.0,"fanstep":2}}])"));
+  QVERIFY(published.count() >= 1);
   QCOMPARE(stateOf(c, "p1", "stat"), QString(R"("on")"));
+  fixtures::serveLists(m_bench->fake(), lists());
 }
 
 void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
@@ -122,6 +130,8 @@ void TstCommandModel::groupOperateSkipsRefrigeAndReadsEveryReply() {
   // Every member answers "OK": they all took it, whichever reply answered which request.
   // (Which member a refusal belongs to is told by the members' state: tst_group_outcome.)
   m_bench->fake().script().remove("op");
+  m_bench->fake().push(
+      bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}, {"p3", bj::object{{"stat", "on"}}}}});
   for (int i = 0; i < 3; ++i) m_bench->fake().push(bj::array{"op", bj::object{{"result", "OK"}}});
   const Outcome<GroupOperation> outcome = test::await(std::move(task));
   QVERIFY(outcome.isAnswered());

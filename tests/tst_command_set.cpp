@@ -143,10 +143,25 @@ void TstCommandSet::runRow() {
 
   ZelmoController& c = m_bench->controllerFor(account);
   m_bench->takeReceived();
-  if (!reply.isEmpty()) m_bench->replyNext(reply);
+  // An operation taken shows in its unit's state: the controller pushes what it asked for,
+  // and the unit is put back after the row.
+  const auto request = json::parse(frame);
+  const bj::array* op = request && request->is_array() && json::asStringView(request->get_array().at(0)) == "op"
+                            ? &request->get_array()
+                            : nullptr;
+  const bool taken = op && result == QLatin1String(R"("done")");
+  if (taken)
+    m_bench->fake().script().once("op", fixtures::Steps{fixtures::Step::reply(json::parse(reply)->get_array()),
+                                                        fixtures::Step::reply(bj::array{"cos", op->at(1)})});
+  else if (!reply.isEmpty())
+    m_bench->replyNext(reply);
   const bj::value got = test::await(call(c));
   QCOMPARE(json::writeQ(got), result);
   QCOMPARE(m_bench->takeReceived(), frame.isEmpty() ? QStringList{} : QStringList{frame});
+  if (taken) {
+    m_bench->fake().push(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "off"}, {"sp", 24.0}}}}});
+    QTRY_COMPARE(json::stringOr(*c.model().pointState(QStringLiteral("p1")), "stat"), QString("off"));
+  }
 }
 
 // ---- Equipment operation -------------------------------------------------------------------

@@ -324,18 +324,24 @@ void TstConnectionState::repliesGoToTheOldestWaiterOfTheirKey() {
   QCOMPARE(take(other), QString(R"(["get_favorite",{}])"));
   QCOMPARE(ready.waitingCount(), size_t(0));
 
-  // "op" replies name no request: they are counted in the window of the requests that owe
-  // them, and one that nothing owes is counted nowhere.
+  // "op" replies name no request: they are counted in the newest window, one beyond its
+  // requests too (it says that its counts are not all its own).
   const auto window = ready.opSent("op");
   QCOMPARE(ready.opSent("op"), window);
   reply(R"(["op", {"result": "NG"}])");
   reply(R"(["op", {"result": "OK"}])");
+  QVERIFY(!window->surplus());
   reply(R"(["op", {"result": "OK"}])");
   QCOMPARE(window->requests(), 2);
   QCOMPARE(window->refused(), 1);
-  QCOMPARE(window->taken(), 1);
+  QCOMPARE(window->taken(), 2);
   QVERIFY(window->complete());
-  QVERIFY(ready.opSent("op") != window);
+  QVERIFY(window->surplus());
+  const auto next = ready.opSent("op");
+  QVERIFY(next != window);
+  // A window written off takes no later request.
+  next->giveUp();
+  QVERIFY(ready.opSent("op") != next);
 }
 
 void TstConnectionState::leavingTheStateFailsWaitersOnALaterTurn() {

@@ -35,6 +35,7 @@
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
 #include "schedule_rig.h"
+#include "fixtures/op_answers.h"
 #include "fixtures/scripted_rig.h"
 #include "frame_support.h"
 #include "root_view.h"
@@ -63,6 +64,7 @@ using fixtures::jsonObject;
 // every change with "OK" and records what it was sent.
 struct Rig : fixtures::ScriptedRig {
   Rig() : ScriptedRig(address(g_next++)) {}
+  std::unique_ptr<fixtures::OpAnswers> answers;
 
   bool start() {
     fixtures::ControllerLists lists;
@@ -84,7 +86,8 @@ struct Rig : fixtures::ScriptedRig {
         "Night":{"id":"2","name":"Night","class":"User"},
         "svc":{"id":"3","name":"svc","class":"Service"}})")})});
     ctrl.script().on("add_account", Steps{Step::reply(bj::array{"add_account", bj::object{{"result", "OK"}}})});
-    ctrl.script().on("op", Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})});
+    // Every operation taken: "OK", the unit's push, and its entry in the point list.
+    answers = std::make_unique<fixtures::OpAnswers>(ctrl, lists.points);
     ctrl.script().on("ping", Steps{Step::reply(bj::array{"ping", bj::object{}})});
     ctrl.script().on("get_point_list", Steps{Step::reply(bj::array{"get_point_list", lists.points})});
     for (const char* word : {"modify_account", "delete_account"})

@@ -551,12 +551,17 @@ void TstEquipPages::scenesRunAndRefresh() {
 
 // Makes the next operation fail as `how` says: "refused" (the controller answers NG),
 // "silent" (no answer, and no state that shows it within a short settling time, which the
-// caller restores) or "gone"
+// caller restores), "unchanged" (an "OK", and the same short settling time) or "gone"
 // (the connection dropped; with `stayAway` the controller takes no new one).
 void failNextOperation(test::EquipRig& rig, const QString& how, bool stayAway) {
   if (how == "refused") rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ng("op")});
   if (how == "silent") {
     rig.ctrl.script().on("op", fixtures::Steps{});
+    Timing::current().memberSettle = 1500ms;
+  }
+  // "OK", and the unit stays as it was (an answer sent twice, a recorded one sent again).
+  if (how == "unchanged") {
+    rig.ctrl.script().on("op", fixtures::Steps{fixtures::Script::ok("op")});
     Timing::current().memberSettle = 1500ms;
   }
   if (how == "gone") {
@@ -574,6 +579,8 @@ void TstEquipPages::operationFailureShownAndReverted_data() {
   // The controller may have taken it: no refusal, and the controls show what the unit
   // reports.
   QTest::newRow("no answer") << "silent" << 3 << "save_unknown";
+  // An "OK" came and the unit does not show it: its state decides, the switch shows it off.
+  QTest::newRow("answered, unit unchanged") << "unchanged" << 23 << "save_unknown";
   // Nothing went out: said as such, never as a setting that could not be saved.
   QTest::newRow("no connection") << "gone" << 4 << "not_sent_offline";
 }
@@ -634,10 +641,11 @@ void TstEquipPages::groupOperationFailureShown() {
   auto root = test::shownRoot({1000, 700});
   auto* page = showGroupPage(root.get(), R"({"id":"g1","general":["stat"]})");
   clickWithoutSettling(visibleChild<QAbstractButton>(page, "on"));
-  // Every member refused: the count names them all, once, in the sheet.
+  // Every member refused: the sheet names, once, the one whose state does not show it. The
+  // air cleaner was on already: it holds what was asked, whatever the replies say.
   auto* status = page->findChild<QLabel*>("groupOpStatus");
   QVERIFY(status);
-  QTRY_COMPARE(status->text(), rsys().getWord("group_op_failed").arg("Meeting room, Air cleaner"));
+  QTRY_COMPARE(status->text(), rsys().getWord("group_op_failed").arg("Meeting room"));
   QCOMPARE(rig.ops().size(), 2);  // every member was asked
   settle();
   QCOMPARE(dialogsShowing(root.get(), "set_fail"), 0);
@@ -669,8 +677,11 @@ void TstEquipPages::groupSheetNamesTheMembers() {
   timing->replyTimeout = 5s;
   timing->memberSettle = 1s;
   rig.ctrl.script().on("op", [cleaner](const fixtures::Received& r) {
-    if (!r.payloadText.contains(QLatin1String("\"u1\"")) || cleaner == "ok")
-      return fixtures::Steps{fixtures::Script::ok("op")};
+    if (!r.payloadText.contains(QLatin1String("\"u1\""))) return fixtures::Steps{fixtures::Script::ok("op")};
+    // Taken: the air cleaner reports it off.
+    if (cleaner == "ok")
+      return fixtures::Steps{fixtures::Script::ok("op"),
+                             fixtures::Step::reply(bj::array{"cos", bj::object{{"u1", bj::object{{"stat", "off"}}}}})};
     if (cleaner == "refused") return fixtures::Steps{fixtures::Script::ng("op")};
     return fixtures::Steps{};
   });

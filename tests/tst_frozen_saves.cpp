@@ -151,7 +151,10 @@ void TstFrozenSaves::requestOutcomes() {
   ScriptRig rig;
   QVERIFY(rig.start());
   Steps steps;
-  if (outcome == "answered") steps = Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}})};
+  // Taken: "OK", and the unit shows it.
+  if (outcome == "answered")
+    steps = Steps{Step::reply(bj::array{"op", bj::object{{"result", "OK"}}}),
+                  Step::reply(bj::array{"cos", bj::object{{"p1", bj::object{{"stat", "on"}}}}})};
   if (outcome == "refused") steps = Steps{fixtures::Script::ng("op")};
   if (outcome.startsWith("bare"))
     steps = ScriptRig::bareThen("op", outcome.endsWith("tagged"), fixtures::Script::ng("op"));

@@ -37,14 +37,14 @@ namespace {
 QHostAddress address(int n) { return zelmo::test::loopbackAddress(213, n); }
 QString macOf(int n) { return QStringLiteral("02:00:00:d5:00:%1").arg(n, 2, 16, QChar('0')); }
 
-// Office A: four members, all off.
+// Office A: four members, all off; the third's filter sign is lit.
 fixtures::ControllerLists officeLists() {
   fixtures::ControllerLists l;
   auto o = [](const char* text) { return json::parseObject(text).value(); };
   l.points = bj::object{
       {"ac1", o(R"({"name":"Office A AC 1","type":"Ac","stat":"off","mode":"C","csp":24.0})")},
       {"ac2", o(R"({"name":"Office A AC 2","type":"Ac","stat":"off","mode":"C","csp":24.0})")},
-      {"ac3", o(R"({"name":"Office A AC 3","type":"Ac","stat":"off","mode":"C","csp":24.0})")},
+      {"ac3", o(R"({"name":"Office A AC 3","type":"Ac","stat":"off","mode":"C","csp":24.0,"filter":"on"})")},
       {"cl1", o(R"({"name":"Corridor lights","type":"Switch","stat":"off"})")},
   };
   l.groups = bj::object{{"ga", o(R"({"name":"Office A","mp":["ac1","ac2","ac3","cl1"]})")},
@@ -66,17 +66,20 @@ QString said(const Outcome<GroupOperation>& outcome) {
   return parts.join(QStringLiteral("; "));
 }
 
-// Runs one operation, a group's ("g...") or a single point's, and keeps what it said.
-QCoro::Task<void> operation(ZelmoController* conn, QString target, QString stat, std::shared_ptr<QString> out) {
-  const bj::object attrs{{"stat", json::fromQ(stat)}};
+// Runs one operation, a group's ("g...") or a single point's, and keeps what it said. `set` is
+// a value of "stat", or "attribute=value".
+QCoro::Task<void> operation(ZelmoController* conn, QString target, QString set, std::shared_ptr<QString> out) {
+  const bj::object attrs = set.contains('=')
+                               ? bj::object{{json::toStd(set.section('=', 0, 0)), json::fromQ(set.section('=', 1))}}
+                               : bj::object{{"stat", json::fromQ(set)}};
   if (target.startsWith('g'))
     *out = said(co_await conn->equipment().groupOperate(target, attrs));
   else
     *out = test::outcomeText(co_await conn->equipment().operate(target, attrs));
 }
 
-// "ac2=held,ac3=refuse+release": how each point answers, and after which one's answer the
-// held answers go out.
+// "ac2=held,ac3=refuse+release": how each point answers, and after (or, "+early", before)
+// which one's answer the held answers go out.
 void script(fixtures::OpAnswers& answers, const QString& how) {
   for (const QString& item : how.split(',', Qt::SkipEmptyParts)) {
     const QString point = item.section('=', 0, 0);
@@ -84,6 +87,10 @@ void script(fixtures::OpAnswers& answers, const QString& how) {
     if (word.endsWith(QLatin1String("+release"))) {
       word.chop(8);
       answers.releaseAfter(point);
+    }
+    if (word.endsWith(QLatin1String("+early"))) {
+      word.chop(6);
+      answers.releaseBefore(point);
     }
     answers.set(point, fixtures::OpAnswers::parse(word));
   }
@@ -224,6 +231,8 @@ void TstGroupOutcome::outcomeRestsOnState_data() {
   QTest::addColumn<QString>("secondStat");  // what the second sets
   QTest::addColumn<QString>("secondHow");
   QTest::addColumn<bool>("afterFirst");  // the second goes out once the first's outcome is said
+  // The second, and the one after it, are said before their settling time (then an hour).
+  QTest::addColumn<bool>("quick");
   QTest::addColumn<QString>("firstSaid");
   QTest::addColumn<QString>("secondSaid");
   // Its unit stays off and no answer comes: it may yet be carried out. The next unit's answer
@@ -232,29 +241,30 @@ void TstGroupOutcome::outcomeRestsOnState_data() {
                                       << "ac1=never"
                                       << "ac2"
                                       << "on"
-                                      << "" << false << "unknown unsettled"
+                                      << "" << false << false << "unknown unsettled"
                                       << "answered";
   QTest::newRow("single then group") << "ac1"
                                      << "ac1=never"
                                      << "gb"
                                      << "on"
-                                     << "" << false << "unknown unsettled"
+                                     << "" << false << false << "unknown unsettled"
                                      << "all took";
-  // A member answers after the group's settling time: named as not having answered. A single
-  // operation goes out before that late answer comes and is refused: the late "OK" stands for
-  // nothing, and its unit's state shows the refusal.
+  // A member answers after the group's settling time: named as not having answered, and its
+  // request written off. A single operation goes out before that late answer comes and is
+  // refused: the late "OK" stands for nothing, and its unit's state shows the refusal, said
+  // at once as on a fresh link.
   QTest::newRow("late group member then single refused") << "ga"
                                                          << "ac2=held"
                                                          << "ac3"
                                                          << "off"
-                                                         << "ac3=refuse+release" << true << "silent ac2"
+                                                         << "ac3=refuse+release" << true << true << "silent ac2"
                                                          << "refused NG";
   // The late member refuses, the single operation is taken: its unit shows it.
   QTest::newRow("late group member then single taken") << "ga"
                                                        << "ac2=held refusal"
                                                        << "ac3"
                                                        << "off"
-                                                       << "ac3=take+release" << true << "silent ac2"
+                                                       << "ac3=take+release" << true << true << "silent ac2"
                                                        << "answered";
   // The first is answered twice; the second "OK" comes after the next operation's refusal
   // and is counted for nothing.
@@ -262,21 +272,79 @@ void TstGroupOutcome::outcomeRestsOnState_data() {
                                    << "ac1=twice"
                                    << "ac2"
                                    << "on"
-                                   << "ac2=refuse+release" << true << "answered"
+                                   << "ac2=refuse+release" << true << true << "answered"
                                    << "refused NG";
+  // An extra "OK" of the first comes before the next operation's own answer: it is counted
+  // as the next one's, and the unit's state decides. The refusal that follows is said; a
+  // member that never answers is named, not taken for having taken it.
+  QTest::newRow("extra reply before a single's own") << "ac1"
+                                                     << "ac1=twice"
+                                                     << "ac2"
+                                                     << "on"
+                                                     << "ac2=refuse+early" << true << true << "answered"
+                                                     << "refused NG";
+  QTest::newRow("extra reply before a group's own") << "ac1"
+                                                    << "ac1=twice"
+                                                    << "gb"
+                                                    << "on"
+                                                    << "ac2=never+early" << true << false << "answered"
+                                                    << "failed ac2";
+  // A filter reset is proven by the filter sign: an extra "OK" makes no reset of a unit that
+  // never answered and whose sign stays lit.
+  QTest::newRow("extra reply before a filter reset's own") << "ac1"
+                                                           << "ac1=twice"
+                                                           << "ac3"
+                                                           << "cl_filter=on"
+                                                           << "ac3=never+early" << true << false << "answered"
+                                                           << "unknown unsettled";
+  // A silent unit costs its own outcome: once its state was read after the settling time its
+  // request is written off, and each operation after it is said as on a fresh link, at once:
+  // a refusal, one taken, one that no state shows (an off timer) and a filter reset.
+  QTest::newRow("silent unit then refused") << "ga"
+                                            << "ac2=never"
+                                            << "ac3"
+                                            << "off"
+                                            << "ac3=refuse" << true << true << "silent ac2"
+                                            << "refused NG";
+  QTest::newRow("silent unit then taken") << "ga"
+                                          << "ac2=never"
+                                          << "ac3"
+                                          << "off"
+                                          << "" << true << true << "silent ac2"
+                                          << "answered";
+  QTest::newRow("silent unit then off timer") << "cl1"
+                                              << "cl1=never"
+                                              << "ac3"
+                                              << "off_timer=on"
+                                              << "" << true << true << "unknown unsettled"
+                                              << "answered";
+  QTest::newRow("silent unit then filter reset") << "cl1"
+                                                 << "cl1=never"
+                                                 << "ac3"
+                                                 << "cl_filter=on"
+                                                 << "" << true << true << "unknown unsettled"
+                                                 << "answered";
+  // A unit never answers while 1,000 copies of an "OK" come: its state says it was not
+  // switched, and the next operation's refusal is its own.
+  QTest::newRow("1000 duplicates while a silent unit is owed") << "ac1"
+                                                               << "ac1=flood"
+                                                               << "ac2"
+                                                               << "on"
+                                                               << "ac2=refuse" << true << true << "unknown unsettled"
+                                                               << "refused NG";
   // Nothing else is sent: the group names its silent member once its state was read after the
   // settling time, not after the reply time.
   QTest::newRow("silent member alone") << "ga"
                                        << "ac2=never"
                                        << ""
                                        << ""
-                                       << "" << false << "silent ac2"
+                                       << "" << false << false << "silent ac2"
                                        << "";
   QTest::newRow("silent single alone") << "cl1"
                                        << "cl1=never"
                                        << ""
                                        << ""
-                                       << "" << false << "unknown unsettled"
+                                       << "" << false << false << "unknown unsettled"
                                        << "";
 }
 
@@ -290,6 +358,7 @@ void TstGroupOutcome::outcomeRestsOnState() {
   QFETCH(QString, secondStat);
   QFETCH(QString, secondHow);
   QFETCH(bool, afterFirst);
+  QFETCH(bool, quick);
   QFETCH(QString, firstSaid);
   QFETCH(QString, secondSaid);
   static int n = 20;
@@ -307,6 +376,9 @@ void TstGroupOutcome::outcomeRestsOnState() {
   auto running = operation(rig.conn.get(), first, QStringLiteral("on"), firstOut);
   QTRY_VERIFY_WITH_TIMEOUT(!rig.ops().isEmpty(), ZELMO_TEST_WAIT_MS);
   if (afterFirst) QTRY_VERIFY_WITH_TIMEOUT(!firstOut->isEmpty(), ZELMO_TEST_WAIT_MS);
+  // What is said from here on is said before the settling time: none comes while the test
+  // waits.
+  if (quick) shorter->memberSettle = 1h;
   std::optional<QCoro::Task<void>> next;
   if (!second.isEmpty()) {
     script(answers, secondHow);

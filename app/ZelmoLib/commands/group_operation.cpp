@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,15 +33,30 @@ bool sameValue(const bj::value& a, const bj::value& b) {
   return a == b;
 }
 
+// What a unit's state shows once it took `attrs`: the requested values, and for a request that
+// sets no attribute of its own, the attribute that proves it (a filter reset puts the filter
+// sign out). A request that nothing shows (an off timer) is left to the counts of its window.
+bj::object shownBy(const bj::object& attrs) {
+  bj::object out;
+  for (const auto& kv : attrs) {
+    if (kv.key() == "cl_filter")
+      out["filter"] = "off";
+    else
+      out[kv.key()] = kv.value();
+  }
+  return out;
+}
+
 struct Member {
   QString id;
   std::shared_ptr<PointStatus> status;
-  // The requested attributes that its point-list entry holds: what a read of the list shows.
+  // The attributes that show the request (`shownBy`) and that its point-list entry or live
+  // state holds: what proves whether it took it.
   std::vector<std::string> keys;
   // Every one of `keys` is in its live state, which the pushes keep current.
   bool live = false;
   std::optional<QString> notSent;
-  bool shows = false;  // it holds every requested value of `keys`
+  bool shows = false;  // it holds every value of `keys` that shows the request
   // What a read of the point list said of it: none when it was not read.
   std::optional<bool> readHolds;
 
@@ -89,13 +106,14 @@ QCoro::Task<bool> readStates(QPointer<Requests> requests, std::shared_ptr<Run> r
 OpSends sendOps(ZelmoController& controller, DataModel& model, const QStringList& points, const bj::object& attrs) {
   OpSends out;
   int wentOut = 0;
+  const bj::object shown = shownBy(attrs);
   for (const QString& id : points) {
     // What its entry holds of the request before the request's descriptive attributes (an off
     // timer, say) are shown in it at once.
     std::vector<std::string> stored;
     const auto info = model.pointData(id);
     const StateMap state = model.pointState(id);
-    for (const auto& kv : attrs)
+    for (const auto& kv : shown)
       if ((info && info->contains(kv.key())) || (state && state->contains(kv.key()))) stored.emplace_back(kv.key());
     model::showOperatedAttributes(model, id, attrs);
     bj::object body;
@@ -118,6 +136,7 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const Mode
                                                   OpSends sends) {
   using R = Outcome<GroupOperation>;
   QPointer<Requests> self(&requests);
+  const bj::object shown = shownBy(attrs);
   auto run = std::make_shared<Run>();
   GroupOperation result;
   std::optional<QString> notSentWhy;
@@ -154,14 +173,20 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const Mode
     run->timedOut = true;
     run->poke();
   });
-  deadline.start(Timing::current().memberSettle);
+  const auto settle = Timing::current().memberSettle;
+  QElapsedTimer since;
+  since.start();
+  deadline.start(settle);
 
-  // Until every member shows it, or every reply of the window is in and what the members show
-  // is all the refusals leave, or the settling time passed and the members that do not show it
-  // were read once. A reply still owed then is left to the window: a silent member costs the
-  // settling time, never the link.
-  // In a window shared with other requests, a reply proves nothing of these: a member whose
-  // live state does not follow the requested attributes is read once a reply came since.
+  // A member whose state shows the request took it; one whose state does not show it did not,
+  // whatever the replies say: they name no request, and a reply sent twice or late counts as
+  // any other. So the members' state is awaited until every member shows it, or every reply
+  // of the window is in and its refusals account for the members that do not show it, or the
+  // settling time passed and the members that do not show it were read once. A reply still
+  // owed then is written off: a silent member costs the settling time, never the link, and
+  // never a later operation.
+  // A member whose live state does not follow the shown attributes is read once a reply came
+  // since the last read, while the replies may be other requests'.
   const auto replies = [&window] { return window->taken() + window->refused(); };
   int peeked = replies();
   bool read = false;
@@ -170,23 +195,27 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const Mode
     int unjudged = 0;
     bool unseen = false;
     for (Member& m : run->members) {
-      m.see(attrs);
+      m.see(shown);
       if (m.wentOut() && m.judged() && !m.shows) ++open;
       if (m.wentOut() && m.judged() && !m.shows && !m.live) unseen = true;
       if (m.wentOut() && !m.judged()) ++unjudged;
     }
     if (open == 0 && unjudged == 0) break;
     if (window->lost()) break;
-    if (window->complete() && (window->refused() == 0 || (alone() && open <= window->refused()))) break;
-    if (!run->timedOut && !alone() && unseen && replies() > peeked) {
+    // Only counts are left to wait for, and they are in.
+    if (window->complete() && open == 0) break;
+    // Every reply is in and this operation's refusals are as many as its members that do not
+    // show it: their state, read below, tells.
+    if (window->complete() && alone() && window->refused() > 0 && open <= window->refused()) break;
+    if (!run->timedOut && unseen && replies() > peeked && (!alone() || window->complete())) {
       peeked = replies();
-      co_await readStates(self, run, attrs, true);
+      co_await readStates(self, run, shown, true);
       if (!self) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
       continue;
     }
     if (run->timedOut) {
       if (read || open == 0) break;
-      read = co_await readStates(self, run, attrs, false);
+      read = co_await readStates(self, run, shown, false);
       if (!self) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
       if (!read) break;
       continue;
@@ -195,39 +224,59 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const Mode
     co_await *run->wake;
   }
   deadline.stop();
+  // Written off once the settling time passed with replies owed; judged before it, the window
+  // is written off when it passes, unless the replies came.
+  const bool givenUpBefore = window->givenUp();
+  if (!window->complete() && !window->lost()) {
+    if (run->timedOut) {
+      window->giveUp();
+    } else {
+      const auto left =
+          std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(settle) -
+                                                     std::chrono::milliseconds(since.elapsed()));
+      QTimer::singleShot(left, window.get(), [w = std::weak_ptr<OpWindow>(window)] {
+        if (auto open = w.lock(); open && !open->complete() && !open->lost()) open->giveUp();
+      });
+    }
+  }
 
-  for (Member& m : run->members) m.see(attrs);
+  for (Member& m : run->members) m.see(shown);
   // Every member that was sent it shows it: what the replies say changes nothing.
   const bool allShow = std::all_of(run->members.begin(), run->members.end(),
                                    [](const Member& m) { return !m.wentOut() || (m.judged() && m.shows); });
   if (allShow) co_return R::answered(std::move(result));
-  // Every request of the window was answered "OK", these members' among them.
-  if (window->complete() && window->refused() == 0) co_return R::answered(std::move(result));
   if (window->lost()) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
 
   const bool only = alone();
   const int refusals = window->refused();
   const bool anyRefused = refusals > 0;
   // The answers that were not "OK" and may be these members': all of the window's when it
-  // holds their requests alone, else at most one each.
+  // holds their requests alone, else at most one each. A window that was written off before
+  // these members were judged, or that counted more replies than its requests, proves
+  // nothing of the members that no state shows: each of them may have failed.
+  const bool countsHold = !givenUpBefore && !window->surplus();
   const int failures = only ? refusals + window->missing() : std::min(ours, refusals + window->missing());
-  // Every reply of a window of their own refused: the controller took it from none of them.
-  if (only && window->complete() && refusals == ours) {
-    for (const Member& m : run->members)
-      if (m.wentOut()) result.failed << m.id;
-    co_return R::answered(std::move(result));
-  }
+  int unjudged = 0;
+  for (const Member& m : run->members)
+    if (m.wentOut() && !m.judged()) ++unjudged;
   // No reply at all to a window of their own, and no state that shows it: nothing is known.
   if (only && window->taken() == 0 && refusals == 0 &&
       std::none_of(run->members.begin(), run->members.end(), [](const Member& m) { return m.shows; }))
     co_return R::unknown(QString::fromLatin1(unknown_why::kUnsettled));
 
-  // Some did not take it: the members whose state does not show it are read once, unless
-  // that was done while the replies were awaited.
+  // Every reply of a window of their own refused, none beyond: none of them took it, and the
+  // members that do not show it say so.
+  if (only && countsHold && window->complete() && refusals == ours) {
+    for (const Member& m : run->members)
+      if (m.wentOut() && !(m.judged() && m.shows)) result.failed << m.id;
+    co_return R::answered(std::move(result));
+  }
+  // The members whose state does not show it are read once, unless that was done after the
+  // settling time.
   if (!read && self && std::any_of(run->members.begin(), run->members.end(), [](const Member& m) {
         return m.wentOut() && m.judged() && !m.shows;
       })) {
-    read = co_await readStates(self, run, attrs, false);
+    read = co_await readStates(self, run, shown, false);
     if (!self) co_return R::unknown(QString::fromLatin1(unknown_why::kLinkLost));
   }
   QStringList notShown;
@@ -244,15 +293,16 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const Mode
     else
       result.failed << provenNot;
   }
-  // Failures that the states do not account for lie among the members that nothing judges.
-  int unjudged = 0;
-  for (const Member& m : run->members)
-    if (m.wentOut() && (!m.judged() || (!m.shows && !read))) ++unjudged;
-  result.unproven = std::min(std::max(0, failures - int(provenNot.size())), unjudged);
+  // Members that no state judges took it when every reply of the window is in, "OK", and
+  // their own; else the failures that the states do not account for lie among them. Members
+  // whose state could not be read are counted with them.
+  const int unread = read ? 0 : int(notShown.size());
+  const int owedToThem = countsHold ? std::max(0, failures - int(provenNot.size())) : unjudged;
+  result.unproven = std::min(owedToThem, unjudged) + unread;
   // Refused and unanswered alike, the members are named or counted together above: how
   // many of each the replies hold is all that tells them apart, and only while they are
   // these members' replies alone.
-  if (only && anyRefused && failures > refusals && (!result.failed.isEmpty() || result.unproven > 0)) {
+  if (only && anyRefused && countsHold && failures > refusals && (!result.failed.isEmpty() || result.unproven > 0)) {
     result.refusedReplies = refusals;
     result.missingReplies = failures - refusals;
   }
@@ -264,9 +314,8 @@ QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& requests, const Mode
 Sent singleOutcome(const Outcome<GroupOperation>& judged, const OpWindow* window) {
   if (!judged) return Sent(judged);
   if (judged->allTook()) return Sent::answered({});
-  // Its state shows that it did not take it, and no reply is still to come that might yet
-  // carry it out.
-  if (!judged->failed.isEmpty() && window && window->complete() && window->refused() > 0)
+  // Its state shows that it did not take it, and a refusal was counted where its reply was.
+  if ((!judged->failed.isEmpty() || !judged->silent.isEmpty()) && window && window->refused() > 0)
     return Sent::refused(window->refusal());
   return Sent::unknown(QString::fromLatin1(unknown_why::kUnsettled));
 }

@@ -4,15 +4,18 @@
 //
 // An "op" reply names no point, so the replies are never taken as the answer of one request:
 // they are counted per window (ZelmoLib/connection/op_tally.h), where the requests of other
-// operations, and those of members that never answered, may be counted too. A member counts
-// as having taken the operation when its live state shows the requested values, from the
-// controller's pushes or, for the members that do not show them within
-// `Timing::memberSettle`, from one read of the point list; the outcome is given then, and a
-// reply that is still owed then is left to its window. The counts are used only when they
-// prove something: every request of the window answered "OK" means every member took it; a
-// window holding only this operation's requests, with every reply in, says how many members
-// refused. A member is named when its state (or nothing having gone out to it) proves it, and
-// the members of which neither tells are counted, never named.
+// operations, members that never answered, answers sent twice and late answers may be counted
+// too. So the state decides: a member took the operation when its state shows what it asked
+// for (the requested values; a filter reset, the filter sign out), from the controller's pushes
+// or, for the members that do not show it within `Timing::memberSettle`, from one read of the
+// point list; and a member whose state, read then, does not show it did not take it, whatever
+// the replies say. The outcome is given then, and a reply still owed then is written off with
+// its window: the next operation is counted apart from it.
+// The counts only tell why a member did not take it (refused, or no answer), and, for a request
+// that no state shows (an off timer), whether it was taken: only when every request of the
+// window was answered "OK", with no reply beyond them and no request written off meanwhile.
+// A member is named when its state (or nothing having gone out to it) proves it, and the
+// members of which neither tells are counted, never named.
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -36,13 +39,13 @@ class DataModel;
 
 // Every member that is not listed or counted holds what the operation asked for.
 struct GroupOperation {
-  // Proven not to hold it: nothing went out to them, or a reply said that some did not take
-  // it and their state, read again, shows that they did not.
+  // Proven not to hold it: nothing went out to them, or their state, read after the replies
+  // or the settling time, shows that they did not take it.
   QStringList failed;
   // As `failed`, and the replies that are missing are exactly theirs: no answer came.
   QStringList silent;
-  // How many more members may not hold it: the replies say so, and neither the members'
-  // state nor the replies tell which ones.
+  // How many more members may not hold it: members that no state shows (or whose state
+  // could not be read) and that the replies do not prove to have taken it.
   int unproven = 0;
   // When the replies that were not "OK" were of both kinds, refusals and answers that never
   // came: how many of each. Neither tells which member gave which (a missing reply shifts
@@ -61,7 +64,8 @@ struct OpSends {
   struct Member {
     QString pointId;
     std::optional<QString> notSent;
-    // The requested attributes its point-list entry or live state held when it went out.
+    // The attributes that show the request (the requested ones, the filter sign for a filter
+    // reset) that its point-list entry or live state held when it went out.
     std::vector<std::string> stored;
   };
   std::vector<Member> members;
@@ -81,9 +85,10 @@ ZELMO_MODEL_EXPORT QCoro::Task<Outcome<GroupOperation>> judgeMembers(Requests& r
                                                                      boost::json::object attrs, OpSends sends);
 
 // The outcome of a single point's operation from its judgement as one member: answered when
-// it took it; refused (with the controller's word) when its state shows it did not and every
-// reply of its window came, with a refusal among them; unknown ("unsettled") otherwise: the
-// replies that are missing may yet carry it out.
+// it took it (its state shows it, or, for a request no state shows, the counts prove it);
+// refused (with the controller's last refusal word) when its state shows it did not and a
+// refusal was counted in its window; unknown ("unsettled") otherwise: a reply that is missing
+// may yet carry it out.
 ZELMO_MODEL_EXPORT Sent singleOutcome(const Outcome<GroupOperation>& judged, const OpWindow* window);
 
 }  // namespace zelmo

@@ -1,5 +1,7 @@
 #include "ZelmoLib/connection/op_tally.h"
 
+#include <algorithm>
+
 #include "ZelmoLib/connection/frame_parts.h"
 #include "ZelmoLib/connection/outcome.h"
 #include "ZelmoLib/json_util.h"
@@ -11,26 +13,31 @@ namespace bj = boost::json;
 OpTally::~OpTally() { lost(); }
 
 std::shared_ptr<OpWindow> OpTally::sent() {
-  if (!m_open || m_open->complete()) m_open = std::make_shared<OpWindow>();
+  if (!m_open || m_open->complete() || m_open->givenUp()) m_open = std::make_shared<OpWindow>();
   ++m_open->m_requests;
   Q_EMIT m_open->changed();
   return m_open;
 }
 
 bool OpTally::replied(const bj::array& message) {
-  if (!m_open || m_open->complete()) return false;
+  if (!m_open) return false;
+  const bool owed = !m_open->complete();
   const QString refusal = refusalOf(message);
+  // (A controller that answers without end saturates the counts: a window never owes more
+  // than its requests anyway.)
+  constexpr int kMost = 1 << 29;
   if (refusal.isEmpty()) {
-    ++m_open->m_taken;
+    m_open->m_taken = std::min(m_open->m_taken + 1, kMost);
   } else {
-    ++m_open->m_refused;
+    m_open->m_refused = std::min(m_open->m_refused + 1, kMost);
     m_open->m_refusal = refusal;
   }
   m_open->m_last = message;
-  // The window is done with once it owes nothing: a later reply is counted nowhere.
+  // A reply it did not owe is counted all the same: it says a refusal may have come, and
+  // that the window's counts are not all its own.
   auto window = m_open;
   Q_EMIT window->changed();
-  return true;
+  return owed;
 }
 
 void OpTally::lost() {

@@ -126,8 +126,10 @@ class ZELMO_MODEL_EXPORT ZelmoController : public QObject {
   // the reply by the send routines of `Requests` (ZelmoLib/api/requests.h). An "op" request
   // goes out by `sendOp`; here it waits for its window (op_tally.h) instead of a reply of its
   // own: answered with an "OK" reply once every request of the window was answered "OK",
-  // unknown ("unsettled") when the window had refusals or still owes replies after
-  // `Timing::memberSettle`, never closing the link.
+  // unknown ("unsettled") when the window had refusals, replies beyond its requests, or still
+  // owes replies after `Timing::memberSettle` (it is then written off), never closing the
+  // link. Such an answer says what the replies say, not what the unit did: operations on
+  // units go through `EquipmentCommands`, which read the units' state.
   QCoro::Task<Outcome<boost::json::array>> sendSync(boost::json::array message);
   // Sends an "op" request at once: answered with the window its reply is counted in (its reply
   // names no request and is never handed to it); not sent ("offline") when no ready link took

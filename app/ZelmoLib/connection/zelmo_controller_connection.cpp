@@ -432,8 +432,13 @@ QCoro::Task<Outcome<bj::array>> ZelmoController::sendSync(bj::array message) {
     const std::shared_ptr<OpWindow> window = *sent;
     co_await windowSettled(window, Timing::current().memberSettle);
     if (window->lost()) co_return Reply::unknown(unknown_why::kLinkLost);
-    // Only a complete window proves anything: its one reply when it held this request alone,
-    // else that every request of it was answered "OK".
+    // Not answered by the settling time: written off, so that the next request is counted
+    // apart from it.
+    if (!window->complete()) window->giveUp();
+    // Only a complete window without replies of other requests says anything: its one reply
+    // when it held this request alone, else that every request of it was answered "OK". No
+    // state is read here: what the request changed, the caller has to find out.
+    if (window->surplus()) co_return Reply::unknown(unknown_why::kUnsettled);
     if (window->complete() && window->requests() == 1) {
       bj::array reply = window->lastReply();
       if (wrapped)
