@@ -118,6 +118,7 @@ class TstEquipPages : public QObject {
   void optionTapsDebouncedPerAttribute();
   void pendingSendSurvivesClosedSheet();
   void apuModeShowsFanStep();
+  void filterResetFollowsTheFilterSign();
   void userWithoutRightsSeesNoModeAndAReadOnlyGauge();
   void lockDefrostAndTimerForms();
   void favouriteOrderAndEmptyViews();
@@ -283,6 +284,23 @@ void TstEquipPages::apuModeShowsFanStep() {
   QVERIFY(rig.ops().contains(R"({"u1":{"fanstep":"L"}})"));
   // The shared point information was not changed by the page's choice.
   QCOMPARE(json::stringOr(*rig.conn->model().pointData("u1"), "apu_mode"), QString("MA"));
+}
+
+// The sheet's controls follow the unit, not only a new window size: the filter reset goes
+// once the unit's filter sign is out, and comes back with it; the other controls stay.
+void TstEquipPages::filterResetFollowsTheFilterSign() {
+  test::EquipRig rig(9);
+  QVERIFY(rig.loggedIn);
+  auto root = test::shownRoot({1000, 700});
+  auto* page = openOperationPage(root.get(), "a1");
+  QVERIFY(visibleChild<QWidget>(page, "ctl:cl_filter"));
+  QPointer<IconStateButton> stat = visibleChild<IconStateButton>(page, "ctl:stat");
+  QVERIFY(stat);
+  rig.push(R"({"a1":{"filter":"off"}})");
+  QTRY_VERIFY(!visibleChild<QWidget>(page, "ctl:cl_filter"));
+  rig.push(R"({"a1":{"filter":"on"}})");
+  QTRY_VERIFY(visibleChild<QWidget>(page, "ctl:cl_filter"));
+  QCOMPARE(visibleChild<IconStateButton>(page, "ctl:stat"), stat.data());
 }
 
 void TstEquipPages::userWithoutRightsSeesNoModeAndAReadOnlyGauge() {

@@ -123,6 +123,11 @@ void DeviceOperationPage::showPushed(const StateMap& state) {
     const QString attr = json::toQ(kv.key());
     if (m_revert.contains(attr) && !sendWaits(attr)) revert(attr, kv.value());
   }
+  // The controls offered follow the unit (the filter reset goes once the filter sign is out);
+  // those that stay keep their values.
+  if (!m_controls) return;
+  const bj::object now = facts();
+  if (equip::deviceControls(equip::typeOf(now), now, m_account) != m_builtControls) m_controls->rebuild();
 }
 
 void DeviceOperationPage::sendNow(const QString& attr, bj::value value) {
@@ -230,11 +235,21 @@ void DeviceOperationPage::showEvent(QShowEvent* e) {
   if (m_controls && pageSize().width() != m_builtWidth) m_controls->rebuild();
 }
 
-void DeviceOperationPage::buildControls(KeyedRegion& r) {
-  auto info = infoOf(m_controller, m_id);
-  bj::object facts = *info;
+bj::object DeviceOperationPage::facts() const {
+  bj::object facts = *infoOf(m_controller, m_id);
+  // What the unit reports now (its filter sign, say) over what the list said.
+  if (m_controller)
+    if (const StateMap state = m_controller->model().pointState(m_id))
+      for (const auto& kv : *state)
+        if (!kv.value().is_null()) facts[kv.key()] = kv.value();
   if (m_chosenApuMode) facts["apu_mode"] = json::fromQ(*m_chosenApuMode);
+  return facts;
+}
+
+void DeviceOperationPage::buildControls(KeyedRegion& r) {
+  const bj::object facts = this->facts();
   const QString type = equip::typeOf(facts);
+  m_builtControls = equip::deviceControls(type, facts, m_account);
   const int width = pageSize().width();
   m_builtWidth = width;
   std::vector<equip::ControlSpec>* row = nullptr;
@@ -267,7 +282,7 @@ void DeviceOperationPage::buildControls(KeyedRegion& r) {
     }
     row = nullptr;
   };
-  for (const equip::ControlSpec& control : equip::deviceControls(type, facts, m_account)) {
+  for (const equip::ControlSpec& control : m_builtControls) {
     if (control.inRow) {
       if (!row) {
         rowOrder << QStringLiteral("row%1").arg(rowOrder.size());

@@ -45,6 +45,9 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
 
  private:
   void buildControls(KeyedRegion& r);
+  // What decides the controls: the point's information, the state it reports over it, and the
+  // air-cleaner mode chosen here.
+  boost::json::object facts() const;
   QWidget* makeControl(const equip::ControlSpec& control);
   // The value the controller reported for `attr`: the live status, else the information.
   boost::json::value reported(const QString& attr) const;
@@ -73,6 +76,8 @@ class ZELMO_EXPORT DeviceOperationPage : public ZelmoPage {
   equip::Account m_account;
   // The air-cleaner mode chosen on this page; the fan-step button follows it at once.
   std::optional<QString> m_chosenApuMode;
+  // The controls of the last build.
+  std::vector<equip::ControlSpec> m_builtControls;
   // The controls of each row of buttons, by row key.
   QHash<QString, std::vector<equip::ControlSpec>> m_rows;
   struct Revert {
