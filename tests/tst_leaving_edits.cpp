@@ -254,8 +254,8 @@ void TstLeavingEdits::navigationTab_data() {
   QTest::newRow("the editor shown, another tab") << Under::Nothing << 0 << 1;
   QTest::newRow("the editor under another page of the stack, another tab") << Under::StackPage << 0 << 1;
   QTest::newRow("the editor under another page of the stack, its own tab") << Under::StackPage << 0 << 0;
-  // The home tab reads the favourites before it shows: the change comes while they are read.
-  QTest::newRow("the editor shown, the home tab, changed during its read") << Under::Nothing << 1 << 0;
+  // The home tab reads nothing before it asks: its page reads the favourites itself.
+  QTest::newRow("the editor shown, the home tab") << Under::Nothing << 1 << 0;
 }
 
 // A tap on the navigation bar itself: the tab's side-menu pages go, shown or not, so an
@@ -266,14 +266,12 @@ void TstLeavingEdits::navigationTab() {
   QFETCH(int, tab);
   Rig rig;
   QVERIFY(rig.start());
-  // The favourites' read waits until the test answers it.
+  // A read of the favourites is never answered: nothing between the pages may wait on it.
   int favouritesAsked = 0;
-  int favouritesSession = -1;
   rig.ctrl.script().remove("get_favorite");
-  rig.ctrl.script().on("get_favorite", Steps{Step::call([&](fixtures::FakeController&, const fixtures::Received& r) {
-                         ++favouritesAsked;
-                         favouritesSession = r.session;
-                       })});
+  rig.ctrl.script().on(
+      "get_favorite",
+      Steps{Step::call([&](fixtures::FakeController&, const fixtures::Received&) { ++favouritesAsked; })});
   // A tab page that is a settings hub, above the bar.
   Observable<int> tabIndex(from);
   Observable<QString> homeView(QStringLiteral("favorite"));
@@ -300,25 +298,17 @@ void TstLeavingEdits::navigationTab() {
     rsys().pushPage(new CoverPage);
     QTRY_VERIFY(!editor->isVisible());
   }
-  const bool readFirst = tab == 0 && from != 0;
-  const auto change = [&] {
-    // (changed where it is, shown or covered)
-    editor->tempUpper.set(QStringLiteral("29.0"));
-    settle();
-    QVERIFY(editor->hasUnsavedChanges());
-  };
-  if (!readFirst) change();
+  // (changed where it is, shown or covered)
+  editor->tempUpper.set(QStringLiteral("29.0"));
+  settle();
+  QVERIFY(editor->hasUnsavedChanges());
   const auto pages = rsys().pageController.pages().size();
   click(bar->buttons()[std::size_t(tab)]);
-  if (readFirst) {
-    QTRY_COMPARE(favouritesAsked, 1);
-    change();
-    rig.ctrl.push(favouritesSession, bj::array{"get_favorite", jsonObject(R"({"device":[],"group":[],"scene":[]})")});
-  }
   QVERIFY(keepEdits(rig));
   QVERIFY(editor && editor->hasUnsavedChanges());
   QCOMPARE(rsys().pageController.pages().size(), pages);
   QCOMPARE(tabIndex.value(), from);
+  QCOMPARE(favouritesAsked, 0);
 }
 
 enum class Replace { LogInFromMark, LogOut, SystemEntry, LeaveSite };

@@ -11,6 +11,8 @@
 #include "ZelmoPage/equipment/device_operation_page.h"
 #include "ZelmoPage/history/history_page.h"
 #include "ZelmoPage/shell/home_page.h"
+#include "ZelmoWidget/kit/buttons.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoPage/shell/password_page.h"
 #include "ZelmoPage/shell/system_menu_page.h"
 #include "ZelmoPage/shell/version_page.h"
@@ -142,7 +144,8 @@ class TstShell2Pages : public QObject {
   void menuEntriesByRoleAndFeatures_data();
   void menuEntriesByRoleAndFeatures();
   void homeShowsFavouritesAsLiveTiles();
-  void favouritesReadBeforeTheHomePageIsMade();
+  void homeTabReadsTheFavourites_data();
+  void homeTabReadsTheFavourites();
   void tappingTheCurrentItem();
   void activeAlertsFromPushedFlags();
   void alertCountLeadsToTheAlerts();
@@ -394,22 +397,58 @@ void TstShell2Pages::homeShowsFavouritesAsLiveTiles() {
   QTRY_COMPARE(tileIds(page), QStringList{"scen1"});
 }
 
-void TstShell2Pages::favouritesReadBeforeTheHomePageIsMade() {
+void TstShell2Pages::homeTabReadsTheFavourites_data() {
+  QTest::addColumn<QString>("reply");  // how "get_favorite" is answered: at once, never, refused
+  QTest::addColumn<QStringList>("tiles");
+  // The favourites changed elsewhere meanwhile: the home page shows them once read.
+  QTest::newRow("answered") << "changed" << QStringList{"p2"};
+  // A slow controller: the tab switches at once, and the favourites held show under the
+  // spinner until the answer comes.
+  QTest::newRow("slow get_favorite") << "never" << QStringList{"p1", "p2"};
+  // A refusal: no "No favourites", the read-failed screen, whose Retry reads again.
+  QTest::newRow("refused") << "error" << QStringList{};
+}
+
+// The home tab switches at once: the home page reads the favourites itself.
+void TstShell2Pages::homeTabReadsTheFavourites() {
+  QFETCH(QString, reply);
+  QFETCH(QStringList, tiles);
   QVERIFY(m_bench->login({}));
   auto root = shownRoot();
   MainPage* page = showMain(root.get(), 3);
   QCOMPARE(barKeys(page), QStringList({"home", "group", "scene", "sys"}));
   QVERIFY(shownTab<SystemPage>(page));
-  // Meanwhile the account's favourites changed elsewhere.
   const bj::object changed{{"device", bj::array{"p2"}}, {"group", bj::array{}}, {"scene", bj::array{}}};
-  m_bench->fake().script().on("get_favorite",
-                              fixtures::Steps{fixtures::Step::reply(bj::array{"get_favorite", changed})});
+  if (reply == "changed")
+    m_bench->fake().script().on("get_favorite",
+                                fixtures::Steps{fixtures::Step::reply(bj::array{"get_favorite", changed})});
+  if (reply == "never") m_bench->fake().script().on("get_favorite", fixtures::Steps{});
+  if (reply == "error")
+    m_bench->fake().script().on(
+        "get_favorite", fixtures::Steps{fixtures::Step::reply(bj::array{"get_favorite", bj::object{{"error", "NG"}}})});
   m_bench->fake().clearReceived();
   tapNav(page, "home");
-  QTRY_VERIFY(shownTab<HomePage>(page));
-  settle();
-  QCOMPARE(m_bench->fake().count("get_favorite"), 1);
-  QCOMPARE(tileIds(page), QStringList{"p2"});
+  // Switched whether or not an answer comes.
+  HomePage* home = nullptr;
+  QTRY_VERIFY((home = shownTab<HomePage>(page)));
+  QCOMPARE(page->tabIndex().value(), 0);
+  QTRY_COMPARE(m_bench->fake().count("get_favorite"), 1);
+  if (reply == "never") {
+    settle();
+    QCOMPARE(home->favouritesRead(), HomePage::FavouritesRead::Reading);
+    QVERIFY(home->findChild<QWidget*>("favoritesReading")->isVisible());
+  } else {
+    QTRY_VERIFY(home->favouritesRead() != HomePage::FavouritesRead::Reading);
+    settle();
+    QVERIFY(!home->findChild<QWidget*>("favoritesReading"));
+  }
+  QCOMPARE(tileIds(page), tiles);
+  if (reply == "error") {
+    auto* failed = home->findChild<ReadFailedScreen*>();
+    QVERIFY(failed && failed->isVisible());
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_bench->fake().count("get_favorite"), 2);
+  }
 }
 
 void TstShell2Pages::tappingTheCurrentItem() {

@@ -81,8 +81,22 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : UnnamedEditorPag
       listed[Groups] << id;
     }
   }
+  takeHeld(c);
+  for (int k = 0; k < 3; ++k) {
+    // Each list writes its ticked rows at every tick.
+    selectionHolders[k].listen(this, [this, k](const SelectionMap&, const SelectionMap& next) {
+      selection[k] = next;
+      if (k == Groups)
+        for (const QString& id : m_unlistedGroups) selection[k].insert(id, true);
+    });
+  }
+}
+
+void FavouriteSettingsPage::takeHeld(ZelmoController* c) {
+  m_unlistedGroups.clear();
   // The favourites are found by their places: the cost of the favourites, not of every point.
   for (int k = 0; k < 3; ++k) {
+    selection[k].clear();
     for (const QString& id : favouritesOf(c, k)) {
       if (placeOf(Kind(k), id) < 0) continue;
       selection[k].insert(id, true);
@@ -91,14 +105,21 @@ FavouriteSettingsPage::FavouriteSettingsPage(QWidget* parent) : UnnamedEditorPag
     SelectionMap ticked = selection[k];
     for (const QString& id : m_unlistedGroups) ticked.remove(id);
     selectionHolders[k].set(ticked);
-    // Each list writes its ticked rows at every tick.
-    selectionHolders[k].listen(this, [this, k](const SelectionMap&, const SelectionMap& next) {
-      selection[k] = next;
-      if (k == Groups)
-        for (const QString& id : m_unlistedGroups) selection[k].insert(id, true);
-    });
   }
   m_opened = allChosen();
+}
+
+QCoro::Task<void> FavouriteSettingsPage::readHeld() {
+  std::shared_ptr<ZelmoController> c = rsys().currentShared();
+  if (!c) co_return;
+  // The page shows the favourites held until the read is in, and keeps them when it is not
+  // answered.
+  const Sent read = co_await alive(c->accounts().updateFavorite());
+  if (!read) {
+    qCWarning(lcUi) << "favourite settings: favourites not read again:" << read.word();
+    co_return;
+  }
+  if (!hasUnsavedChanges()) takeHeld(c.get());
 }
 
 std::array<QStringList, 3> FavouriteSettingsPage::allChosen() const {

@@ -15,6 +15,7 @@
 namespace zelmo {
 
 class Frame;
+class ZelmoController;
 
 class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
   Q_OBJECT
@@ -44,6 +45,9 @@ class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
   bool scenesOffered() const;
 
   QCoro::Task<void> save();
+  // Reads the account's favourites again; the lists show them when nothing was changed
+  // meanwhile.
+  QCoro::Task<void> readHeld();
   // Whether a list holds marks that differ from those saved or opened with.
   bool hasUnsavedChanges() const override;
 
@@ -67,6 +71,8 @@ class ZELMO_EXPORT FavouriteSettingsPage : public UnnamedEditorPage {
   Frame* listFrame(Kind kind);
   static void sizeFrame(Frame* frame, int width, int heightLimit);
   void openLink(Kind kind);
+  // Ticks the favourites held, as opened with.
+  void takeHeld(ZelmoController* c);
   // The lists chosen now, of every kind.
   std::array<QStringList, 3> allChosen() const;
   QList<QWidget*> m_items;

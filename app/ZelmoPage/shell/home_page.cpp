@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
@@ -16,7 +17,10 @@
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
+#include "ZelmoLib/logging.h"
+#include "ZelmoWidget/kit/app_bar.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
+#include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_icons.h"
@@ -66,6 +70,7 @@ HomePage::HomePage(Args args, QWidget* parent) : ZelmoPage(parent), m_args(args)
     m_view = m_args.homeView;
   }
   getOldFormatLayouts();
+  if (m_args.readFavourites && !m_msm) readFavourites();
   // A change of main tab forgets the search.
   if (m_args.tabIndex)
     connect(m_args.tabIndex, &ObservableBase::changed, this, [this] {
@@ -101,6 +106,25 @@ QList<HomePage::View> HomePage::offeredViews() {
   offer("unit_activity", !m_msm);
   offer("msm", m_msm);
   return out;
+}
+
+void HomePage::readFavourites() {
+  if (favouritesRead() == FavouritesRead::Reading) return;
+  launch(readFavouritesNow());
+}
+
+QCoro::Task<void> HomePage::readFavouritesNow() {
+  std::shared_ptr<ZelmoController> ctrl = rsys().currentShared();
+  if (!ctrl) co_return;
+  m_favouritesRead.set(int(FavouritesRead::Reading));
+  const Sent read = co_await alive(ctrl->accounts().updateFavorite());
+  if (read) {
+    ++m_favouritesReads;
+    m_favouritesRead.set(int(FavouritesRead::Held));
+    co_return;
+  }
+  qCWarning(lcUi) << "home: favourites not read:" << read.word();
+  m_favouritesRead.set(int(FavouritesRead::Failed));
 }
 
 void HomePage::search() {
@@ -177,13 +201,39 @@ QWidget* HomePage::favouritesView() {
   auto* list = region([this](KeyedRegion& r) {
     const int index = std::clamp(r.watch(m_subTab), 0, int(m_subTabs.size()) - 1);
     const QString key = m_subTabs.value(index);
-    r.child(key, [&] { return GetScreen(key); });
+    const auto read = FavouritesRead(r.watch(m_favouritesRead));
+    if (read == FavouritesRead::Failed) {
+      // A list that could not be read is no list without favourites.
+      r.child(QStringLiteral("failed"), [this] { return ReadFailedScreen::placed([this] { readFavourites(); }, 40); });
+      return;
+    }
+    // The favourites held show while they are read again, under the spinner.
+    if (read == FavouritesRead::Reading)
+      r.child(QStringLiteral("reading"), [] {
+        auto* box = new QWidget;
+        box->setObjectName(QStringLiteral("favoritesReading"));
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+        return box;
+      });
+    // None held yet: no "No favourites" before the read says so.
+    if (read == FavouritesRead::Reading && !holdsFavourites(key)) return;
+    r.child(QStringLiteral("%1|%2").arg(key).arg(m_favouritesReads), [&] { return GetScreen(key); });
   });
   list->setObjectName(QStringLiteral("favoriteList"));
   list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   list->setContentsMargins(0, 10, 0, 0);
   col->addWidget(list, 1);
   return view;
+}
+
+bool HomePage::holdsFavourites(const QString& subTab) const {
+  const ZelmoController* ctrl = rsys().current();
+  if (!ctrl) return false;
+  if (subTab == QLatin1String("dev")) return !ctrl->model().favoriteDevice().isEmpty();
+  if (subTab == QLatin1String("group")) return !ctrl->model().favoriteGroup().isEmpty();
+  return !ctrl->model().favoriteScene().isEmpty();
 }
 
 QWidget* HomePage::GetScreen(const QString& subTab) {

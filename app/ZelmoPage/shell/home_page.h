@@ -10,6 +10,8 @@
 #include <boost/json.hpp>
 #include <memory>
 
+#include <qcoro/qcorotask.h>
+
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "app_export.h"
@@ -37,7 +39,13 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
     Observable<QString>* appliedSearchText = nullptr;
     // The points and sites flagged now, shown above every view; none shows no strip.
     ActiveAlerts* alerts = nullptr;
+    // The favourites view reads the account's favourites again (a tab tapped); it shows the
+    // ones held meanwhile. Off when they were just read (the page of a log-in).
+    bool readFavourites = false;
   };
+  // Where the favourites view's read of the favourites is: none out (what is held shows),
+  // out (what is held shows, under a spinner), failed (the read-failed screen and Retry).
+  enum class FavouritesRead { Held, Reading, Failed };
 
   // One view: its key, the icon of its option button and title, and whether it is offered.
   struct View {
@@ -57,6 +65,9 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
   Observable<QString>& viewHolder() { return *m_view; }
   // Copies the edited search into the applied one.
   void search();
+  FavouritesRead favouritesRead() const { return FavouritesRead(m_favouritesRead.value()); }
+  // Reads the favourites again; the favourites view follows.
+  void readFavourites();
 
  protected:
   QWidget* build() override;
@@ -65,6 +76,7 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
   QWidget* TopMenu();
   QWidget* CreateOptionButtons();
   QWidget* GetScreen(const QString& subTab);
+  bool holdsFavourites(const QString& subTab) const;
   QWidget* makeView(const QString& key);
   QWidget* favouritesView();
   QWidget* titleBox();
@@ -81,6 +93,10 @@ class ZELMO_EXPORT HomePage : public ZelmoPage {
   QStringList m_subTabs{QStringLiteral("dev"), QStringLiteral("group"), QStringLiteral("scene")};
   Observable<int> m_subTab{0};
   RefreshHolder m_refresh;
+  QCoro::Task<void> readFavouritesNow();
+  Observable<int> m_favouritesRead{int(FavouritesRead::Held)};
+  // Counts the reads answered: the sub-tab's screen is made again with the favourites read.
+  int m_favouritesReads = 0;
   QPointer<QWidget> m_topBar;
   QGridLayout* m_topGrid = nullptr;
   QPointer<QWidget> m_title;

@@ -149,6 +149,8 @@ QWidget* MainPage::build() {
           });
           return bar;
         });
+        // A home page made from now on was asked for by a tap: it reads the favourites.
+        m_tabsBuilt = true;
       },
       Qt::Vertical, this);
   m_content = content;
@@ -168,7 +170,8 @@ QWidget* MainPage::makeTabPage(const Tab& tab) {
                          .editedSearchText = &m_editedSearchText,
                          .appliedSearchField = &m_appliedSearchField,
                          .appliedSearchText = &m_appliedSearchText,
-                         .alerts = m_alerts.get()});
+                         .alerts = m_alerts.get(),
+                         .readFavourites = m_tabsBuilt});
   } else if (name == QLatin1String("SystemPage")) {
     page = new SystemPage(m_tabIndex, m_language);
   } else {

@@ -84,6 +84,8 @@ class ZELMO_EXPORT MainPage : public ZelmoPage {
   QPointer<KeyedRegion> m_content;
   QString m_shownKey;
   QStringList m_lastKeys;
+  // The first tab page was made (with the favourites the log-in read).
+  bool m_tabsBuilt = false;
 };
 
 }  // namespace zelmo

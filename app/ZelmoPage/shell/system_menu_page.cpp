@@ -9,6 +9,7 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoPage/settings/favourite_settings_page.h"
 #include "ZelmoPage/shell/main_page.h"
 #include "ZelmoPage/shell/page_table.h"
 #include "ZelmoPage/shell/shell_roles.h"
@@ -190,28 +191,19 @@ void SystemPage::wideScreen() {
 }
 
 void SystemPage::open(Entry entry) {
-  if (m_opening) return;
   // The side-menu pages left go first: one that holds changes asks, and the entry opens only
   // once they went.
   rsys().clearPages([self = QPointer<SystemPage>(this), entry] {
-    if (self) launch(self->openNow(entry));
+    if (self) self->openNow(entry);
   });
 }
 
-QCoro::Task<void> SystemPage::openNow(Entry entry) {
-  if (m_opening) co_return;
-  {
-    shell::BusyGuard busy(this, m_opening);
-    if (entry.key == QLatin1String("fav_settings")) {
-      if (std::shared_ptr<ZelmoController> ctrl = rsys().currentShared()) {
-        // The page shows the favourites held when it is not answered.
-        const Sent read = co_await alive(ctrl->accounts().updateFavorite());
-        if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
-      }
-    }
-  }
+void SystemPage::openNow(const Entry& entry) {
+  // The page opens at once and reads what it shows itself.
   PageArgs args{.tabIndex = &m_tabIndex, .language = &m_language, .titleKey = entry.key};
-  if (Navigator* nav = Navigator::of(this)) nav->pushRoute(PageTable::make(entry.page, args));
+  QWidget* page = PageTable::make(entry.page, args);
+  if (Navigator* nav = Navigator::of(this)) nav->pushRoute(page);
+  if (auto* favourites = qobject_cast<FavouriteSettingsPage*>(page)) launch(favourites->readHeld());
 }
 
 void SystemPage::logout() {

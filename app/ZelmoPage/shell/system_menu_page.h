@@ -48,7 +48,7 @@ class ZELMO_EXPORT SystemPage : public ZelmoPage {
   void wideScreen();
   void arrange(int width);
   void open(Entry entry);
-  QCoro::Task<void> openNow(Entry entry);
+  void openNow(const Entry& entry);
   void logout();
 
   Observable<int>& m_tabIndex;
@@ -61,7 +61,6 @@ class ZELMO_EXPORT SystemPage : public ZelmoPage {
   QList<QPointer<QWidget>> m_panels;  // by Panel; null when not shown
   QVBoxLayout* m_left = nullptr;
   QVBoxLayout* m_right = nullptr;
-  bool m_opening = false;
   bool m_twoColumns = false;
   bool m_arranged = false;
 };

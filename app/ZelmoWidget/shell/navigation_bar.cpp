@@ -5,11 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ZelmoLib/commands/account_commands.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "ZelmoLib/words/display_locale.h"
-#include "ZelmoLib/logging.h"
 #include "ZelmoLib/msm/error_report_msm_provs.h"
 #include "ZelmoWidget/kit/page_controller.h"
 #include "ZelmoWidget/kit/bind.h"
@@ -187,15 +185,7 @@ QCoro::Task<void> ZelmoNavigationBar::tap(int index) {
     m_homeView.set(QStringLiteral("favorite"));
     co_return;
   }
-  if (std::shared_ptr<ZelmoController> keep =
-          index == 0 && index != m_tabIndex.value() ? m_controller.lock() : nullptr) {
-    // The home page shows the favourites it finds when it is made: read them before the
-    // question, so that nothing is awaited between the answer and the switch (an edit made
-    // meanwhile is asked about too).
-    // Gone with its page, or another tap came meanwhile: that one decides.
-    const Sent read = co_await turn(keep->accounts().updateFavorite());
-    if (!read) qCWarning(lcUi) << "favourites not read again:" << read.word();
-  }
+  // Nothing is read here: a page reads what it shows itself, so that a tab switches at once.
   QPointer<QWidget> guard(scope);
   co_await ZelmoPage::discardThen(scope, [this, turn, index, guard] {
     // (the bar gone, or another tap came meanwhile: that one decides)
