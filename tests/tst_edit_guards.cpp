@@ -461,6 +461,9 @@ void TstEditGuards::categoryNames() {
     QVERIFY(answerDialog(rig.root.get()));
     QVERIFY(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
     QTest::keyClick(visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName")->editor(), Qt::Key_Escape);
+    // What was typed is asked about before it goes.
+    QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+    QVERIFY(answerDialog(rig.root.get()));
   }
   QTRY_VERIFY(!visibleChild<ZelmoTextInput>(rig.root.get(), "categoryName"));
   settle();

@@ -13,10 +13,12 @@
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/guest/guest_room_location_pages.h"
 #include "ZelmoPage/history/history_page.h"
+#include "ZelmoPage/iaq/iaq_settings_pages.h"
 #include "ZelmoPage/interlock/modify_interlock_action_page.h"
 #include "ZelmoPage/interlock/modify_interlock_condition_page.h"
 #include "ZelmoPage/scenes/modify_scene_settings.h"
 #include "ZelmoPage/schedules/modify_action_page.h"
+#include "ZelmoPage/report_settings/report_settings_page.h"
 #include "ZelmoPage/shell/alert_sheet.h"
 #include "ZelmoPage/shell/login_page.h"
 #include "ZelmoPage/shell/main_page.h"
@@ -27,8 +29,12 @@
 #include "ZelmoPage/settings/modify_device_settings_page.h"
 #include "ZelmoPage/settings/modify_user_page.h"
 #include "ZelmoPage/settings/user_admin_page.h"
+#include "ZelmoWidget/kit/expand_switch_tile.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
+#include "ZelmoWidget/report_settings/energy_category_list.h"
+#include "ZelmoWidget/scenes/operation_screen.h"
+#include "ZelmoWidget/scenes/operation_screen_2.h"
 #include "ZelmoWidget/shell/navigation_bar.h"
 #include "fixtures/controller_lists.h"
 #include "fixtures/fake_controller.h"
@@ -60,7 +66,8 @@ struct Rig : fixtures::ScriptedRig {
   bool start() {
     fixtures::ControllerLists lists;
     lists.points = jsonObject(R"({"ac1":{"name":"Hall","type":"Ac","temp_limit_valid":true,"temp_limit":[18.0,30.0]},
-        "sw1":{"name":"Lights","type":"Switch"}})");
+        "sw1":{"name":"Lights","type":"Switch"},"lv1":{"name":"Dimmer","type":"Level"},
+        "co1":{"name":"Meeting CO2","type":"Value","usage":"co2","unit":"ppm"}})");
     lists.groups = jsonObject(R"({"g1":{"name":"Floor","mp":["ac1"]}})");
     // (with the event history, which the alert sheet offers)
     serve(lists, bj::object{{"group", true}, {"scene", true}, {"history", true}});
@@ -104,6 +111,12 @@ QPointer<ModifyDeviceSettingsPage> openDeviceEditor(Rig& rig, QWidget* below = n
   return editor->hasUnsavedChanges() ? editor : nullptr;
 }
 
+// The page that the sheet on top holds (the editor of what it shows), none when it holds none.
+ZelmoPage* sheetPage(Rig& rig) {
+  Route* top = rig.root->navigator()->top();
+  return top && top->kind() == Route::Kind::Modal ? top->findChild<ZelmoPage*>() : nullptr;
+}
+
 // Answers the question with its default (Enter): the edit stays.
 bool keepEdits(Rig& rig) {
   if (!waitUntil([&] { return dialogShows(rig.root.get(), QStringLiteral("discard_changes")); })) {
@@ -144,6 +157,8 @@ class TstLeavingEdits : public QObject {
   void pagesReplaced();
   void sheetEntries_data();
   void sheetEntries();
+  void numberErrorFocus_data();
+  void numberErrorFocus();
   void endedSession();
 
  private:
@@ -406,8 +421,17 @@ void TstLeavingEdits::pagesReplaced() {
   if (way == Replace::LogOut) QCOMPARE(rig.conn->loginStatus().value(), QStringLiteral("login"));
 }
 
-enum class Sheet { Location, ActionOfTheDay, InterlockCondition, InterlockAction, SceneAction };
-enum class Dismiss { Escape, CloseButton };
+enum class Sheet {
+  Thresholds,
+  Tenant,
+  EnergyCategory,
+  Location,
+  ActionOfTheDay,
+  InterlockCondition,
+  InterlockAction,
+  SceneAction
+};
+enum class Dismiss { Escape, CloseButton, TapOutside, Drag };
 }  // namespace tst_leaving_edits
 Q_DECLARE_METATYPE(tst_leaving_edits::Sheet)
 Q_DECLARE_METATYPE(tst_leaving_edits::Dismiss)
@@ -416,29 +440,43 @@ namespace tst_leaving_edits {
 void TstLeavingEdits::sheetEntries_data() {
   QTest::addColumn<Sheet>("sheet");
   QTest::addColumn<Dismiss>("dismiss");
-  const std::pair<Sheet, const char*> sheets[] = {{Sheet::Location, "guest-room location"},
+  QTest::addColumn<bool>("edited");
+  const std::pair<Sheet, const char*> sheets[] = {{Sheet::Thresholds, "air-quality thresholds"},
+                                                  {Sheet::Tenant, "tenant"},
+                                                  {Sheet::EnergyCategory, "energy category"},
+                                                  {Sheet::Location, "guest-room location"},
                                                   {Sheet::ActionOfTheDay, "schedule action of the day"},
                                                   {Sheet::InterlockCondition, "interlock condition"},
                                                   {Sheet::InterlockAction, "interlock action"},
                                                   {Sheet::SceneAction, "scene action"}};
-  for (const auto& [sheet, name] : sheets) {
-    QTest::addRow("%s, Escape", name) << sheet << Dismiss::Escape;
-    QTest::addRow("%s, its close button", name) << sheet << Dismiss::CloseButton;
-  }
+  const std::pair<Dismiss, const char*> ways[] = {{Dismiss::Escape, "Escape"},
+                                                  {Dismiss::CloseButton, "its close button"},
+                                                  {Dismiss::TapOutside, "a tap outside"},
+                                                  {Dismiss::Drag, "a drag down"}};
+  for (const auto& [sheet, name] : sheets)
+    for (const auto& [way, wayName] : ways) {
+      QTest::addRow("%s, edited, %s", name, wayName) << sheet << way << true;
+      QTest::addRow("%s, untouched, %s", name, wayName) << sheet << way << false;
+    }
 }
 
-// A sheet whose editor holds entries that its own button ("save", "done") would take asks
-// before it closes; Enter keeps the sheet open with them.
+// Every sheet that holds what was typed or ticked until its own button ("done", "add") takes
+// it is an editor the kit knows: each other way out asks when it holds entries, and Enter on
+// the question keeps the sheet open with them; untouched, the sheet closes unasked.
 void TstLeavingEdits::sheetEntries() {
   QFETCH(Sheet, sheet);
   QFETCH(Dismiss, dismiss);
+  QFETCH(bool, edited);
   Rig rig;
   QVERIFY(rig.start());
   RefreshHolder refresh;
   bj::array conditions;
   bj::object actions;
+  bj::object settings = jsonObject(R"({"categories":{"energy":{}}})");
   QPointer<ZelmoPage> editor;
+  std::function<void()> edit;
   std::function<bool()> kept;
+  QWidget* root = rig.root.get();
   const auto inSheet = [&](ZelmoPage* page) {
     auto* below = rig.showAbove(new CoverPage);
     launch([](QWidget* context, QWidget* content) -> QCoro::Task<void> {
@@ -447,28 +485,61 @@ void TstLeavingEdits::sheetEntries() {
     QTRY_VERIFY(page->isVisible());
     settle();
   };
+  // What was typed into the field `name` shows there still.
+  const auto typed = [root](const char* name, const QString& text) -> std::function<bool()> {
+    return [root, name, text] {
+      auto* shown = visibleChild<ZelmoTextInput>(root, name);
+      return shown && shown->editor()->text() == text;
+    };
+  };
   switch (sheet) {
+    case Sheet::Thresholds: {
+      auto* room = rig.showAbove(new ModifyIaqMonitoringSettingsPage(refresh));
+      room->openThresholds(std::nullopt);
+      QVERIFY(waitForChild<ZelmoTextInput>(root, QStringLiteral("secondThreshold")));
+      editor = root->findChild<ModifyIaqMonitoringRoomSettings*>();
+      edit = [root] { typeInto(root, QStringLiteral("secondThreshold"), QStringLiteral("1600")); };
+      kept = typed("secondThreshold", QStringLiteral("1600"));
+      break;
+    }
+    case Sheet::Tenant: {
+      auto* page = rig.showAbove(new ReportSettingsPage);
+      page->startNewWhenRefused();
+      launch(page->addTenant());
+      QVERIFY(waitForChild<ZelmoTextInput>(root, QStringLiteral("tenantName")));
+      editor = sheetPage(rig);
+      edit = [root] { typeInto(root, QStringLiteral("tenantName"), QStringLiteral("Shop")); };
+      kept = typed("tenantName", QStringLiteral("Shop"));
+      break;
+    }
+    case Sheet::EnergyCategory: {
+      auto* list = rig.showAbove(new CreateEnergyCategoryList(rig.conn, settings, {}, refresh));
+      launch(list->addCategory());
+      QVERIFY(waitForChild<ZelmoTextInput>(root, QStringLiteral("categoryName")));
+      editor = sheetPage(rig);
+      edit = [root] { typeInto(root, QStringLiteral("categoryName"), QStringLiteral("Office")); };
+      kept = typed("categoryName", QStringLiteral("Office"));
+      break;
+    }
     case Sheet::Location: {
       auto* list = rig.showAbove(new GuestRoomLocationSettingsPage);
       list->openEditor(std::nullopt);
-      auto* input = waitForChild<ZelmoTextInput>(rig.root.get(), QStringLiteral("locationName"));
+      auto* input = waitForChild<ZelmoTextInput>(root, QStringLiteral("locationName"));
       QVERIFY(input);
       settle();
-      input->editor()->setFocus();
-      QTest::keyClicks(input->editor(), QStringLiteral("North wing"));
-      settle();
-      editor = rig.root->findChild<ModifyGuestRoomLocationPage*>();
-      kept = [&rig] {
-        auto* shown = visibleChild<ZelmoTextInput>(rig.root.get(), QStringLiteral("locationName"));
-        return shown && shown->editor()->text() == QStringLiteral("North wing");
+      editor = root->findChild<ModifyGuestRoomLocationPage*>();
+      edit = [input = QPointer<ZelmoTextInput>(input)] {
+        input->editor()->setFocus();
+        QTest::keyClicks(input->editor(), QStringLiteral("North wing"));
       };
+      kept = typed("locationName", QStringLiteral("North wing"));
       break;
     }
     case Sheet::ActionOfTheDay: {
       auto* page = new ModifyActionDayPage(refresh, std::make_shared<bj::object>());
       editor = page;
       inSheet(page);
-      page->time.set(QStringLiteral("07:30"));
+      edit = [page] { page->time.set(QStringLiteral("07:30")); };
       kept = [page = QPointer<ModifyActionDayPage>(page)] {
         return page && page->isVisible() && page->time.value() == QStringLiteral("07:30");
       };
@@ -478,7 +549,7 @@ void TstLeavingEdits::sheetEntries() {
       auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
       editor = page;
       inSheet(page);
-      page->fixText.set(QStringLiteral("21"));
+      edit = [page] { page->fixText.set(QStringLiteral("21")); };
       kept = [page = QPointer<ModifyInterlockConditionPage>(page)] {
         return page && page->isVisible() && page->fixText.value() == QStringLiteral("21");
       };
@@ -489,7 +560,7 @@ void TstLeavingEdits::sheetEntries() {
           new ModifyInterlockActionPage(&refresh, QString(), bj::object{}, bj::object{}, bj::object{}, actions);
       editor = page;
       inSheet(page);
-      page->selected.set(QStringLiteral("sw1"));
+      edit = [page] { page->selected.set(QStringLiteral("sw1")); };
       kept = [page = QPointer<ModifyInterlockActionPage>(page)] {
         return page && page->isVisible() && page->selected.value() == QStringLiteral("sw1");
       };
@@ -500,7 +571,7 @@ void TstLeavingEdits::sheetEntries() {
       editor = page;
       inSheet(page);
       QVERIFY(page->selection.value() != QStringLiteral("sw1"));
-      page->selection.set(QStringLiteral("sw1"));
+      edit = [page] { page->selection.set(QStringLiteral("sw1")); };
       kept = [page = QPointer<ModifySceneActionPage>(page)] {
         return page && page->isVisible() && page->selection.value() == QStringLiteral("sw1");
       };
@@ -509,18 +580,192 @@ void TstLeavingEdits::sheetEntries() {
   }
   settle();
   QVERIFY(editor);
-  if (dismiss == Dismiss::Escape) {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !editor->isAncestorOf(focus)) focus = editor;
-    QTest::keyClick(focus, Qt::Key_Escape);
-  } else {
-    auto* close = visibleChild<QAbstractButton>(rig.root.get(), QStringLiteral("sheetClose"));
-    QVERIFY(close);
-    click(close);
+  QVERIFY(!editor->hasUnsavedChanges());
+  if (edited) {
+    edit();
+    settle();
+    QVERIFY(editor->hasUnsavedChanges());
+  }
+  Route* route = Route::of(editor);
+  QVERIFY(route && route->kind() == Route::Kind::Modal);
+  QPointer<Route> open = route;
+  QWidget* panel = route->content();
+  switch (dismiss) {
+    case Dismiss::Escape: {
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus || !editor->isAncestorOf(focus)) focus = editor;
+      QTest::keyClick(focus, Qt::Key_Escape);
+      break;
+    }
+    case Dismiss::CloseButton: {
+      auto* close = visibleChild<QAbstractButton>(root, QStringLiteral("sheetClose"));
+      QVERIFY(close);
+      click(close);
+      break;
+    }
+    case Dismiss::TapOutside:
+      QVERIFY(panel->geometry().top() > 10);
+      tapAt(root, QPoint(root->width() / 2, 5));
+      break;
+    case Dismiss::Drag: {
+      const QPoint start = panel->geometry().topLeft() + QPoint(panel->width() / 2, 20);
+      const QPoint end = start + QPoint(0, panel->height() / 2);
+      QTest::mousePress(route, Qt::LeftButton, {}, start);
+      QMouseEvent move(QEvent::MouseMove, end, route->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+      QApplication::sendEvent(route, &move);
+      QTest::mouseRelease(route, Qt::LeftButton, {}, end);
+      break;
+    }
+  }
+  if (!edited) {
+    // Nothing to lose: the sheet goes at once, unasked.
+    QTRY_VERIFY(!open);
+    QCOMPARE(dialogText(root), QString());
+    return;
   }
   QVERIFY(keepEdits(rig));
+  QVERIFY(open && open->isOpen());
   QVERIFY(kept());
   QVERIFY(editor->hasUnsavedChanges());
+}
+
+enum class NumberSheet { Thresholds, ActionOfTheDay, SceneAction, InterlockAction };
+}  // namespace tst_leaving_edits
+Q_DECLARE_METATYPE(tst_leaving_edits::NumberSheet)
+namespace tst_leaving_edits {
+
+void TstLeavingEdits::numberErrorFocus_data() {
+  QTest::addColumn<NumberSheet>("sheet");
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("upper");    // the warning or upper threshold; the value of the others
+  QTest::addColumn<QString>("lower");    // the caution or lower threshold
+  QTest::addColumn<QString>("refusal");  // the word key said, or (in quotes) a part of the text said
+  QTest::addColumn<QString>("field");    // the field (or the row of it) that takes the keyboard
+  QTest::newRow("thresholds, a warning that is no number") << NumberSheet::Thresholds << "co1"
+                                                           << "abc"
+                                                           << "1000"
+                                                           << "“abc” is not a number"
+                                                           << "secondThreshold";
+  QTest::newRow("thresholds, no caution") << NumberSheet::Thresholds << "co1"
+                                          << "1500"
+                                          << ""
+                                          << "invalid_input"
+                                          << "firstThreshold";
+  QTest::newRow("timed action, a level that is no whole number") << NumberSheet::ActionOfTheDay << ""
+                                                                 << "1.5"
+                                                                 << ""
+                                                                 << "invalid_input"
+                                                                 << "level";
+  QTest::newRow("scene action, a value that is no number") << NumberSheet::SceneAction << "lv1"
+                                                           << "x"
+                                                           << ""
+                                                           << "“x” is not a number"
+                                                           << "row_av";
+  QTest::newRow("interlock action, a value that is no number") << NumberSheet::InterlockAction << "lv1"
+                                                               << "x"
+                                                               << ""
+                                                               << "“x” is not a number"
+                                                               << "row_av";
+}
+
+// A number a sheet's "done" refuses is said over the sheet, which stays with what was typed,
+// and once the error is read the keyboard is on the field in error, in every sheet alike.
+void TstLeavingEdits::numberErrorFocus() {
+  QFETCH(NumberSheet, sheet);
+  QFETCH(QString, device);
+  QFETCH(QString, upper);
+  QFETCH(QString, lower);
+  QFETCH(QString, refusal);
+  QFETCH(QString, field);
+  Rig rig;
+  QVERIFY(rig.start());
+  QWidget* root = rig.root.get();
+  RefreshHolder refresh;
+  bj::object actions;
+  QPointer<ZelmoPage> editor;
+  const auto inSheet = [&](ZelmoPage* page) {
+    auto* below = rig.showAbove(new CoverPage);
+    launch([](QWidget* context, QWidget* content) -> QCoro::Task<void> {
+      co_await ZelmoBottomSheet::show(context, {.content = content, .heightFactor = 0.8});
+    }(below, page));
+    QTRY_VERIFY(page->isVisible());
+    settle();
+  };
+  QString done = QStringLiteral("done");
+  switch (sheet) {
+    case NumberSheet::Thresholds: {
+      auto* room = rig.showAbove(new ModifyIaqMonitoringSettingsPage(refresh));
+      room->openThresholds(std::nullopt);
+      QVERIFY(waitForChild<ZelmoTextInput>(root, QStringLiteral("secondThreshold")));
+      auto* page = root->findChild<ModifyIaqMonitoringRoomSettings*>();
+      editor = page;
+      page->chosen.set(device);
+      settle();
+      typeInto(root, QStringLiteral("secondThreshold"), upper);
+      typeInto(root, QStringLiteral("firstThreshold"), lower);
+      done = QStringLiteral("doneThresholds");
+      break;
+    }
+    case NumberSheet::ActionOfTheDay: {
+      auto* page = new ModifyActionDayPage(refresh, std::make_shared<bj::object>());
+      editor = page;
+      inSheet(page);
+      page->entry.include(QStringLiteral("av")).set(true);
+      page->entry.values.av.set(upper);
+      break;
+    }
+    case NumberSheet::SceneAction: {
+      auto* page = new ModifySceneActionPage([](const bj::object&) {});
+      editor = page;
+      inSheet(page);
+      page->selection.set(device);
+      QTRY_VERIFY(page->editor() && page->editor()->targetId() == device);
+      page->editor()->state().include(QStringLiteral("av"))->set(true);
+      page->editor()->state().av.set(upper);
+      break;
+    }
+    case NumberSheet::InterlockAction: {
+      auto* page =
+          new ModifyInterlockActionPage(&refresh, QString(), bj::object{}, bj::object{}, bj::object{}, actions);
+      editor = page;
+      inSheet(page);
+      page->selected.set(device);
+      QTRY_VERIFY(page->editor());
+      page->editor()->state().include(QStringLiteral("av"))->set(true);
+      page->editor()->state().av.set(upper);
+      break;
+    }
+  }
+  settle();
+  QVERIFY(editor);
+  // The field in error, as the keyboard finds it: a text field's box, or the box in a row.
+  QWidget* shown = nullptr;
+  for (QWidget* w : editor->findChildren<QWidget*>(field))
+    if (w->isVisible()) shown = w;
+  QVERIFY(shown);
+  // A row of an included value shows its field.
+  if (auto* tile = qobject_cast<ExpandSwitchTile*>(shown)) {
+    tile->setExpanded(true);
+    settle();
+  }
+  QWidget* expected = nullptr;
+  if (auto* input = qobject_cast<ZelmoTextInput*>(shown))
+    expected = input->editor();
+  else
+    for (auto* box : shown->findChildren<QLineEdit*>())
+      if (box->isVisible()) expected = box;
+  QVERIFY(expected);
+  auto* button = namedButton(editor, done);
+  QVERIFY(button);
+  button->setFocus(Qt::TabFocusReason);
+  click(button);
+  if (refusal.startsWith(u'“'))
+    QTRY_VERIFY2(dialogText(root).contains(refusal.mid(1).chopped(1)), qPrintable(dialogText(root)));
+  else
+    QTRY_VERIFY2(dialogShows(root, refusal), qPrintable(dialogText(root)));
+  QVERIFY(answerDialog(root));
+  QVERIFY(editor && editor->isVisible());
+  QTRY_COMPARE(QApplication::focusWidget(), expected);
 }
 
 // A session the controller ended (its automatic log-in refused) cannot keep the edits: the

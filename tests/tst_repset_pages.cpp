@@ -98,6 +98,12 @@ void acceptSheet(SettingsRig& rig) {
   settle();
 }
 
+// The question a sheet that holds what was typed asks before it goes, answered yes.
+void letTypingGo(SettingsRig& rig) {
+  QTRY_VERIFY(dialogShows(rig.root.get(), "discard_changes"));
+  QVERIFY(answerDialog(rig.root.get()));
+}
+
 void closeSheet(SettingsRig& rig) {
   StdIconButton* close = nullptr;
   for (auto* b : rig.root->findChildren<StdIconButton*>("sheetClose"))
@@ -865,6 +871,7 @@ void TstRepsetPages::tenantNameReadAsAnothersIsRefused() {
   QTRY_VERIFY(dialogShows(rig.root.get(), "same_name"));
   QVERIFY(answerDialog(rig.root.get()));
   closeSheet(rig);
+  letTypingGo(rig);
   QVERIFY(visibleNamed(page, "tenant:Shop"));
   QVERIFY(!visibleNamed(page, "tenant:shop "));
 }
@@ -902,8 +909,9 @@ void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted_data() {
 }
 
 // The tenant and energy-category sheets take what was typed by their "add" or "done" button
-// alone: the cross and Escape leave everything as it was, and a name read as another's is
-// refused in words while the sheet stays open with what was typed.
+// alone: the cross and Escape leave everything as it was (once the question whether what was
+// typed may go was answered yes), and a name read as another's is refused in words while the
+// sheet stays open with what was typed.
 void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted() {
   QFETCH(Sheet, sheet);
   QFETCH(Out, way);
@@ -951,9 +959,11 @@ void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted() {
   switch (way) {
     case Out::Close:
       closeSheet(rig);
+      letTypingGo(rig);
       break;
     case Out::Escape:
       QTest::keyClick(visible<ZelmoTextInput>(rig.root.get(), field)->editor(), Qt::Key_Escape);
+      letTypingGo(rig);
       break;
     case Out::Accept:
       acceptSheet(rig);
@@ -967,6 +977,7 @@ void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted() {
     QCOMPARE(kept->editor()->text(), typed);
     QCOMPARE(shownNames(), names);
     closeSheet(rig);
+    letTypingGo(rig);
   }
   QTRY_VERIFY(!visible<ZelmoTextInput>(rig.root.get(), field));
   settle();

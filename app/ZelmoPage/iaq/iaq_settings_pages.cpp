@@ -470,7 +470,7 @@ void IaqSettings::keyPressEvent(QKeyEvent* e) {
 
 ModifyIaqMonitoringRoomSettings::ModifyIaqMonitoringRoomSettings(ModifyIaqMonitoringSettingsPage& room,
                                                                  std::optional<QString> selected, QWidget* parent)
-    : ZelmoPage(parent), m_room(&room), m_edit(selected.has_value()) {
+    : SheetEditor(parent), m_room(&room), m_edit(selected.has_value()) {
   setObjectName(QStringLiteral("modifyIaqMonitoringRoomSettings"));
   ZelmoController* c = rsys().current();
   if (m_edit) {
@@ -485,6 +485,7 @@ ModifyIaqMonitoringRoomSettings::ModifyIaqMonitoringRoomSettings(ModifyIaqMonito
       firstText.set(m_firstShown);
       secondText.set(m_secondShown);
     }
+    m_openedChoice = *selected;
   } else if (c) {
     for (const QString& id : c->model().pointIdList()) {
       const auto p = c->model().pointData(id);
@@ -557,43 +558,60 @@ QWidget* ModifyIaqMonitoringRoomSettings::build() {
   return body;
 }
 
+bool ModifyIaqMonitoringRoomSettings::hasUnsavedChanges() const {
+  return chosen.value() != m_openedChoice || firstText.value() != m_firstShown || secondText.value() != m_secondShown;
+}
+
+QWidget* ModifyIaqMonitoringRoomSettings::shownField(const QString& name) const {
+  for (QWidget* w : findChildren<QWidget*>(name))
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
 QCoro::Task<void> ModifyIaqMonitoringRoomSettings::done() {
   const QString id = chosen.value();
   if (id.isEmpty()) {
-    co_await alive(ZelmoDialog::error(this, QStringLiteral("fields_empty")));
+    refuse(QStringLiteral("fields_empty"), QString(), findChild<QWidget*>(QStringLiteral("deviceChoice")));
     co_return;
   }
   const iaq::Device d = iaq::deviceOf(pointOf(id));
   const NumberRange range = d.temperature ? kTemperatureRange : kPointValueRange;
   const QString firstT = firstText.value(), secondT = secondText.value();
-  const FieldNumber firstN = readFieldNumber(firstT, range), secondN = readFieldNumber(secondT, range);
-  // Both thresholds are needed; a text the language does not write, or out of range, says why.
-  for (const FieldNumber* n : {&firstN, &secondN}) {
-    if (n->isNumber()) continue;
-    co_await alive(n->message.isEmpty() ? ZelmoDialog::error(this, QStringLiteral("invalid_input"))
-                                        : ZelmoDialog::errorText(this, QStringLiteral("invalid_input"), n->message));
-    co_return;
-  }
-  // A threshold left as it was shown keeps its stored value; an entered temperature is
-  // turned back into °C.
+  QWidget* secondField = shownField(QStringLiteral("secondThreshold"));
+  QWidget* firstField = shownField(QStringLiteral("firstThreshold"));
+  // Both thresholds are needed, the upper one first as the sheet shows them; a text the
+  // language does not write, or out of range, says why at its field.
+  const std::optional<double> secondN = number(secondT, range, secondField);
+  if (!secondN) co_return;
+  const std::optional<double> firstN = number(firstT, range, firstField);
+  if (!firstN) co_return;
+  // A threshold left as it was shown keeps its stored value; an entered one is kept as
+  // typed, a temperature turned back into °C.
   const auto value = [&](const QString& text, double typed, const QString& shown, std::optional<double> stored) {
     if (stored && text == shown) return *stored;
     return d.temperature ? rsys().tempRevConvert(typed) : typed;
   };
   IaqDeviceEntry entry{
-      id, value(firstT, firstN.value, m_firstShown, m_stored ? std::optional(m_stored->first) : std::nullopt),
-      value(secondT, secondN.value, m_secondShown, m_stored ? std::optional(m_stored->second) : std::nullopt)};
-  if (m_room) {
-    auto& list = m_room->devices;
+      id, value(firstT, *firstN, m_firstShown, m_stored ? std::optional(m_stored->first) : std::nullopt),
+      value(secondT, *secondN, m_secondShown, m_stored ? std::optional(m_stored->second) : std::nullopt)};
+  QPointer<ModifyIaqMonitoringSettingsPage> room = m_room;
+  if (room) {
+    auto& list = room->devices;
     const auto it = std::find_if(list.begin(), list.end(), [&](const IaqDeviceEntry& e) { return e.pointId == id; });
     if (it != list.end())
       *it = entry;
     else
       list.push_back(entry);
-    if (!m_room->unavailable.contains(id)) m_room->unavailable << id;
-    m_room->devicesRefresh.bump();
+    if (!room->unavailable.contains(id)) room->unavailable << id;
+    room->devicesRefresh.bump();
   }
-  Navigator::pop(this);
+  // The keyboard goes on to the device's card.
+  closeTaken([room, id]() -> QWidget* {
+    if (!room) return nullptr;
+    for (QWidget* w : room->findChildren<QWidget*>(QStringLiteral("device:") + id))
+      if (w->isVisible()) return w;
+    return nullptr;
+  });
 }
 
 }  // namespace zelmo

@@ -12,6 +12,7 @@
 
 #include "ZelmoLib/iaq/iaq_device.h"
 #include "ZelmoWidget/kit/editor_page.h"
+#include "ZelmoWidget/kit/sheet_editor.h"
 #include "ZelmoWidget/kit/zelmo_page.h"
 #include "ZelmoWidget/kit/zelmo_page_with_side_menu.h"
 #include "app_export.h"
@@ -117,8 +118,10 @@ class ZELMO_EXPORT IaqSettings : public QWidget {
   QStringList m_rows;
 };
 
-// The threshold editor of one device (or of a device to add), shown in a bottom sheet.
-class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public ZelmoPage {
+// The threshold editor of one device (or of a device to add), shown in a bottom sheet: "done"
+// puts the device with its thresholds into the room editor (nothing is sent), and the keyboard
+// goes to its card.
+class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public SheetEditor {
   Q_OBJECT
  public:
   ModifyIaqMonitoringRoomSettings(ModifyIaqMonitoringSettingsPage& room, std::optional<QString> selectedId,
@@ -129,13 +132,17 @@ class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public ZelmoPage {
   // The devices the editor offers, by point identifier, in point-list order.
   QStringList choices;
   QCoro::Task<void> done();
+  // The device or a threshold differs from what the sheet opened with.
+  bool hasUnsavedChanges() const override;
 
  protected:
   QWidget* build() override;
 
  private:
+  QWidget* shownField(const QString& name) const;
   QPointer<ModifyIaqMonitoringSettingsPage> m_room;
   const bool m_edit;
+  QString m_openedChoice;
   QString m_firstShown, m_secondShown;
   std::optional<IaqDeviceEntry> m_stored;
 };

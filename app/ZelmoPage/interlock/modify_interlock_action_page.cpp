@@ -178,7 +178,7 @@ bool ModifyInterlockActionPage::done() {
   }
   // A value that is no number is said, never left out of the entry unsaid.
   if (const QString problem = m_editor ? m_editor->valueProblem() : QString(); !problem.isEmpty()) {
-    refuse(QStringLiteral("invalid_input"), problem);
+    refuse(QStringLiteral("invalid_input"), problem, m_editor->findChild<QWidget*>(QStringLiteral("row_av")));
     return false;
   }
   bj::object entry = m_editor ? m_editor->getActions() : bj::object();

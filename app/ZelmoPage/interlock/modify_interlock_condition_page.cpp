@@ -406,13 +406,10 @@ bool ModifyInterlockConditionPage::save() {
     // An empty value is none; a text the language does not write, or out of range, says why.
     // The keyboard goes back to the field in error once the error is read.
     const auto read = [this](const QString& text, NumberRange range, const QString& field) -> std::optional<double> {
-      const FieldNumber n = readFieldNumber(text, range);
-      if (n.isNumber()) return n.value;
       QWidget* input = nullptr;
       for (auto* w : findChildren<ZelmoTextInput*>(field))
         if (w->isVisible()) input = w->editor();
-      refuse(QStringLiteral("invalid_input"), n.message, input);
-      return std::nullopt;
+      return number(text, range, input);
     };
     if (fixBox.value() && !(fixed = read(fixText.value(), rangeOf(point.value()), QStringLiteral("fixInput"))))
       return false;

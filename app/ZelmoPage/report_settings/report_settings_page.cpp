@@ -30,6 +30,7 @@
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/read_failed_screen.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/kit/sheet_editor.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
 #include "ZelmoWidget/kit/zelmo_colors.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
@@ -680,8 +681,25 @@ QCoro::Task<void> ReportSettingsPage::addTenant() {
     }
     return QString();
   };
-  co_await alive(ZelmoBottomSheet::show(
-      this, {.content = content, .leftTitle = title, .accept = add, .acceptWord = QStringLiteral("add")}));
+  // What was typed or ticked is asked about before any other way out drops it.
+  const QStringList none = chosenTenantPoints();
+  const auto changed = [self = QPointer<ReportSettingsPage>(this), none] {
+    return self && (!self->tenantName.value().isEmpty() || self->chosenTenantPoints() != none);
+  };
+  auto* sheet = new EntriesSheet({.content = content,
+                                  .changed = changed,
+                                  .take = add,
+                                  .word = QStringLiteral("add"),
+                                  .edited = [self = QPointer<ReportSettingsPage>(this)] {
+                                    return self ? self->shownTenantRow(self->tenantName.value()) : nullptr;
+                                  }});
+  co_await alive(ZelmoBottomSheet::show(this, {.content = sheet, .leftTitle = title}));
+}
+
+QWidget* ReportSettingsPage::shownTenantRow(const QString& name) const {
+  for (QWidget* w : findChildren<QWidget*>(QStringLiteral("tenant:") + name))
+    if (w->isVisible()) return w;
+  return nullptr;
 }
 
 QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
@@ -712,8 +730,17 @@ QCoro::Task<void> ReportSettingsPage::editTenant(QString name) {
     self->m_tenantRows.bump();
     return QString();
   };
-  co_await alive(ZelmoBottomSheet::show(
-      this, {.content = content, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title, .accept = change}));
+  const QStringList unbilledBefore = tenantUnbilled.value();
+  const auto changed = [self = QPointer<ReportSettingsPage>(this), name, initial, unbilledBefore] {
+    return self && (self->tenantName.value() != name || self->tenantSelection.value() != initial ||
+                    self->tenantUnbilled.value() != unbilledBefore);
+  };
+  auto* sheet = new EntriesSheet(
+      {.content = content, .changed = changed, .take = change, .edited = [self = QPointer<ReportSettingsPage>(this)] {
+         return self ? self->shownTenantRow(self->tenantName.value()) : nullptr;
+       }});
+  co_await alive(
+      ZelmoBottomSheet::show(this, {.content = sheet, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title}));
 }
 
 QCoro::Task<void> ReportSettingsPage::deleteTenant(QString name) {

@@ -74,6 +74,8 @@ class ZELMO_EXPORT ReportSettingsPage : public UnnamedEditorPage {
   // The tenant rows, in the tenant map's order.
   QList<QWidget*> createTenantList();
   QWidget* tenantRow(const QString& name);
+  // The shown row of the tenant `name`, none when it is not shown.
+  QWidget* shownTenantRow(const QString& name) const;
   QWidget* addEditTenantInfo(const QString& name, const QStringList& points);
   QCoro::Task<void> addTenant();
   QCoro::Task<void> editTenant(QString name);

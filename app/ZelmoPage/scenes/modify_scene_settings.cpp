@@ -62,7 +62,7 @@ const QStringList ModifySceneActionPage::kOperableTypes = {"Switch",  "Level", "
 
 ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onDone, QString id, bj::object actions,
                                              QStringList existingId, QWidget* parent)
-    : ZelmoPage(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
+    : SheetEditor(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
   if (ZelmoController* c = rsys().current()) {
     const QSet<QString> existing(existingId.cbegin(), existingId.cend());
     PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
@@ -150,9 +150,7 @@ void ModifySceneActionPage::done() {
   if (!m_editor) return;
   // A value that is no number is said, never left out of the entry unsaid.
   if (const QString problem = m_editor->valueProblem(); !problem.isEmpty()) {
-    launch([](QPointer<ModifySceneActionPage> self, QString text) -> QCoro::Task<void> {
-      if (self) co_await self->alive(ZelmoDialog::errorText(self, QStringLiteral("invalid_input"), text));
-    }(this, problem));
+    refuse(QStringLiteral("invalid_input"), problem, m_editor->findChild<QWidget*>(QStringLiteral("row_av")));
     return;
   }
   bj::object entry = m_editor->getActions();
@@ -161,8 +159,10 @@ void ModifySceneActionPage::done() {
     result[json::toStd(m_editor->targetId())] = std::move(entry);
   else
     result = std::move(entry);
+  const QString pid = m_id.isEmpty() ? m_editor->targetId() : m_id;
   if (m_onDone) m_onDone(std::move(result));
-  Navigator::pop(this);
+  // The keyboard goes on to the point's row in the scene editor.
+  closeTaken(QStringLiteral("action_") + pid);
 }
 
 // ---- ModifySceneSettingsPage ------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/editor_page.h"
+#include "ZelmoWidget/kit/sheet_editor.h"
 #include "app_export.h"
 
 namespace zelmo {
@@ -18,7 +19,7 @@ namespace zelmo {
 class OperationScreen;
 class SceneSettingsPage;
 
-class ZELMO_EXPORT ModifySceneActionPage : public ZelmoPage {
+class ZELMO_EXPORT ModifySceneActionPage : public SheetEditor {
   Q_OBJECT
  public:
   // Add mode without `id`: the result is {point id: entry}; edit mode: the entry alone.

@@ -74,7 +74,7 @@ QWidget* optionTile(TimedEntry& entry, const QString& key, Observable<QString>& 
 
 ModifyActionDayPage::ModifyActionDayPage(RefreshHolder& patternRefresh, std::shared_ptr<bj::object> actions,
                                          QString timeKey, QWidget* parent)
-    : ZelmoPage(parent),
+    : SheetEditor(parent),
       time(timeKey.isEmpty() ? QStringLiteral("00:00") : timeKey),
       entry([&] {
         const bj::object* stored =
@@ -99,11 +99,16 @@ bool ModifyActionDayPage::hasUnsavedChanges() const {
 bool ModifyActionDayPage::levelValid() const { return TimedEntry::levelOf(entry.values.av.value()).has_value(); }
 
 bool ModifyActionDayPage::save() {
+  if (m_level && entry.include(QStringLiteral("av")).value() && !levelValid()) {
+    refuse(QStringLiteral("invalid_input"), QString(), m_level);
+    return false;
+  }
   const auto built = entry.entry();
   if (!built || !m_actions) return false;
   TimedEntry::put(*m_actions, m_openedAt, time.value(), *built);
   if (m_refresh) m_refresh->bump();
-  Navigator::pop(this);
+  // The keyboard goes on to the entry's tile in the pattern.
+  closeTaken(QStringLiteral("actionTile_") + time.value());
   return true;
 }
 

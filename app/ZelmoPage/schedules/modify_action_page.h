@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "ZelmoLib/observable.h"
-#include "ZelmoWidget/kit/zelmo_page.h"
+#include "ZelmoWidget/kit/sheet_editor.h"
 #include "ZelmoWidget/schedules/timed_entry.h"
 #include "app_export.h"
 
@@ -19,7 +19,7 @@ namespace zelmo {
 
 class ZelmoTextInput;
 
-class ZELMO_EXPORT ModifyActionDayPage : public ZelmoPage {
+class ZELMO_EXPORT ModifyActionDayPage : public SheetEditor {
   Q_OBJECT
  public:
   // `actions`: the pattern's time key -> entry map, changed in place by "done"; `time`:
@@ -35,7 +35,7 @@ class ZELMO_EXPORT ModifyActionDayPage : public ZelmoPage {
   bool levelValid() const;
 
   // "done": puts the entry and closes the sheet; false (nothing changed) while the level
-  // is not a whole number.
+  // is not a whole number, which is said, and the keyboard goes to the level.
   bool save();
   // The time or the entry differ from what the sheet opened with ("done" not pressed yet).
   bool hasUnsavedChanges() const override;

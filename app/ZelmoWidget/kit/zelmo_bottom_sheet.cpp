@@ -96,30 +96,6 @@ class HorizontalDivider : public QWidget {
   }
 };
 
-// Says why the entries were refused, over the sheet, which stays.
-QCoro::Task<void> sayRefused(QPointer<QWidget> sheet, QString why) {
-  if (sheet) co_await ZelmoDialog::error(sheet, std::move(why));
-}
-
-// The button that takes the entries of a sheet: closed with true once `accept` takes them.
-QWidget* acceptButton(QWidget* box, const BottomSheetOptions& o) {
-  const auto take = [box = QPointer<QWidget>(box), check = o.accept] {
-    if (!box) return;
-    const QString why = check();
-    if (why.isEmpty())
-      Navigator::pop(box, QVariant(true));
-    else
-      launch(sayRefused(box, why));
-  };
-  auto* button = new ZelmoButton(o.acceptWord, {.callback = take,
-                                                .color = ZelmoColors::active,
-                                                .width = 200,
-                                                .height = ZelmoMetrics::largeButtonHeight,
-                                                .labelStyle = ZelmoStyle::buttonLabel});
-  button->setObjectName(QStringLiteral("sheetAccept"));
-  return button;
-}
-
 }  // namespace
 
 QCoro::Task<RouteResult> showSafeModalBottomSheet(SafeSheetOptions options) {
@@ -165,7 +141,6 @@ QWidget* ZelmoBottomSheet::makeBox(const BottomSheetOptions& o) {
   col->addWidget(new HorizontalDivider);
   if (o.content) col->addWidget(o.content, 1);
   if (o.footer) col->addWidget(o.footer);
-  if (o.accept) col->addWidget(acceptButton(box, o), 0, Qt::AlignHCenter);
   if (!o.content) col->addStretch(1);
   col->addSpacing(16);
   return box;

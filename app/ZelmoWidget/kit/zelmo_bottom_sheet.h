@@ -4,6 +4,9 @@
 // window height with a title row and a close button. Both complete with the value the
 // content closes them with (`Navigator::pop(widgetInside, value)`), or none when the sheet
 // was closed by its close button, a tap outside it or a drag down.
+//
+// A sheet that holds what the user types or ticks until a button of its own takes it is a
+// `SheetEditor` (sheet_editor.h) given as the content: its ways out ask before they drop it.
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -36,13 +39,6 @@ struct BottomSheetOptions {
   QWidget* leftTitle = nullptr;
   QWidget* middleTitle = nullptr;
   QWidget* rightTitle = nullptr;
-  // A sheet that takes what was typed into it: a button of the word `acceptWord` under the
-  // content asks `accept` for the word key that refuses the entries (empty: taken). Taken,
-  // the sheet closes with true; refused, it stays open with what was typed and says why. The
-  // close button, Escape, a tap outside and a drag take nothing (the sheet completes with
-  // none).
-  std::function<QString()> accept = {};
-  QString acceptWord = QStringLiteral("done");
 };
 
 struct ZELMO_KIT_EXPORT ZelmoBottomSheet {

@@ -17,6 +17,7 @@
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoLib/page_task.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/sheet_editor.h"
 #include "ZelmoWidget/kit/std_switch.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -182,11 +183,25 @@ QCoro::Task<void> CreateEnergyCategoryList::addCategory() {
     applied(self, *page);
     return QString();
   };
-  co_await ZelmoBottomSheet::show(this, {.content = content,
-                                         .heightFactor = ZelmoMetrics::sheetFull,
-                                         .middleTitle = title,
-                                         .accept = add,
-                                         .acceptWord = QStringLiteral("add")});
+  // What was typed or ticked is asked about before any other way out drops it.
+  const SelectionMap none = editor->selection.value();
+  const auto changed = [editor, none] { return !editor->name.value().isEmpty() || editor->selection.value() != none; };
+  // Added, the keyboard goes to the new category's row (the last one).
+  const auto edited = [self]() -> QWidget* {
+    if (!self) return nullptr;
+    const bj::object& map = self->energy();
+    return map.empty() ? nullptr : self->shownRow(json::toQ(map.crbegin()->key()));
+  };
+  auto* sheet = new EntriesSheet(
+      {.content = content, .changed = changed, .take = add, .word = QStringLiteral("add"), .edited = edited});
+  co_await ZelmoBottomSheet::show(this,
+                                  {.content = sheet, .heightFactor = ZelmoMetrics::sheetFull, .middleTitle = title});
+}
+
+QWidget* CreateEnergyCategoryList::shownRow(const QString& key) const {
+  for (QWidget* w : findChildren<QWidget*>(QStringLiteral("category:") + key))
+    if (w->isVisible()) return w;
+  return nullptr;
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
@@ -217,7 +232,13 @@ QCoro::Task<void> CreateEnergyCategoryList::editCategory(QString key) {
     applied(self, *page);
     return QString();
   };
-  co_await ZelmoBottomSheet::show(this, {.content = content, .middleTitle = title, .accept = change});
+  const auto changed = [editor, oldName, initial] {
+    return editor->name.value() != oldName || editor->selection.value() != initial;
+  };
+  auto* sheet = new EntriesSheet({.content = content, .changed = changed, .take = change, .edited = [self, key] {
+                                    return self ? self->shownRow(key) : nullptr;
+                                  }});
+  co_await ZelmoBottomSheet::show(this, {.content = sheet, .middleTitle = title});
 }
 
 QCoro::Task<void> CreateEnergyCategoryList::deleteCategory(QString key) {

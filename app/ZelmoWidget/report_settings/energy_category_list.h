@@ -7,8 +7,9 @@
 //
 // The editor's state is shared by the list and the open sheet, and the settings map is the
 // page's: a sheet applies its entry by its "add" or "done" button as long as the page is
-// there, whatever happened to the list meanwhile; closed otherwise, it applies nothing, and a
-// name it refuses keeps it open with what was typed.
+// there, whatever happened to the list meanwhile; closed otherwise, it applies nothing (asked
+// first when something was typed or ticked), and a name it refuses keeps it open with what was
+// typed.
 #include <QPointer>
 #include <QStringList>
 #include <boost/json.hpp>
@@ -53,6 +54,8 @@ class ZELMO_KIT_EXPORT CreateEnergyCategoryList : public ZelmoWidget {
   QCoro::Task<void> editCategory(QString key);
   QCoro::Task<void> deleteCategory(QString key);
   void setCategoryEnabled(const QString& key, bool on);
+  // The shown row of the category `key`, none when it is not shown.
+  QWidget* shownRow(const QString& key) const;
 
  protected:
   QWidget* build() override;
