@@ -496,12 +496,20 @@ void TstKeyboardReading::drumOffersItsValue() {
   QAccessibleValueInterface* minuteValue = QAccessible::queryAccessibleInterface(minute)->valueInterface();
   QCOMPARE(minuteValue->currentValue().toInt(), 30);
   QCOMPARE(minuteValue->minimumStepSize().toInt(), 5);
-  // A turn by the keys is the new value; a value set by a reader turns the drum.
+  // A turn by the keys is the new value, Up counting up as on any spin button (00 goes on to
+  // 01, not back to 23); a value set by a reader turns the drum.
   hour->setFocus();
-  QTest::keyClick(hour, Qt::Key_Down);
+  QTest::keyClick(hour, Qt::Key_Up);
   QTRY_COMPARE(hour->centreRow(), 2);
   QCOMPARE(value->currentValue().toInt(), 2);
   QCOMPARE(text->text(0, -1), QStringLiteral("02"));
+  value->setCurrentValue(0);
+  QTRY_COMPARE(hour->centreRow(), 0);
+  QTest::keyClick(hour, Qt::Key_Up);
+  QTRY_COMPARE(value->currentValue().toInt(), 1);
+  QTest::keyClick(hour, Qt::Key_Down);
+  QTest::keyClick(hour, Qt::Key_Down);
+  QTRY_COMPARE(value->currentValue().toInt(), 23);
   minuteValue->setCurrentValue(47);  // the nearest row: 45
   QTRY_COMPARE(minute->rows().at(minute->centreRow()), QStringLiteral("45"));
 }

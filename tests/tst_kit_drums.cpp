@@ -2,6 +2,8 @@
 // confirming tap writes, and that a dismissed sheet writes nothing.
 #include "support/test_main.h"
 #include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,8 +59,11 @@ void TstKitDrums::pickerComesToRestOnARow_data() {
   QTest::newRow("drag past the first row") << "drag:400" << 0;
   QTest::newRow("wheel one notch down") << "wheel:-1" << 5;
   QTest::newRow("wheel two notches up") << "wheel:2" << 2;
-  QTest::newRow("key down") << "key:down" << 5;
-  QTest::newRow("page down stops at the last row") << "key:pagedown2" << 9;
+  // A spin button: Up counts up (the next row), Down counts down.
+  QTest::newRow("key up") << "key:up" << 5;
+  QTest::newRow("key down") << "key:down" << 3;
+  QTest::newRow("page up stops at the last row") << "key:pageup2" << 9;
+  QTest::newRow("page down stops at the first row") << "key:pagedown2" << 0;
   QTest::newRow("home") << "key:home" << 0;
   QTest::newRow("end") << "key:end" << 9;
 }
@@ -81,12 +86,14 @@ void TstKitDrums::pickerComesToRestOnARow() {
   } else if (kind == "wheel") {
     test::wheel(&wheel, arg.toInt());
   } else {
-    const Qt::Key key = arg == "down"   ? Qt::Key_Down
-                        : arg == "home" ? Qt::Key_Home
-                        : arg == "end"  ? Qt::Key_End
-                                        : Qt::Key_PageDown;
+    const Qt::Key key = arg == "up"        ? Qt::Key_Up
+                        : arg == "down"    ? Qt::Key_Down
+                        : arg == "home"    ? Qt::Key_Home
+                        : arg == "end"     ? Qt::Key_End
+                        : arg == "pageup2" ? Qt::Key_PageUp
+                                           : Qt::Key_PageDown;
     QTest::keyClick(&wheel, key);
-    if (arg == "pagedown2") QTest::keyClick(&wheel, key);
+    if (arg.endsWith('2')) QTest::keyClick(&wheel, key);
   }
   QTRY_VERIFY(!wheel.isMoving());
   QCOMPARE(wheel.centreRow(), expected);
@@ -151,7 +158,7 @@ void TstKitDrums::drumSelectorWrites() {
   QCOMPARE(drum->openingIndex(), openingRow);
   QCOMPARE(drum->wheel()->rows(), QStringList({"2024", "2025", "2026"}));
   if (turn) {
-    QTest::keyClick(drum->wheel(), Qt::Key_Down);
+    QTest::keyClick(drum->wheel(), Qt::Key_Up);
     QTRY_VERIFY(!drum->wheel()->isMoving());
   }
   // Nothing is written before the confirming tap.
@@ -171,7 +178,7 @@ void TstKitDrums::dismissedSheetWritesNothing() {
   settle();
   auto* drum = onTop<DrumSelector>(root.get());
   QVERIFY(drum);
-  QTest::keyClick(drum->wheel(), Qt::Key_Up);
+  QTest::keyClick(drum->wheel(), Qt::Key_Down);
   QTRY_VERIFY(!drum->wheel()->isMoving());
   QCOMPARE(drum->currentChoice(), QString("202401"));
   // A tap on the dimmed area above the sheet.
@@ -217,13 +224,13 @@ void TstKitDrums::timeWheelsWaysOut_data() {
   QTest::addColumn<bool>("kept");
   QTest::newRow("OK button") << "ok" << true;
   QTest::newRow("Enter on OK") << "enter" << true;
-  QTest::newRow("tap outside") << "outside" << true;
+  QTest::newRow("tap outside") << "outside" << false;
+  QTest::newRow("drag down") << "drag" << false;
   QTest::newRow("Escape") << "escape" << false;
 }
 
-// The time wheels turned to a time: their OK button takes it, by a click or Enter, and so
-// does a tap outside the sheet, which puts the sheet away with the time it shows; Escape
-// leaves the holder as it was.
+// The time wheels turned to a time: only their OK button takes it, by a click or Enter; a tap
+// outside the sheet is Escape, and like a drag down leaves the holder as it was.
 void TstKitDrums::timeWheelsWaysOut() {
   QFETCH(QString, way);
   QFETCH(bool, kept);
@@ -247,6 +254,16 @@ void TstKitDrums::timeWheelsWaysOut() {
   }
   if (way == "outside") tapAt(root.get(), QPoint(20, 20));
   if (way == "escape") QTest::keyClick(twin->leftWheel(), Qt::Key_Escape);
+  if (way == "drag") {
+    Route* route = Route::of(twin);
+    QWidget* panel = route->content();
+    const QPoint start = panel->geometry().topLeft() + QPoint(panel->width() / 2, 8);
+    const QPoint end = start + QPoint(0, panel->height() / 2);
+    QTest::mousePress(route, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, end, route->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(route, &move);
+    QTest::mouseRelease(route, Qt::LeftButton, {}, end);
+  }
   const auto result = await(std::move(task));
   QCOMPARE(holder.value(), kept ? QString("12:05") : QString("10:05"));
   QCOMPARE(result, kept ? std::optional<QString>("12:05") : std::nullopt);

@@ -445,10 +445,11 @@ void TstKitPopups::selectorDrumKeys() {
   settle();
   auto* wheel = inMenu(s.top(), "selectorDrum");
   QVERIFY(wheel && wheel->hasFocus());
-  QTest::keyClick(wheel, Qt::Key_Down);  // already the last row: stays
-  QTest::keyClick(wheel, Qt::Key_Up);
-  QTest::keyClick(wheel, Qt::Key_Up);
-  QTest::keyClick(wheel, Qt::Key_Up);
+  // Up counts up, Down down.
+  QTest::keyClick(wheel, Qt::Key_Up);  // already the last row: stays
+  QTest::keyClick(wheel, Qt::Key_Down);
+  QTest::keyClick(wheel, Qt::Key_Down);
+  QTest::keyClick(wheel, Qt::Key_Down);
   QTest::keyClick(wheel, Qt::Key_Return);
   settle();
   QCOMPARE(year.value(), "2024");

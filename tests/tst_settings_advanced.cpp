@@ -198,6 +198,17 @@ void TstSettingsAdvanced::offDurationSent() {
   QVERIFY(field && field->isVisible());
   QCOMPARE(field->text(), QString("01:30"));
   QCOMPARE(field->minuteData().size(), std::size_t(12));
+  // Wheels turned, then a tap outside their sheet: Escape, which takes nothing and sends
+  // nothing to the unit (what goes out below is the one operation).
+  clickWithoutSettling(field);
+  settle();
+  TwinDrumSelector* turned = nullptr;
+  QTRY_VERIFY((turned = rig.root->navigator()->top()->findChild<TwinDrumSelector*>()) != nullptr);
+  turned->leftWheel()->turnBy(3, false);
+  QPointer<Route> sheet = Route::of(turned);
+  tapAt(rig.root.get(), QPoint(rig.root->width() / 2, 5));
+  QTRY_VERIFY(!sheet);
+  QCOMPARE(field->text(), QString("01:30"));
   // 01:30 -> 02:05: one hour down the left wheel, seven steps of five minutes back.
   clickWithoutSettling(field);
   settle();

@@ -211,37 +211,6 @@ void TwinDrumSelector::confirm() {
   Navigator::pop(this, QVariant(value));
 }
 
-// A tap between or beside the wheels confirms too.
-void TwinDrumSelector::mouseReleaseEvent(QMouseEvent*) { confirm(); }
-
-void TwinDrumSelector::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  Route* route = Route::of(this);
-  if (!route || route == m_watched) return;
-  m_watched = route;
-  route->installEventFilter(this);
-}
-
-// A tap outside the sheet keeps the time the wheels show, as the OK button does: the wheels
-// were turned to it, and a tap that puts the sheet away should not lose it.
-bool TwinDrumSelector::eventFilter(QObject* watched, QEvent* e) {
-  auto* route = qobject_cast<Route*>(watched);
-  if (!route || route != m_watched || !route->content()) return QWidget::eventFilter(watched, e);
-  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
-    auto* m = static_cast<QMouseEvent*>(e);
-    const bool outside =
-        m->button() == Qt::LeftButton && !route->content()->geometry().contains(m->position().toPoint());
-    if (e->type() == QEvent::MouseButtonPress) {
-      m_pressOutside = outside;
-      if (outside) return true;
-    } else if (std::exchange(m_pressOutside, false) && outside) {
-      confirm();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, e);
-}
-
 // Left and Right move between the wheels.
 void TwinDrumSelector::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Left) {

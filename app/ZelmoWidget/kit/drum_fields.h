@@ -8,9 +8,9 @@
 // written no more: the confirming tap then only closes the sheet.
 //
 //   DrumSelector       one wheel over key -> {"label"}, writes the key
-//   TwinDrumSelector   two looping wheels and ":", writes "left:right"; its "OK" button
-//                      confirms, and so does a tap outside its sheet, which keeps the
-//                      time the wheels show (Escape and a drag down still write nothing)
+//   TwinDrumSelector   two looping wheels and ":", writes "left:right" on its "OK" button
+//                      (or a tap on a wheel, or Enter); a tap outside its sheet is Escape:
+//                      it writes nothing, as a drag down does
 //   InputDrumSelector  one wheel over plain texts, writes the text
 //   InputSelector      a field showing a text holder; a tap opens an InputDrumSelector
 #include <QAbstractButton>
@@ -100,14 +100,9 @@ class ZELMO_KIT_EXPORT TwinDrumSelector : public QWidget {
                                                   ChoiceData right, Observable<QString>& holder);
 
  protected:
-  void mouseReleaseEvent(QMouseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
-  void showEvent(QShowEvent*) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  QPointer<Route> m_watched;
-  bool m_pressOutside = false;
   QString m_leftChoice;
   QString m_rightChoice;
   QPointer<Observable<QString>> m_holder;

@@ -313,17 +313,18 @@ void DrumPicker::wheelEvent(QWheelEvent* e) {
 
 void DrumPicker::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
+    // A spin button: Up counts up (the next row), Down counts down.
     case Qt::Key_Up:
-      turnBy(-1);
-      break;
-    case Qt::Key_Down:
       turnBy(1);
       break;
+    case Qt::Key_Down:
+      turnBy(-1);
+      break;
     case Qt::Key_PageUp:
-      turnBy(-kPageRows);
+      turnBy(kPageRows);
       break;
     case Qt::Key_PageDown:
-      turnBy(kPageRows);
+      turnBy(-kPageRows);
       break;
     case Qt::Key_Home:
       if (!m_options.looping) turnTo(0);

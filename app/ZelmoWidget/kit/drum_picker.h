@@ -1,8 +1,9 @@
 #pragma once
 // A scroll-wheel picker: a painted column of text rows on a drum, the row in the centre
 // being the current one. The wheel turns by dragging, the mouse wheel and the keyboard
-// (Up/Down, Page Up/Down, Home/End) and always comes to rest on a row. A press and release
-// without dragging, or Enter/Space, is a tap: the owner confirms the centre row on it.
+// (Up/Down, Page Up/Down, Home/End; Up counts up, to the next row, as on a spin button) and
+// always comes to rest on a row. A press and release without dragging, or Enter/Space, is a
+// tap: the owner confirms the centre row on it.
 #include <QStringList>
 #include <QWidget>
 
