@@ -156,6 +156,15 @@ void TstIaqDevice::thresholdTexts_data() {
   QTest::newRow("temperature in F") << R"({"type": "Ac"})" << 20.6 << true << "69.1";
   QTest::newRow("co2") << R"({"type": "Value", "usage": "co2"})" << 1000.0 << false << "1000.0";
   QTest::newRow("co2 not converted in F") << R"({"type": "Value", "usage": "co2"})" << 1000.0 << true << "1000.0";
+  // As typed: more decimals than the point's values have are kept, up to six.
+  QTest::newRow("ppm typed with three decimals")
+      << R"({"type": "Value", "usage": "nh3", "unit": "ppm"})" << 0.245 << false << "0.245";
+  QTest::newRow("the point's decimals") << R"({"type": "Value", "usage": "co2", "ndp": 2})" << 1000.0 << false
+                                        << "1000.00";
+  QTest::newRow("the point's decimals and more")
+      << R"({"type": "Value", "usage": "co2", "ndp": 2})" << 0.0125 << false << "0.0125";
+  QTest::newRow("no more than six") << R"({"type": "Value", "usage": "co2"})" << 1.0 / 3 << false << "0.333333";
+  QTest::newRow("temperature in C as typed") << R"({"type": "Ac"})" << 21.25 << false << "21.25";
 }
 
 void TstIaqDevice::thresholdTexts() {

@@ -91,6 +91,7 @@ class TstIaqPages : public QObject {
   void untouchedThresholdsKeepTheirValue();
   void unreadDocumentOffersNoChange();
   void deviceCardByKeys();
+  void typedThresholdKeepsItsDigits();
 
  private:
   std::unique_ptr<QTemporaryDir> m_env;
@@ -432,6 +433,53 @@ void TstIaqPages::deviceCardByKeys() {
   QVERIFY(thresholds);
   QCOMPARE(thresholds->chosen.value(), QString("v3"));
   QCOMPARE(thresholds->secondText.value(), QString("1500.0"));
+}
+
+// A threshold typed with more decimals than the point's values have keeps them (0,245 ppm in
+// Spanish): on its card, in the sheet opened again and in what is saved; after "done" the
+// keyboard is on the device's card.
+void TstIaqPages::typedThresholdKeepsItsDigits() {
+  IaqRig rig;
+  rig.site.sim().model().section("documents")[kDoc] = bj::object{
+      {"Hall",
+       bj::array{bj::object{{"id", "v3"}, {"type", "co2"}, {"threshold_yellow", 1000}, {"threshold_red", 1500}}}}};
+  QVERIFY(rig.start());
+  test::await(rsys().setLang(QStringLiteral("ES")));
+  auto* list = new IaqMonitoringSettingsPage;
+  rig.root->setScreen(list);
+  settle();
+  list->openEditor(rig.roomId("Hall"));
+  auto* editor = waitShown<ModifyIaqMonitoringSettingsPage>(rig.root.get());
+  QVERIFY(editor);
+  QWidget* root = rig.root.get();
+  root->activateWindow();
+  editor->openThresholds(QString("v3"));
+  auto* thresholds = waitShown<ModifyIaqMonitoringRoomSettings>(root);
+  QVERIFY(thresholds);
+  typeInto(thresholds, QStringLiteral("firstThreshold"), QStringLiteral("0,245"));
+  typeInto(thresholds, QStringLiteral("secondThreshold"), QStringLiteral("0,5"));
+  QVERIFY(clickNamed(thresholds, "doneThresholds"));
+  QTRY_VERIFY(!visibleChild<ModifyIaqMonitoringRoomSettings>(root));
+  IaqSettings* card = nullptr;
+  QTRY_VERIFY((card = visibleChild<IaqSettings>(editor, "device:v3")) != nullptr &&
+              card->rowTexts().contains(QStringLiteral("0,245 ppm")));
+  QVERIFY2(card->rowTexts().contains(QStringLiteral("0,5 ppm")), qPrintable(card->rowTexts().join('|')));
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(card));
+  // Opened again, as typed.
+  editor->openThresholds(QString("v3"));
+  thresholds = waitShown<ModifyIaqMonitoringRoomSettings>(root);
+  QVERIFY(thresholds);
+  QCOMPARE(thresholds->firstText.value(), QString("0.245"));
+  QCOMPARE(visibleChild<ZelmoTextInput>(thresholds, "firstThreshold")->editor()->text(), QString("0,245"));
+  QVERIFY(!thresholds->hasUnsavedChanges());
+  QVERIFY(clickNamed(root, "sheetClose"));
+  QTRY_VERIFY(!visibleChild<ModifyIaqMonitoringRoomSettings>(root));
+  QCOMPARE(dialogText(root), QString());
+  QVERIFY(clickNamed(editor, "saveAction"));
+  QTRY_VERIFY(dialogShows(root, "succeed"));
+  QVERIFY(answerDialog(root));
+  QVERIFY2(rig.document().contains(R"("threshold_yellow":0.245,"threshold_red":0.5)"), qPrintable(rig.document()));
+  test::await(rsys().setLang(QStringLiteral("EN")));
 }
 
 ZELMO_TEST_MAIN(TstIaqPages)

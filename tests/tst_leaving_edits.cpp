@@ -651,6 +651,21 @@ void TstLeavingEdits::numberErrorFocus_data() {
                                           << ""
                                           << "invalid_input"
                                           << "firstThreshold";
+  QTest::newRow("thresholds, a warning below the caution") << NumberSheet::Thresholds << "co1"
+                                                           << "900"
+                                                           << "1000"
+                                                           << "“Warning (900 ppm) must be above Caution (1000 ppm).”"
+                                                           << "secondThreshold";
+  QTest::newRow("thresholds, a warning at the caution") << NumberSheet::Thresholds << "co1"
+                                                        << "1000"
+                                                        << "1000"
+                                                        << "“Warning (1000 ppm) must be above Caution (1000 ppm).”"
+                                                        << "secondThreshold";
+  QTest::newRow("thresholds, an upper limit below the lower one") << NumberSheet::Thresholds << "ac1"
+                                                                  << "18"
+                                                                  << "26"
+                                                                  << "lower_upper_error"
+                                                                  << "secondThreshold";
   QTest::newRow("timed action, a level that is no whole number") << NumberSheet::ActionOfTheDay << ""
                                                                  << "1.5"
                                                                  << ""

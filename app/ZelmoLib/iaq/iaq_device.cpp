@@ -1,5 +1,8 @@
 #include "ZelmoLib/iaq/iaq_device.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/words/number_text.h"
 
@@ -71,7 +74,11 @@ DayWindow dayWindow(const QDateTime& now) {
 
 QString thresholdText(const Device& device, double stored, bool fahrenheit) {
   const double shown = device.temperature ? displayTemperature(stored, fahrenheit) : stored;
-  return QString::fromStdString(fixedText(shown, 1));
+  // The decimals of the point's values at least (one for a temperature), and as many more as
+  // the threshold was typed with, up to six.
+  int decimals = device.temperature ? 1 : std::max(1, device.sheetDecimals);
+  while (decimals < 6 && std::isfinite(shown) && roundTo(shown, decimals) != shown) ++decimals;
+  return QString::fromStdString(fixedText(shown, decimals));
 }
 
 }  // namespace zelmo::iaq

@@ -60,8 +60,9 @@ struct DayWindow {
 };
 ZELMO_MODEL_EXPORT DayWindow dayWindow(const QDateTime& now);
 
-// A threshold as the cards and the editor write it: one decimal, in the display unit for
-// temperatures.
+// A threshold as the cards and the editor write it, in the display unit for temperatures: with
+// the decimals of the point's values (one at least), and more where the threshold was typed
+// with more (0.245 ppm stays 0.245), up to six.
 ZELMO_MODEL_EXPORT QString thresholdText(const Device& device, double stored, bool fahrenheit);
 
 }  // namespace zelmo::iaq

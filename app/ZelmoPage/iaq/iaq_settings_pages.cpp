@@ -585,6 +585,18 @@ QCoro::Task<void> ModifyIaqMonitoringRoomSettings::done() {
   if (!secondN) co_return;
   const std::optional<double> firstN = number(firstT, range, firstField);
   if (!firstN) co_return;
+  // The upper threshold (the warning level) stands above the lower one (the caution level).
+  if (*secondN <= *firstN) {
+    if (d.thresholds == iaq::ThresholdKind::Bounds) {
+      refuse(QStringLiteral("lower_upper_error"), QString(), secondField);
+    } else {
+      const QString unit = d.unit.isEmpty() ? QString() : rsys().getWord(d.unit);
+      const auto shown = [&](const QString& held) { return withUnit(shownNumberText(held), unit); };
+      refuse(QStringLiteral("warning_above_caution"),
+             rsys().getWord(QStringLiteral("warning_above_caution")).arg(shown(secondT), shown(firstT)), secondField);
+    }
+    co_return;
+  }
   // A threshold left as it was shown keeps its stored value; an entered one is kept as
   // typed, a temperature turned back into °C.
   const auto value = [&](const QString& text, double typed, const QString& shown, std::optional<double> stored) {

@@ -120,7 +120,7 @@ class ZELMO_EXPORT IaqSettings : public QWidget {
 
 // The threshold editor of one device (or of a device to add), shown in a bottom sheet: "done"
 // puts the device with its thresholds into the room editor (nothing is sent), and the keyboard
-// goes to its card.
+// goes to its card; the upper threshold must stand above the lower one.
 class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public SheetEditor {
   Q_OBJECT
  public:
