@@ -6,6 +6,7 @@
 #include "support/test_main.h"
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -751,6 +752,10 @@ void TstMsmPages::addSiteRefusedUnsent() {
   // The entries stay for another try; the manager holds what it held.
   QVERIFY(editor->isVisible());
   QCOMPARE(rig.sitesText(), before);
+  // A number that does not read: the keyboard is back on its field.
+  if (word == QLatin1String("invalid_input"))
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(visibleChild<ZelmoTextInput>(editor, "input:floor_area")->editor()));
 }
 
 void TstMsmPages::editSiteTargetsAndFloorArea() {

@@ -251,6 +251,13 @@ QCoro::Task<void> ModifyMSMSiteSettingsPage::_save() {
           [list] {
             if (list) list->bump();
           },
+      // A floor area that is no whole number: the keyboard goes back to it.
+      .inError = [self](const QString& wrong) -> QWidget* {
+        if (!self || wrong != QLatin1String("invalid_input")) return nullptr;
+        for (QWidget* w : self->findChildren<QWidget*>(QStringLiteral("input:floor_area")))
+          if (w->isVisible()) return w;
+        return nullptr;
+      },
       .refused = QStringLiteral("set_failed"),
   }));
 }

@@ -133,7 +133,8 @@ QCoro::Task<Sent> EditorPage::editFlow(EditSteps steps) {
     if (wrong.isEmpty() && !steps.removes) wrong = names().refusal();
     if (!wrong.isEmpty()) {
       co_await alive(ZelmoDialog::error(this, wrong));
-      if (self) moveFocus(steps.focus ? steps.focus() : nullptr);
+      QWidget* field = self && steps.inError ? steps.inError(wrong) : nullptr;
+      if (self) moveFocus(field ? field : steps.focus ? steps.focus() : nullptr);
       co_return Sent::notSent(QString::fromLatin1(not_sent::kInvalid));
     }
   }

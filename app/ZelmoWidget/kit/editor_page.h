@@ -132,6 +132,9 @@ struct EditSteps {
   // Where the keyboard goes on afterwards (the changed row, the list, the first field);
   // none: the page itself while it stays open.
   std::function<QWidget*()> focus = {};
+  // Where the keyboard goes once the refusal of the word given (by `validate` or the name
+  // check) was read: the field in error (a number that does not read); none: `focus`.
+  std::function<QWidget*(const QString& wrong)> inError = {};
   // Said when the change was made (nothing when empty), and when the controller refused it.
   QString done = QStringLiteral("succeed");
   QString refused = QStringLiteral("set_fail");

@@ -45,9 +45,7 @@ void SheetEditor::closeTaken(std::function<QWidget*()> edited, RouteResult resul
   if (!edited || !host) return;
   // Once the sheet has gone (its route gives the keyboard back to its opener) and the page
   // below has built what changed again (a region rebuilds on the turn after its holder).
-  QTimer::singleShot(0, host, [host, edited] {
-    QTimer::singleShot(0, host, [edited] { moveFocus(edited()); });
-  });
+  QTimer::singleShot(0, host, [host, edited] { QTimer::singleShot(0, host, [edited] { moveFocus(edited()); }); });
 }
 
 void SheetEditor::closeTaken(const QString& edited) {
