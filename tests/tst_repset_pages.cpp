@@ -2,6 +2,7 @@
 // rules make of it and what "save" stores; items the page could not read are neither
 // editable nor sent, and a refused step stops the sequence (addresses 127.B.38.N).
 #include "support/test_main.h"
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -983,6 +984,13 @@ void TstRepsetPages::sheetsTakeOnlyWhatIsAccepted() {
   settle();
   QCOMPARE(dialogText(rig.root.get()), QString());
   QCOMPARE(shownNames(), names);
+  // Taken: the keyboard is on the row of what the sheet changed.
+  if (way == Out::Accept && refusal.isEmpty()) {
+    const QString row = sheet == Sheet::TenantAdd || sheet == Sheet::TenantEdit ? "tenant:" + typed
+                        : sheet == Sheet::CategoryEdit                          ? QStringLiteral("category:100")
+                                                                                : QStringLiteral("category:102");
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), row);
+  }
 }
 
 ZELMO_TEST_MAIN(TstRepsetPages)
