@@ -56,6 +56,13 @@ void TstQorAnalysis::totals() {
   QCOMPARE(t[0], (PointTotal{"p2", {0.584, 2, 0, 0, 0}}));
   QCOMPARE(t[1], (PointTotal{"p1", {1.235, 0, 0, 0, 0}}));
   QCOMPARE(t[2], (PointTotal{"p3", {0, 0, 0, 0, 0}}));
+  // Of a period, its own days only: the first hour of the day after, which a controller adds
+  // to a day's rows, is no part of the day (nor of its CSV).
+  const bj::object day = obj(R"({"p1":[["202603142345",4,0,0,0,0],["202603150000",1,0,0,0,0],
+    ["202603152345",0.5,0,0,0,0],["202603160000",2,0,0,0,0],["202603160045",3,0,0,0,0]]})");
+  const AnalysisPeriod p = dayPeriod(QDate(2026, 3, 15));
+  QCOMPARE(pointTotals(day, &p).at(0), (PointTotal{"p1", {1.5, 0, 0, 0, 0}}));
+  QCOMPARE(pointTotals(day).at(0), (PointTotal{"p1", {10.5, 0, 0, 0, 0}}));
 }
 
 void TstQorAnalysis::seriesOrderAndColours() {

@@ -72,6 +72,8 @@ class TstQorPages : public QObject {
   void csvFiles_data();
   void csvFiles();
   void billingMonthRequests();
+  void pickedAndShownPeriods_data();
+  void pickedAndShownPeriods();
   void figuresTable();
   void nothingToAnalyse_data();
   void nothingToAnalyse();
@@ -247,6 +249,103 @@ void TstQorPages::billingMonthRequests() {
            QStringList{R"({"fy":2027,"fm":1,"fd":30,"ty":2027,"tm":3,"td":1,"points":["ac1"]})"});
 }
 
+void TstQorPages::pickedAndShownPeriods_data() {
+  QTest::addColumn<QDateTime>("now");
+  QTest::addColumn<bool>("month");
+  QTest::addColumn<QString>("shown");  // the period's text
+  QTest::addColumn<QString>("loadedFile");
+  QTest::addColumn<QString>("loadedLine");  // the CSV's first period line
+  QTest::addColumn<QString>("picked");
+  QTest::addColumn<QString>("pickedFile");
+  QTest::addColumn<QString>("pickedLine");
+  QTest::newRow("the previous day") << QDateTime(QDate(2026, 3, 20), QTime(12, 0)) << false << "20/03/2026"
+                                    << "qor_data_analysis 20032026.csv"
+                                    << "20/03/2026"
+                                    << "19/03/2026"
+                                    << "qor_data_analysis 19032026.csv"
+                                    << "19/03/2026";
+  QTest::newRow("another month") << QDateTime(QDate(2026, 5, 10), QTime(9, 0)) << true
+                                 << "01/05/2026 - 10/05/2026 (to date)"
+                                 << "qor_data_analysis 20265.csv"
+                                 << "From,01/05/2026"
+                                 << "01/03/2026 - 31/03/2026"
+                                 << "qor_data_analysis 20263.csv"
+                                 << "From,01/03/2026";
+}
+
+// A period picked but not shown yet says so; the chart, the table and the CSV keep the
+// period that was loaded, under its own heading and file name, until "show" loads the pick.
+void TstQorPages::pickedAndShownPeriods() {
+  QFETCH(QDateTime, now);
+  QFETCH(bool, month);
+  QFETCH(QString, shown);
+  QFETCH(QString, loadedFile);
+  QFETCH(QString, loadedLine);
+  QFETCH(QString, picked);
+  QFETCH(QString, pickedFile);
+  QFETCH(QString, pickedLine);
+  qor::setClock([now] { return now; });
+  QorFakeRig rig(kRange, m_next++);
+  QVERIFY(rig.start(jsonObject(R"({"ac1":{"type":"Ac","name":"Room 1, east"}})")));
+  rig.answer("qor_point_list", bj::array{"ac1", "zz9"});
+  rig.answerRows(expectedRows());
+  rig.root = shownRoot({1280, 720});
+  auto* page = openAnalysis(rig.root.get(), jsonObject(R"({"start_day":1,"start_month":0})"));
+  QTRY_VERIFY(loaded(page));
+  if (month) {
+    click(page->findChild<TabSelection*>("periodTabs")->tabs()[1]);
+    QTRY_VERIFY(loaded(page));
+  }
+  const QString heading = rsys().getWord("period") + QStringLiteral(": ");
+  QTRY_COMPARE(page->shownPeriodLabel()->text(), heading + shown);
+  QVERIFY(page->shownPeriodLabel()->isVisible());
+  QVERIFY(!page->pickedPeriodLabel()->isVisible());
+  const auto figures = [&] {
+    QStringList out;
+    for (int c = 0; c < page->figures()->columnCount(); ++c) out << page->figures()->item(0, c)->text();
+    return out;
+  };
+  const QStringList shownFigures = figures();
+  // Saves and checks the file's name and its first period line.
+  const auto save = [&](const QString& file, const QString& line) {
+    if (!emptyDownloads()) return false;
+    click(named(rig.root.get(), "csvButton"));
+    if (!QTest::qWaitFor([&] { return dialogText(rig.root.get()).contains(file); })) return false;
+    if (!answerDialog(rig.root.get())) return false;
+    const QStringList lines =
+        QString::fromUtf8(readFile(downloads() + u'/' + file)).remove(QChar(0xfeff)).split(QStringLiteral("\r\n"));
+    return lines.value(0) == QStringLiteral("Period") && lines.value(1) == line;
+  };
+
+  if (month)
+    chooseOnDrum<DrumSelector>(rig.root.get(), named(page, "billingMonth"), 2);
+  else
+    click(named(page, "previousDay"));
+  settle();
+  QTRY_VERIFY(page->pickedPeriodLabel()->isVisible());
+  QCOMPARE(page->pickedPeriodLabel()->text(), rsys().getWord("qor_not_shown").arg(picked));
+  // The figures stay those of the period loaded, and say so; so does the file.
+  QCOMPARE(page->shownPeriodLabel()->text(), heading + shown);
+  QCOMPARE(figures(), shownFigures);
+  QVERIFY(save(loadedFile, loadedLine));
+  QCOMPARE(rig.takeQorRequests().size(), month ? 2 : 1);
+
+  click(named(page, "showButton"));
+  QTRY_VERIFY(loaded(page));
+  QTRY_COMPARE(page->shownPeriodLabel()->text(), heading + picked);
+  QVERIFY(!page->pickedPeriodLabel()->isVisible());
+  QVERIFY(save(pickedFile, pickedLine));
+  // Picking the period on show again waits for nothing.
+  if (!month) {
+    click(named(page, "nextDay"));
+    settle();
+    QTRY_VERIFY(page->pickedPeriodLabel()->isVisible());
+    click(named(page, "previousDay"));
+    settle();
+    QTRY_VERIFY(!page->pickedPeriodLabel()->isVisible());
+  }
+}
+
 void TstQorPages::figuresTable() {
   // The chart's figures as a table a screen reader reads cell by cell: a row per point, its
   // five states and their total, as the bars add them.
@@ -350,6 +449,8 @@ void TstQorPages::onlyTheNewestLoadShows() {
   QVERIFY(rig.start(acPoints(3)));
   rig.answer("qor_point_list", bj::array{"ac1", "ac2"});
   rig.answerRows(jsonObject(R"({"ac1":[["202601010000",1,0,0,0,0]]})"));
+  // The rows are of the day shown.
+  qor::setClock([] { return QDateTime(QDate(2026, 1, 1), QTime(12, 0)); });
   rig.root = shownRoot({1280, 720});
   auto* page = openAnalysis(rig.root.get());
   QTRY_VERIFY(loaded(page));

@@ -94,10 +94,12 @@ std::optional<StateValues> rowValues(const bj::value& row) {
   return values;
 }
 
-std::vector<PointTotal> pointTotals(const bj::object& result) {
+std::vector<PointTotal> pointTotals(const bj::object& result, const AnalysisPeriod* period) {
   // The sums of the figures the file writes, as it writes them: the first row of each
-  // quarter hour, each value rounded to watt-hours, added in whole watt-hours, so that a
-  // column of the file adds up to its total to the last digit.
+  // quarter hour of the period, each value rounded to watt-hours, added in whole watt-hours,
+  // so that a column of the file adds up to its total to the last digit.
+  const QString from = period ? period->first.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000") : QString();
+  const QString to = period ? period->to.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0000") : QString();
   std::vector<PointTotal> totals;
   totals.reserve(result.size());
   for (const auto& [id, rows] : result) {
@@ -108,6 +110,7 @@ std::vector<PointTotal> pointTotals(const bj::object& result) {
       for (const bj::value& row : *list) {
         const auto stamp = rowStamp(row);
         if (!stamp || !onQuarterHour(*stamp) || seen.contains(*stamp)) continue;
+        if (period && (*stamp < from || *stamp >= to)) continue;
         seen.insert(*stamp);
         for (std::size_t s = 0; s < kStateCount; ++s)
           if (const auto n = fileValue(json::at(row.as_array(), s + 1)))
@@ -153,6 +156,13 @@ AnalysisPeriod monthPeriod(const BillingPeriods& periods, int billingYear, const
   p.last = r.last;
   p.to = r.dayAfter;
   return p;
+}
+
+QString periodText(const AnalysisPeriod& p, const QString& pattern, const QDate& today, const QString& toDateWord) {
+  if (p.kind == 0) return p.day.toString(pattern);
+  const HeldPeriod held = heldPeriod(p.first, p.last, today);
+  return held.first.toString(pattern) + QStringLiteral(" - ") + held.last.toString(pattern) +
+         toDateSuffix(held.toDate ? toDateWord : QString());
 }
 
 CsvExport analysisCsv(const CsvInput& in) {
@@ -292,6 +302,11 @@ QorAnalysisModel::QorAnalysisModel(std::weak_ptr<ZelmoController> controller, bj
 
 void QorAnalysisModel::start() { m_loads.start(); }
 
+AnalysisPeriod QorAnalysisModel::pickedPeriod() const {
+  return periodProvider.value() == 1 ? monthPeriod(periods, yearProvider.value().year(), billingMonthProvider.value())
+                                     : dayPeriod(dayProvider.value());
+}
+
 QCoro::Task<void> QorAnalysisModel::load(LatestTask::Turn turn) {
   const quint64 number = turn.number();
   savedChartOffset().reset();
@@ -314,9 +329,7 @@ QCoro::Task<void> QorAnalysisModel::load(LatestTask::Turn turn) {
   pointIds = noQor ? QStringList{} : std::move(ids).value();
   monthListProvider.set(periods.monthList(yearProvider.value().year(), billingMonthProvider.value()));
   series.clear();
-  const AnalysisPeriod p = periodProvider.value() == 1
-                               ? monthPeriod(periods, yearProvider.value().year(), billingMonthProvider.value())
-                               : dayPeriod(dayProvider.value());
+  const AnalysisPeriod p = pickedPeriod();
   if (p.kind == 1) {
     monthStart = QDateTime(p.first, QTime(0, 0));
     monthEnd = QDateTime(p.to, QTime(0, 0));
@@ -328,7 +341,7 @@ QCoro::Task<void> QorAnalysisModel::load(LatestTask::Turn turn) {
     fail();
     co_return;
   }
-  series = data->empty() ? SeriesList{} : analysisSeries(pointTotals(*data), stateNames);
+  series = data->empty() ? SeriesList{} : analysisSeries(pointTotals(*data, &p), stateNames);
   exportData = std::move(data).value();
   exportPeriod = p;
   resultProvider.set(AnalysisLoad{AnalysisLoad::State::Done, number});

@@ -61,8 +61,11 @@ struct PointTotal {
   StateValues values{};  // each rounded to three decimals
   bool operator==(const PointTotal&) const = default;
 };
-// One total per point of the result, in the result's order.
-ZELMO_MODEL_EXPORT std::vector<PointTotal> pointTotals(const boost::json::object& result);
+struct AnalysisPeriod;
+// One total per point of the result, in the result's order; with a `period`, of the quarter
+// hours of its days only (a controller adds the first hour of the day after).
+ZELMO_MODEL_EXPORT std::vector<PointTotal> pointTotals(const boost::json::object& result,
+                                                       const AnalysisPeriod* period = nullptr);
 
 // Five series (colour i and state word i), one point per total labelled with the point id.
 ZELMO_MODEL_EXPORT SeriesList analysisSeries(const std::vector<PointTotal>& totals, const QStringList& stateNames);
@@ -80,6 +83,11 @@ struct AnalysisPeriod {
 };
 ZELMO_MODEL_EXPORT AnalysisPeriod dayPeriod(const QDate& day);
 ZELMO_MODEL_EXPORT AnalysisPeriod monthPeriod(const BillingPeriods& periods, int billingYear, const QString& key);
+// The period as the page and the CSV name it, dates in `pattern`: the day, or the billing
+// month's first and last day ("01/11/2026 - 30/11/2026"); a month that holds `today` ends at
+// today and says so with `toDateWord`.
+ZELMO_MODEL_EXPORT QString periodText(const AnalysisPeriod& p, const QString& pattern, const QDate& today,
+                                      const QString& toDateWord);
 
 struct CsvInput {
   const boost::json::object* data = nullptr;
@@ -146,7 +154,8 @@ class ZELMO_MODEL_EXPORT QorAnalysisModel : public QObject {
   Observable<std::vector<PeriodEntry>> monthListProvider;
 
   QStringList pointIds;
-  // Of the last completed load: its series, its result (the export data) and its period.
+  // Of the last completed load: its series, its result (the export data) and its period,
+  // which the page heads the chart and the table with and the CSV is named after.
   SeriesList series;
   boost::json::object exportData;
   std::optional<AnalysisPeriod> exportPeriod;
@@ -156,6 +165,8 @@ class ZELMO_MODEL_EXPORT QorAnalysisModel : public QObject {
 
   // The first load; later ones follow `loadProvider`.
   void start();
+  // The period the selectors name now (what "show" loads).
+  AnalysisPeriod pickedPeriod() const;
   // None ("nodata") while there is nothing to export.
   std::optional<CsvExport> csvExport(const QDateTime& at = now()) const;
 

@@ -24,6 +24,7 @@
 #include "ZelmoWidget/kit/tab_selection.h"
 #include "ZelmoWidget/kit/zelmo_dialog.h"
 #include "ZelmoWidget/kit/zelmo_metrics.h"
+#include "ZelmoWidget/kit/zelmo_style.h"
 
 namespace zelmo {
 
@@ -118,10 +119,30 @@ QWidget* QorDataAnalysisPage::build() {
   tabs->setObjectName(QStringLiteral("periodTabs"));
   inner->addWidget(tabs);
   inner->addWidget(selectorRow());
+  // Which period the figures below are of, and a period picked but not shown yet.
+  m_pickedPeriod = ZelmoStyle::text(QString(), ZelmoStyle::std.withColor(ZelmoColors::active));
+  m_pickedPeriod->setObjectName(QStringLiteral("qorPickedPeriod"));
+  m_pickedPeriod->setTextFormat(Qt::PlainText);
+  m_pickedPeriod->setWordWrap(true);
+  m_pickedPeriod->setContentsMargins(4, 0, 4, 6);
+  inner->addWidget(m_pickedPeriod);
+  m_shownPeriod = ZelmoStyle::text(QString(), ZelmoStyle::title);
+  m_shownPeriod->setObjectName(QStringLiteral("qorShownPeriod"));
+  m_shownPeriod->setTextFormat(Qt::PlainText);
+  m_shownPeriod->setWordWrap(true);
+  m_shownPeriod->setContentsMargins(4, 0, 4, 4);
+  inner->addWidget(m_shownPeriod);
   inner->addWidget(resultArea(), 1);
   col->addLayout(inner, 1);
 
-  zelmo::bind(m_model->resultProvider, this, [this](const qor::AnalysisLoad& load) { showResult(load); });
+  zelmo::bind(m_model->resultProvider, this, [this](const qor::AnalysisLoad& load) {
+    showResult(load);
+    showPeriods();
+  });
+  zelmo::bind(m_model->periodProvider, this, [this](const int&) { showPeriods(); });
+  zelmo::bind(m_model->dayProvider, this, [this](const QDate&) { showPeriods(); });
+  zelmo::bind(m_model->yearProvider, this, [this](const QDate&) { showPeriods(); });
+  zelmo::bind(m_model->billingMonthProvider, this, [this](const QString&) { showPeriods(); });
   // A tab shows its own period: the other tab's chart would stand under this tab's selectors.
   m_model->periodProvider.listen(this, [this](const int& before, const int& now) {
     if (before != now) requestLoad();
@@ -208,6 +229,28 @@ void QorDataAnalysisPage::requestLoad() {
   load.set(std::max(QDateTime::currentMSecsSinceEpoch(), load.value() + 1));
 }
 
+void QorDataAnalysisPage::showPeriods() {
+  if (!m_shownPeriod || !m_pickedPeriod) return;
+  const qor::AnalysisLoad::State state = m_model->resultProvider.value().state;
+  const std::optional<qor::AnalysisPeriod>& shown = m_model->exportPeriod;
+  const QString pattern = rsys().dateFormat();
+  const QDate today = qor::now().date();
+  const QString toDate = rsys().getWord(QStringLiteral("to_date"));
+  // The figures on screen are those of the last completed load: a failed one shows none.
+  const bool figures = state == qor::AnalysisLoad::State::Done && shown;
+  m_shownPeriod->setText(figures ? rsys().getWord(QStringLiteral("period")) + QStringLiteral(": ") +
+                                       qor::periodText(*shown, pattern, today, toDate)
+                                 : QString());
+  m_shownPeriod->setVisible(figures);
+  // The period being loaded is on its way; any other picked period waits for "show".
+  const qor::AnalysisPeriod picked = m_model->pickedPeriod();
+  const bool waiting = state != qor::AnalysisLoad::State::Loading && (!figures || picked != *shown);
+  m_pickedPeriod->setText(
+      waiting ? rsys().getWord(QStringLiteral("qor_not_shown")).arg(qor::periodText(picked, pattern, today, toDate))
+              : QString());
+  m_pickedPeriod->setVisible(waiting);
+}
+
 bool QorDataAnalysisPage::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::Resize && m_column && watched == m_column->viewport()) {
     qorFitLegend(m_column, m_area);
@@ -264,7 +307,8 @@ void QorDataAnalysisPage::showResult(const qor::AnalysisLoad& load) {
 }
 
 void QorDataAnalysisPage::fillFigures() {
-  const std::vector<qor::PointTotal> totals = qor::pointTotals(m_model->exportData);
+  const std::vector<qor::PointTotal> totals =
+      qor::pointTotals(m_model->exportData, m_model->exportPeriod ? &*m_model->exportPeriod : nullptr);
   QStringList headers{rsys().getWord(QStringLiteral("name"))};
   for (const char* state : qor::kStateWords)
     headers << rsys().getWord(QString::fromLatin1(state)) + QStringLiteral(" [kWh]");

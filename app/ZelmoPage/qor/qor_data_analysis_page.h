@@ -19,6 +19,7 @@
 #include "ZelmoWidget/charts/chart_bar.h"
 #include "app_export.h"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QTableWidget>
 
@@ -60,6 +61,11 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   QScrollArea* chartStrip() const { return m_strip; }
   // The chart's figures, shown with the chart.
   QTableWidget* figures() const { return m_figures; }
+  // The period of the figures on show, over the chart and the table (hidden while a load
+  // runs or failed), and the period picked but not loaded yet (hidden while it is the one
+  // on show or being loaded).
+  QLabel* shownPeriodLabel() const { return m_shownPeriod; }
+  QLabel* pickedPeriodLabel() const { return m_pickedPeriod; }
   // The chart's size for a window of `window` and `points` bars.
   static QSize chartSize(QSize window, int points, double heightShare = 2.8);
   // The least height of the chart, however short the room under the legend.
@@ -79,6 +85,8 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   void fillFigures();
   // Loads the period the selectors show.
   void requestLoad();
+  // The texts of the shown and the picked period.
+  void showPeriods();
   void placeChart();
   QSize windowSize() const;
 
@@ -88,6 +96,8 @@ class ZELMO_EXPORT QorDataAnalysisPage : public ZelmoPage {
   QPointer<QScrollArea> m_strip;
   QPointer<QScrollArea> m_column;
   QPointer<QTableWidget> m_figures;
+  QPointer<QLabel> m_shownPeriod;
+  QPointer<QLabel> m_pickedPeriod;
   ChartSeries m_shown;
   int m_shownPoints = 0;
 };
