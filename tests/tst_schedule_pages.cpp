@@ -113,6 +113,7 @@ class TstSchedulePages : public QObject {
   void saveSendsExecStoredNow();
   void storedExecNotABoolean_data();
   void storedExecNotABoolean();
+  void targetsNoLongerOfferedKept_data();
   void targetsNoLongerOfferedKept();
   void programSaveRefusedKeepsEdits_data();
   void programSaveRefusedKeepsEdits();
@@ -121,6 +122,8 @@ class TstSchedulePages : public QObject {
   void storedCoolingSetPointShownAndKept_data();
   void storedCoolingSetPointShownAndKept();
   void patternDeletedAndRefused();
+  void programTimesFollowPatternSaves_data();
+  void programTimesFollowPatternSaves();
   void patternAddRefusedKeepsEntries();
   void calendarEntryOpensCalendarPage();
   void programNameTaken_data();
@@ -362,7 +365,19 @@ void TstSchedulePages::storedExecNotABoolean() {
 
 // Targets the program names that the editor does not offer (a refrigeration point, an id
 // the site no longer has) are listed under their ids and saved unless unticked.
+void TstSchedulePages::targetsNoLongerOfferedKept_data() {
+  QTest::addColumn<bool>("untick");
+  QTest::addColumn<QString>("stored");
+  // The freezer may not be operated ("op_cap" false) and "gone7" is no longer listed.
+  QTest::newRow("kept by a save that leaves them") << false << R"("target":["grp1","rf2","gone7"])";
+  QTest::newRow("dropped once unticked") << true << R"("target":["grp1","gone7"])";
+}
+
+// Targets the program names that the editor does not offer show under their ids and stay
+// through a save, unless the user unticks them.
 void TstSchedulePages::targetsNoLongerOfferedKept() {
+  QFETCH(bool, untick);
+  QFETCH(QString, stored);
   ScheduleRig rig(scheduleAddress(nextAddress++));
   rig.schedule("program")["prog1"].as_object()["target"] = bj::array{"grp1", "rf2", "gone7"};
   QVERIFY(rig.start({1280, 720}));
@@ -371,12 +386,16 @@ void TstSchedulePages::targetsNoLongerOfferedKept() {
   QVERIFY(editor);
   QCOMPARE(labelOf(editor, "target_gone7"), "gone7");
   QCOMPARE(labelOf(editor, "target_rf2"), "rf2");
-  QVERIFY(clickNamed(editor, "addTarget"));
-  QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"rf2"}));
-  QVERIFY(!visibleChild<QWidget>(editor, "target_rf2"));
+  if (untick) {
+    QVERIFY(clickNamed(editor, "addTarget"));
+    QVERIFY(tickInSheet(rig.root.get(), "targetChoices", {"rf2"}));
+    QVERIFY(!visibleChild<QWidget>(editor, "target_rf2"));
+  } else {
+    typeInto(editor, "programName", "Renamed");
+  }
   QVERIFY(saveConfirmed(rig, editor, "save"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
-  QVERIFY(rig.stored("program", "prog1").contains(R"("target":["grp1","gone7"])"));
+  QVERIFY2(rig.stored("program", "prog1").contains(stored), qPrintable(rig.stored("program", "prog1")));
 }
 
 // A refused save, or one whose stored switch cannot be read first (said as nothing sent),
@@ -566,6 +585,47 @@ void TstSchedulePages::storedCoolingSetPointShownAndKept() {
   QCOMPARE(rig.stored("pattern", "pat1"),
            QString(R"({"name":"Weekday","action":{"08:00":%1,"18:30":{"stat":"off"}}})").arg(stored));
   QVERIFY(answerDialog(rig.root.get()));
+}
+
+void TstSchedulePages::programTimesFollowPatternSaves_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::newRow("wide: the list beside the patterns") << QSize(1280, 720);
+  QTest::newRow("narrow: the patterns over the list") << QSize(600, 720);
+}
+
+// The times and days under a program follow a pattern saved or deleted at once, not the next
+// time the list is opened.
+void TstSchedulePages::programTimesFollowPatternSaves() {
+  QFETCH(QSize, window);
+  ScheduleRig rig(scheduleAddress(nextAddress++));
+  QVERIFY(rig.start(window));
+  auto* list = openList(rig);
+  const auto times = [&] {
+    auto* label = visibleChild<QLabel>(list, "times_prog1");
+    return label ? label->text() : QString();
+  };
+  const auto w = [](const char* key) { return rsys().getWord(QString::fromLatin1(key)); };
+  const QString weekdays = QStringList({w("s_mon"), w("s_tue"), w("s_wed"), w("s_thu"), w("s_fri")}).join(", ");
+  QCOMPARE(times(), weekdays + ": 08:00, 18:30\nPublic holidays: 00:00");
+
+  auto* page = openPatterns(rig, list, "pat1");
+  QVERIFY(page);
+  auto* evening = waitFor<ScheduleActionTile>(page->patternEditor(), "actionTile_18:30");
+  QVERIFY(evening);
+  QVERIFY(clickNamed(evening, "deleteEntry"));
+  settle();
+  QVERIFY(saveConfirmed(rig, page->patternEditor(), "savePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(times(), weekdays + ": 08:00\nPublic holidays: 00:00");
+
+  page = openPatterns(rig, list, "pat2");
+  QVERIFY(page);
+  QVERIFY(waitFor(page, "deletePattern"));
+  QVERIFY(saveConfirmed(rig, page, "deletePattern"));
+  QTRY_VERIFY(dialogShows(rig.root.get(), "succeed"));
+  QVERIFY(answerDialog(rig.root.get()));
+  QTRY_COMPARE(times(), weekdays + ": 08:00");
 }
 
 void TstSchedulePages::patternDeletedAndRefused() {

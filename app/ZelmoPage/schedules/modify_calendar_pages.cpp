@@ -280,8 +280,11 @@ QCoro::Task<void> ModifyCalendarPage::save() {
       },
       m_listRefresh);
   // Saved, the calendars close and the keyboard goes on to their entry in the schedule list.
-  steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), bump = steps.reread] {
+  // The program list reads again too: it names the calendars each program runs on.
+  steps.reread = [list = QPointer<ScheduleSettingsPage>(ScheduleSettingsPage::beside(this)), bump = steps.reread,
+                  programs = ScheduleSettingsPage::rereadBeside(this)] {
     bump();
+    programs();
     if (list) moveFocus(list->findChild<QWidget*>(QStringLiteral("cal_set")));
   };
   co_await alive(editFlow(std::move(steps)));
@@ -495,6 +498,7 @@ QCoro::Task<void> ModifyScheduleCalendarPage2::deleteCalendar() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteCalendar(id);
       },
+      .reread = ScheduleSettingsPage::rereadBeside(this),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();

@@ -1,5 +1,7 @@
 #include "ZelmoPage/schedules/modify_schedule_action_page.h"
 
+#include "ZelmoPage/schedules/schedule_settings_page.h"
+
 #include <QScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,6 +144,8 @@ QCoro::Task<void> ModifyScheduleActionPage::save() {
         if (!id.isEmpty()) co_return co_await c->programs().modifyActions(id, {n, entries});
         co_return (co_await c->programs().addActions({n, entries})).then([](QString) { return Done{}; });
       },
+      // The program list shows the pattern's times under each program that runs it.
+      .reread = ScheduleSettingsPage::rereadBeside(this),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();

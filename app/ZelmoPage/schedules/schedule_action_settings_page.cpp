@@ -1,5 +1,7 @@
 #include "ZelmoPage/schedules/schedule_action_settings_page.h"
 
+#include "ZelmoPage/schedules/schedule_settings_page.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -209,6 +211,7 @@ QCoro::Task<void> ScheduleActionSettingsPage::remove() {
         if (!c) co_return Sent::notSent(QString::fromLatin1(not_sent::kOffline));
         co_return co_await c->programs().deleteActions(id);
       },
+      .reread = ScheduleSettingsPage::rereadBeside(this),
       .after =
           [](const Sent& outcome) {
             if (outcome) rsys().popPage();

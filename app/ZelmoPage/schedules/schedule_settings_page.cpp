@@ -134,6 +134,12 @@ ScheduleSettingsPage* ScheduleSettingsPage::beside(const QWidget* editor) {
   return nullptr;
 }
 
+std::function<void()> ScheduleSettingsPage::rereadBeside(const QWidget* editor) {
+  return [list = QPointer<ScheduleSettingsPage>(beside(editor))] {
+    if (list) list->listRefresh.bump();
+  };
+}
+
 void ScheduleSettingsPage::keepFocus(KeyedRegion& list) {
   if ((m_focusProgram.isEmpty() && m_focusName.isEmpty()) || Load(load.value()) == Load::Running) return;
   QString program = std::exchange(m_focusProgram, QString());

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <functional>
 #include <optional>
 
 #include "ZelmoLib/observable.h"
@@ -36,6 +37,10 @@ class ZELMO_EXPORT ScheduleSettingsPage : public ZelmoPageWithSideMenu {
   void focusSaved(const QString& id, const QString& name);
   // The schedule list beside `editor` (its side-menu page), if any.
   static ScheduleSettingsPage* beside(const QWidget* editor);
+  // What bumps the program list beside `editor`, found now: a pattern or a calendar saved or
+  // deleted changes the times and days the list shows under each program. Nothing once the
+  // list has gone.
+  static std::function<void()> rereadBeside(const QWidget* editor);
 
  protected:
   QList<QWidget*> contentPages() override;
