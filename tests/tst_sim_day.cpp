@@ -25,6 +25,7 @@
 #include "ZelmoLib/api/model_reads.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoLib/json_util.h"
+#include "ZelmoLib/qor/qor_analysis.h"
 #include "ZelmoLib/status/point_status.h"
 #include "fixtures/clocked_site.h"
 #include "sim/areas/msm.h"
@@ -260,8 +261,12 @@ class TstSimDay : public QObject {
   void madeUpDayIsTheSitesOwn();
   void operationTimesFollowStateAndProgram();
   void qorFiguresFollowWhatEachUnitDoes();
+  void unitsAreBookedAsTheyReport_data();
+  void unitsAreBookedAsTheyReport();
   void billAndAnalysisAgree_data();
   void billAndAnalysisAgree();
+  void demoEquipmentMayBeOperated_data();
+  void demoEquipmentMayBeOperated();
   void managerSitesHaveAnOfficesFaultsAndEnergy();
   void thePastStaysPastAcrossOperations();
   void thePastStaysPastAcrossEdits_data();
@@ -625,6 +630,56 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
   QVERIFY(ventilation[3] > 0 && ventilation[0] == 0 && ventilation[1] == 0);
 }
 
+void TstSimDay::unitsAreBookedAsTheyReport_data() {
+  QTest::addColumn<QString>("unit");
+  QTest::addColumn<QString>("attrs");  // set at the clock's start; "" none
+  QTest::addColumn<QString>("actual");
+  QTest::addColumn<int>("column");  // where the QOR books it
+  // "Open office west" is in automatic mode (cooling at 24, heating at 21.5 degrees).
+  QTest::newRow("an automatic unit heating a December office") << "ac5"
+                                                               << ""
+                                                               << "H" << 1;
+  QTest::newRow("a cooling unit whose room is above its set point") << "ac1"
+                                                                    << R"({"mode":"C","csp":16.0})"
+                                                                    << "C" << 0;
+}
+
+// What a unit reports doing ("actual_mode" and "thermo": what "What runs and why" says) is
+// what its energy is booked as, live and in the days made up before: an automatic unit that
+// heats its room is booked as heating, one set to cool whose room is above its set point as
+// cooling.
+void TstSimDay::unitsAreBookedAsTheyReport() {
+  QFETCH(QString, unit);
+  QFETCH(QString, attrs);
+  QFETCH(QString, actual);
+  QFETCH(int, column);
+  const QDateTime start(QDate(2026, 12, 15), QTime(9, 0));
+  Site s(start, madeUpDemo());
+  QVERIFY(s.login());
+  if (!attrs.isEmpty())
+    QVERIFY(test::await(s.conn->equipment().operate(unit, json::parse(attrs.toStdString())->as_object())));
+  for (int minute = 1; minute <= 45; ++minute) s.to(start.addSecs(60 * minute));
+  const bj::object& point = s.model().at("points").at(json::toStd(unit)).as_object();
+  QCOMPARE(json::stringOr(point, "actual_mode"), actual);
+  QCOMPARE(json::stringOr(point, "thermo"), QString("on"));
+  const Rows today = qorRows(s, start.date(), start.date().addDays(1), {unit});
+  // The office hours began at 08:00 (made up), the simulator at 09:00.
+  for (const QTime quarter : {QTime(8, 15), QTime(8, 30), QTime(8, 45), QTime(9, 0), QTime(9, 15), QTime(9, 30)}) {
+    if (!attrs.isEmpty() && quarter < start.time()) continue;
+    const auto row = today.value(unit).value(QDateTime(start.date(), quarter).toString("yyyyMMddHHmm"));
+    QVERIFY2(row[std::size_t(column)] > 0.5 * sumOf(row),
+             qPrintable(
+                 QStringLiteral("%1: %2 of %3").arg(quarter.toString()).arg(row[std::size_t(column)]).arg(sumOf(row))));
+  }
+  if (!attrs.isEmpty()) return;
+  // The whole of November, made up: heating, never cooling.
+  std::array<double, 5> month{};
+  for (const auto& row : qorRows(s, QDate(2026, 11, 1), QDate(2026, 11, 30), {unit}).value(unit))
+    for (std::size_t i = 0; i < 5; ++i) month[i] += row[i];
+  QVERIFY2(month[1] > month[3] && month[0] == 0,
+           qPrintable(QStringLiteral("cool %1, heat %2, fan %3").arg(month[0]).arg(month[1]).arg(month[3])));
+}
+
 // Half a month of the manager's sites: a unit's fault now and then, not every day; energy per
 // square metre like an ordinary office (some 150 to 300 kWh a year).
 void TstSimDay::billAndAnalysisAgree_data() {
@@ -633,29 +688,48 @@ void TstSimDay::billAndAnalysisAgree_data() {
   QTest::addColumn<QString>("unit");
   QTest::addColumn<QDate>("from");
   QTest::addColumn<QDate>("to");
+  QTest::addColumn<QTime>("offAt");  // the unit switched off then, on the clock's day
   const QDateTime evening(QDate(2026, 12, 15), QTime(20, 40));
   QTest::newRow("a meeting room's unit, yesterday") << evening << "North Offices"
-                                                    << "ac1" << QDate(2026, 12, 14) << QDate(2026, 12, 14);
-  QTest::newRow("the chiller, a week with its weekend") << evening << "Plant Room"
-                                                        << "ch1" << QDate(2026, 12, 7) << QDate(2026, 12, 13);
-  QTest::newRow("an office unit, this month up to the clock") << evening << "South Offices"
-                                                              << "ac2" << QDate(2026, 12, 1) << QDate(2026, 12, 15);
+                                                    << "ac1" << QDate(2026, 12, 14) << QDate(2026, 12, 14) << QTime();
+  QTest::newRow("a meeting room's unit, November") << QDateTime(QDate(2026, 12, 17), QTime(9, 0)) << "North Offices"
+                                                   << "ac1" << QDate(2026, 11, 1) << QDate(2026, 11, 30) << QTime();
+  QTest::newRow("the chiller, a week with its weekend")
+      << evening << "Plant Room"
+      << "ch1" << QDate(2026, 12, 7) << QDate(2026, 12, 13) << QTime();
+  QTest::newRow("an office unit, this month up to the clock")
+      << evening << "South Offices"
+      << "ac2" << QDate(2026, 12, 1) << QDate(2026, 12, 15) << QTime();
   QTest::newRow("a ventilator, today with the clock inside a quarter")
       << QDateTime(QDate(2026, 12, 16), QTime(14, 52)) << "Plant Room"
-      << "hrv1" << QDate(2026, 12, 16) << QDate(2026, 12, 16);
+      << "hrv1" << QDate(2026, 12, 16) << QDate(2026, 12, 16) << QTime();
+  QTest::newRow("a unit switched off inside a quarter, that day")
+      << QDateTime(QDate(2026, 12, 17), QTime(16, 40)) << "North Offices"
+      << "ac1" << QDate(2026, 12, 17) << QDate(2026, 12, 17) << QTime(16, 50);
 }
 
 // The energy of one unit over one period is one figure on its tenant's bill and in the QOR
-// analysis: the bill's zones of the unit add up to its quarter hours, to the ten-thousandth.
+// analysis as the analysis page adds it up: the bill's zones of the unit add up to the
+// quarter hours of the period, to the watt-hour, also when the unit was switched inside one.
 void TstSimDay::billAndAnalysisAgree() {
   QFETCH(QDateTime, clock);
   QFETCH(QString, tenant);
   QFETCH(QString, unit);
   QFETCH(QDate, from);
   QFETCH(QDate, to);
+  QFETCH(QTime, offAt);
   Site s(clock, madeUpDemo());
   QVERIFY(s.login());
-  const auto tenths = [](double kwh) { return std::llround(kwh * 10000.0); };
+  if (offAt.isValid()) {
+    // On when the clock starts, off at `offAt`; read half an hour later.
+    QVERIFY(test::await(s.conn->equipment().operate(unit, bj::object{{"stat", "on"}})));
+    for (QDateTime t = clock.addSecs(60); t <= QDateTime(clock.date(), offAt); t = t.addSecs(60)) s.to(t);
+    QVERIFY(test::await(s.conn->equipment().operate(unit, bj::object{{"stat", "off"}})));
+    for (QDateTime t = QDateTime(clock.date(), offAt).addSecs(60); t <= QDateTime(clock.date(), offAt).addSecs(1800);
+         t = t.addSecs(60))
+      s.to(t);
+  }
+  const auto wattHours = [](double kwh) { return std::llround(kwh * 1000.0); };
   const bj::object bill = test::await(s.conn->billing().getBillData({from.year(), from.month(), from.day()},
                                                                     {to.year(), to.month(), to.day()}, tenant))
                               .valueOr({});
@@ -664,14 +738,72 @@ void TstSimDay::billAndAnalysisAgree() {
   QVERIFY2(zones, qPrintable(json::writeQ(bill)));
   qint64 billed = 0;
   for (const auto& [kind, byZone] : *zones)
-    for (const auto& [zone, figures] : byZone.as_object()) billed += tenths(num(json::at(figures.as_array(), 0)));
+    for (const auto& [zone, figures] : byZone.as_object()) billed += wattHours(num(json::at(figures.as_array(), 0)));
+  // As the page asks (up to the day after the last) and adds up the period's quarter hours.
+  qor::AnalysisPeriod period = qor::dayPeriod(from);
+  period.kind = 1;
+  period.last = to;
+  period.to = to.addDays(1);
+  const bj::object rows = test::await(s.conn->billing().getQorData(from, period.to, {unit})).valueOr({});
+  const std::vector<qor::PointTotal> totals = qor::pointTotals(rows, &period);
+  QCOMPARE(totals.size(), std::size_t(1));
   qint64 analysed = 0;
-  const QDateTime end(to.addDays(1), QTime(0, 0));
-  for (const auto& [stamp, values] : qorRows(s, from, to.addDays(1), {unit}).value(unit).toStdMap())
-    if (QDateTime::fromString(stamp, "yyyyMMddHHmm") < end)
-      for (double v : values) analysed += tenths(v);
+  for (double v : totals[0].values) analysed += wattHours(v);
   QVERIFY2(analysed > 0, qPrintable(QString::number(billed)));
   QCOMPARE(billed, analysed);
+  if (offAt.isValid()) {
+    // The quarter the unit was switched off in is in both, with what the unit used in it.
+    const QString quarter =
+        QDateTime(clock.date(), QTime(offAt.hour(), offAt.minute() / 15 * 15)).toString("yyyyMMddHHmm");
+    const auto row = qorRows(s, from, period.to, {unit}).value(unit).value(quarter);
+    QVERIFY2(sumOf(row) > 0, qPrintable(quarter));
+  }
+}
+
+void TstSimDay::demoEquipmentMayBeOperated_data() {
+  QTest::addColumn<QString>("site");
+  QTest::newRow("the demo site") << "demo";
+  QTest::newRow("the manager demo's site controllers") << "manager";
+  QTest::newRow("a generated site") << "generated";
+}
+
+// Each point of the demos says whether it may be operated, as a site controller does: the
+// equipment yes ("op_cap" true: the schedule editor offers it, a program's targets show by
+// name), sensors, meters and inputs no; the demo's freezer is kept out as its site keeps it.
+void TstSimDay::demoEquipmentMayBeOperated() {
+  QFETCH(QString, site);
+  static const QStringList kOperable = {"Ac",    "Hrv",     "Apu",  "Dehumi",  "Chiller", "Switch",
+                                        "Level", "LevelSw", "Rgbw", "Shutter", "Lock"};
+  std::vector<bj::object> pointLists;
+  if (site == "demo") {
+    // As the connection reads them.
+    Site s(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    QVERIFY(s.login());
+    bj::object points;
+    for (const QString& id : s.conn->model().pointIdList())
+      if (const auto info = s.conn->model().pointData(id)) points[json::toStd(id)] = *info;
+    QVERIFY(points.size() > 40);
+    // The "Office hours" program's targets are all offered.
+    for (const char* id : {"ac2", "sw1", "ch1", "ac1", "ac4", "ac5", "ac8"})
+      QVERIFY2(json::isTrue(points.at(id).as_object(), "op_cap"), id);
+    pointLists.push_back(std::move(points));
+  } else if (site == "manager") {
+    const bj::object manager = sim::area_msm::managerSite();
+    for (const auto& [mac, controller] : manager.at("msm").at("controllers").as_object())
+      pointLists.push_back(controller.at("points").as_object());
+    QVERIFY(pointLists.size() >= 3);
+  } else {
+    pointLists.push_back(sim::SiteModel::generated(40).at("points").as_object());
+  }
+  for (const bj::object& points : pointLists)
+    for (const auto& [id, p] : points) {
+      const bj::object& point = p.as_object();
+      const QString type = json::stringOr(point, "type");
+      const QString where = json::toQ(id) + " " + type;
+      QVERIFY2(json::getBool(point, "op_cap").has_value(), qPrintable(where));
+      if (type == "Refrige") continue;
+      QVERIFY2(*json::getBool(point, "op_cap") == kOperable.contains(type), qPrintable(where));
+    }
 }
 
 void TstSimDay::managerSitesHaveAnOfficesFaultsAndEnergy() {

@@ -61,6 +61,16 @@ QString runningOf(const bj::object& point) {
   return {};
 }
 
+// What an air conditioner works in as it reports it: "C" or "H" while it is on and its
+// thermostat works ("thermo" not "off"), else empty.
+QString workingIn(const bj::object& point) {
+  if (json::stringOr(point, "thermo") == QLatin1String("off") || json::stringOr(point, "stat") != QLatin1String("on"))
+    return {};
+  const QString actual = json::stringOr(point, "actual_mode");
+  if (actual.isEmpty()) return runningOf(point);
+  return actual == QLatin1String("C") || actual == QLatin1String("H") ? actual : QString();
+}
+
 // The attribute in which a unit reports what it keeps: a chiller its water, others their room.
 const char* roomKey(const bj::object& point) {
   return json::stringOr(point, "type") == QLatin1String("Chiller") ? "wtemp" : "temp";
@@ -95,11 +105,12 @@ std::optional<double> setPointOf(const bj::object& point, const char* own) {
   return json::getNumber(point, "sp");
 }
 
-// One step of `minutes` for the unit `id` whose room (or water) is at `temp`, while it runs in
-// `running` ("C", "H", or empty: neither). A unit heats only while its room is below its
-// heating set point and cools only while the room is above its cooling set point; it holds its
-// room a little on the near side of the set point (each unit its own way, and the room wanders
-// slowly). A chiller holds its water at its set point.
+// One step of `minutes` for the unit `id` whose room (or water) is at `temp`, while it works in
+// `running` ("C", "H", or empty: neither; `work` decides). A working unit holds its room a
+// little on the near side of its set point (each unit its own way, and the room wanders
+// slowly), and no further from it than halfway to where the room settles by itself: a room
+// that settles beyond the set point is brought back across it, and the unit stops. A chiller
+// holds its water at its set point.
 double advance(const bj::object& point, std::string_view id, double temp, const QDateTime& t, double outside,
                double minutes, const QString& running) {
   const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
@@ -125,14 +136,14 @@ double advance(const bj::object& point, std::string_view id, double temp, const 
     target = idleRoom(id, t, outside) + wander;
     tau = 150.0;
     if (running == QLatin1String("C")) {
-      if (const auto set = setPoint("csp"); set && temp > *set && target > *set + off) {
-        target = *set + off + wander * 0.6;
+      if (const auto set = setPoint("csp")) {
+        target = *set + std::min(off, (target - *set) / 2.0) + wander * 0.6;
         tau = 12.0;
         active = true;
       }
     } else if (running == QLatin1String("H")) {
-      if (const auto set = setPoint("hsp"); set && temp < *set && target < *set - off) {
-        target = *set - off + wander * 0.6;
+      if (const auto set = setPoint("hsp")) {
+        target = *set - std::min(off, (*set - target) / 2.0) + wander * 0.6;
         tau = 12.0;
         active = true;
       }
@@ -186,15 +197,31 @@ struct Unit {
 
 double outdoor(const QDateTime& t) { return outdoor(t.date(), t.time().hour() + t.time().minute() / 60.0); }
 
-QString duty(const bj::object& unitPoint, std::string_view id, const QString& state, const QDateTime& t) {
-  const bool cools = state == QLatin1String("C");
-  if ((!cools && state != QLatin1String("H")) || json::stringOr(unitPoint, "type") != QLatin1String("Ac")) return state;
-  const auto set = setPointOf(unitPoint, cools ? "csp" : "hsp");
-  if (!set) return state;
-  // Where the room settles with the unit idle, as `advance` has it.
-  const double idle = idleRoom(id, t, outdoor(t)) + wanderOf(id, t);
-  const bool needed = cools ? idle > *set + offOf(id) : idle < *set - offOf(id);
-  return needed ? state : QStringLiteral("F");
+Work work(const bj::object& unit, std::optional<double> temp) {
+  const QString mode = json::stringOr(unit, "mode");
+  const QString was = json::stringOr(unit, "actual_mode");
+  const bool worked = json::stringOr(unit, "thermo") != QLatin1String("off");
+  const auto csp = setPointOf(unit, "csp");
+  const auto hsp = setPointOf(unit, "hsp");
+  // Half a degree beyond the set point to start, and on until the set point is crossed.
+  constexpr double kBand = 0.5;
+  const auto cools = [&] {
+    return !temp || !csp || (*temp > *csp && ((was == QLatin1String("C") && worked) || *temp > *csp + kBand));
+  };
+  const auto heats = [&] {
+    return !temp || !hsp || (*temp < *hsp && ((was == QLatin1String("H") && worked) || *temp < *hsp - kBand));
+  };
+  if (mode == QLatin1String("C") || mode == QLatin1String("D")) return {QStringLiteral("C"), cools()};
+  if (mode == QLatin1String("F")) return {QStringLiteral("F"), false};
+  // A unit set to heat runs in heating only while it heats, and reports only air otherwise.
+  if (mode == QLatin1String("H")) return heats() ? Work{QStringLiteral("H"), true} : Work{QStringLiteral("F"), false};
+  if (mode != QLatin1String("A") && mode != QLatin1String("T")) return {};
+  if (!temp || !csp || !hsp) return {QStringLiteral("C"), true};
+  if (*temp > *csp && ((was == QLatin1String("C") && worked) || *temp > *csp + kBand))
+    return {QStringLiteral("C"), true};
+  if (*temp < *hsp && ((was == QLatin1String("H") && worked) || *temp < *hsp - kBand))
+    return {QStringLiteral("H"), true};
+  return {QStringLiteral("F"), false};
 }
 
 double outdoor(QDate date, double hour) {
@@ -236,11 +263,12 @@ bj::object step(bj::object& site, const QDateTime& now) {
   const int steps = static_cast<int>((span + 59) / 60);
   const double minutes = static_cast<double>(span) / 60.0 / steps;
   // What the rooms ask of the chillers: chilled water while a unit cools its room, hot water
-  // while one heats it.
+  // while one heats it, as the units report what they do.
   bool coolLoad = false, heatLoad = false;
   for (const auto& [id, v] : points)
-    if (const auto* p = v.if_object(); p && json::stringOr(*p, "type") == QLatin1String("Ac")) {
-      const QString d = duty(*p, id, runs::stateOf(*p), now);
+    if (const auto* p = v.if_object();
+        p && json::stringOr(*p, "type") == QLatin1String("Ac") && !p->contains("drift") && !p->contains("air")) {
+      const QString d = workingIn(*p);
       coolLoad = coolLoad || d == QLatin1String("C");
       heatLoad = heatLoad || d == QLatin1String("H");
     }
@@ -248,7 +276,8 @@ bj::object step(bj::object& site, const QDateTime& now) {
     const char* key = roomKey(*u.point);
     const double reported = *json::getNumber(*u.point, key);
     const auto kept = json::getNumber(exact, u.id);
-    QString running = runningOf(*u.point);
+    // A unit's room moves as the unit reports working (the site's last `work`).
+    QString running = key == std::string_view("temp") ? workingIn(*u.point) : runningOf(*u.point);
     if (key != std::string_view("temp") && !(running == QLatin1String("C") ? coolLoad : heatLoad)) running.clear();
     // A room whose unit reports another temperature than the kept one was set from outside.
     double temp = kept && std::abs(round1(*kept) - reported) < 0.051 ? *kept : reported;
@@ -363,25 +392,48 @@ bool isRoomUnit(const bj::object* p) {
   return type == QLatin1String("Ac") || type == QLatin1String("Chiller");
 }
 
-// The room (or water) of unit `id` minute by minute from `from` to `to`, as the unit ran by
-// `stateAt`: the room starts a day before `from` where the building settles by itself (rooms
-// forget where they began within hours), and `each` gets every minute from `from` on.
+// The room (or water) of unit `id` step by step (`step` seconds) from `from` to `to`, as the
+// unit ran by `stateAt`: the room starts `warmUp` seconds before `from` where the building
+// settles by itself (rooms forget where they began within hours), and `each` gets every step
+// from `from` on, with what the unit did then (an air conditioner as `work` decides at each
+// step: "C", "H", "F", or "off"; a chiller as `stateAt` says).
 double runUnit(const bj::object& point, const std::string& id, const QDateTime& from, const QDateTime& to,
-               const StateAt& stateAt, const std::function<void(const QDateTime&, double)>& each) {
+               const StateAt& stateAt, const std::function<void(const QDateTime&, double, const QString&)>& each,
+               qint64 step = 60, qint64 warmUp = 86400) {
   const bool chiller = json::stringOr(point, "type") == QLatin1String("Chiller");
   bj::object unitNow = unitOf(point);
-  const QDateTime begin = from.addDays(-1);
+  const QDateTime begin = from.addSecs(-warmUp);
   double temp = chiller ? 14.0 + 0.3 * (outdoor(begin) - 15.0) : idleRoom(id, begin, outdoor(begin));
   QString was;
-  for (QDateTime t = begin.addSecs(60); t <= to; t = t.addSecs(60)) {
-    if (const QString running = stateAt(id, t); running != was) {
-      was = running;
-      unitNow["stat"] = running == QLatin1String("off") ? "off" : "on";
-      unitNow["actual_mode"] =
-          running == QLatin1String("C") || running == QLatin1String("H") ? json::fromQ(running) : "F";
+  Work last{QString(), true};  // no "thermo" yet: as if it worked
+  const double minutes = static_cast<double>(step) / 60.0;
+  for (QDateTime t = begin.addSecs(step); t <= to; t = t.addSecs(step)) {
+    const QString state = stateAt(id, t);
+    const bool on = state != QLatin1String("off");
+    if (state != was) {
+      was = state;
+      unitNow["stat"] = on ? "on" : "off";
+      const bool heatsOrCools = state == QLatin1String("C") || state == QLatin1String("H");
+      if (chiller)
+        unitNow["actual_mode"] = heatsOrCools ? json::fromQ(state) : "F";
+      else if (on)
+        unitNow["mode"] = heatsOrCools || state == QLatin1String("A") ? json::fromQ(state) : "F";
     }
-    temp = advance(unitNow, id, temp, t, outdoor(t), 1.0, runningOf(unitNow));
-    if (t > from && each) each(t, temp);
+    QString running;
+    QString doing = state;
+    if (chiller) {
+      running = runningOf(unitNow);
+    } else if (on) {
+      const Work w = work(unitNow, temp);
+      // What it did a step before decides when it stops (rooms::work); written when it changes.
+      if (w.mode != last.mode) unitNow["actual_mode"] = json::fromQ(w.mode);
+      if (w.works != last.works) unitNow["thermo"] = w.works ? "on" : "off";
+      last = w;
+      running = w.works ? w.mode : QString();
+      doing = w.doing();
+    }
+    temp = advance(unitNow, id, temp, t, outdoor(t), minutes, running);
+    if (t > from && each) each(t, temp, doing);
   }
   return temp;
 }
@@ -431,9 +483,10 @@ void madeUpPast(bj::object& site, const QDateTime& start, const StateAt& stateAt
     const std::string key(id);
     const char* attr = roomKey(*p);
     bj::object& series = sub(sub(log, key), attr);
-    const double temp = runUnit(*p, key, from, start, stateAt, [&series](const QDateTime& t, double room) {
-      series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = round1(room);
-    });
+    const double temp =
+        runUnit(*p, key, from, start, stateAt, [&series](const QDateTime& t, double room, const QString&) {
+          series[std::to_string(t.toSecsSinceEpoch() / kSlot)] = round1(room);
+        });
     exact[key] = temp;
     (*p)[attr] = round1(temp);
   }
@@ -511,8 +564,9 @@ std::map<qint64, double> pastCourse(const bj::object& site, std::string_view id,
   if (!point || !from.isValid() || from >= to) return out;
   const auto courseOf = [&](const bj::object& unit, const std::string& unitId) {
     std::map<qint64, double> bySlot;
-    runUnit(unit, unitId, from, to, stateAt,
-            [&bySlot](const QDateTime& t, double room) { bySlot[t.toSecsSinceEpoch() / kSlot] = room; });
+    runUnit(unit, unitId, from, to, stateAt, [&bySlot](const QDateTime& t, double room, const QString&) {
+      bySlot[t.toSecsSinceEpoch() / kSlot] = room;
+    });
     return bySlot;
   };
   if (isRoomUnit(point) && attr == roomKey(*point)) {
@@ -536,6 +590,23 @@ std::map<qint64, double> pastCourse(const bj::object& site, std::string_view id,
     }
   for (const auto& [slot, sn] : sums) out[slot] = round1(sn.first / sn.second);
   return out;
+}
+
+QByteArray dayCourse(const bj::object& unitPoint, const std::string& id, QDate day, const StateAt& stateAt) {
+  QByteArray course(24 * 60 / kCourseMinutes, 'o');
+  const QDateTime midnight(day, QTime(0, 0));
+  // By five-minute steps from six hours before: the room has forgotten the night before by
+  // then, and a day of many units is worked out at once.
+  runUnit(
+      unitPoint, id, midnight, midnight.addDays(1), stateAt,
+      [&course, &midnight](const QDateTime& t, double, const QString& doing) {
+        // `t` ends the step it was decided for.
+        const qint64 at = midnight.secsTo(t) / 60 / kCourseMinutes - 1;
+        if (at >= 0 && at < course.size())
+          course[at] = doing == QLatin1String("off") || doing.isEmpty() ? 'o' : doing.at(0).toLatin1();
+      },
+      kCourseMinutes * 60, 6 * 3600);
+  return course;
 }
 
 std::optional<qint64> firstKept(const bj::object& site, std::string_view id, std::string_view attr) {

@@ -18,6 +18,7 @@
 //   "climate_state"  {"clock": the site clock of the last step, "rooms": {point id: exact temp}}
 //   "trend_log"      {point id: {attribute: {five-minute slot: value}}}: the value of every
 //                    trend attribute at the end of each five-minute slot the simulator ran
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <boost/json.hpp>
@@ -38,14 +39,34 @@ double outdoor(QDate day, double hour);
 // points; the changes made, by point ({point id: {attribute: value}}).
 boost::json::object step(boost::json::object& site, const QDateTime& now);
 
-// What a unit whose record says `state` ("C", "H", ...) does at `t`: a room's air conditioner
-// (`unitPoint`: its type and set points) set to cool or heat works only while its room, left
-// to itself, would be above its cooling set point or below its heating one, as the rooms move;
-// otherwise it only moves air ("F"). Other points and states are as the record says.
-QString duty(const boost::json::object& unitPoint, std::string_view id, const QString& state, const QDateTime& t);
+// What a unit with a mode does with its room (or water) at `temp`, as its thermostat decides:
+// the mode it runs in ("actual_mode") and whether it works in it (cools or heats) or only
+// moves air ("thermo" "off"). `unit` holds its "mode", its set points ("csp", "hsp", or one
+// "sp") and, from the moment before, its "actual_mode" and "thermo". Set to cool (or dry) it
+// cools while its room is above the cooling set point, set to heat it heats while the room is
+// below the heating one (each starting half a degree beyond it); in automatic mode ("A", and
+// "T", automatic changeover) it cools or heats by the same rule and otherwise only moves air.
+// Without a room temperature it works in its mode. What a unit reports, what its room does
+// and what its energy is booked as, live and in the days made up before the simulator began,
+// all come from here.
+struct Work {
+  QString mode;        // "C", "H", "F"; empty for a mode the simulator does not know
+  bool works = false;  // cools or heats
+  // What the unit does: "C" or "H" while it works, else "F" (only air).
+  QString doing() const { return works ? mode : QStringLiteral("F"); }
+};
+Work work(const boost::json::object& unit, std::optional<double> temp);
 
-// The state of a unit at a time: "off" or what it did ("C", "H", ...).
+// The state of a unit at a time: "off" or what it did ("C", "H", ...); "A" for an air
+// conditioner in automatic mode, whose room decides what it does (`work`).
 using StateAt = std::function<QString(const std::string&, const QDateTime&)>;
+
+// What air conditioner `id` (`unitPoint`: its type and set points) did in each five minutes
+// (`kCourseMinutes`) of `day`, running as `stateAt` says ("C", "H", "A" on, or "off") and
+// working as its room asks (`work`), with the room moving by the same physics as `step`: one
+// character a step, "C", "H", "F" (only air) or "o" (off).
+inline constexpr int kCourseMinutes = 5;
+QByteArray dayCourse(const boost::json::object& unitPoint, const std::string& id, QDate day, const StateAt& stateAt);
 
 // The rooms of units over the two days before `start`, as the units ran by `stateAt`, by the
 // same physics as `step`: the trend keeps those days (and the groups' room sensors and the

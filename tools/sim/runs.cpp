@@ -99,6 +99,19 @@ QString stateOf(const bj::object& point) {
   return QStringLiteral("R");
 }
 
+namespace {
+
+// The state of a point in the made-up days: an air conditioner in automatic mode runs in
+// what its room asks ("A"), which the thermostat decides minute by minute (Record::dutyOf).
+QString madeUpState(const bj::object& point) {
+  const QString state = stateOf(point);
+  if (state == QLatin1String("off") || json::stringOr(point, "type") != QLatin1String("Ac")) return state;
+  const QString mode = json::stringOr(point, "mode");
+  return mode == QLatin1String("A") || mode == QLatin1String("T") ? QStringLiteral("A") : state;
+}
+
+}  // namespace
+
 bool operated(const bj::object* point) {
   static const QStringList kinds = {"Ac",      "Chiller", "Hrv",    "Apu",     "Dehumi",
                                     "Refrige", "Cu",      "Switch", "LevelSw", "Rgbw"};
@@ -313,7 +326,7 @@ std::vector<Span> Record::day(const std::string& id, QDate d) {
     if (const QString stat = programStateBefore(id, d); !stat.isEmpty()) point["stat"] = json::fromQ(stat);
     const QDateTime madeUpEnd = d == startDay ? std::min(m_start, end) : end;
     QDateTime since = midnight;
-    QString state = stateOf(point);
+    QString state = madeUpState(point);
     QString beforeStop;
     for (const Change& c : madeUp(d)) {
       if (c.point != id) continue;
@@ -326,7 +339,7 @@ std::vector<Span> Record::day(const std::string& id, QDate d) {
         if (c.stop && beforeStop.isEmpty()) beforeStop = json::stringOr(point, "stat");
         applyAttrs(point, c.attrs);
       }
-      const QString next = stateOf(point);
+      const QString next = madeUpState(point);
       if (next != state) {
         push(since, at, state);
         since = at;
@@ -391,14 +404,28 @@ QString Record::runningAt(const std::string& id, const QDateTime& t) {
 QString Record::dutyOf(const std::string& id, const QString& state, const QDateTime& t) {
   // While the simulator serves the site, the live record holds what each unit did (the site
   // reports it as it goes, SiteModel::reportDuty).
-  if (t >= m_start) return state;
+  if (t >= m_start && state != QLatin1String("A")) return state;
   const bj::object& point = initialPoint(id);
   const QString type = json::stringOr(point, "type");
-  if (type == QLatin1String("Ac")) return rooms::duty(point, id, state, t);
+  if (type == QLatin1String("Ac")) {
+    if (state != QLatin1String("C") && state != QLatin1String("H") && state != QLatin1String("A")) return state;
+    const auto key = std::pair{id, t.date()};
+    auto it = m_courses.find(key);
+    if (it == m_courses.end())
+      it = m_courses
+               .emplace(key, rooms::dayCourse(
+                                 point, id, t.date(),
+                                 [this](const std::string& unit, const QDateTime& at) { return stateAt(unit, at); }))
+               .first;
+    const qint64 at = QDateTime(t.date(), QTime(0, 0)).secsTo(t) / 60 / rooms::kCourseMinutes;
+    const char doing = at >= 0 && at < it->second.size() ? it->second.at(at) : 'o';
+    return doing == 'o' ? state : QString(QLatin1Char(doing));
+  }
   if (type != QLatin1String("Chiller") || (state != QLatin1String("C") && state != QLatin1String("H"))) return state;
   if (const auto* points = json::getObject(m_site.site(), "points"))
     for (const auto& [unit, v] : *points)
-      if (const auto* p = v.if_object(); p && json::stringOr(*p, "type") == QLatin1String("Ac"))
+      if (const auto* p = v.if_object();
+          p && json::stringOr(*p, "type") == QLatin1String("Ac") && !p->contains("drift") && !p->contains("air"))
         if (dutyAt(std::string(unit), t) == state) return state;
   return QStringLiteral("F");
 }

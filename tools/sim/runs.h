@@ -4,7 +4,8 @@
 // so that they tell one story and a period that has passed never changes.
 //
 // A point's state is "off", or what it does while on: "C" cools, "H" heats, "F" only moves
-// air, "R" runs otherwise (a switch, a cold room).
+// air, "R" runs otherwise (a switch, a cold room); in the made-up days "A" is an air
+// conditioner in automatic mode, which cools or heats as its room asks.
 //
 // The site keeps "run_record":
 //   "past"     the programs, scenes, changeovers, groups and accounts as they were when the
@@ -81,14 +82,15 @@ class Record {
   // The state of point `id` at `t` (a time of the day `t` is in).
   QString stateAt(const std::string& id, const QDateTime& t);
   // What point `id`, in `state` at `t`, does for its load: the state itself once the simulator
-  // serves the site (its live record holds what the unit did); before, as made up: an air conditioner set to cool or
-  // heat only moves air ("F") while its room needs neither (rooms::duty); a chiller makes
-  // chilled (hot) water only while an air conditioner of the site cools (heats) its room, and
-  // otherwise only runs its pumps ("F"); other points as their state.
+  // serves the site (its live record holds what the unit reported doing); before, as made up:
+  // an air conditioner that is on does what its room asks minute by minute (rooms::dayCourse,
+  // the thermostat of rooms::work, as the live unit); a chiller makes chilled (hot) water only
+  // while an air conditioner of the site cools (heats) its room, and otherwise only runs its
+  // pumps ("F"); other points as their state.
   QString dutyOf(const std::string& id, const QString& state, const QDateTime& t);
   QString dutyAt(const std::string& id, const QDateTime& t) { return dutyOf(id, stateAt(id, t), t); }
   // The state in which the rooms run point `id` at `t` (rooms.h): a chiller's duty, the state
-  // of others (their rooms weigh their need themselves).
+  // of others (their thermostats weigh their rooms themselves).
   QString runningAt(const std::string& id, const QDateTime& t);
   // Point `id` as the site file had it (its type, modes and set points), before anything was
   // made up: what it does with its set points is judged by these, so that the past stays.
@@ -120,6 +122,8 @@ class Record {
   std::map<std::string, boost::json::object> m_initial;
   std::map<QDate, std::vector<area_schedule::Run>> m_runs;
   std::map<QDate, std::map<std::string, QString>> m_programStates;
+  // What each air conditioner did minute by minute on a made-up day (rooms::dayCourse).
+  std::map<std::pair<std::string, QDate>, QByteArray> m_courses;
 };
 
 }  // namespace zelmo::sim::runs

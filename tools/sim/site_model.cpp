@@ -52,66 +52,34 @@ bool isValidValue(std::string_view attr, const bj::value& v) {
   return true;
 }
 
-// The mode a unit with a "mode" really runs in, as the unit reports it in "actual_mode":
-// cooling and dry as cooling, fan as set; heating only while the room is below the heating
-// set point (above it the unit only moves air until the room has fallen half a degree below
-// the set point again); in automatic mode cooling while the room is above the cooling set
-// point, heating while it is below the heating one, and between them what it ran in as long
-// as that still holds, else only air. None for a point without a mode or with a mode the
-// simulator does not know.
-std::optional<std::string_view> runningMode(const bj::object& point) {
-  const auto mode = json::getString(point, "mode");
-  if (!mode) return std::nullopt;
-  if (*mode == QLatin1String("C") || *mode == QLatin1String("D")) return "C";
-  if (*mode == QLatin1String("F")) return "F";
-  // "T" (automatic changeover) runs as automatic does.
-  if (*mode != QLatin1String("H") && *mode != QLatin1String("A") && *mode != QLatin1String("T")) return std::nullopt;
-  const auto temp = json::getNumber(point, "temp");
-  const auto csp = json::getNumber(point, "csp");
-  const auto hsp = json::getNumber(point, "hsp");
-  const QString was = json::stringOr(point, "actual_mode");
-  const bool heated = was == QLatin1String("H");
-  const auto heats = [&] { return temp && hsp && *temp < *hsp && (heated || *temp < *hsp - 0.5); };
-  if (*mode == QLatin1String("H")) return !temp || !hsp || heats() ? "H" : "F";
-  if (!temp || !csp || !hsp) return "C";
-  if (*temp > *csp && (was == QLatin1String("C") || *temp > *csp + 0.5)) return "C";
-  if (heats()) return "H";
-  return "F";
+// What a point with a mode does now (rooms::work): an air conditioner by its room as it
+// reports it, other points (a chiller, whose water the site's units ask for) in their mode.
+// None for a point without a mode the simulator knows.
+std::optional<rooms::Work> workOf(const bj::object& point) {
+  const bool room = json::stringOr(point, "type") == QLatin1String("Ac");
+  rooms::Work w = rooms::work(point, room ? json::getNumber(point, "temp") : std::nullopt);
+  if (w.mode.isEmpty()) return std::nullopt;
+  return w;
 }
 
 // Brings "actual_mode" in line with the point's mode and room; true when it changed.
 bool updateRunningMode(bj::object& point) {
-  const auto running = runningMode(point);
-  if (!running) return false;
-  if (const auto* have = point.if_contains("actual_mode"); have && json::asStringView(*have) == *running) return false;
-  point["actual_mode"] = *running;
+  const auto w = workOf(point);
+  if (!w) return false;
+  if (const auto* have = point.if_contains("actual_mode"); have && json::asString(*have) == w->mode) return false;
+  point["actual_mode"] = json::fromQ(w->mode);
   return true;
 }
 
-// What a unit that is on does, by what its room needs (rooms::duty): the mode it runs in,
-// except that an air conditioner set to cool or heat whose room needs neither only moves air.
-// The live record takes it, and the unit's energy is booked by it. None for a point without a
-// mode the simulator knows.
-std::optional<QString> doingOf(const bj::object& point, std::string_view id, const QDateTime& t) {
-  const auto running = runningMode(point);
-  if (!running) return std::nullopt;
-  QString doing = QString::fromLatin1(running->data(), qsizetype(running->size()));
-  if (json::stringOr(point, "stat") == QLatin1String("on") && json::stringOr(point, "type") == QLatin1String("Ac") &&
-      (doing == QLatin1String("C") || doing == QLatin1String("H")))
-    doing = rooms::duty(point, id, doing, t);
-  return doing;
-}
-
-// Reports what the unit does: the mode it runs in ("actual_mode", as the unit's mode and room
-// have it) and whether it works in it ("thermo": "off" while it only moves air); the changes
-// made.
-bj::object report(bj::object& point, const QString& doing) {
+// What a unit does, and reports: the mode it runs in ("actual_mode") and whether it works in
+// it ("thermo": "off" while it only moves air, `doing` "F"); the changes made. The live record
+// takes it (runs::note), the unit's energy is booked by it and its room moves by it
+// (rooms::step).
+bj::object report(bj::object& point, const rooms::Work& w, const QString& doing) {
   bj::object changes;
-  if (const auto running = runningMode(point)) {
-    const bj::value mode = json::fromQ(QString::fromLatin1(running->data(), qsizetype(running->size())));
-    if (const auto* have = point.if_contains("actual_mode"); !have || *have != mode)
-      changes["actual_mode"] = point["actual_mode"] = mode;
-  }
+  const bj::value mode = json::fromQ(w.mode);
+  if (const auto* have = point.if_contains("actual_mode"); !have || *have != mode)
+    changes["actual_mode"] = point["actual_mode"] = mode;
   const bj::value thermo = doing == QLatin1String("C") || doing == QLatin1String("H") ? "on" : "off";
   if (const auto* have = point.if_contains("thermo"); !have || *have != thermo)
     changes["thermo"] = point["thermo"] = thermo;
@@ -431,8 +399,8 @@ std::optional<bj::object> SiteModel::applyToPoint(const QString& pointId, const 
     changes[attr] = v;
   }
   if (changes.contains("stat") || changes.contains("mode") || changes.contains("csp") || changes.contains("hsp")) {
-    if (const auto doing = doingOf(*point, key(pointId), now()))
-      for (const auto& [k, v] : report(*point, *doing)) changes[k] = v;
+    if (const auto w = workOf(*point))
+      for (const auto& [k, v] : report(*point, *w, w->doing())) changes[k] = v;
   }
   if (!changes.empty()) runs::note(*this, key(pointId));
   return changes;
@@ -870,7 +838,6 @@ void SiteModel::record(const QString& type, const QString& action, const QString
 
 bj::object SiteModel::reportDuty() {
   bj::object changes;
-  const QDateTime t = now();
   bool coolLoad = false, heatLoad = false;
   std::vector<std::pair<std::string, bj::object*>> chillers;
   for (auto& [id, v] : section("points")) {
@@ -878,21 +845,24 @@ bj::object SiteModel::reportDuty() {
     const QString type = p ? json::stringOr(*p, "type") : QString();
     if (type == QLatin1String("Chiller")) chillers.emplace_back(std::string(id), p);
     if (type != QLatin1String("Ac")) continue;
-    const auto doing = doingOf(*p, id, t);
-    if (!doing) continue;
-    if (json::stringOr(*p, "stat") == QLatin1String("on")) {
-      coolLoad = coolLoad || *doing == QLatin1String("C");
-      heatLoad = heatLoad || *doing == QLatin1String("H");
+    const auto w = workOf(*p);
+    if (!w) continue;
+    // A unit of a room that follows a course of its own (the air-quality demo's archive) is
+    // not on the chillers' water.
+    if (json::stringOr(*p, "stat") == QLatin1String("on") && !p->contains("drift") && !p->contains("air")) {
+      coolLoad = coolLoad || w->doing() == QLatin1String("C");
+      heatLoad = heatLoad || w->doing() == QLatin1String("H");
     }
-    if (bj::object c = report(*p, *doing); !c.empty()) changes[id] = std::move(c);
+    if (bj::object c = report(*p, *w, w->doing()); !c.empty()) changes[id] = std::move(c);
   }
   // A chiller makes chilled (hot) water only while a unit cools (heats) its room.
   for (auto& [id, p] : chillers) {
-    auto doing = doingOf(*p, id, t);
-    if (!doing) continue;
-    if ((*doing == QLatin1String("C") && !coolLoad) || (*doing == QLatin1String("H") && !heatLoad))
+    const auto w = workOf(*p);
+    if (!w) continue;
+    QString doing = w->doing();
+    if ((doing == QLatin1String("C") && !coolLoad) || (doing == QLatin1String("H") && !heatLoad))
       doing = QStringLiteral("F");
-    if (bj::object c = report(*p, *doing); !c.empty()) changes[id] = std::move(c);
+    if (bj::object c = report(*p, *w, doing); !c.empty()) changes[id] = std::move(c);
   }
   for (const auto& [id, change] : changes) runs::note(*this, id);
   return changes;
@@ -1011,6 +981,8 @@ bj::object SiteModel::generated(int count) {
                  {"icon", ""},
                  {"comm_stat", true}};
     const std::string t(type);
+    // Equipment may be operated (and run by programs); sensors, meters and inputs not.
+    p["op_cap"] = t != "Value" && t != "Status" && t != "Meter";
     if (t == "Ac") {
       p["stat"] = "off";
       p["mode"] = "C";

@@ -22,7 +22,7 @@ std::array<double, 5> split(char duty, int hour) {
   return hour < 10 ? std::array<double, 5>{0.0, 0.7, 0.0, 0.2, 0.1} : std::array<double, 5>{0.0, 0.8, 0.0, 0.2, 0.0};
 }
 
-// A kWh value with at most four decimals, the same for the same point and time.
+// A kWh value, the same for the same point and time.
 double value(std::string_view id, const QDateTime& t, int state, double scale) {
   const std::size_t h = std::hash<std::string>{}(
       std::string(id) + t.toString(QStringLiteral("yyyyMMddHHmm")).toStdString() + char('0' + state));

@@ -1,9 +1,9 @@
 #pragma once
 // What a unit used in each quarter hour of a day as the site records it: its energy split by
-// what the unit did then (cool, heat, standby, fan, heater), each part in ten-thousandths of a
-// kWh. The QOR rows and the bills both take a unit's energy from here, so the energy of one
-// unit over one period is one figure in both; a sum of these is exact and is rounded only
-// where it is shown.
+// what the unit did then (cool, heat, standby, fan, heater), each part in whole watt-hours, as
+// a meter counts them. The QOR rows and the bills both take a unit's energy from here, so the
+// energy of one unit over one period is one figure in both, and the same figure again where
+// the application adds up the rows it shows (in watt-hours: it rounds nothing away).
 #include <QDate>
 #include <QDateTime>
 #include <QtGlobal>
@@ -17,8 +17,8 @@ class Energy;
 
 namespace zelmo::sim::unit_quarters {
 
-// kWh of a figure in ten-thousandths.
-inline constexpr double kPerKwh = 10000.0;
+// kWh of a figure in watt-hours.
+inline constexpr double kPerKwh = 1000.0;
 inline double kwh(qint64 figure) { return static_cast<double>(figure) / kPerKwh; }
 
 struct Quarter {

@@ -120,7 +120,7 @@ void addGeneratedTenants(SiteModel& site) {
 }
 
 // What a point used in each billed zone (by day kind and zone order) from `from` to `to`, in
-// ten-thousandths of a kWh: the quarter hours its meter recorded up to the site's clock, each
+// watt-hours: the quarter hours its meter recorded up to the site's clock, each
 // in the zone its start lies in; none for a point that no meter measures.
 std::optional<std::array<std::vector<qint64>, 2>> meteredUse(energy::Energy& energy, const SiteModel& site,
                                                              std::string_view point,
@@ -173,7 +173,7 @@ bj::array billData(SiteModel& site, const bj::value* argV) {
   const std::array<std::vector<Zone>, 2> zones{billedZones(bill, site.section("qor"), kDayKinds[0]),
                                                billedZones(bill, site.section("qor"), kDayKinds[1])};
   energy::Energy energy(site);
-  // The figures in ten-thousandths of a kWh, so that a zone's sum is exactly its points'.
+  // The figures in watt-hours, so that a zone's sum is exactly its points'.
   std::array<std::vector<qint64>, 2> sums{std::vector<qint64>(zones[0].size()), std::vector<qint64>(zones[1].size())};
   bj::object data;
   for (const bj::value& p : *points) {
