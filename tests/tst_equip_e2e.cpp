@@ -312,8 +312,10 @@ void TstEquipE2e::whatRunsAndWhy_data() {
   row("cooling mode with its set point above any room only moves air")
       << admin << QStringList{R"(op ac1 {"stat":"on","mode":"C","csp":32.0})"} << "ac1" << int(RunState::Fan)
       << int(K::Operator) << int(W::None) << admin;
-  row("dry mode only moves air") << admin << QStringList{R"(op ac4 {"stat":"on","mode":"D"})"} << "ac4"
-                                 << int(RunState::Fan) << int(K::Operator) << int(W::None) << admin;
+  // Dry mode cools as cooling does: above any room, its set point leaves it moving air only.
+  row("dry mode with its set point above any room only moves air")
+      << admin << QStringList{R"(op ac4 {"stat":"on","mode":"D","csp":32.0})"} << "ac4" << int(RunState::Fan)
+      << int(K::Operator) << int(W::None) << admin;
   row("heating mode") << admin << QStringList{R"(op ac8 {"stat":"on","mode":"H","hsp":22.5})"} << "ac8" << booked
                       << int(K::Operator) << int(W::None) << admin;
   row("automatic changeover") << admin << QStringList{R"(op ac5 {"stat":"on","mode":"A","csp":24.0,"hsp":21.5})"}

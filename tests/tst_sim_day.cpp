@@ -632,16 +632,13 @@ void TstSimDay::qorFiguresFollowWhatEachUnitDoes() {
 
 void TstSimDay::unitsAreBookedAsTheyReport_data() {
   QTest::addColumn<QString>("unit");
-  QTest::addColumn<QString>("attrs");  // set at the clock's start; "" none
+  QTest::addColumn<bool>("madeUp");  // the demo as its made-up day leaves it, else as its file has it
   QTest::addColumn<QString>("actual");
   QTest::addColumn<int>("column");  // where the QOR books it
   // "Open office west" is in automatic mode (cooling at 24, heating at 21.5 degrees).
-  QTest::newRow("an automatic unit heating a December office") << "ac5"
-                                                               << ""
-                                                               << "H" << 1;
-  QTest::newRow("a cooling unit whose room is above its set point") << "ac1"
-                                                                    << R"({"mode":"C","csp":16.0})"
-                                                                    << "C" << 0;
+  QTest::newRow("an automatic unit heating a December office") << "ac5" << true << "H" << 1;
+  // "Meeting room A" is set to cool at 24 degrees, its room at 26.5.
+  QTest::newRow("a cooling unit whose room is above its set point") << "ac1" << false << "C" << 0;
 }
 
 // What a unit reports doing ("actual_mode" and "thermo": what "What runs and why" says) is
@@ -650,14 +647,12 @@ void TstSimDay::unitsAreBookedAsTheyReport_data() {
 // cooling.
 void TstSimDay::unitsAreBookedAsTheyReport() {
   QFETCH(QString, unit);
-  QFETCH(QString, attrs);
+  QFETCH(bool, madeUp);
   QFETCH(QString, actual);
   QFETCH(int, column);
   const QDateTime start(QDate(2026, 12, 15), QTime(9, 0));
-  Site s(start, madeUpDemo());
+  Site s(start, madeUp ? madeUpDemo() : sim::Simulator::demoSite());
   QVERIFY(s.login());
-  if (!attrs.isEmpty())
-    QVERIFY(test::await(s.conn->equipment().operate(unit, json::parse(attrs.toStdString())->as_object())));
   for (int minute = 1; minute <= 45; ++minute) s.to(start.addSecs(60 * minute));
   const bj::object& point = s.model().at("points").at(json::toStd(unit)).as_object();
   QCOMPARE(json::stringOr(point, "actual_mode"), actual);
@@ -665,13 +660,13 @@ void TstSimDay::unitsAreBookedAsTheyReport() {
   const Rows today = qorRows(s, start.date(), start.date().addDays(1), {unit});
   // The office hours began at 08:00 (made up), the simulator at 09:00.
   for (const QTime quarter : {QTime(8, 15), QTime(8, 30), QTime(8, 45), QTime(9, 0), QTime(9, 15), QTime(9, 30)}) {
-    if (!attrs.isEmpty() && quarter < start.time()) continue;
+    if (!madeUp && quarter < start.time()) continue;
     const auto row = today.value(unit).value(QDateTime(start.date(), quarter).toString("yyyyMMddHHmm"));
     QVERIFY2(row[std::size_t(column)] > 0.5 * sumOf(row),
              qPrintable(
                  QStringLiteral("%1: %2 of %3").arg(quarter.toString()).arg(row[std::size_t(column)]).arg(sumOf(row))));
   }
-  if (!attrs.isEmpty()) return;
+  if (!madeUp) return;
   // The whole of November, made up: heating, never cooling.
   std::array<double, 5> month{};
   for (const auto& row : qorRows(s, QDate(2026, 11, 1), QDate(2026, 11, 30), {unit}).value(unit))
