@@ -303,8 +303,8 @@ void TstAtspiReading::conditionSheetNamesWhatItShows() {
   auto* page = new ModifyInterlockConditionPage(&refresh, conditions);
   root->navigator()->pushRoute(page);
   QVERIFY(QTest::qWaitForWindowExposed(root.get()));
-  QVERIFY(!page->pointMenu().empty());
-  page->point.set(json::toQ(page->pointMenu().begin()->key()));
+  QVERIFY(!page->pointIds().isEmpty());
+  page->point.set(page->pointIds().first());
   settle();
   page->condType.set(QStringLiteral("rt"));
   settle();

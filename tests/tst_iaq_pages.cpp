@@ -241,7 +241,7 @@ void TstIaqPages::roomAddedEditedDeleted() {
   editor->openThresholds(std::nullopt);
   auto* thresholds = waitShown<ModifyIaqMonitoringRoomSettings>(rig.root.get());
   QVERIFY(thresholds);
-  QVERIFY(thresholds->choices.contains("v3"));
+  QVERIFY(thresholds->choices().contains("v3"));
   // Nothing chosen yet.
   QVERIFY(clickNamed(thresholds, "doneThresholds"));
   QTRY_VERIFY(dialogShows(rig.root.get(), "fields_empty"));

@@ -987,11 +987,10 @@ void TstInterlockPages::conditionChecks() {
   settle();
   rig.root->activateWindow();
   // The point menu leaves out shutters, meters and refrigerators.
-  QVERIFY(!page->pointMenu().contains("sh1") && !page->pointMenu().contains("m3") &&
-          !page->pointMenu().contains("rf1"));
+  QVERIFY(!page->pointIds().contains("sh1") && !page->pointIds().contains("m3") && !page->pointIds().contains("rf1"));
   page->point.set(point);
   settle();
-  QVERIFY(!page->comparedMenu().contains(json::toStd(point)));
+  QVERIFY(!page->comparedIds().contains(point));
   page->condType.set(condType);
   settle();
   if (box == 1) {

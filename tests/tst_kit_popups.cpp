@@ -10,11 +10,13 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "ZelmoLib/json_util.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoWidget/kit/kit_accessible.h"
 #include "ZelmoWidget/kit/lists.h"
 #include "ZelmoWidget/kit/menu_list.h"
 #include "ZelmoWidget/kit/navigator.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_layer.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/popup_selector.h"
@@ -72,6 +74,8 @@ class TstKitPopups : public QObject {
   void popupMenuKeyboardAndEmpty();
   void shortMenuKeys();
   void longMenuIsPainted();
+  void pointMenuReadsRowsWhenDrawn_data();
+  void pointMenuReadsRowsWhenDrawn();
   void selectorMenuForm();
   void selectorDrumForm();
   void selectorDrumKeys();
@@ -213,7 +217,7 @@ void TstKitPopups::popupMenuPlainLabels() {
 void TstKitPopups::popupMenuKeyboardAndEmpty() {
   Observable<QString> holder;
   auto* menu = new ZelmoPopupMenu(holder, "A", kSiteMenu);
-  auto* empty = new ZelmoPopupMenu(holder, "", {}, {.hintText = "name"});
+  auto* empty = new ZelmoPopupMenu(holder, "", std::vector<PopupMenuEntry>{}, {.hintText = "name"});
   Screen s({menu, empty});
   menu->button()->setFocus();
   QTest::keyClick(menu->button(), Qt::Key_Down);
@@ -292,6 +296,78 @@ void TstKitPopups::shortMenuKeys() {
 // row, the chosen entry in sight and the keyboard on it; Up and Down pass over headings and
 // dividers, typing a name's beginning goes to it, Enter chooses, Escape closes unchosen; a
 // screen reader finds each row as a menu item named by its text, the chosen one checked.
+void TstKitPopups::pointMenuReadsRowsWhenDrawn_data() {
+  QTest::addColumn<int>("points");
+  QTest::addColumn<bool>("painted");
+  QTest::newRow("short: a button an entry") << 40 << false;
+  QTest::newRow("long: one painted list") << 5000 << true;
+}
+
+// A menu of points read from the point list: the entries are read when drawn (a long menu
+// reads the rows it shows, not every point), a point left out (the watched point of a menu of
+// points to compare with) is neither offered nor counted, a point no longer held shows its
+// identifier, and a choice writes the point's identifier.
+void TstKitPopups::pointMenuReadsRowsWhenDrawn() {
+  QFETCH(int, points);
+  QFETCH(bool, painted);
+  auto ids = std::make_shared<QStringList>();
+  for (int i = 1; i <= points; ++i) *ids << QStringLiteral("p%1").arg(i);
+  int reads = 0;
+  const PointRows::Lookup lookup = [&reads](const QString& id) -> std::shared_ptr<const boost::json::object> {
+    ++reads;
+    if (id == QLatin1String("p3")) return nullptr;  // no longer held
+    return std::make_shared<const boost::json::object>(
+        boost::json::object{{"name", json::fromQ(QStringLiteral("Room ") + id.mid(1))}, {"icon", "no such icon"}});
+  };
+  const IconMap icons{{QStringLiteral("ac"), QStringLiteral("assets/icons/air_conditioning.svg")}};
+  const QString fallback = QStringLiteral("assets/icons/question.svg");
+  MenuRowSource source = PointRows::menu(ids, lookup, icons, fallback, QStringLiteral("p2"));
+  QCOMPARE(source.count, points - 1);
+  QCOMPARE(source.key(0), QString("p1"));
+  QCOMPARE(source.key(1), QString("p3"));
+  QCOMPARE(source.rowOf("p2"), -1);
+  QCOMPARE(source.rowOf("p4"), 2);
+  QCOMPARE(source.rowOf("nope"), -1);
+  QCOMPARE(source.read(1).text, QString("p3"));
+  QCOMPARE(source.read(2).text, QString("Room 4"));
+  QCOMPARE(source.read(2).icon, fallback);
+  reads = 0;
+
+  Observable<QString> holder;
+  auto* menu = new ZelmoPopupMenu(holder, "p4", std::move(source), {.hintText = "sel_device", .isKeyword = false});
+  nameByLabel(menu, "Device");
+  Screen s({menu});
+  QCOMPARE(menu->shownText(), QString("Room 4"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(menu->button())->text(QAccessible::Name), QString("Device: Room 4"));
+  menu->button()->setFocus();
+  reads = 0;
+  QTest::keyClick(menu->button(), Qt::Key_Down);
+  settle();
+  QVERIFY(s.menuOpen());
+  auto* list = s.top()->findChild<PaintedMenu*>();
+  QCOMPARE(list != nullptr, painted);
+  if (painted) {
+    QVERIFY2(reads < 200, qPrintable(QString::number(reads)));
+    QCOMPARE(list->view()->model()->rowCount(), points - 1);
+    QCOMPARE(list->view()->currentIndex().row(), 2);
+  }
+  const QString last = QStringLiteral("Room %1").arg(points);
+  // A long menu goes to a name typed (its texts read from the source); a short one's entries
+  // are buttons, the last reached with End.
+  if (painted)
+    QTest::keyClicks(list->view(), last);
+  else
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  QVERIFY(!s.menuOpen());
+  QCOMPARE(holder.value(), QStringLiteral("p%1").arg(points));
+  QCOMPARE(menu->shownText(), last);
+  // A key the menu does not offer shows the hint.
+  menu->choose("p2");
+  QVERIFY(menu->showsHint());
+}
+
 void TstKitPopups::longMenuIsPainted() {
   std::vector<PopupMenuEntry> entries{{.key = "title", .label = "Rooms"}};
   for (int i = 1; i <= 5000; ++i) {

@@ -199,6 +199,25 @@ void TstSitePickers::pickerIsOnePaintedList() {
   QVERIFY(QAccessible::queryAccessibleInterface(view)->child(target)->state().checked);
   root->navigator()->top()->close();
   settle();
+  if (picker == Picker::InterlockCondition) {
+    // The points to compare with are the comparable ones offered but the watched point, which
+    // comes back once another is watched.
+    auto* cond = static_cast<ModifyInterlockConditionPage*>(page);
+    QStringList comparable;
+    for (const QString& id : ids)
+      if (QStringList{"Ac", "Value", "Level", "LevelSw"}.contains(json::stringOr(*model.pointData(id), "type")))
+        comparable << id;
+    const QString first = comparable.first(), second = comparable.last();
+    holder->set(first);
+    settle();
+    comparable.removeOne(first);
+    QCOMPARE(cond->comparedIds(), comparable);
+    holder->set(second);
+    settle();
+    QVERIFY(cond->comparedIds().contains(first));
+    QVERIFY(!cond->comparedIds().contains(second));
+    QCOMPARE(cond->comparedIds().size(), comparable.size());
+  }
   route->close();
   settle();
 }

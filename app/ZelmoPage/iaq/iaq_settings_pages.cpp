@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "ZelmoLib/commands/site_commands.h"
 #include "ZelmoLib/api/model_reads.h"
@@ -23,6 +25,7 @@
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/list_rows.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/point_rows.h"
 #include "ZelmoWidget/kit/popup_menu.h"
 #include "ZelmoWidget/kit/text_input.h"
 #include "ZelmoWidget/kit/zelmo_bottom_sheet.h"
@@ -473,9 +476,10 @@ ModifyIaqMonitoringRoomSettings::ModifyIaqMonitoringRoomSettings(ModifyIaqMonito
     : SheetEditor(parent), m_room(&room), m_edit(selected.has_value()) {
   setObjectName(QStringLiteral("modifyIaqMonitoringRoomSettings"));
   ZelmoController* c = rsys().current();
+  auto choices = std::make_shared<QStringList>();
   if (m_edit) {
     chosen.set(*selected);
-    choices << *selected;
+    *choices << *selected;
     for (const IaqDeviceEntry& d : room.devices)
       if (d.pointId == *selected) m_stored = d;
     if (m_stored) {
@@ -487,11 +491,12 @@ ModifyIaqMonitoringRoomSettings::ModifyIaqMonitoringRoomSettings(ModifyIaqMonito
     }
     m_openedChoice = *selected;
   } else if (c) {
-    for (const QString& id : c->model().pointIdList()) {
-      const auto p = c->model().pointData(id);
-      if (p && eligible(*p) && !room.unavailable.contains(id)) choices << id;
-    }
+    const QSet<QString> unavailable(room.unavailable.cbegin(), room.unavailable.cend());
+    // One walk over the held entries; no row is made for any point.
+    *choices = PointRows::idsWhere(c->model(), eligible);
+    choices->removeIf([&unavailable](const QString& id) { return unavailable.contains(id); });
   }
+  m_choices = choices;
   chosen.listen(this, [this](const QString&, const QString&) { refreshPage(); });
 }
 
@@ -503,13 +508,15 @@ QWidget* ModifyIaqMonitoringRoomSettings::build() {
   if (m_edit) {
     col->addWidget(ZelmoStyle::text(deviceName(chosen.value()), ZelmoStyle::title));
   } else {
-    std::vector<PopupMenuEntry> entries;
-    for (const QString& id : choices) {
-      const bj::object p = pointOf(id);
-      entries.push_back(
-          {id, deviceName(id), settings::assetOf(ZelmoIcons::pointIconMap(), json::stringOr(p, "icon")), QColor()});
-    }
-    // The entries are the controller's names; the hint is the word, shown and read in the language.
+    // The entries are the controller's names, each read from the point list when drawn; the
+    // hint is the word, shown and read in the language.
+    MenuRowSource entries = PointRows::menu(
+        m_choices,
+        [](const QString& id) {
+          ZelmoController* c = rsys().current();
+          return c ? c->model().pointData(id) : nullptr;
+        },
+        ZelmoIcons::pointIconMap(), settings::kQuestionIcon);
     const QString word = rsys().getWord(QStringLiteral("select_device"));
     auto* menu = new ZelmoPopupMenu(chosen, chosen.value(), std::move(entries), {.hintText = word, .isKeyword = false});
     menu->setObjectName(QStringLiteral("deviceChoice"));

@@ -129,8 +129,9 @@ class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public SheetEditor {
   Observable<QString> chosen;
   Observable<QString> secondText;
   Observable<QString> firstText;
-  // The devices the editor offers, by point identifier, in point-list order.
-  QStringList choices;
+  // The devices the editor offers, by point identifier, in point-list order; each row is
+  // read from the point list when drawn.
+  const QStringList& choices() const { return *m_choices; }
   QCoro::Task<void> done();
   // The device or a threshold differs from what the sheet opened with.
   bool hasUnsavedChanges() const override;
@@ -141,6 +142,7 @@ class ZELMO_EXPORT ModifyIaqMonitoringRoomSettings : public SheetEditor {
  private:
   QWidget* shownField(const QString& name) const;
   QPointer<ModifyIaqMonitoringSettingsPage> m_room;
+  std::shared_ptr<const QStringList> m_choices;
   const bool m_edit;
   QString m_openedChoice;
   QString m_firstShown, m_secondShown;

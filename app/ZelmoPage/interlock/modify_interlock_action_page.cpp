@@ -28,6 +28,7 @@ namespace {
 const QStringList kOperable = {"Switch",  "Level", "LevelSw", "Ac",  "Hrv",    "Rgbw",
                                "Shutter", "Lock",  "Dehumi",  "Apu", "Chiller"};
 const QStringList kPrefixes = {"", "grp", "sce", "sch", "int"};
+const QString question = QStringLiteral("assets/icons/question.svg");
 
 bj::object target(const QString& label, const QString& icon, bj::value point) {
   return bj::object{{"label", json::fromQ(label)}, {"icon", json::fromQ(icon)}, {"point", std::move(point)}};
@@ -47,17 +48,14 @@ ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QSt
   if (!m_target.isEmpty())
     if (const bj::object* stored = json::getObject(m_actions, json::toStd(m_target))) m_working = *stored;
   selected.set(m_target);
-  const QString question = QStringLiteral("assets/icons/question.svg");
+  auto points = std::make_shared<QStringList>();
+  m_pointIds = points;
   if (ZelmoController* c = rsys().current()) {
-    PointRows rows(ZelmoIcons::pointIconMap(), question);
-    for (const QString& id : c->model().pointIdList()) {
-      auto p = c->model().pointData(id);
-      const std::string_view type = p ? PointRows::text(*p, "type") : std::string_view();
-      if (!kOperable.contains(QLatin1StringView(type.data(), qsizetype(type.size())))) continue;
-      bj::object row = rows.row(*p);
-      row["point"] = bj::array{json::fromQ(id)};
-      m_targets[json::toStd(id)] = std::move(row);
-    }
+    // One walk over the held entries; no row is made for any point.
+    *points = PointRows::idsWhere(c->model(), [](const bj::object& p) {
+      const std::string_view type = PointRows::text(p, "type");
+      return kOperable.contains(QLatin1StringView(type.data(), qsizetype(type.size())));
+    });
     for (const QString& id : c->model().groupIdList()) {
       const bj::object g = c->model().groupData(id);
       const QString icon = ZelmoIcons::groupIconMap()
@@ -88,7 +86,7 @@ ModifyInterlockActionPage::ModifyInterlockActionPage(RefreshHolder* refresh, QSt
 }
 
 QStringList ModifyInterlockActionPage::targetsOf(int t) const {
-  QStringList out;
+  QStringList out = t >= 1 && t <= 4 ? QStringList() : *m_pointIds;
   for (const auto& m : m_targets) {
     const QString id = json::toQ(m.key());
     const QString head = id.left(3);
@@ -121,12 +119,26 @@ QWidget* ModifyInterlockActionPage::build() {
             ZelmoStyle::text(rsys().getWord(QStringLiteral("select")) + QChar(' ') + rsys().getWord(key) + QChar(':'),
                              ZelmoStyle::std),
             1);
-        bj::object choices;
-        for (const QString& id : targetsOf(t)) choices[json::toStd(id)] = m_targets.at(json::toStd(id));
-        auto* menu = new ZelmoPopupMenu(selected, selected.value(), ZelmoPopupMenu::entriesOf(choices),
-                                        {.hintText = rsys().getWord(QStringLiteral("select")),
-                                         .isKeyword = false,
-                                         .width = std::max(200, width() / 2)});
+        const ZelmoPopupMenu::Options options{.hintText = rsys().getWord(QStringLiteral("select")),
+                                              .isKeyword = false,
+                                              .width = std::max(200, width() / 2)};
+        ZelmoPopupMenu* menu = nullptr;
+        if (t >= 1 && t <= 4) {
+          bj::object choices;
+          for (const QString& id : targetsOf(t)) choices[json::toStd(id)] = m_targets.at(json::toStd(id));
+          menu = new ZelmoPopupMenu(selected, selected.value(), ZelmoPopupMenu::entriesOf(choices), options);
+        } else {
+          // The points, each read from the point list when drawn.
+          menu = new ZelmoPopupMenu(selected, selected.value(),
+                                    PointRows::menu(
+                                        m_pointIds,
+                                        [](const QString& id) {
+                                          ZelmoController* c = rsys().current();
+                                          return c ? c->model().pointData(id) : nullptr;
+                                        },
+                                        ZelmoIcons::pointIconMap(), question),
+                                    options);
+        }
         menu->setObjectName(QStringLiteral("targetMenu"));
         nameByLabel(menu, rsys().getWord(key));
         line->addWidget(menu);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <boost/json.hpp>
+#include <memory>
 #include <optional>
 
 #include "ZelmoLib/observable.h"
@@ -24,7 +25,9 @@ class ZELMO_EXPORT ModifyInterlockActionPage : public ProgramEntrySheet {
 
   Observable<int> tab{0};
   Observable<QString> selected;
-  // Target id -> {"label", "icon", "point"}, in the order of points, groups, scenes,
+  // The points offered, in list order: each row is read from the point list when drawn.
+  const QStringList& pointIds() const { return *m_pointIds; }
+  // The other targets: id -> {"label", "icon", "point"}, in the order of groups, scenes,
   // schedule programs and interlock programs.
   const boost::json::object& targets() const { return m_targets; }
   // The targets of a tab, in target-list order.
@@ -44,6 +47,7 @@ class ZELMO_EXPORT ModifyInterlockActionPage : public ProgramEntrySheet {
   QString m_target;
   boost::json::object m_working;
   boost::json::object& m_actions;
+  std::shared_ptr<const QStringList> m_pointIds;
   boost::json::object m_targets;
   QPointer<OperationScreen2> m_editor;
   QString m_madeFor;

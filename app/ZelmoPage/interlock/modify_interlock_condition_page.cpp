@@ -10,6 +10,8 @@
 #include <cmath>
 
 #include "ZelmoLib/api/model_reads.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/status_registry.h"
 #include "ZelmoLib/connection/zelmo_controller.h"
 #include "ZelmoPage/global_access.h"
 #include "ZelmoPage/interlock/interlock_page_parts.h"
@@ -98,6 +100,11 @@ QString storedText(const bj::value& v) {
   return json::asString(v).value_or(QString());
 }
 
+// The menu of the points `ids` but `left`, each read from the point list when drawn.
+MenuRowSource pointMenu(std::shared_ptr<const QStringList> ids, const QString& left = {}) {
+  return PointRows::menu(std::move(ids), info, ZelmoIcons::pointIconMap(), kQuestion, left);
+}
+
 QWidget* hbox(const QList<QWidget*>& items, int spacing = 8) {
   auto* box = new QWidget;
   auto* line = new QHBoxLayout(box);
@@ -141,7 +148,6 @@ ModifyInterlockConditionPage::ModifyInterlockConditionPage(RefreshHolder* refres
   }
   if (record) {
     point.set(selectedId);
-    m_cmpMenu.stable_erase(json::toStd(selectedId));
     m_fixUnit = unitOf(selectedId);
     const QString type = json::stringOr(*record, "type");
     const QString op = json::stringOr(*record, "condition");
@@ -203,23 +209,30 @@ QString ModifyInterlockConditionPage::unitOf(const QString& id) const {
 }
 
 void ModifyInterlockConditionPage::getListData() {
-  m_pointMenu = {};
-  m_cmpMenu = {};
+  auto points = std::make_shared<QStringList>();
+  auto compared = std::make_shared<QStringList>();
+  m_pointIds = points;
+  m_cmpIds = compared;
   ZelmoController* c = rsys().current();
   if (!c) return;
-  PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
-  for (const QString& id : c->model().pointIdList()) {
-    auto p = c->model().pointData(id);
-    if (!p) continue;
-    const std::string_view t = PointRows::text(*p, "type");
-    if ((t == "Value" && json::isTrue(*p, "no_intlock")) || t == "Refrige") continue;
-    if (t == "Ac" && json::isTrue(*p, "ir")) continue;
+  // One walk over the held entries; no row is made for any point.
+  for (const auto& [key, record] : c->model().pointRegistry().entries()) {
+    if (!record) continue;
+    const bj::object& p = record->info();
+    const std::string_view t = PointRows::text(p, "type");
+    if ((t == "Value" && json::isTrue(p, "no_intlock")) || t == "Refrige") continue;
+    if (t == "Ac" && json::isTrue(p, "ir")) continue;
     if (t == "Shutter" || t == "SMeter") continue;
-    bj::object entry = rows.row(*p);
-    if (t == "Ac" || t == "Chiller" || t == "Value" || t == "Level" || t == "LevelSw")
-      m_cmpMenu[json::toStd(id)] = entry;
-    m_pointMenu[json::toStd(id)] = std::move(entry);
+    const QString id = QString::fromStdString(key);
+    if (t == "Ac" || t == "Chiller" || t == "Value" || t == "Level" || t == "LevelSw") compared->append(id);
+    points->append(id);
   }
+}
+
+QStringList ModifyInterlockConditionPage::comparedIds() const {
+  QStringList out = *m_cmpIds;
+  out.removeOne(point.value());
+  return out;
 }
 
 void ModifyInterlockConditionPage::getCondType(const QString& pointType) {
@@ -236,8 +249,6 @@ void ModifyInterlockConditionPage::pointChanged() {
   condType.set(QString());
   cmpPoint.set(QString());
   m_offsetUnit.clear();
-  getListData();
-  m_cmpMenu.stable_erase(json::toStd(id));
   refreshPage();
 }
 
@@ -251,7 +262,7 @@ QWidget* ModifyInterlockConditionPage::build() {
     // What follows the point is made anew for each point chosen.
     const QString key = point.value();
     r.child(QStringLiteral("point"), [&] {
-      auto* menu = new ZelmoPopupMenu(point, point.value(), ZelmoPopupMenu::entriesOf(m_pointMenu),
+      auto* menu = new ZelmoPopupMenu(point, point.value(), pointMenu(m_pointIds),
                                       {.hintText = rsys().getWord(QStringLiteral("sel_device")), .isKeyword = false});
       menu->setObjectName(QStringLiteral("pointMenu"));
       nameByLabel(menu, rsys().getWord(QStringLiteral("dev")));
@@ -352,7 +363,7 @@ QWidget* ModifyInterlockConditionPage::conditionEditor() {
   cmpCheck->setObjectName(QStringLiteral("cmpBox"));
   // The box asks for the device to compare with until one is chosen.
   auto* cmpMenu = new ZelmoPopupMenu(
-      cmpPoint, cmpPoint.value(), ZelmoPopupMenu::entriesOf(m_cmpMenu),
+      cmpPoint, cmpPoint.value(), pointMenu(m_cmpIds, point.value()),
       {.hintText = rsys().getWord(QStringLiteral("compared_dev")), .isKeyword = false, .width = 250});
   cmpMenu->setObjectName(QStringLiteral("cmpMenu"));
   nameByLabel(cmpMenu, rsys().getWord(QStringLiteral("compared_dev")));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/json.hpp>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,10 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ProgramEntrySheet {
   Observable<QString> cmpPoint;
   Observable<QString> offsetText;
 
-  const boost::json::object& pointMenu() const { return m_pointMenu; }
-  const boost::json::object& comparedMenu() const { return m_cmpMenu; }
+  // The points offered to watch, and those offered to compare with (the watched one left
+  // out), in list order.
+  const QStringList& pointIds() const { return *m_pointIds; }
+  QStringList comparedIds() const;
   // The condition types offered for the chosen point: key -> label word.
   const std::vector<std::pair<QString, QString>>& typeMenu() const { return m_typeMenu; }
   QString fixUnit() const { return m_fixUnit; }
@@ -70,8 +73,9 @@ class ZELMO_EXPORT ModifyInterlockConditionPage : public ProgramEntrySheet {
 
   boost::json::array& m_conditions;
   std::optional<int> m_index;
-  boost::json::object m_pointMenu;
-  boost::json::object m_cmpMenu;
+  // Found once as the sheet opens; each entry is read from the point list when drawn.
+  std::shared_ptr<const QStringList> m_pointIds;
+  std::shared_ptr<const QStringList> m_cmpIds;
   std::vector<std::pair<QString, QString>> m_typeMenu;
   QString m_fixUnit;
   QString m_offsetUnit;

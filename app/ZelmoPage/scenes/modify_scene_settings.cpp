@@ -11,6 +11,8 @@
 #include "ZelmoPage/global_access.h"
 #include "ZelmoLib/json_util.h"
 #include "ZelmoLib/logging.h"
+#include "ZelmoLib/status/point_status.h"
+#include "ZelmoLib/status/status_registry.h"
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/buttons.h"
@@ -44,6 +46,17 @@ QFrame* divider() {
   return line;
 }
 
+// The menu of the points `ids`, each read from the point list when drawn.
+MenuRowSource pointMenu(std::shared_ptr<const QStringList> ids) {
+  return PointRows::menu(
+      std::move(ids),
+      [](const QString& id) {
+        ZelmoController* c = rsys().current();
+        return c ? c->model().pointData(id) : nullptr;
+      },
+      ZelmoIcons::pointIconMap(), kQuestion);
+}
+
 // Starts a re-read of the scenes and does not wait for it.
 void rereadScenes() {
   launch([](std::shared_ptr<ZelmoController> c) -> QCoro::Task<void> {
@@ -63,22 +76,26 @@ const QStringList ModifySceneActionPage::kOperableTypes = {"Switch",  "Level", "
 ModifySceneActionPage::ModifySceneActionPage(std::function<void(bj::object)> onDone, QString id, bj::object actions,
                                              QStringList existingId, QWidget* parent)
     : SheetEditor(parent), m_onDone(std::move(onDone)), m_id(std::move(id)), m_actions(std::move(actions)) {
+  auto offered = std::make_shared<QStringList>();
   if (ZelmoController* c = rsys().current()) {
     const QSet<QString> existing(existingId.cbegin(), existingId.cend());
-    PointRows rows(ZelmoIcons::pointIconMap(), kQuestion);
-    for (const QString& pid : c->model().pointIdList()) {
-      const auto info = c->model().pointData(pid);
-      const std::string_view type = info ? PointRows::text(*info, "type") : std::string_view();
+    const bool adding = m_id.isEmpty();
+    // One walk over the held entries; no row is made for any point.
+    for (const auto& [key, record] : c->model().pointRegistry().entries()) {
+      if (!record) continue;
+      const std::string_view type = PointRows::text(record->info(), "type");
       if (!kOperableTypes.contains(QLatin1StringView(type.data(), qsizetype(type.size())))) continue;
-      if (m_id.isEmpty() && m_actions.contains(json::toStd(pid))) continue;
+      if (adding && m_actions.contains(key)) continue;
+      const QString pid = QString::fromStdString(key);
       if (existing.contains(pid)) continue;
-      m_offered[json::toStd(pid)] = rows.row(*info);
+      offered->append(pid);
     }
   }
+  m_offered = offered;
   if (!m_id.isEmpty())
     selection.set(m_id);
-  else if (!m_offered.empty())
-    selection.set(json::toQ(m_offered.begin()->key()));
+  else if (!m_offered->isEmpty())
+    selection.set(m_offered->first());
   m_openedSelection = selection.value();
 }
 
@@ -93,7 +110,7 @@ QWidget* ModifySceneActionPage::build() {
   auto* col = new QVBoxLayout(box);
   col->setContentsMargins(ZelmoMetrics::cardPadding);
   col->setSpacing(0);
-  if (m_offered.empty()) {
+  if (m_offered->isEmpty()) {
     col->addWidget(new EmptyScreen(QStringLiteral("assets/icons/no_data.svg"), QStringLiteral("no_device")), 1,
                    Qt::AlignCenter);
     return box;
@@ -103,15 +120,17 @@ QWidget* ModifySceneActionPage::build() {
   col->addWidget(ZelmoStyle::text(heading, ZelmoStyle::titleS));
   col->addSpacing(6);
   if (add) {
-    auto* menu =
-        new ZelmoPopupMenu(selection, selection.value(), ZelmoPopupMenu::entriesOf(m_offered), {.isKeyword = false});
+    auto* menu = new ZelmoPopupMenu(selection, selection.value(), pointMenu(m_offered), {.isKeyword = false});
     menu->setObjectName(QStringLiteral("pointMenu"));
     nameByLabel(menu, heading);
     col->addWidget(menu);
   } else {
-    const bj::object* item = json::getObject(m_offered, json::toStd(m_id));
-    const QString label = item ? json::stringOr(*item, "label") : m_id;
-    const QString icon = item ? json::stringOr(*item, "icon") : kQuestion;
+    // The point offered as it is listed; one not offered by its identifier.
+    const MenuRowSource offered = pointMenu(m_offered);
+    const int row = offered.rowOf(m_id);
+    const MenuRow item = row >= 0 ? offered.read(row) : MenuRow{.text = m_id, .icon = kQuestion};
+    const QString label = item.text;
+    const QString icon = item.icon;
     auto* device = new Frame({new LabeledWidget(label, {.icon = new IconView(icon, QSize(24, 24))})},
                              {.padding = QMargins(10, 8, 10, 8)});
     device->setObjectName(QStringLiteral("deviceBox"));

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <boost/json.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "ZelmoLib/observable.h"
@@ -26,8 +27,8 @@ class ZELMO_EXPORT ModifySceneActionPage : public SheetEditor {
   ModifySceneActionPage(std::function<void(boost::json::object)> onDone, QString id = {},
                         boost::json::object actions = {}, QStringList existingId = {}, QWidget* parent = nullptr);
 
-  // The points offered: id -> {"label", "icon"}, in point-list order.
-  const boost::json::object& offered() const { return m_offered; }
+  // The points offered, in point-list order; each row is read from the point list when drawn.
+  const QStringList& offered() const { return *m_offered; }
   Observable<QString> selection;
   OperationScreen* editor() const;
   // Hands the entry to the callback and closes the sheet.
@@ -44,7 +45,7 @@ class ZELMO_EXPORT ModifySceneActionPage : public SheetEditor {
   std::function<void(boost::json::object)> m_onDone;
   QString m_id;
   boost::json::object m_actions;
-  boost::json::object m_offered;
+  std::shared_ptr<const QStringList> m_offered;
   QPointer<OperationScreen> m_editor;
   // The point and its entry as the sheet opened.
   QString m_openedSelection;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "ZelmoWidget/kit/control_paint.h"
@@ -27,25 +29,47 @@ constexpr int kWidest = 200;  // the width asked for beyond the anchor's
 
 }  // namespace
 
-// The rows of a painted menu, as they were given.
+// The rows of a painted menu, as they were given or read from their source when asked for.
 class MenuRowModel : public QAbstractListModel {
  public:
   MenuRowModel(std::vector<MenuRow> rows, QObject* parent) : QAbstractListModel(parent), m_rows(std::move(rows)) {}
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+  MenuRowModel(MenuRowSource source, QObject* parent) : QAbstractListModel(parent), m_source(std::move(source)) {}
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : m_source ? std::max(0, m_source->count) : int(m_rows.size());
+  }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return m_rows[size_t(index.row())].text;
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return text(index.row());
     return {};
   }
   // Only entries can be reached and chosen; the keyboard passes over headings and dividers.
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
-    return at(index.row()).kind == MenuRow::Kind::Entry ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return kind(index.row()) == MenuRow::Kind::Entry ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
-  const MenuRow& at(int row) const { return m_rows[size_t(row)]; }
+  // The row as it is drawn; a source's row is read anew.
+  MenuRow at(int row) const {
+    if (!m_source) return m_rows[size_t(row)];
+    MenuRow r = m_source->read(row);
+    r.kind = MenuRow::Kind::Entry;
+    return r;
+  }
+  MenuRow::Kind kind(int row) const { return m_source ? MenuRow::Kind::Entry : m_rows[size_t(row)].kind; }
+  QString key(int row) const { return m_source ? m_source->key(row) : m_rows[size_t(row)].key; }
+  QString text(int row) const {
+    if (!m_source) return m_rows[size_t(row)].text;
+    return m_source->text ? m_source->text(row) : m_source->read(row).text;
+  }
+  int rowOf(const QString& key) const {
+    if (m_source) return m_source->rowOf ? m_source->rowOf(key) : -1;
+    for (int i = 0; i < rowCount(); ++i)
+      if (m_rows[size_t(i)].kind == MenuRow::Kind::Entry && m_rows[size_t(i)].key == key) return i;
+    return -1;
+  }
 
  private:
   std::vector<MenuRow> m_rows;
+  std::optional<MenuRowSource> m_source;
 };
 
 namespace {
@@ -61,7 +85,7 @@ class MenuRowDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kWidest, kRowHeight}; }
 
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-    const MenuRow& row = m_model->at(index.row());
+    const MenuRow row = m_model->at(index.row());
     const QRect r = opt.rect;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -141,11 +165,11 @@ class MenuItemAccessible : public ListRowAccessible<PaintedMenu> {
   bool isValid() const override { return m_owner && m_model && m_row < m_model->rowCount(); }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name || !isValid()) return {};
-    return m_model->at(m_row).text;
+    return m_model->text(m_row);
   }
   QAccessible::Role role() const override {
     if (!isValid()) return QAccessible::NoRole;
-    switch (m_model->at(m_row).kind) {
+    switch (m_model->kind(m_row)) {
       case MenuRow::Kind::Entry:
         return QAccessible::MenuItem;
       case MenuRow::Kind::Heading:
@@ -188,7 +212,7 @@ class MenuItemAccessible : public ListRowAccessible<PaintedMenu> {
   }
 
  private:
-  bool entry() const { return m_model->at(m_row).kind == MenuRow::Kind::Entry; }
+  bool entry() const { return m_model->kind(m_row) == MenuRow::Kind::Entry; }
   QPointer<const MenuRowModel> m_model;
 };
 
@@ -205,11 +229,19 @@ QAccessibleInterface* menuListFactory(const QString&, QObject* object) {
 }  // namespace
 
 PaintedMenu::PaintedMenu(std::vector<MenuRow> rows, const QString& chosenKey, QWidget* parent) : MenuFace(parent) {
+  setUp(new MenuRowModel(std::move(rows), this), chosenKey);
+}
+
+PaintedMenu::PaintedMenu(MenuRowSource source, const QString& chosenKey, QWidget* parent) : MenuFace(parent) {
+  setUp(new MenuRowModel(std::move(source), this), chosenKey);
+}
+
+void PaintedMenu::setUp(MenuRowModel* model, const QString& chosenKey) {
   static const bool factoryInstalled = (QAccessible::installFactory(menuListFactory), true);
   Q_UNUSED(factoryInstalled);
   setObjectName(QStringLiteral("popupMenu"));
   setAccessibleRole(this, QAccessible::PopupMenu);
-  m_model = new MenuRowModel(std::move(rows), this);
+  m_model = model;
   if (!chosenKey.isEmpty()) m_chosen = rowOf(chosenKey);
   m_view = new MenuListView(kRowHeight, this);
   m_view->setObjectName(QStringLiteral("popupMenuRows"));
@@ -219,20 +251,19 @@ PaintedMenu::PaintedMenu(std::vector<MenuRow> rows, const QString& chosenKey, QW
   // The keyboard starts on the chosen entry, or on the first one.
   int current = m_chosen;
   for (int i = 0; current < 0 && i < m_model->rowCount(); ++i)
-    if (m_model->at(i).kind == MenuRow::Kind::Entry) current = i;
+    if (m_model->kind(i) == MenuRow::Kind::Entry) current = i;
   if (current >= 0) m_view->setCurrentIndex(m_model->index(current));
   connect(m_view, &KitListView::rowTapped, this, &PaintedMenu::choose);
 }
 
 int PaintedMenu::rowOf(const QString& key) const {
-  for (int i = 0; i < m_model->rowCount(); ++i)
-    if (m_model->at(i).kind == MenuRow::Kind::Entry && m_model->at(i).key == key) return i;
-  return -1;
+  const int row = m_model->rowOf(key);
+  return row >= 0 && row < m_model->rowCount() ? row : -1;
 }
 
 void PaintedMenu::choose(int row) {
-  if (row < 0 || row >= m_model->rowCount() || m_model->at(row).kind != MenuRow::Kind::Entry) return;
-  Navigator::pop(this, m_model->at(row).key);
+  if (row < 0 || row >= m_model->rowCount() || m_model->kind(row) != MenuRow::Kind::Entry) return;
+  Navigator::pop(this, m_model->key(row));
 }
 
 QSize PaintedMenu::contentSize() const {

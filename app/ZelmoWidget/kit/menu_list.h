@@ -40,6 +40,8 @@ class ZELMO_KIT_EXPORT PaintedMenu : public MenuFace {
   static constexpr std::size_t kWidgetRowsAtMost = 60;
 
   PaintedMenu(std::vector<MenuRow> rows, const QString& chosenKey, QWidget* parent = nullptr);
+  // Entries read from `source` when they are drawn.
+  PaintedMenu(MenuRowSource source, const QString& chosenKey, QWidget* parent = nullptr);
 
   KitListView* view() const { return m_view; }
   // The chosen entry's row, or -1.
@@ -60,6 +62,7 @@ class ZELMO_KIT_EXPORT PaintedMenu : public MenuFace {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  void setUp(MenuRowModel* model, const QString& chosenKey);
   MenuRowModel* m_model;
   KitListView* m_view;
   int m_chosen = -1;

@@ -335,15 +335,10 @@ class AnchoredLayer : public QWidget {
 
 }  // namespace
 
-Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const AnchoredMenuOptions& options) {
-  Navigator* nav = anchor ? Navigator::of(anchor) : nullptr;
-  if (!nav || rows.empty()) {
-    if (!nav) qCWarning(lcUi) << "menu not shown: the control is not in a root view";
-    return nullptr;
-  }
-  MenuFace* panel = rows.size() > PaintedMenu::kWidgetRowsAtMost
-                        ? static_cast<MenuFace*>(new PaintedMenu(rows, options.chosenKey))
-                        : new MenuPanel(rows, options.chosenKey);
+namespace {
+
+// Opens `panel` over `anchor` in the anchor's navigator (`nav`).
+Route* openMenuFace(Navigator* nav, QWidget* anchor, MenuFace* panel, const AnchoredMenuOptions& options) {
   auto* layer = new AnchoredLayer(anchor, panel, options.width);
   // A menu dropped from its control, named as that control (before it shows: a painted
   // menu's list takes the name of the place it shows in).
@@ -355,6 +350,42 @@ Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const
   setAccessibleRole(route, QAccessible::PopupMenu);
   if (QWidget* c = panel->focusTarget()) c->setFocus(Qt::PopupFocusReason);
   return route;
+}
+
+}  // namespace
+
+Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows, const AnchoredMenuOptions& options) {
+  Navigator* nav = anchor ? Navigator::of(anchor) : nullptr;
+  if (!nav || rows.empty()) {
+    if (!nav) qCWarning(lcUi) << "menu not shown: the control is not in a root view";
+    return nullptr;
+  }
+  MenuFace* panel = rows.size() > PaintedMenu::kWidgetRowsAtMost
+                        ? static_cast<MenuFace*>(new PaintedMenu(rows, options.chosenKey))
+                        : new MenuPanel(rows, options.chosenKey);
+  return openMenuFace(nav, anchor, panel, options);
+}
+
+Route* openAnchoredMenu(QWidget* anchor, MenuRowSource source, const AnchoredMenuOptions& options) {
+  if (source.count <= 0) return nullptr;
+  // A short menu looks as every short menu does: a button an entry.
+  if (std::size_t(source.count) <= PaintedMenu::kWidgetRowsAtMost) {
+    std::vector<MenuRow> rows;
+    rows.reserve(std::size_t(source.count));
+    for (int i = 0; i < source.count; ++i) {
+      MenuRow row = source.read(i);
+      row.kind = MenuRow::Kind::Entry;
+      row.key = source.key(i);
+      rows.push_back(std::move(row));
+    }
+    return openAnchoredMenu(anchor, rows, options);
+  }
+  Navigator* nav = anchor ? Navigator::of(anchor) : nullptr;
+  if (!nav) {
+    qCWarning(lcUi) << "menu not shown: the control is not in a root view";
+    return nullptr;
+  }
+  return openMenuFace(nav, anchor, new PaintedMenu(std::move(source), options.chosenKey), options);
 }
 
 QCoro::Task<std::optional<QString>> showAnchoredMenu(QWidget* anchor, std::vector<MenuRow> rows,

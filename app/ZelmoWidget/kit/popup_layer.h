@@ -5,6 +5,7 @@
 // row's key), or without a result by a press outside the menu or Escape.
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,20 @@ struct MenuRow {
   QColor iconColor = QColor();
 };
 
+// The entries of a long menu read from their place when they are drawn (every point of a
+// large site): nothing is kept an entry. Every row is an entry.
+struct MenuRowSource {
+  int count = 0;
+  std::function<QString(int row)> key;
+  // The entry's text (shown as it is), icon and icon colour; its key is `key(row)`.
+  std::function<MenuRow(int row)> read;
+  // The row of a key, -1 when the source has none.
+  std::function<int(const QString& key)> rowOf;
+  // The entry's text alone, for a walk of the rows by their texts (a name typed); without it
+  // `read` gives it.
+  std::function<QString(int row)> text = {};
+};
+
 struct AnchoredMenuOptions {
   QString chosenKey = QString();  // the row placed over the anchor and focused
   int width = -1;                 // none: the anchor's width (at least the rows' width)
@@ -35,6 +50,8 @@ struct AnchoredMenuOptions {
 // Opens the menu; none when the anchor is in no root view or there are no rows.
 ZELMO_KIT_EXPORT Route* openAnchoredMenu(QWidget* anchor, const std::vector<MenuRow>& rows,
                                          const AnchoredMenuOptions& options);
+// The same over the entries of `source`.
+ZELMO_KIT_EXPORT Route* openAnchoredMenu(QWidget* anchor, MenuRowSource source, const AnchoredMenuOptions& options);
 // The chosen key, or none when the menu was dismissed (or could not open).
 ZELMO_KIT_EXPORT QCoro::Task<std::optional<QString>> showAnchoredMenu(QWidget* anchor, std::vector<MenuRow> rows,
                                                                       AnchoredMenuOptions options);

@@ -114,6 +114,13 @@ ZelmoPopupMenu::ZelmoPopupMenu(Observable<QString>& holder, const QString& initi
   choose(m_chosen);
 }
 
+ZelmoPopupMenu::ZelmoPopupMenu(Observable<QString>& holder, const QString& initialKey, MenuRowSource source,
+                               Options options, QWidget* parent)
+    : ZelmoPopupMenu(holder, QString(), std::vector<Entry>(), std::move(options), parent) {
+  m_source = std::move(source);
+  choose(initialKey);
+}
+
 std::vector<ZelmoPopupMenu::Entry> ZelmoPopupMenu::entriesOf(const boost::json::object& data) {
   std::vector<Entry> entries;
   for (const auto& member : data) {
@@ -131,27 +138,35 @@ QString ZelmoPopupMenu::textOf(const QString& label) const {
   return m_options.isKeyword ? displayLocale().getWord(label) : label;
 }
 
-const ZelmoPopupMenu::Entry* ZelmoPopupMenu::chosenEntry() const {
-  if (m_chosen == kSep || m_chosen == kTitle) return nullptr;
+std::optional<ZelmoPopupMenu::Entry> ZelmoPopupMenu::chosenEntry() const {
+  if (m_chosen.isEmpty() || m_chosen == kSep || m_chosen == kTitle) return std::nullopt;
+  if (m_source) {
+    const int row = m_source->rowOf ? m_source->rowOf(m_chosen) : -1;
+    if (row < 0 || row >= m_source->count) return std::nullopt;
+    const MenuRow r = m_source->read(row);
+    return Entry{.key = m_chosen, .label = r.text, .icon = r.icon, .iconColor = r.iconColor};
+  }
   for (const Entry& e : m_entries)
-    if (e.key == m_chosen) return &e;
-  return nullptr;
+    if (e.key == m_chosen) return e;
+  return std::nullopt;
 }
 
-bool ZelmoPopupMenu::showsHint() const { return chosenEntry() == nullptr; }
+bool ZelmoPopupMenu::showsHint() const { return !chosenEntry(); }
 
 QString ZelmoPopupMenu::shownText() const {
-  const Entry* e = chosenEntry();
-  return e ? textOf(e->label) : textOf(m_options.hintText);
+  const std::optional<Entry> e = chosenEntry();
+  // A source's entries are shown as they are read.
+  return !e ? textOf(m_options.hintText) : m_source ? e->label : textOf(e->label);
 }
 
 void ZelmoPopupMenu::choose(const QString& key) {
   m_chosen = key;
-  const Entry* e = chosenEntry();
+  const std::optional<Entry> e = chosenEntry();
   static_cast<ClosedRow*>(m_button)->showEntry(shownText(), !e, e ? e->icon : QString(), e ? e->iconColor : QColor());
 }
 
 Route* ZelmoPopupMenu::openMenu() {
+  if (m_source) return awaitChoice(openAnchoredMenu(m_button, *m_source, menuOptions()));
   std::vector<MenuRow> rows;
   rows.reserve(m_entries.size());
   for (const Entry& e : m_entries) {
@@ -169,7 +184,14 @@ Route* ZelmoPopupMenu::openMenu() {
   const bool choosable =
       std::any_of(rows.begin(), rows.end(), [](const MenuRow& r) { return r.kind == MenuRow::Kind::Entry; });
   if (!choosable) return nullptr;
-  Route* route = openAnchoredMenu(m_button, rows, {.chosenKey = m_chosen, .width = m_options.width.value_or(-1)});
+  return awaitChoice(openAnchoredMenu(m_button, rows, menuOptions()));
+}
+
+AnchoredMenuOptions ZelmoPopupMenu::menuOptions() const {
+  return {.chosenKey = m_chosen, .width = m_options.width.value_or(-1)};
+}
+
+Route* ZelmoPopupMenu::awaitChoice(Route* route) {
   if (!route) return nullptr;
   QPointer<ZelmoPopupMenu> self(this);
   [](QPointer<ZelmoPopupMenu> self, Route* route) -> QCoro::Task<void> {

@@ -12,6 +12,7 @@
 
 #include "ZelmoLib/observable.h"
 #include "ZelmoWidget/kit/panels.h"
+#include "ZelmoWidget/kit/popup_layer.h"
 #include "app_export.h"
 
 class QAbstractButton;
@@ -44,6 +45,10 @@ class ZELMO_KIT_EXPORT ZelmoPopupMenu : public Frame {
 
   ZelmoPopupMenu(Observable<QString>& holder, const QString& initialKey, std::vector<Entry> entries,
                  Options options = {}, QWidget* parent = nullptr);
+  // Entries read from `source` when they are drawn (a menu of every point of a site): the
+  // menu keeps none of them.
+  ZelmoPopupMenu(Observable<QString>& holder, const QString& initialKey, MenuRowSource source, Options options = {},
+                 QWidget* parent = nullptr);
   // The entries of a choice map, key -> {"label": text, "icon": asset path}, in map order;
   // a member of the wrong type is left empty.
   static std::vector<Entry> entriesOf(const boost::json::object& data);
@@ -61,11 +66,15 @@ class ZELMO_KIT_EXPORT ZelmoPopupMenu : public Frame {
 
  private:
   QString textOf(const QString& label) const;
-  const Entry* chosenEntry() const;
+  std::optional<Entry> chosenEntry() const;
+  AnchoredMenuOptions menuOptions() const;
+  // Writes the entry chosen in the open menu `route` (none: nothing opened).
+  Route* awaitChoice(Route* route);
 
   // Written no more once its owner has gone.
   QPointer<Observable<QString>> m_holder;
   std::vector<Entry> m_entries;
+  std::optional<MenuRowSource> m_source;
   Options m_options;
   QString m_chosen;
   QAbstractButton* m_button;
