@@ -2,10 +2,12 @@
 # The running application at site scale, as the operator meets it: starts the simulator program
 # (`zelmo-sim --points N`, a process of its own at a niceness of 10) and the built application
 # under xvfb-run with tools/window_probe loaded into it, which logs in through the login page,
-# shows the home page, opens and leaves every page of the system menu and goes home again, with
-# a ping every 20 ms on the window's event loop. Runs it at N points and at 50, and prints the
-# longest stop of the log-in, the longest stop of each page's opening, and the resident memory
-# and heap a point (N against 50) with the home page shown and after the pages. Needs a build
+# shows the home page, opens and leaves every page of the system menu, the editor of something
+# new of each page that makes one and every sheet of that editor, then the Groups page and "what
+# runs and why", and goes home again, with a ping every 20 ms on the window's event loop. Runs it
+# at N points and at 50, and prints the longest stop of the log-in, the longest stop of each
+# page's, editor's and sheet's opening, and the resident memory and heap a point (N against 50)
+# with the home page shown and after all of them. Needs a build
 # (scripts/build.sh, or the Release build of scripts/bench.sh through ZELMO_BUILD_DIR),
 # xvfb-run and a C++ compiler.
 #
@@ -44,7 +46,9 @@ text = json.dumps(entry, separators=(",", ":")).replace("\\", "\\\\").replace('"
 with open(path, "w") as f:
     f.write('[General]\nLANG=en\nTERMANDCOND=true\nSELECTED=%s\nCTRL="%s"\n' % (mac, text))
 PY
-  nice -n 10 "$build/zelmo-sim" --points "$count" --address "$address" --no-discovery >"$home/sim.log" 2>&1 &
+  # The automation and the air-quality rooms offered, so that their pages and editors are opened.
+  nice -n 10 "$build/zelmo-sim" --points "$count" --functions schedule,interlock,change_over,em_stop,iaq_mon \
+    --address "$address" --no-discovery >"$home/sim.log" 2>&1 &
   local sim=$!
   for _ in $(seq 1 240); do grep -q "listening on" "$home/sim.log" && break; sleep 0.5; done
   ZELMO_SETTINGS_FILE="$home/zelmo.ini" ZELMO_CACHE_DIR="$home/cache" ZELMO_DOWNLOADS_DIR="$home/downloads" \
@@ -73,14 +77,20 @@ def a_point(key):
 print("log-in at %d points, Log in to home page settled, longest stop a 20 ms ping felt, ms: %s"
       % (points, "%.0f" % large["login-stop-ms"] if "login-stop-ms" in large else "not measured"))
 print("home page shown after Log in, ms: %s" % ("%.0f" % large["home-shown-ms"] if "home-shown-ms" in large else "not measured"))
-for key in sorted(k for k in large if k.startswith("page-stop-ms")):
-    print("%s opened, longest stop, ms: %.0f" % (key.split()[1], large[key]))
+for kind in ("page", "editor", "sheet"):
+    for key in sorted(k for k in large if k.startswith(kind + "-stop-ms")):
+        print("%s %s opened, longest stop, ms: %.0f" % (kind, key.split()[1], large[key]))
+openings = [v for k, v in large.items() if "-stop-ms " in k]
+if openings:
+    print("longest stop of any opening, ms: %.0f (%d openings)" % (max(openings), len(openings)))
 print("system menu pages opened and left by their back arrow: %.0f of %.0f" % (large.get("pages-left", 0), large.get("pages", 0)))
 print("resident memory a point, home page shown, bytes: %s" % a_point("resident-home"))
 print("heap a point, home page shown, bytes: %s" % a_point("heap-home"))
-print("resident memory a point, every settings page visited and left, bytes: %s" % a_point("resident-visited"))
-print("heap a point, every settings page visited and left, bytes: %s" % a_point("heap-visited"))
+print("resident memory a point, every page, editor and sheet visited and left, bytes: %s" % a_point("resident-visited"))
+print("heap a point, every page, editor and sheet visited and left, bytes: %s" % a_point("heap-visited"))
 if all(k in large and k in small for k in ("resident-home", "resident-visited")):
     print("the same against the home page shown: %.2f"
           % ((large["resident-visited"] - small["resident-visited"]) / (large["resident-home"] - small["resident-home"])))
+    print("resident memory after all of them against after log-in (home page shown), whole process: %.2f"
+          % (large["resident-visited"] / large["resident-home"]))
 PY

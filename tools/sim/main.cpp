@@ -113,6 +113,11 @@ int main(int argc, char** argv) {
   QCommandLineOption pointsOpt(QStringLiteral("points"),
                                QStringLiteral("Serve a generated site of N points (one group per ten points)."),
                                QStringLiteral("N"));
+  QCommandLineOption functionsOpt(
+      QStringLiteral("functions"),
+      QStringLiteral("With --points: functions the generated site offers besides its own, comma separated "
+                     "(schedule,interlock,change_over,em_stop,iaq_mon)."),
+      QStringLiteral("names"));
   QCommandLineOption managerOpt(QStringLiteral("manager"),
                                 QStringLiteral("Serve the multi-site manager demo (three sites) instead of a site."));
   QCommandLineOption qrcOpt(QStringLiteral("write-qrc"),
@@ -130,8 +135,8 @@ int main(int argc, char** argv) {
                              QStringLiteral("ms"), QStringLiteral("3000"));
   QCommandLineOption probeOpt(QStringLiteral("probe"),
                               QStringLiteral("Search for controllers as the application does, print them and exit."));
-  parser.addOptions(
-      {addressOpt, portOpt, siteOpt, pointsOpt, managerOpt, qrcOpt, scannerOpt, noDiscoveryOpt, tickOpt, probeOpt});
+  parser.addOptions({addressOpt, portOpt, siteOpt, pointsOpt, functionsOpt, managerOpt, qrcOpt, scannerOpt,
+                     noDiscoveryOpt, tickOpt, probeOpt});
   parser.process(app);
 
   if (parser.isSet(probeOpt)) {
@@ -173,6 +178,11 @@ int main(int argc, char** argv) {
       return 2;
     }
     site = zelmo::sim::SiteModel::generated(n);
+    if (parser.isSet(functionsOpt)) {
+      boost::json::object& functions = (*site)["functions"].as_object();
+      for (const QString& name : parser.value(functionsOpt).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        functions[name.trimmed().toStdString()] = true;
+    }
   } else if (parser.isSet(managerOpt)) {
     site = zelmo::sim::area_msm::managerSite();
     zelmo::sim::area_msmreport::addDemoReports(*site);
