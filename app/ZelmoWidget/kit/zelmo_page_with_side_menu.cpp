@@ -301,7 +301,12 @@ QWidget* ZelmoPageWithSideMenu::menuFocus(QWidget* opener) const {
 
 void ZelmoPageWithSideMenu::showTop(QWidget* top) {
   QWidget* previous = m_shown.data();
-  if (previous == top) return;
+  if (previous == top) {
+    // The page shown was popped and already deleted before this turn (its pointer cleared
+    // itself): the pane must still give way to the menu.
+    if (!top) arrange();
+    return;
+  }
   // The page shown before goes back to the stack's hands (it is not ours to delete).
   if (previous && isAncestorOf(previous)) {
     previous->hide();
