@@ -490,7 +490,7 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
   QCOMPARE(homeItem->badge(), 0);
   QVERIFY(homeItem->accessibleDescription().isEmpty());
 
-  const QTime before = QTime::currentTime();
+  const QDateTime before = QDateTime::currentDateTime();
   m_bench->fake().push(bj::array{"cos", bj::object{{"p2", bj::object{{"error", bj::object{{"E01", true}}}}}}});
   // The strip and the bar follow the flags through bindings, each on its own next turn.
   QTRY_VERIFY(strip->isVisible());
@@ -498,7 +498,8 @@ void TstShell2Pages::activeAlertsFromPushedFlags() {
   ActiveAlertRow* row = strip->rows().first();
   // Its name, the code as sent, and since when (the time the flag came).
   QVERIFY2(row->accessibleName().startsWith("Office 2: E01 ("), qPrintable(row->accessibleName()));
-  QCOMPARE(row->alert().since.time().hour(), before.hour());
+  // Taken when the flag came: between the push and now (a run may cross an hour).
+  QVERIFY(row->alert().since >= before.addSecs(-1) && row->alert().since <= QDateTime::currentDateTime());
   QVERIFY(!row->alert().seenAtStart);
   QTRY_COMPARE(homeItem->badge(), 1);
   QTRY_COMPARE(homeItem->accessibleDescription(), rsys().getWord("active_alerts_count").arg(1));
