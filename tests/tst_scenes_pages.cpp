@@ -12,6 +12,7 @@
 #include "ZelmoPage/scenes/scene_settings_page.h"
 #include "ZelmoWidget/kit/buttons.h"
 #include "ZelmoWidget/kit/text_input.h"
+#include "ZelmoWidget/scenes/operation_panel.h"
 #include "ZelmoWidget/scenes/operation_screen.h"
 #include "ZelmoWidget/equipment/scene_screen.h"
 #include "ZelmoWidget/kit/expand_switch_tile.h"
